@@ -20,6 +20,9 @@ class FieldResolver {
   virtual bool get(std::string_view alias, std::string_view name, Value& out) = 0;
   // Writes a field; false when there is no such field.
   virtual bool put(std::string_view alias, std::string_view name, const Value& v) = 0;
+  // The field's type letter (C N D L M), or 0 when there is no such field.
+  // TYPE() answers "M" for memo fields through this.
+  virtual char type_of(std::string_view alias, std::string_view name) = 0;
   // For (alias)->(expression): makes the area current and gives back the
   // area that was current. `alias` may be a name or an area number in text.
   // Raises the "alias does not exist" error for an unknown alias.

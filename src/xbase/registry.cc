@@ -48,6 +48,13 @@ const Function* Registry::find(std::string_view name) const {
   return it == functions_.end() ? nullptr : it->second.get();
 }
 
+std::vector<const Function*> Registry::all() const {
+  std::vector<const Function*> out;
+  out.reserve(functions_.size());
+  for (const auto& [name, f] : functions_) out.push_back(f.get());
+  return out;
+}
+
 Value call(std::string_view name, std::span<const Value> args) {
   const Function* f = rt().registry->find(name);
   if (!f) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "xbase/names.h"
 #include "xbase/value.h"
@@ -69,6 +70,8 @@ class Registry {
   // Changes whenever a routine is added, so callers may cache look-ups.
   std::uint64_t generation() const { return generation_; }
   std::size_t size() const { return functions_.size(); }
+  // Every routine, in no particular order.
+  std::vector<const Function*> all() const;
 
  private:
   std::unordered_map<std::string, std::unique_ptr<Function>, NameHash, NameEqual> functions_;
