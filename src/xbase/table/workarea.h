@@ -85,13 +85,18 @@ class WorkArea {
   // the key; numbers and dates are encoded as the order stores them. `soft`
   // leaves the area on the next greater key when there is no match; `last`
   // finds the last match instead of the first. Returns FOUND().
-  bool seek(const Value& key, bool soft, bool last = false);
+  bool seek(const Value& key, bool soft = false, bool last = false);
 
   // ---- Fields ----
   const std::vector<dbf::Field>& fields() const { return dbf_->fields(); }
   int field_index(std::string_view name) const { return dbf_->field_index(name); }
   // The field's value in the record buffer (memo text for M fields).
   Value get(int index);
+  // The field's bytes as stored in the record buffer.
+  std::string_view raw(int index) const {
+    const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
+    return std::string_view(buffer_.data() + f.offset, static_cast<std::size_t>(f.length));
+  }
   void put(int index, const Value& v);
   void remove();
   void recall();
