@@ -120,8 +120,9 @@ class WorkArea {
   std::string order_key(int n) const;
   std::string order_condition(int n) const;
   // Opens an index file as one more order (the first becomes controlling).
+  // Its key expression is compiled from the file unless `key` is given.
   // False when the error block gave up.
-  bool add_index(const std::string& path);
+  bool add_index(const std::string& path, BlockPtr key = nullptr);
   void clear_indexes();
   // INDEX ON: builds the file and makes it the controlling order.
   bool create_index(const IndexSpec& spec);
