@@ -42,6 +42,7 @@ struct Settings {
   bool deleted = false;
   bool cancel = true;
   int typeahead = 256;
+  int event_mask = 128;  // SET EVENTMASK: the event classes INKEY reports (keyboard only)
   bool console = true;
   bool confirm = false;
   bool escape = true;
