@@ -158,9 +158,9 @@ char32_t screen_glyph(unsigned char byte, const std::array<char32_t, 128>& high)
   return high[byte - 128];
 }
 
-// Reads one character from UTF-8 at `i`, advancing `i`; invalid input gives
-// U+FFFD and skips one byte.
-char32_t next_utf8(std::string_view s, std::size_t& i) {
+}  // namespace
+
+char32_t read_utf8(std::string_view s, std::size_t& i) {
   const unsigned char b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) {
     ++i;
@@ -198,6 +198,8 @@ char32_t next_utf8(std::string_view s, std::size_t& i) {
   i += extra + 1;
   return c;
 }
+
+namespace {
 
 std::string translate_bytes(std::string_view bytes, const std::array<unsigned char, 128>& high) {
   std::string out(bytes);
@@ -299,7 +301,7 @@ std::string utf8_to_cp852(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const char32_t c = next_utf8(utf8, i);
+    const char32_t c = read_utf8(utf8, i);
     out += static_cast<char>(c == 0xFFFD ? '?' : unicode_to_cp852(c));
   }
   return out;

@@ -12,6 +12,7 @@
 // characters and their glyphs give the control byte.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,13 @@ char32_t cp437_to_unicode(unsigned char byte);
 // cedilla forms.
 unsigned char unicode_to_cp852(char32_t c);
 
-// Text conversions. Invalid UTF-8 input gives '?' for each bad sequence.
+// Text conversions. Invalid UTF-8 input gives '?' for each byte that does
+// not start a valid sequence.
 std::string cp852_to_utf8(std::string_view bytes);
 std::string utf8_to_cp852(std::string_view utf8);
+// Reads the character at byte `i` of a UTF-8 text and moves `i` past it; a
+// byte that does not start a valid sequence gives U+FFFD and moves one byte.
+char32_t read_utf8(std::string_view utf8, std::size_t& i);
 // Appends the UTF-8 form of a character (U+FFFD for a surrogate or a value
 // beyond U+10FFFF).
 void append_utf8(std::string& out, char32_t c);
