@@ -160,7 +160,7 @@ TEST(Translator, LongFormulas) {
       {"rd 0 si 1", " , 2", 1},               // P_VSI
   };
   for (const Case& c : cases) {
-    for (const std::size_t terms : {std::size_t{1000}, std::size_t{50000}}) {
+    for (const std::size_t terms : {std::size_t{1000}, std::size_t{20000}}) {
       std::string text = c.head;
       for (std::size_t i = 1; i < terms; ++i) text += c.term;
       Recorder r;

@@ -33,7 +33,10 @@ ParseOutcome P_PARS(const CompiledTable& table, const Vocabulary& vocabulary, co
 
   // The bottom entry, a terminal id no grammar has, is the end mark.
   const Symbol end_mark{true, -1};
-  std::vector<Symbol> stack{end_mark, Symbol{false, grammar.start()}};
+  std::vector<Symbol> stack;
+  stack.reserve(64);
+  stack.push_back(end_mark);
+  stack.push_back({false, grammar.start()});
   std::size_t next = 0;  // the lookahead token
 
   while (!stack.empty()) {

@@ -13,8 +13,11 @@ std::string_view trim_blanks(std::string_view text) {
 }
 
 int position_in(const std::vector<std::string>& list, std::string_view text) {
+  if (text.empty()) return 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i] == text) return static_cast<int>(i) + 1;
+    const std::string& word = list[i];
+    // Length and first byte first: most comparisons stop there.
+    if (word.size() == text.size() && word[0] == text[0] && word == text) return static_cast<int>(i) + 1;
   }
   return 0;
 }
@@ -62,10 +65,15 @@ bool is_number_literal(std::string_view text) {
   return digits > 0 && i == text.size();
 }
 
-int HASHING(std::string_view text, const WordSet& words) {
+namespace {
+
+// The class of a token text and, for a keyword or special symbol, its
+// position in the list.
+int classify(std::string_view text, const WordSet& words, int& position) {
+  position = 0;
   if (text.empty()) return kEmptyClass;
-  if (position_in(words.keywords, text) > 0) return kKeywordClass;
-  if (position_in(words.special_symbols, text) > 0) return kSpecialSymbolClass;
+  if ((position = position_in(words.keywords, text)) > 0) return kKeywordClass;
+  if ((position = position_in(words.special_symbols, text)) > 0) return kSpecialSymbolClass;
   if (is_number_literal(text)) return kNumberClass;
   const char c = text.front();
   if (c >= 'a' && c <= 'z') return c - 'a' + 1;
@@ -73,17 +81,18 @@ int HASHING(std::string_view text, const WordSet& words) {
   return kFirstIdentifierClass;
 }
 
+}  // namespace
+
+int HASHING(std::string_view text, const WordSet& words) {
+  int position;
+  return classify(text, words, position);
+}
+
 Token HASH_ADDITEM(std::string_view text, const WordSet& words, IdentifierTable& identifiers) {
   Token token;
   token.text = text;
-  token.klass = HASHING(text, words);
-  if (token.klass == kKeywordClass) {
-    token.index = position_in(words.keywords, text);
-  } else if (token.klass == kSpecialSymbolClass) {
-    token.index = position_in(words.special_symbols, text);
-  } else if (token.is_identifier()) {
-    token.index = identifiers.file(token.klass, text);
-  }
+  token.klass = classify(text, words, token.index);
+  if (token.is_identifier()) token.index = identifiers.file(token.klass, text);
   return token;
 }
 
