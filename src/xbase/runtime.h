@@ -42,6 +42,7 @@ struct Settings {
   bool deleted = false;
   bool cancel = true;
   int typeahead = 256;
+  int event_mask = 128;  // SET EVENTMASK: the event classes INKEY reports (keyboard only)
   bool console = true;
   bool confirm = false;
   bool escape = true;
@@ -52,6 +53,10 @@ struct Settings {
   bool wrap = false;
   int margin = 0;
   std::string device = "SCREEN";
+  std::string color = "W/N,N/W,N,N,N/W";  // SET COLOR as last set (the screen keeps its own attributes)
+  int cursor = 1;                          // SET CURSOR as last set: 0 off, 1 normal, 2-4 other shapes
+  bool printer = false;                    // SET PRINTER ON/OFF
+  std::string printfile;                   // SET PRINTER TO
 };
 
 // One entry of the routine stack, for PROCNAME/PROCLINE and the "Apelat din"

@@ -1,26 +1,40 @@
 // Numbers as the classic runtime shows and rounds them. Other modules format
 // numbers only through these.
+//
+// Rounding is decimal: a double is first written in its shortest decimal form
+// (the digits that read back as the same double), and that text is rounded
+// half away from zero. So 1.005 rounds to 1.01 and 0.1+0.2 to 0.30, as a
+// person reading the numbers expects, and no binary residue shows.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "xbase/value.h"
 
 namespace xb {
 
-// The decimals a number is shown with: its own, or for free decimals 0 when
-// whole and SET DECIMALS otherwise.
+// The decimals a number is shown with: SET DECIMALS under SET FIXED, else its
+// own, or for free decimals 0 when whole and SET DECIMALS otherwise.
 int shown_decimals(const Number& n);
 
 // STR(n, width, decimals): right-aligned in `width` (asterisks when the
 // number does not fit); width < 0 and decimals < 0 take the number's own
-// display attributes (10 integer digits plus the decimals when not fixed).
+// display attributes (10 integer digits plus the decimals when not fixed, 20
+// for numbers of 1e10 or more). A width given without decimals means 0
+// decimals.
 std::string str_number(const Number& n, int width = -1, int decimals = -1);
 
 // ROUND: decimal-correct, half away from zero (ROUND(1.005,2) is 1.01).
 // The result carries `decimals` decimals (0 when negative).
 Value round_number(double value, int decimals);
 double round_half_away(double value, int decimals);
+
+// The digits of |value| rounded to `decimals` decimals ("1234.50", "0.30",
+// "12"), without sign or padding; `negative` tells whether a minus belongs
+// before them (never for a result that rounds to zero). Empty for infinities
+// and NaN. `decimals` is clamped to 0..99.
+std::string decimal_text(double value, int decimals, bool& negative);
 
 // The text of a number in its trimmed STR form ("12", "1.50", "-3").
 std::string number_text(const Number& n);
@@ -30,7 +44,9 @@ std::string number_text(const Number& n);
 // blanks. Never evaluates anything.
 bool is_numeric_text(std::string_view text);
 
-// VAL(text): the leading number of the text; 0 when there is none.
+// VAL(text): the leading number of the text (after blanks, an optional sign,
+// digits and a decimal part); 0 when there is none. The result carries as
+// many decimals as the text had digits after the point.
 Value val(std::string_view text);
 
 }  // namespace xb

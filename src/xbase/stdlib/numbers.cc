@@ -1,0 +1,195 @@
+#include "xbase/stdlib/numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "xbase/runtime.h"
+
+namespace xb {
+
+namespace {
+
+constexpr int kMaxDecimals = 99;
+
+// A non-negative decimal: 0.<digits> x 10^point. "1234.5" is digits "12345",
+// point 4; zero has no digits.
+struct Decimal {
+  std::string digits;
+  int point = 0;
+};
+
+// The shortest decimal form of |v| (v finite).
+Decimal shortest_decimal(double v) {
+  Decimal d;
+  v = std::fabs(v);
+  if (v == 0) return d;
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e = text.find('e');
+  for (char c : text.substr(0, e)) {
+    if (c != '.') d.digits += c;
+  }
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+  d.point = exponent + 1;
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+// Rounds half away from zero, keeping `decimals` digits after the point
+// (negative: rounds to tens, hundreds...).
+void round_decimal(Decimal& d, int decimals) {
+  const long keep = static_cast<long>(d.point) + decimals;
+  if (keep >= static_cast<long>(d.digits.size())) return;
+  if (keep < 0) {
+    d.digits.clear();
+    return;
+  }
+  const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+  d.digits.resize(static_cast<std::size_t>(keep));
+  if (up) {
+    std::size_t i = d.digits.size();
+    while (i > 0 && d.digits[i - 1] == '9') {
+      d.digits[i - 1] = '0';
+      --i;
+    }
+    if (i == 0) {
+      d.digits.insert(d.digits.begin(), '1');
+      ++d.point;
+    } else {
+      ++d.digits[i - 1];
+    }
+  }
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+double to_double(const Decimal& d) {
+  if (d.digits.empty()) return 0;
+  const std::string text = d.digits + "e" + std::to_string(d.point - static_cast<int>(d.digits.size()));
+  double v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+std::string fixed_text(const Decimal& d, int decimals) {
+  std::string out;
+  if (d.point <= 0) {
+    out = "0";
+  } else {
+    for (int i = 0; i < d.point; ++i) out += i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0';
+  }
+  if (decimals > 0) {
+    out += '.';
+    for (int j = 0; j < decimals; ++j) {
+      const int i = d.point + j;
+      out += i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0';
+    }
+  }
+  return out;
+}
+
+int default_decimals() { return has_rt() ? rt().settings.decimals : 2; }
+
+}  // namespace
+
+int shown_decimals(const Number& n) {
+  if (has_rt() && rt().settings.fixed) return rt().settings.decimals;
+  if (n.decimals >= 0) return n.decimals;
+  return std::isfinite(n.value) && n.value == std::trunc(n.value) ? 0 : default_decimals();
+}
+
+std::string decimal_text(double value, int decimals, bool& negative) {
+  negative = false;
+  if (!std::isfinite(value)) return {};
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  Decimal d = shortest_decimal(value);
+  round_decimal(d, decimals);
+  negative = value < 0 && !d.digits.empty();
+  return fixed_text(d, decimals);
+}
+
+std::string str_number(const Number& n, int width, int decimals) {
+  int dec;
+  if (decimals >= 0) {
+    dec = decimals;
+  } else if (width >= 0) {
+    dec = 0;
+  } else {
+    dec = shown_decimals(n);
+  }
+  dec = std::clamp(dec, 0, kMaxDecimals);
+  int w = width;
+  if (w < 0) {
+    if (n.width > 0 && decimals < 0) {
+      w = n.width;
+    } else {
+      w = (std::fabs(n.value) >= 1e10 ? 20 : 10) + (dec > 0 ? dec + 1 : 0);
+    }
+  }
+  bool negative = false;
+  std::string text = decimal_text(n.value, dec, negative);
+  if (negative) text.insert(text.begin(), '-');
+  if (text.empty() || static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+}
+
+double round_half_away(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  Decimal d = shortest_decimal(value);
+  round_decimal(d, std::clamp(decimals, -400, 400));
+  const double r = to_double(d);
+  return value < 0 && r != 0 ? -r : r;
+}
+
+Value round_number(double value, int decimals) {
+  return Value::number(round_half_away(value, decimals), std::clamp(decimals, 0, kMaxDecimals));
+}
+
+std::string number_text(const Number& n) {
+  const std::string s = str_number(n);
+  return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+}
+
+bool is_numeric_text(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  int digits = 0;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  while (i < n && text[i] == ' ') ++i;
+  return digits > 0 && i == n;
+}
+
+Value val(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::string number;
+  while (i < n && text[i] >= '0' && text[i] <= '9') number += text[i++];
+  int decimals = 0;
+  if (i < n && text[i] == '.') {
+    ++i;
+    std::string fraction;
+    while (i < n && text[i] >= '0' && text[i] <= '9') fraction += text[i++];
+    if (!fraction.empty()) number += "." + fraction;
+    decimals = static_cast<int>(std::min<std::size_t>(fraction.size(), kMaxDecimals));
+  }
+  if (number.empty()) return Value::number(0, 0);
+  if (number[0] == '.') number.insert(number.begin(), '0');
+  double v = 0;
+  const auto res = std::from_chars(number.data(), number.data() + number.size(), v);
+  if (res.ec == std::errc::result_out_of_range) v = HUGE_VAL;
+  return Value::number(negative && v != 0 ? -v : v, decimals);
+}
+
+}  // namespace xb

@@ -1,0 +1,83 @@
+// One open DBF table file: its structure, record count and record I/O.
+//
+// The object owns the descriptor (closing it drops exactly this open's
+// locks). Reads go straight to the file unless `may_cache` was given
+// (exclusive and read-only opens, where nobody else writes): then
+// consecutive records are read in blocks of about 64 KB, so sequential scans
+// cost few system calls, and the record count is trusted. In shared mode the
+// caller re-reads the count (refresh_count) at the points where another
+// station may have appended.
+//
+// Damaged files (header lying about its length or record count, cut short,
+// zero length, unknown version) are reported through the error block naming
+// the file; nothing here reads past the end or trusts a length it read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xbase/table/dbf_format.h"
+#include "xbase/table/file.h"
+
+namespace xb::table {
+
+class Dbf {
+ public:
+  // Reads and checks the header of an open file.
+  Dbf(File file, bool may_cache);
+  Dbf(const Dbf&) = delete;
+  Dbf& operator=(const Dbf&) = delete;
+
+  const File& file() const { return file_; }
+  const std::string& path() const { return file_.path(); }
+  const dbf::Header& header() const { return header_; }
+  const std::vector<dbf::Field>& fields() const { return header_.fields; }
+  int record_length() const { return header_.record_length; }
+  bool has_memo() const;
+  // Index of a field by name (case-insensitive), or -1.
+  int field_index(std::string_view name) const;
+
+  std::uint32_t record_count() const { return header_.records; }
+  // Re-reads the record count from the header (another station may have
+  // appended or zapped) and returns it.
+  std::uint32_t refresh_count();
+
+  // Reads record `recno` (1..record_count) into `out` (record_length bytes).
+  void read(std::uint32_t recno, char* out);
+  void write(std::uint32_t recno, const char* record);
+  // Writes `record` after the last record, with the end-of-file mark, and
+  // the new count and today's date into the header. Shared callers hold the
+  // header lock and have refreshed the count. Returns the new record number.
+  std::uint32_t append(const char* record);
+  // Keeps the first `count` records and cuts the file after them.
+  void truncate_records(std::uint32_t count);
+  // Writes the count and today's date into the header.
+  void write_header();
+  void sync() { file_.sync(); }
+  // Forgets cached records (another station may have written them).
+  void drop_cache() { block_count_ = 0; }
+
+ private:
+  void load_block(std::uint32_t first, std::uint32_t count);
+
+  File file_;
+  dbf::Header header_;
+  bool may_cache_;
+  std::vector<char> block_;
+  std::uint32_t block_first_ = 0;
+  std::uint32_t block_count_ = 0;
+  std::uint32_t last_read_ = 0;
+};
+
+// Opens the file at `path` (the exact name) for reading, or reading and
+// writing. Returns the descriptor, or -errno.
+int open_file(FileSystem& fs, const std::string& path, bool writable);
+
+// Creates an empty table (and its memo file when a field is M), replacing
+// any file of that name. On failure the error block decides: true = made,
+// false = given up quietly.
+bool create_table(const std::string& path, std::vector<dbf::Field> fields);
+
+}  // namespace xb::table

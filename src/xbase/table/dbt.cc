@@ -1,0 +1,93 @@
+#include "xbase/table/dbt.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "xbase/runtime.h"
+#include "xbase/table/dbf_format.h"
+#include "xbase/table/dbt_format.h"
+#include "xbase/table/errors.h"
+
+namespace xb::table {
+
+Dbt::Dbt(File file) : file_(std::move(file)) {
+  if (file_.size() < dbt::kBlockSize) corrupt(file_.path(), "memo file shorter than its header");
+}
+
+std::uint32_t Dbt::next_free() const {
+  std::uint8_t b[4];
+  file_.read_exact(b, 4, dbt::kNextFreeOffset);
+  return dbf::get32(b);
+}
+
+std::uint64_t Dbt::length_at(std::uint32_t block) const {
+  const std::int64_t start = static_cast<std::int64_t>(block) * dbt::kBlockSize;
+  const std::int64_t size = file_.size();
+  if (block == 0 || start >= size) corrupt(file_.path(), "memo block " + std::to_string(block) + " past the end of the file");
+  char buf[dbt::kBlockSize];
+  std::uint64_t length = 0;
+  for (std::int64_t at = start; at < size; at += dbt::kBlockSize) {
+    const std::size_t got = file_.read_at(buf, sizeof buf, at);
+    const void* end = std::memchr(buf, dbt::kTerminator, got);
+    if (end) return length + static_cast<std::uint64_t>(static_cast<const char*>(end) - buf);
+    length += got;
+    if (got < sizeof buf) break;
+  }
+  return length;
+}
+
+std::string Dbt::read(std::uint32_t block) const {
+  if (block == 0) return {};
+  const std::uint64_t n = length_at(block);
+  std::string text(n, '\0');
+  if (n) file_.read_exact(text.data(), n, static_cast<std::int64_t>(block) * dbt::kBlockSize);
+  return text;
+}
+
+std::uint32_t Dbt::write(std::uint32_t old_block, std::string_view text) {
+  if (text.empty()) return 0;
+  const std::int64_t size = file_.size();
+  const std::uint32_t end_block = static_cast<std::uint32_t>((size + dbt::kBlockSize - 1) / dbt::kBlockSize);
+  const std::uint32_t next = std::max(next_free(), std::max<std::uint32_t>(end_block, 1));
+  const std::uint32_t need = dbt::blocks_for(text.size());
+  std::uint32_t at = next;
+  if (old_block && static_cast<std::int64_t>(old_block) * dbt::kBlockSize < size) {
+    const std::uint32_t had = dbt::blocks_for(length_at(old_block));
+    if (need <= had || old_block + had >= next) at = old_block;
+  }
+  std::string bytes(text);
+  bytes += dbt::kTerminator;
+  bytes += dbt::kTerminator;
+  // Pad a memo that ends the file to whole blocks, as other writers do.
+  const std::uint32_t after = at + need;
+  if (after >= next) bytes.resize(static_cast<std::size_t>(need) * dbt::kBlockSize, '\0');
+  file_.write_at(bytes.data(), bytes.size(), static_cast<std::int64_t>(at) * dbt::kBlockSize);
+  if (after > next) {
+    std::uint8_t b[4];
+    dbf::put32(b, after);
+    file_.write_at(b, 4, dbt::kNextFreeOffset);
+  }
+  return at;
+}
+
+bool create_memo_file(const std::string& path) {
+  FileSystem& fs = rt().fs();
+  for (;;) {
+    const int fd = fs.open(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) {
+      if (raise_retry(table_error(ErrorCode::Create, sub::kCreate, path, "Create error", -fd))) continue;
+      return false;
+    }
+    File f(fs, fd, path, true);
+    std::uint8_t header[dbt::kBlockSize] = {};
+    dbf::put32(header, 1);
+    header[dbt::kVersionOffset] = dbt::kVersion;
+    f.write_at(header, sizeof header, 0);
+    return true;
+  }
+}
+
+}  // namespace xb::table

@@ -1,0 +1,105 @@
+#include "xbase/table/file.h"
+
+#include <cerrno>
+
+#include "xbase/names.h"
+#include "xbase/table/errors.h"
+
+namespace xb::table {
+
+File& File::operator=(File&& o) noexcept {
+  if (this != &o) {
+    close();
+    fs_ = o.fs_;
+    fd_ = o.fd_;
+    path_ = std::move(o.path_);
+    writable_ = o.writable_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+std::size_t File::read_at(void* buf, std::size_t n, std::int64_t offset) const {
+  const long r = fs_->pread(fd_, buf, n, offset);
+  if (r < 0) io_failure(false, path_, static_cast<int>(-r));
+  return static_cast<std::size_t>(r);
+}
+
+void File::read_exact(void* buf, std::size_t n, std::int64_t offset) const {
+  if (read_at(buf, n, offset) != n) corrupt(path_, "file cut short");
+}
+
+void File::write_at(const void* buf, std::size_t n, std::int64_t offset) const {
+  const long r = fs_->pwrite(fd_, buf, n, offset);
+  if (r < 0) io_failure(true, path_, static_cast<int>(-r));
+  if (static_cast<std::size_t>(r) != n) io_failure(true, path_, ENOSPC);
+}
+
+std::int64_t File::size() const {
+  const std::int64_t s = fs_->size(fd_);
+  if (s < 0) io_failure(false, path_, static_cast<int>(-s));
+  return s;
+}
+
+void File::truncate(std::int64_t size) const {
+  const int r = fs_->truncate(fd_, size);
+  if (r < 0) io_failure(true, path_, -r);
+}
+
+void File::sync() const {
+  const int r = fs_->sync(fd_);
+  if (r < 0) io_failure(true, path_, -r);
+}
+
+void File::close() {
+  if (fd_ >= 0) {
+    fs_->close(fd_);  // closing this description drops exactly its own locks
+    fd_ = -1;
+  }
+}
+
+int File::lock(int cmd, short type, std::int64_t start, std::int64_t len) const {
+  return fs_->lock(fd_, cmd, type, start, len);
+}
+
+// ---- File names ------------------------------------------------------------
+
+namespace {
+
+std::size_t last_component(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+std::string base_name(const std::string& path) { return path.substr(last_component(path)); }
+
+std::string with_extension(const std::string& path, const std::string& ext) {
+  const std::string base = base_name(path);
+  if (base.find('.') != std::string::npos) return path;
+  return path + ext;
+}
+
+std::string replace_extension(const std::string& path, const std::string& ext) {
+  const std::size_t start = last_component(path);
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot < start) return path + ext;
+  return path.substr(0, dot) + ext;
+}
+
+std::string find_file(FileSystem& fs, const std::string& path) {
+  if (path.empty()) return {};
+  if (fs.exists(path)) return path;
+  const std::size_t start = last_component(path);
+  const std::string dir = start ? path.substr(0, start) : std::string();
+  const std::string name = path.substr(start);
+  std::vector<DirEntry> entries;
+  if (fs.list(dir.empty() ? "." : dir, entries) < 0) return {};
+  for (const DirEntry& e : entries) {
+    if (!e.is_dir && iequals(e.name, name)) return dir + e.name;
+  }
+  return {};
+}
+
+}  // namespace xb::table

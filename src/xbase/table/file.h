@@ -1,0 +1,69 @@
+// An open file of the table layer: a descriptor of the runtime's file
+// system, closed when the object ends. Reads and writes at an offset; a
+// failure is raised through the error block naming the file (see errors.h),
+// so callers only see complete transfers or a short read at the end.
+//
+// The FileSystem must outlive the File (the runtime owns both; tables close
+// before the runtime's services go).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "xbase/filesystem.h"
+
+namespace xb::table {
+
+class File {
+ public:
+  File() = default;
+  File(FileSystem& fs, int fd, std::string path, bool writable) : fs_(&fs), fd_(fd), path_(std::move(path)), writable_(writable) {}
+  ~File() { close(); }
+  File(File&& o) noexcept { *this = std::move(o); }
+  File& operator=(File&& o) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  bool writable() const { return writable_; }
+  FileSystem& fs() const { return *fs_; }
+
+  // Reads up to n bytes; returns how many were there (short at the end).
+  std::size_t read_at(void* buf, std::size_t n, std::int64_t offset) const;
+  // Reads exactly n bytes or reports the file as damaged (cut short).
+  void read_exact(void* buf, std::size_t n, std::int64_t offset) const;
+  void write_at(const void* buf, std::size_t n, std::int64_t offset) const;
+  std::int64_t size() const;
+  void truncate(std::int64_t size) const;
+  void sync() const;
+  void close();
+
+  // fcntl open-file-description lock (F_OFD_SETLK / F_OFD_SETLKW / F_OFD_GETLK);
+  // returns 0 or -errno.
+  int lock(int cmd, short type, std::int64_t start, std::int64_t len) const;
+
+ private:
+  FileSystem* fs_ = nullptr;
+  int fd_ = -1;
+  std::string path_;
+  bool writable_ = false;
+};
+
+// ---- File names ------------------------------------------------------------
+
+// Adds `ext` (".dbf") when the last path component has no extension.
+std::string with_extension(const std::string& path, const std::string& ext);
+// Replaces the extension of the last component (or adds one).
+std::string replace_extension(const std::string& path, const std::string& ext);
+// The existing file a name refers to: the name itself, else the entry of
+// its directory whose name matches the last component without regard to
+// case (files made on other systems differ in case). Directories are taken
+// as given. Empty when none exists.
+std::string find_file(FileSystem& fs, const std::string& path);
+// The last path component.
+std::string base_name(const std::string& path);
+
+}  // namespace xb::table

@@ -1,0 +1,71 @@
+#include "xbase/table/locks.h"
+
+#include <fcntl.h>
+
+#include "xbase/table/dbf_format.h"
+
+namespace xb::table {
+
+int hold_share_mode(const File& file, bool exclusive) {
+  return file.lock(F_OFD_SETLK, exclusive ? F_WRLCK : F_RDLCK, dbf::kShareModeByte, 1);
+}
+
+short TableLocks::kind() const { return file_->writable() ? F_WRLCK : F_RDLCK; }
+
+bool TableLocks::lock_record(std::uint32_t recno) {
+  if (holds_record(recno)) {
+    records_.insert(recno);
+    return true;
+  }
+  if (file_->lock(F_OFD_SETLK, kind(), dbf::kLockBase + recno, 1) < 0) return false;
+  records_.insert(recno);
+  return true;
+}
+
+void TableLocks::unlock_record(std::uint32_t recno) {
+  if (!records_.erase(recno)) return;
+  // Inside an own file lock the byte belongs to the file lock too.
+  if (!file_lock_) file_->lock(F_OFD_SETLK, F_UNLCK, dbf::kLockBase + recno, 1);
+}
+
+bool TableLocks::lock_file() {
+  if (file_lock_) return true;
+  if (file_->lock(F_OFD_SETLK, kind(), dbf::kLockBase, dbf::kFileLockLength) < 0) return false;
+  file_lock_ = true;
+  return true;
+}
+
+void TableLocks::unlock_all() {
+  if (file_lock_ || !records_.empty() || header_) {
+    file_->lock(F_OFD_SETLK, F_UNLCK, dbf::kLockBase, dbf::kFileLockLength);
+  }
+  records_.clear();
+  file_lock_ = false;
+  header_ = false;
+}
+
+bool TableLocks::lock_header(Clock& clock) {
+  if (file_lock_) return true;
+  const double deadline = clock.monotonic() + 2.0;
+  for (int tries = 0;; ++tries) {
+    if (file_->lock(F_OFD_SETLK, kind(), dbf::kLockBase, 1) == 0) {
+      header_ = true;
+      return true;
+    }
+    // Only a file lock covers the last byte of the file-lock range; one held
+    // elsewhere lasts long, so give up at once.
+    const std::int64_t last = dbf::kLockBase + dbf::kFileLockLength - 1;
+    if (file_->lock(F_OFD_SETLK, kind(), last, 1) != 0) return false;
+    file_->lock(F_OFD_SETLK, F_UNLCK, last, 1);
+    if (clock.monotonic() >= deadline || tries > 20000) return false;
+    clock.sleep(0.0005);
+  }
+}
+
+void TableLocks::unlock_header() {
+  if (!header_) return;
+  header_ = false;
+  if (!file_lock_) file_->lock(F_OFD_SETLK, F_UNLCK, dbf::kLockBase, 1);
+}
+
+}  // namespace xb::table

@@ -1,0 +1,718 @@
+#include "xbase/table/ntx.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/table/dbf_format.h"
+#include "xbase/table/errors.h"
+
+namespace xb::table {
+
+namespace {
+
+constexpr std::size_t kCachePages = 16384;  // 16 MB
+constexpr std::size_t kMaxDepth = 48;       // far beyond any real tree
+
+using dbf::get16;
+using dbf::get32;
+using dbf::put16;
+using dbf::put32;
+
+}  // namespace
+
+Ntx::Ntx(File file, bool shared) : file_(std::move(file)), shared_(shared) {
+  size_ = file_.size();
+  std::uint8_t head[ntx::kPageSize] = {};
+  file_.read_at(head, sizeof head, 0);
+  const std::string problem = ntx::parse_header(head, size_, header_);
+  if (!problem.empty()) corrupt(file_.path(), problem);
+}
+
+// ---- Access ------------------------------------------------------------------
+
+Ntx::Access::Access(Ntx& ntx, bool write) : ntx_(ntx), outer_(ntx.depth_ == 0) {
+  if (outer_) ntx_.begin(write);
+  ++ntx_.depth_;
+}
+
+Ntx::Access::~Access() {
+  --ntx_.depth_;
+  if (outer_) ntx_.end();
+}
+
+void Ntx::begin(bool write) {
+  writing_ = write;
+  changed_ = false;
+  if (shared_) {
+    const int r = file_.lock(F_OFD_SETLKW, write ? F_WRLCK : F_RDLCK, ntx::kLockOffset, 1);
+    if (r < 0) io_failure(false, file_.path(), -r);
+    check_header();
+  }
+  if (cache_.size() > kCachePages) cache_.clear();
+}
+
+void Ntx::end() {
+  // Runs from a destructor: a failure to write the header was already
+  // reported by the operation that changed the tree, so keep quiet here.
+  if (changed_) {
+    ++header_.counter;
+    std::uint8_t b[12];
+    put16(b, header_.signature | (header_.for_expr.empty() ? 0 : ntx::kConditionalBit));
+    put16(b + 2, header_.counter);
+    put32(b + 4, header_.root);
+    put32(b + 8, header_.free);
+    file_.fs().pwrite(file_.fd(), b, sizeof b, 0);
+    changed_ = false;
+  }
+  if (shared_) file_.lock(F_OFD_SETLK, F_UNLCK, ntx::kLockOffset, 1);
+  writing_ = false;
+}
+
+void Ntx::check_header() {
+  std::uint8_t b[12];
+  file_.read_exact(b, sizeof b, 0);
+  const std::int64_t size = file_.size();
+  const std::uint16_t counter = get16(b + 2);
+  const std::uint32_t root = get32(b + 4);
+  const std::uint32_t free = get32(b + 8);
+  if (counter != header_.counter || root != header_.root || free != header_.free || size != size_) {
+    if (root == 0 || root % ntx::kPageSize || root >= size) corrupt(file_.path(), "root page outside the file");
+    header_.counter = counter;
+    header_.root = root;
+    header_.free = free;
+    size_ = size;
+    cache_.clear();
+    ++stamp_;
+  }
+}
+
+// ---- Pages -------------------------------------------------------------------
+
+const std::uint8_t* Ntx::page(std::uint32_t offset) {
+  auto it = cache_.find(offset);
+  if (it != cache_.end()) return it->second->data();
+  if (offset == 0 || offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
+    corrupt(file_.path(), "page offset outside the file");
+  auto p = std::make_unique<Page>();
+  file_.read_exact(p->data(), ntx::kPageSize, offset);
+  check_page(offset, p->data());
+  const std::uint8_t* data = p->data();
+  cache_.emplace(offset, std::move(p));
+  return data;
+}
+
+void Ntx::check_page(std::uint32_t offset, const std::uint8_t* p) {
+  const int n = get16(p);
+  if (n > header_.max_items) corrupt(file_.path(), "page " + std::to_string(offset) + " holds too many keys");
+  const int low = ntx::slot_table_end(header_.max_items);
+  for (int i = 0; i <= n; ++i) {
+    const int s = get16(p + 2 + 2 * i);
+    if (s < low || s + header_.item_size > ntx::kPageSize)
+      corrupt(file_.path(), "page " + std::to_string(offset) + " has a bad item offset");
+  }
+}
+
+int Ntx::count(const std::uint8_t* p) const { return get16(p); }
+std::uint32_t Ntx::child(const std::uint8_t* p, int i) const { return get32(p + get16(p + 2 + 2 * i)); }
+std::uint32_t Ntx::item_recno(const std::uint8_t* p, int i) const { return get32(p + get16(p + 2 + 2 * i) + 4); }
+const char* Ntx::item_key(const std::uint8_t* p, int i) const {
+  return reinterpret_cast<const char*>(p + get16(p + 2 + 2 * i) + 8);
+}
+
+int Ntx::compare_entry(const std::uint8_t* p, int i, std::string_view key, std::uint32_t recno) const {
+  const int c = std::memcmp(item_key(p, i), key.data(), static_cast<std::size_t>(header_.key_size));
+  if (c) return c;
+  const std::uint32_t r = item_recno(p, i);
+  return r < recno ? -1 : r > recno ? 1 : 0;
+}
+
+std::string Ntx::padded(std::string_view key) const {
+  std::string k(key.substr(0, static_cast<std::size_t>(header_.key_size)));
+  k.resize(static_cast<std::size_t>(header_.key_size), ' ');
+  return k;
+}
+
+// ---- Walking -------------------------------------------------------------------
+
+void Ntx::set_current(Cursor& c) {
+  const auto [pg, pos] = c.path.back();
+  const std::uint8_t* p = page(pg);
+  c.key.assign(item_key(p, pos), static_cast<std::size_t>(header_.key_size));
+  c.recno = item_recno(p, pos);
+  c.stamp = stamp_;
+  c.on = true;
+}
+
+void Ntx::descend_first(Cursor& c, std::uint32_t pg) {
+  for (;;) {
+    if (c.path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
+    const std::uint8_t* p = page(pg);
+    c.path.emplace_back(pg, 0);
+    const std::uint32_t ch = child(p, 0);
+    if (ch == 0) {
+      if (count(p) == 0) {
+        if (c.path.size() > 1) corrupt(file_.path(), "empty page inside the tree");
+        c.on = false;
+        c.path.clear();
+        return;
+      }
+      set_current(c);
+      return;
+    }
+    pg = ch;
+  }
+}
+
+void Ntx::descend_last(Cursor& c, std::uint32_t pg) {
+  for (;;) {
+    if (c.path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
+    const std::uint8_t* p = page(pg);
+    const int n = count(p);
+    c.path.emplace_back(pg, n);
+    const std::uint32_t ch = child(p, n);
+    if (ch == 0) {
+      if (n == 0) {
+        if (c.path.size() > 1) corrupt(file_.path(), "empty page inside the tree");
+        c.on = false;
+        c.path.clear();
+        return;
+      }
+      c.path.back().second = n - 1;
+      set_current(c);
+      return;
+    }
+    pg = ch;
+  }
+}
+
+bool Ntx::first(Cursor& c) {
+  Access a(*this, false);
+  c.path.clear();
+  descend_first(c, header_.root);
+  return c.on;
+}
+
+bool Ntx::last(Cursor& c) {
+  Access a(*this, false);
+  c.path.clear();
+  descend_last(c, header_.root);
+  return c.on;
+}
+
+bool Ntx::revalidate(Cursor& c, bool& exact) {
+  exact = true;
+  if (c.stamp == stamp_) return true;
+  const std::string key = c.key;
+  return seek_entry(c, key, c.recno, exact);
+}
+
+void Ntx::check_order(const Cursor& c, const std::string& before, std::uint32_t before_recno, bool forward) {
+  if (!c.on) return;
+  int cmp = std::memcmp(c.key.data(), before.data(), static_cast<std::size_t>(header_.key_size));
+  if (cmp == 0 && c.recno == before_recno) cmp = forward ? -1 : 1;  // the walk came back to the same entry
+  if (forward ? cmp < 0 : cmp > 0) corrupt(file_.path(), "keys out of order");
+}
+
+bool Ntx::next(Cursor& c) {
+  Access a(*this, false);
+  if (!c.on) return false;
+  bool exact = true;
+  const std::string before = c.key;
+  const std::uint32_t before_recno = c.recno;
+  if (!revalidate(c, exact)) return false;
+  if (!exact) return true;  // the entry went away: the one after it is next
+  auto [pg, pos] = c.path.back();
+  const std::uint8_t* p = page(pg);
+  const std::uint32_t ch = child(p, pos + 1);
+  if (ch) {
+    c.path.back().second = pos + 1;
+    descend_first(c, ch);
+    if (!c.on) corrupt(file_.path(), "empty page inside the tree");
+  } else if (pos + 1 < count(p)) {
+    c.path.back().second = pos + 1;
+    set_current(c);
+  } else {
+    c.path.pop_back();
+    for (;;) {
+      if (c.path.empty()) {
+        c.on = false;
+        return false;
+      }
+      const auto [qg, j] = c.path.back();
+      if (j < count(page(qg))) {
+        set_current(c);
+        break;
+      }
+      c.path.pop_back();
+    }
+  }
+  check_order(c, before, before_recno, true);
+  return true;
+}
+
+bool Ntx::prev(Cursor& c) {
+  Access a(*this, false);
+  if (!c.on) return false;
+  bool exact = true;
+  const std::string before = c.key;
+  const std::uint32_t before_recno = c.recno;
+  if (!revalidate(c, exact) && c.path.empty()) {
+    // Everything from the old entry on went away: the last entry is previous.
+    descend_last(c, header_.root);
+    return c.on;
+  }
+  auto [pg, pos] = c.path.back();
+  const std::uint8_t* p = page(pg);
+  const std::uint32_t ch = child(p, pos);
+  if (ch) {
+    descend_last(c, ch);
+    if (!c.on) corrupt(file_.path(), "empty page inside the tree");
+  } else if (pos > 0) {
+    c.path.back().second = pos - 1;
+    set_current(c);
+  } else {
+    c.path.pop_back();
+    for (;;) {
+      if (c.path.empty()) {
+        c.on = false;
+        return false;
+      }
+      const auto [qg, j] = c.path.back();
+      if (j > 0) {
+        c.path.back().second = j - 1;
+        set_current(c);
+        break;
+      }
+      c.path.pop_back();
+    }
+  }
+  check_order(c, before, before_recno, false);
+  return true;
+}
+
+bool Ntx::seek(Cursor& c, std::string_view key) {
+  Access a(*this, false);
+  const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
+  c.path.clear();
+  c.on = false;
+  std::size_t candidate = 0;
+  std::uint32_t pg = header_.root;
+  for (;;) {
+    if (c.path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
+    const std::uint8_t* p = page(pg);
+    int lo = 0, hi = count(p);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (std::memcmp(item_key(p, mid), key.data(), len) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    c.path.emplace_back(pg, lo);
+    if (lo < count(p)) candidate = c.path.size();
+    const std::uint32_t ch = child(p, lo);
+    if (!ch) break;
+    pg = ch;
+  }
+  if (!candidate) {
+    c.path.clear();
+    return false;
+  }
+  c.path.resize(candidate);
+  set_current(c);
+  return true;
+}
+
+bool Ntx::seek_last(Cursor& c, std::string_view key) {
+  Access a(*this, false);
+  const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
+  c.path.clear();
+  c.on = false;
+  std::size_t candidate = 0;
+  std::uint32_t pg = header_.root;
+  for (;;) {
+    if (c.path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
+    const std::uint8_t* p = page(pg);
+    int lo = 0, hi = count(p);  // first position whose key is > key
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (std::memcmp(item_key(p, mid), key.data(), len) <= 0) lo = mid + 1;
+      else hi = mid;
+    }
+    c.path.emplace_back(pg, lo);
+    if (lo > 0) candidate = c.path.size();
+    const std::uint32_t ch = child(p, lo);
+    if (!ch) break;
+    pg = ch;
+  }
+  if (!candidate) {
+    c.path.clear();
+    return false;
+  }
+  c.path.resize(candidate);
+  c.path.back().second -= 1;
+  set_current(c);
+  return true;
+}
+
+bool Ntx::seek_entry(Cursor& c, std::string_view key_in, std::uint32_t recno, bool& exact) {
+  Access a(*this, false);
+  const std::string key = padded(key_in);
+  exact = false;
+  c.path.clear();
+  c.on = false;
+  std::size_t candidate = 0;
+  std::uint32_t pg = header_.root;
+  for (;;) {
+    if (c.path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
+    const std::uint8_t* p = page(pg);
+    int lo = 0, hi = count(p);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (compare_entry(p, mid, key, recno) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    c.path.emplace_back(pg, lo);
+    if (lo < count(p)) {
+      candidate = c.path.size();
+      if (compare_entry(p, lo, key, recno) == 0) {
+        exact = true;
+        break;
+      }
+    }
+    const std::uint32_t ch = child(p, lo);
+    if (!ch) break;
+    pg = ch;
+  }
+  if (!candidate) {
+    c.path.clear();
+    return false;
+  }
+  c.path.resize(candidate);
+  set_current(c);
+  return true;
+}
+
+bool Ntx::contains_key(std::string_view key) {
+  Cursor c;
+  const std::string k = padded(key);
+  return seek(c, k) && c.key == k;
+}
+
+// ---- Changing the tree -----------------------------------------------------------
+
+Ntx::Node Ntx::load(std::uint32_t offset) {
+  const std::uint8_t* p = page(offset);
+  Node n;
+  n.offset = offset;
+  const int cnt = count(p);
+  n.items.resize(static_cast<std::size_t>(cnt));
+  for (int i = 0; i < cnt; ++i) {
+    Item& it = n.items[static_cast<std::size_t>(i)];
+    it.child = child(p, i);
+    it.recno = item_recno(p, i);
+    it.key.assign(item_key(p, i), static_cast<std::size_t>(header_.key_size));
+  }
+  n.right = child(p, cnt);
+  return n;
+}
+
+void Ntx::encode(const Node& n, std::uint8_t* out) const {
+  std::memset(out, 0, ntx::kPageSize);
+  const int max = header_.max_items;
+  const int base = ntx::slot_table_end(max);
+  put16(out, static_cast<std::uint32_t>(n.items.size()));
+  for (int i = 0; i <= max; ++i) put16(out + 2 + 2 * i, static_cast<std::uint32_t>(base + i * header_.item_size));
+  for (std::size_t i = 0; i < n.items.size(); ++i) {
+    std::uint8_t* s = out + base + static_cast<int>(i) * header_.item_size;
+    put32(s, n.items[i].child);
+    put32(s + 4, n.items[i].recno);
+    std::memcpy(s + 8, n.items[i].key.data(), static_cast<std::size_t>(header_.key_size));
+  }
+  put32(out + base + static_cast<int>(n.items.size()) * header_.item_size, n.right);
+}
+
+void Ntx::store(const Node& n) {
+  auto p = std::make_unique<Page>();
+  encode(n, p->data());
+  file_.write_at(p->data(), ntx::kPageSize, n.offset);
+  if (static_cast<std::int64_t>(n.offset) + ntx::kPageSize > size_) size_ = static_cast<std::int64_t>(n.offset) + ntx::kPageSize;
+  cache_[n.offset] = std::move(p);
+  changed_ = true;
+  ++stamp_;
+}
+
+std::uint32_t Ntx::allocate() {
+  changed_ = true;
+  if (header_.free) {
+    const std::uint32_t offset = header_.free;
+    if (offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
+      corrupt(file_.path(), "free page outside the file");
+    std::uint8_t b[4];
+    file_.read_exact(b, 4, offset);
+    const std::uint32_t next = get32(b);
+    if (next == offset || next % ntx::kPageSize || static_cast<std::int64_t>(next) >= size_)
+      corrupt(file_.path(), "bad free page list");
+    header_.free = next;
+    cache_.erase(offset);
+    return offset;
+  }
+  const std::uint32_t offset = static_cast<std::uint32_t>(size_);
+  size_ += ntx::kPageSize;
+  return offset;
+}
+
+void Ntx::release(std::uint32_t offset) {
+  Page p{};
+  put32(p.data(), header_.free);
+  file_.write_at(p.data(), ntx::kPageSize, offset);
+  cache_.erase(offset);
+  header_.free = offset;
+  changed_ = true;
+}
+
+void Ntx::insert(std::string_view key_in, std::uint32_t recno) {
+  Access a(*this, true);
+  const std::string key = padded(key_in);
+  // Descend to the leaf, remembering where (key, recno) belongs on each page.
+  std::vector<std::pair<std::uint32_t, int>> path;
+  std::uint32_t pg = header_.root;
+  for (;;) {
+    if (path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
+    const std::uint8_t* p = page(pg);
+    int lo = 0, hi = count(p);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const int c = compare_entry(p, mid, key, recno);
+      if (c == 0) return;  // already there
+      if (c < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    path.emplace_back(pg, lo);
+    const std::uint32_t ch = child(p, lo);
+    if (!ch) break;
+    pg = ch;
+  }
+  Item up{0, recno, key};
+  std::uint32_t right_of_up = 0;
+  for (std::size_t level = path.size(); level-- > 0;) {
+    Node n = load(path[level].first);
+    const std::size_t pos = static_cast<std::size_t>(path[level].second);
+    n.items.insert(n.items.begin() + static_cast<long>(pos), up);
+    if (right_of_up) set_child(n, pos + 1, right_of_up);
+    if (static_cast<int>(n.items.size()) <= header_.max_items) {
+      store(n);
+      return;
+    }
+    // Split: the median goes up, the upper half moves to a new page.
+    const std::size_t m = n.items.size() / 2;
+    Node right;
+    right.offset = allocate();
+    right.items.assign(n.items.begin() + static_cast<long>(m) + 1, n.items.end());
+    right.right = n.right;
+    up = n.items[m];
+    n.items.resize(m);
+    n.right = up.child;
+    up.child = n.offset;
+    right_of_up = right.offset;
+    store(n);
+    store(right);
+  }
+  Node root;
+  root.offset = allocate();
+  root.items.push_back(up);
+  root.right = right_of_up;
+  store(root);
+  header_.root = root.offset;
+}
+
+bool Ntx::remove(std::string_view key_in, std::uint32_t recno) {
+  Access a(*this, true);
+  const std::string key = padded(key_in);
+  Cursor c;
+  bool exact = false;
+  if (!seek_entry(c, key, recno, exact) || !exact) {
+    // Files written elsewhere may keep equal keys in another order.
+    if (!seek(c, key)) return false;
+    while (c.on && c.key == key && c.recno != recno) next(c);
+    if (!c.on || c.key != key) return false;
+  }
+  auto path = c.path;
+  const auto [pg, pos] = path.back();
+  Node n = load(pg);
+  const std::size_t i = static_cast<std::size_t>(pos);
+  if (n.items[i].child) {
+    // An interior entry: its in-order predecessor (rightmost of its left
+    // subtree, always in a leaf) takes its place.
+    std::uint32_t q = n.items[i].child;
+    for (;;) {
+      if (path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
+      const std::uint8_t* p = page(q);
+      path.emplace_back(q, count(p));
+      const std::uint32_t ch = child(p, count(p));
+      if (!ch) break;
+      q = ch;
+    }
+    Node leaf = load(q);
+    if (leaf.items.empty()) corrupt(file_.path(), "empty page inside the tree");
+    n.items[i].key = leaf.items.back().key;
+    n.items[i].recno = leaf.items.back().recno;
+    leaf.items.pop_back();
+    store(n);
+    store(leaf);
+  } else {
+    n.items.erase(n.items.begin() + static_cast<long>(i));
+    store(n);
+  }
+  fix_underflow(path, path.size() - 1);
+  return true;
+}
+
+void Ntx::fix_underflow(std::vector<std::pair<std::uint32_t, int>>& path, std::size_t level) {
+  for (; level > 0; --level) {
+    Node n = load(path[level].first);
+    if (static_cast<int>(n.items.size()) >= header_.half_page) return;
+    Node parent = load(path[level - 1].first);
+    const std::size_t j = static_cast<std::size_t>(path[level - 1].second);  // n is child j
+    if (j > 0) {
+      Node left = load(child_of(parent, j - 1));
+      if (static_cast<int>(left.items.size()) > header_.half_page) {
+        Item moved{left.right, parent.items[j - 1].recno, parent.items[j - 1].key};
+        n.items.insert(n.items.begin(), moved);
+        parent.items[j - 1].key = left.items.back().key;
+        parent.items[j - 1].recno = left.items.back().recno;
+        left.right = left.items.back().child;
+        left.items.pop_back();
+        store(left);
+        store(n);
+        store(parent);
+        return;
+      }
+    }
+    if (j < parent.items.size()) {
+      Node right = load(child_of(parent, j + 1));
+      if (static_cast<int>(right.items.size()) > header_.half_page) {
+        n.items.push_back(Item{n.right, parent.items[j].recno, parent.items[j].key});
+        n.right = right.items.front().child;
+        parent.items[j].key = right.items.front().key;
+        parent.items[j].recno = right.items.front().recno;
+        right.items.erase(right.items.begin());
+        store(right);
+        store(n);
+        store(parent);
+        return;
+      }
+    }
+    // Merge with a sibling around their separator.
+    const std::size_t k = j > 0 ? j - 1 : j;
+    if (k >= parent.items.size()) return;  // a lone child: nothing to merge with
+    Node a = k == j ? n : load(child_of(parent, k));
+    Node b = k == j ? load(child_of(parent, k + 1)) : n;
+    if (static_cast<int>(a.items.size() + b.items.size()) + 1 > header_.max_items) return;
+    a.items.push_back(Item{a.right, parent.items[k].recno, parent.items[k].key});
+    a.items.insert(a.items.end(), b.items.begin(), b.items.end());
+    a.right = b.right;
+    parent.items.erase(parent.items.begin() + static_cast<long>(k));
+    set_child(parent, k, a.offset);
+    store(a);
+    release(b.offset);
+    if (level - 1 == 0 && parent.items.empty()) {
+      header_.root = a.offset;
+      release(parent.offset);
+      return;
+    }
+    store(parent);
+  }
+}
+
+// ---- Building --------------------------------------------------------------------
+
+void Ntx::write_empty(const File& file, ntx::Header h) {
+  h.item_size = h.key_size + 8;
+  if (!h.max_items) h.max_items = ntx::max_items_for(h.key_size);
+  if (!h.half_page) h.half_page = h.max_items / 2;
+  h.root = ntx::kPageSize;
+  h.free = 0;
+  std::vector<std::uint8_t> bytes(2 * ntx::kPageSize, 0);
+  ntx::build_header(h, bytes.data());
+  const int base = ntx::slot_table_end(h.max_items);
+  std::uint8_t* root = bytes.data() + ntx::kPageSize;
+  for (int i = 0; i <= h.max_items; ++i) put16(root + 2 + 2 * i, static_cast<std::uint32_t>(base + i * h.item_size));
+  file.truncate(0);
+  file.write_at(bytes.data(), bytes.size(), 0);
+}
+
+void Ntx::rebuild(std::uint64_t total, const std::function<bool(std::string&, std::uint32_t&)>& next_entry) {
+  Access a(*this, true);
+  cache_.clear();
+  ++stamp_;
+  file_.truncate(ntx::kPageSize);
+  size_ = ntx::kPageSize;
+  header_.free = 0;
+  const std::uint64_t max = static_cast<std::uint64_t>(header_.max_items);
+  // Pages are numbered in the order they are made and written in batches.
+  std::vector<std::uint8_t> buffer;
+  std::int64_t written_end = ntx::kPageSize;
+  auto flush = [&]() {
+    if (buffer.empty()) return;
+    file_.write_at(buffer.data(), buffer.size(), written_end - static_cast<std::int64_t>(buffer.size()));
+    buffer.clear();
+  };
+  auto place = [&](Node& n) {
+    n.offset = static_cast<std::uint32_t>(written_end);
+    written_end += ntx::kPageSize;
+    const std::size_t at = buffer.size();
+    buffer.resize(at + ntx::kPageSize);
+    encode(n, buffer.data() + at);
+    if (buffer.size() >= 256 * static_cast<std::size_t>(ntx::kPageSize)) flush();
+  };
+  // One level: n items in order (their left children given), plus the last
+  // child. Pages get evenly spread key counts; one item between pages goes
+  // up to the next level.
+  std::vector<Item> upper;
+  std::uint32_t upper_last = 0;
+  auto build_level = [&](std::uint64_t n, const std::function<Item()>& take, std::uint32_t last_child) {
+    upper.clear();
+    upper_last = 0;
+    const std::uint64_t pages = n <= max ? 1 : (n + 1 + max) / (max + 1);
+    const std::uint64_t keys = n - (pages - 1);
+    for (std::uint64_t k = 0; k < pages; ++k) {
+      Node node;
+      const std::uint64_t cnt = keys / pages + (k < keys % pages ? 1 : 0);
+      node.items.reserve(cnt);
+      for (std::uint64_t i = 0; i < cnt; ++i) node.items.push_back(take());
+      if (k + 1 < pages) {
+        Item sep = take();
+        node.right = sep.child;
+        place(node);
+        sep.child = node.offset;
+        upper.push_back(std::move(sep));
+      } else {
+        node.right = last_child;
+        place(node);
+        upper_last = node.offset;
+      }
+    }
+    return pages;
+  };
+  std::uint64_t produced = 0;
+  auto from_source = [&]() {
+    Item it;
+    if (produced++ >= total || !next_entry(it.key, it.recno)) corrupt(file_.path(), "fewer index entries than counted");
+    it.key = padded(it.key);
+    return it;
+  };
+  std::uint64_t pages = build_level(total, from_source, 0);
+  while (pages > 1) {
+    std::vector<Item> level = std::move(upper);
+    const std::uint32_t last = upper_last;
+    std::size_t at = 0;
+    pages = build_level(level.size(), [&]() { return std::move(level[at++]); }, last);
+  }
+  flush();
+  size_ = written_end;
+  header_.root = upper_last;
+  changed_ = true;
+}
+
+}  // namespace xb::table

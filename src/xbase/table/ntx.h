@@ -1,0 +1,152 @@
+// One open NTX index: its B-tree, walked and updated in place.
+//
+// Keys are fixed-size byte strings compared with memcmp; equal keys are kept
+// in record-number order. The object owns its descriptor.
+//
+// Sharing: every operation runs inside an Access scope. In shared mode the
+// outermost scope takes the index lock (byte 1 000 000 000 of the file: a
+// read lock to walk, a write lock to change) and re-reads the header; when
+// the change counter, root or free list moved since the last look, the page
+// cache is dropped and every cursor is re-found by its (key, record) pair, so
+// pages another station split or freed are never used. Exclusive and
+// read-only opens cache freely (the cache is bounded, so memory stays flat
+// with the size of the index).
+//
+// Damage (pages outside the file, a bad page, a walk that does not end, keys
+// out of order) is reported through the error block naming the file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "xbase/table/file.h"
+#include "xbase/table/ntx_format.h"
+
+namespace xb::table {
+
+class Ntx {
+ public:
+  Ntx(File file, bool shared);
+  Ntx(const Ntx&) = delete;
+  Ntx& operator=(const Ntx&) = delete;
+
+  const std::string& path() const { return file_.path(); }
+  const ntx::Header& header() const { return header_; }
+  int key_size() const { return header_.key_size; }
+
+  // A locked (shared mode) look at the index for the scope's lifetime.
+  class Access {
+   public:
+    Access(Ntx& ntx, bool write);
+    ~Access();
+    Access(const Access&) = delete;
+    Access& operator=(const Access&) = delete;
+
+   private:
+    Ntx& ntx_;
+    bool outer_;
+  };
+
+  // A position in the index: the current entry and the pages leading to it.
+  struct Cursor {
+    std::vector<std::pair<std::uint32_t, int>> path;  // (page, position) from the root
+    std::string key;
+    std::uint32_t recno = 0;
+    std::uint64_t stamp = 0;  // the index view it was built on
+    bool on = false;          // false: not on an entry
+  };
+
+  // Moves to the first / last entry; false when the index is empty.
+  bool first(Cursor& c);
+  bool last(Cursor& c);
+  // Moves to the next / previous entry; false (cursor off) past the end.
+  bool next(Cursor& c);
+  bool prev(Cursor& c);
+  // Moves to the first entry whose key begins with bytes >= `key` (only the
+  // first key.size() bytes take part); false when there is none.
+  bool seek(Cursor& c, std::string_view key);
+  // Moves to the last entry whose first key.size() bytes are <= `key`.
+  bool seek_last(Cursor& c, std::string_view key);
+  // Moves to the first entry >= (key, recno); `exact` tells whether it is
+  // that very entry.
+  bool seek_entry(Cursor& c, std::string_view key, std::uint32_t recno, bool& exact);
+  // True when some entry has exactly this key.
+  bool contains_key(std::string_view key);
+
+  // Adds an entry (keys shorter than the key size are padded with blanks).
+  // An entry already present is left alone.
+  void insert(std::string_view key, std::uint32_t recno);
+  // Removes an entry; false when it was not there.
+  bool remove(std::string_view key, std::uint32_t recno);
+
+  // Replaces the whole tree with the given entries, which must come in
+  // (key, record) order: next() gives each in turn and false at the end.
+  void rebuild(std::uint64_t count, const std::function<bool(std::string& key, std::uint32_t& recno)>& next);
+
+  // Writes a new, empty index file with this header (root and free list
+  // are set here). The file must be open for writing.
+  static void write_empty(const File& file, ntx::Header header);
+
+ private:
+  struct Item {
+    std::uint32_t child = 0;
+    std::uint32_t recno = 0;
+    std::string key;
+  };
+  struct Node {
+    std::uint32_t offset = 0;
+    std::vector<Item> items;
+    std::uint32_t right = 0;  // rightmost child
+  };
+  using Page = std::array<std::uint8_t, ntx::kPageSize>;
+
+  void begin(bool write);
+  void end();
+  void check_header();
+  const std::uint8_t* page(std::uint32_t offset);
+  void check_page(std::uint32_t offset, const std::uint8_t* p);
+  int count(const std::uint8_t* p) const;
+  std::uint32_t child(const std::uint8_t* p, int i) const;
+  std::uint32_t item_recno(const std::uint8_t* p, int i) const;
+  const char* item_key(const std::uint8_t* p, int i) const;
+  int compare_entry(const std::uint8_t* p, int i, std::string_view key, std::uint32_t recno) const;
+
+  // Re-finds a cursor built on an older view; `exact` as in seek_entry.
+  bool revalidate(Cursor& c, bool& exact);
+  void set_current(Cursor& c);
+  void descend_first(Cursor& c, std::uint32_t page);
+  void descend_last(Cursor& c, std::uint32_t page);
+  void check_order(const Cursor& c, const std::string& before, std::uint32_t before_recno, bool forward);
+
+  Node load(std::uint32_t offset);
+  void store(const Node& n);
+  void encode(const Node& n, std::uint8_t* out) const;
+  std::uint32_t allocate();
+  void release(std::uint32_t offset);
+  std::uint32_t child_of(const Node& n, std::size_t k) const { return k < n.items.size() ? n.items[k].child : n.right; }
+  void set_child(Node& n, std::size_t k, std::uint32_t page) {
+    if (k < n.items.size()) n.items[k].child = page;
+    else n.right = page;
+  }
+  void fix_underflow(std::vector<std::pair<std::uint32_t, int>>& path, std::size_t level);
+  std::string padded(std::string_view key) const;
+
+  File file_;
+  bool shared_;
+  ntx::Header header_;
+  std::int64_t size_ = 0;
+  std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
+  std::uint64_t stamp_ = 1;
+  int depth_ = 0;  // nesting of Access scopes
+  bool writing_ = false;
+  bool changed_ = false;
+};
+
+}  // namespace xb::table

@@ -1,0 +1,790 @@
+#include "xbase/table/workarea.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/compile.h"
+#include "xbase/names.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/dbt_format.h"
+#include "xbase/table/errors.h"
+#include "xbase/table/sorter.h"
+
+namespace xb::table {
+
+namespace {
+
+bool truthy(const Value& v) { return v.is_logical() ? v.logical() : true; }
+
+BlockPtr compile_expression(const std::string& text, const std::string& file) {
+  std::string message;
+  BlockPtr b = try_compile(text, &message);
+  if (!b) {
+    Error e = table_error(ErrorCode::Syntax, sub::kKeyExpr, file, "Invalid expression: " + message);
+    e.operation = text;
+    raise_fatal(std::move(e));
+  }
+  return b;
+}
+
+}  // namespace
+
+WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Dbf> dbf, std::unique_ptr<Dbt> dbt,
+                   OpenMode mode)
+    : owner_(owner),
+      number_(number),
+      alias_(std::move(alias)),
+      dbf_(std::move(dbf)),
+      dbt_(std::move(dbt)),
+      mode_(mode),
+      locks_(dbf_->file()) {
+  buffer_.assign(static_cast<std::size_t>(dbf_->record_length()), ' ');
+  recno_ = dbf_->record_count() + 1;
+}
+
+WorkArea::~WorkArea() { close(true); }
+
+template <class Fn>
+auto WorkArea::in_area(Fn&& fn) {
+  struct Restore {
+    WorkAreas& owner;
+    int previous;
+    ~Restore() { owner.make_current(previous); }
+  } restore{owner_, owner_.make_current(number_)};
+  return fn();
+}
+
+void WorkArea::close(bool quiet) {
+  if (closed_) return;
+  if (quiet) {
+    // From a destructor: write what is pending if that can be done, but an
+    // error here must not escape (the program is already unwinding or ending).
+    try {
+      flush();
+    } catch (const ErrorException&) {
+    } catch (const Break&) {
+    }
+  } else {
+    flush();
+  }
+  closed_ = true;
+  locks_.unlock_all();
+  orders_.clear();
+  dbt_.reset();
+  // dbf_ stays: its descriptor closes with the area, dropping its locks.
+}
+
+std::uint32_t WorkArea::lastrec() {
+  if (mode_.shared) dbf_->refresh_count();
+  return dbf_->record_count();
+}
+
+// ---- Record buffer ---------------------------------------------------------------
+
+void WorkArea::load(std::uint32_t recno) {
+  dbf_->read(recno, buffer_.data());
+  recno_ = recno;
+  eof_ = false;
+  dirty_ = false;
+}
+
+void WorkArea::to_phantom() {
+  std::fill(buffer_.begin(), buffer_.end(), ' ');
+  recno_ = dbf_->record_count() + 1;
+  eof_ = true;
+  dirty_ = false;
+  drop_positions();
+}
+
+void WorkArea::drop_positions() {
+  for (auto& o : orders_) o->positioned = false;
+}
+
+bool WorkArea::visible() {
+  if (rt().settings.deleted && deleted()) return false;
+  if (!filter_) return true;
+  return in_area([&] { return truthy(filter_->call({})); });
+}
+
+Value WorkArea::get(int index) {
+  const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
+  if (f.type == 'M') {
+    const std::uint32_t block = dbf::decode_memo_block(f, buffer_.data());
+    return Value(dbt_ && block ? dbt_->read(block) : std::string());
+  }
+  return dbf::decode(f, buffer_.data());
+}
+
+void WorkArea::ensure_writable() {
+  if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
+  if (mode_.shared && !eof_ && !locks_.holds_record(recno_))
+    raise_fatal(table_error(ErrorCode::Unlocked, sub::kUnlocked, path(), "Record not locked"));
+}
+
+void WorkArea::ensure_exclusive(const char* operation) {
+  if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
+  if (mode_.shared) {
+    Error e = table_error(ErrorCode::Shared, sub::kShared, path(), "Exclusive use required");
+    e.operation = operation;
+    raise_fatal(std::move(e));
+  }
+}
+
+void WorkArea::put(int index, const Value& value) {
+  const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
+  ensure_writable();
+  if (eof_) return;  // the phantom record takes no values
+  if (!dirty_) original_ = buffer_;
+  if (f.type == 'M') {
+    const Value& v = value.deref();
+    if (!v.is_string()) data_error(false, path(), f.name);
+    if (!dbt_) corrupt(path(), "memo field without memo file");
+    const std::uint32_t old = dbf::decode_memo_block(f, buffer_.data());
+    std::uint32_t block = 0;
+    if (mode_.shared) {
+      // Memo blocks are handed out under the header lock.
+      while (!locks_.lock_header(rt().clock())) {
+        if (!raise_retry(table_error(ErrorCode::AppendLock, sub::kAppendLock, path(), "Memo allocation lock failed"))) {
+          owner_.neterr = true;
+          return;
+        }
+      }
+      struct Unlock {
+        TableLocks& l;
+        ~Unlock() { l.unlock_header(); }
+      } unlock{locks_};
+      block = dbt_->write(old, v.str());
+    } else {
+      block = dbt_->write(old, v.str());
+    }
+    dbf::encode(f, Value(block), buffer_.data());
+  } else {
+    switch (dbf::encode(f, value, buffer_.data())) {
+      case dbf::EncodeResult::Ok: break;
+      case dbf::EncodeResult::WrongType: data_error(false, path(), f.name);
+      case dbf::EncodeResult::TooWide: data_error(true, path(), f.name);
+    }
+  }
+  dirty_ = true;
+}
+
+void WorkArea::remove() {
+  ensure_writable();
+  if (eof_) return;
+  if (!dirty_) original_ = buffer_;
+  buffer_[0] = dbf::kDeleted;
+  dirty_ = true;
+}
+
+void WorkArea::recall() {
+  ensure_writable();
+  if (eof_) return;
+  if (!dirty_) original_ = buffer_;
+  buffer_[0] = dbf::kLive;
+  dirty_ = true;
+}
+
+void WorkArea::flush() {
+  if (!dirty_ || closed_) return;
+  dirty_ = false;
+  dbf_->write(recno_, buffer_.data());
+  bool moved = false;
+  for (auto& op : orders_) {
+    Order& o = *op;
+    if (o.ntx->header().partial()) continue;
+    buffer_.swap(original_);
+    const bool old_in = condition_of(o);
+    const std::string old_key = old_in ? key_of(o) : std::string();
+    buffer_.swap(original_);
+    const bool new_in = condition_of(o);
+    const std::string new_key = new_in ? key_of(o) : std::string();
+    if (old_in == new_in && old_key == new_key) continue;
+    Ntx::Access a(*o.ntx, true);
+    if (old_in) o.ntx->remove(old_key, recno_);
+    if (new_in && !(o.ntx->header().unique && o.ntx->contains_key(new_key))) o.ntx->insert(new_key, recno_);
+    moved = true;
+  }
+  if (moved) drop_positions();
+}
+
+void WorkArea::commit() {
+  flush();
+  dbf_->sync();
+  if (dbt_) dbt_->sync();
+}
+
+// ---- Keys ----------------------------------------------------------------------------
+
+std::string WorkArea::encode_key(const Order& o, const Value& value) const {
+  const Value& v = value.deref();
+  const ntx::Header& h = o.ntx->header();
+  const std::size_t size = static_cast<std::size_t>(h.key_size);
+  std::string k;
+  switch (v.type()) {
+    case Type::String: k = v.str(); break;
+    case Type::Number: return ntx::numeric_key(v.num(), h.key_size, h.decimals);
+    case Type::Date: k = dbf::date_text(v.date()); break;
+    case Type::Logical: k = v.logical() ? "T" : "F"; break;
+    default: break;
+  }
+  k.resize(size, ' ');
+  return k;
+}
+
+std::string WorkArea::search_key(const Order& o, const Value& value) const {
+  const Value& v = value.deref();
+  if (v.is_string()) return v.str().substr(0, static_cast<std::size_t>(o.ntx->key_size()));
+  return encode_key(o, v);
+}
+
+std::string WorkArea::key_of(Order& o) {
+  return encode_key(o, in_area([&] { return o.key->call({}); }));
+}
+
+bool WorkArea::condition_of(Order& o) {
+  if (!o.condition) return true;
+  return in_area([&] { return truthy(o.condition->call({})); });
+}
+
+std::string WorkArea::current_key(int n) {
+  if (n < 1 || n > order_count()) return {};
+  return key_of(*orders_[static_cast<std::size_t>(n - 1)]);
+}
+
+std::uint32_t WorkArea::check_recno(const Order& o, std::uint32_t recno) {
+  if (recno == 0 || recno > dbf_->record_count()) {
+    if (mode_.shared) dbf_->refresh_count();
+    if (recno == 0 || recno > dbf_->record_count())
+      corrupt(o.ntx->path(), "record " + std::to_string(recno) + " past the end of the table");
+  }
+  return recno;
+}
+
+// ---- Moving --------------------------------------------------------------------------
+
+void WorkArea::go_to(std::uint32_t recno) {
+  flush();
+  found_ = false;
+  bof_ = false;
+  drop_positions();
+  if (mode_.shared && recno > dbf_->record_count()) dbf_->refresh_count();
+  if (recno >= 1 && recno <= dbf_->record_count()) {
+    load(recno);
+  } else {
+    to_phantom();
+  }
+}
+
+bool WorkArea::place_cursor(Order& o, bool& exact) {
+  return o.ntx->seek_entry(o.cursor, key_of(o), recno_, exact);
+}
+
+bool WorkArea::order_step(Order& o, bool forward) {
+  bool on = false;
+  if (eof_) {
+    on = !forward && o.ntx->last(o.cursor);
+  } else if (!o.positioned) {
+    bool exact = false;
+    on = place_cursor(o, exact);
+    if (forward) {
+      if (on && exact) on = o.ntx->next(o.cursor);
+    } else {
+      on = on ? o.ntx->prev(o.cursor) : o.ntx->last(o.cursor);
+    }
+  } else {
+    on = forward ? o.ntx->next(o.cursor) : o.ntx->prev(o.cursor);
+  }
+  while (on) {
+    load(check_recno(o, o.cursor.recno));
+    o.positioned = true;
+    if (visible()) return true;
+    on = forward ? o.ntx->next(o.cursor) : o.ntx->prev(o.cursor);
+  }
+  o.positioned = false;
+  return false;
+}
+
+bool WorkArea::step(bool forward) {
+  if (Order* o = controlling()) return order_step(*o, forward);
+  std::uint32_t r = recno_;
+  for (;;) {
+    if (forward) {
+      ++r;
+      if (r > dbf_->record_count() && mode_.shared) dbf_->refresh_count();
+      if (r > dbf_->record_count()) return false;
+    } else {
+      if (r > dbf_->record_count() + 1) r = dbf_->record_count() + 1;
+      if (r <= 1) return false;
+      --r;
+    }
+    load(r);
+    if (visible()) return true;
+  }
+}
+
+void WorkArea::go_top() {
+  flush();
+  found_ = false;
+  bof_ = false;
+  eof_ = false;
+  drop_positions();
+  if (Order* o = controlling()) {
+    bool on = o->ntx->first(o->cursor);
+    while (on) {
+      load(check_recno(*o, o->cursor.recno));
+      o->positioned = true;
+      if (visible()) return;
+      on = o->ntx->next(o->cursor);
+    }
+  } else {
+    recno_ = 0;
+    if (step(true)) return;
+  }
+  to_phantom();
+  bof_ = true;
+}
+
+void WorkArea::go_bottom() {
+  flush();
+  found_ = false;
+  bof_ = false;
+  eof_ = false;
+  drop_positions();
+  if (mode_.shared) dbf_->refresh_count();
+  if (Order* o = controlling()) {
+    bool on = o->ntx->last(o->cursor);
+    while (on) {
+      load(check_recno(*o, o->cursor.recno));
+      o->positioned = true;
+      if (visible()) return;
+      on = o->ntx->prev(o->cursor);
+    }
+  } else {
+    recno_ = dbf_->record_count() + 1;
+    if (step(false)) return;
+  }
+  to_phantom();
+  bof_ = true;
+}
+
+void WorkArea::skip(long n) {
+  flush();
+  found_ = false;
+  if (n == 0) {
+    // Re-reads the current record (another station may have changed it).
+    if (!eof_) {
+      if (mode_.shared) dbf_->refresh_count();
+      load(recno_);
+    }
+    return;
+  }
+  if (n > 0) {
+    bof_ = false;
+    for (long i = 0; i < n && !eof_; ++i) {
+      if (!step(true)) {
+        to_phantom();
+        break;
+      }
+    }
+    return;
+  }
+  eof_ = eof_ && dbf_->record_count() == 0;
+  bool from_phantom = recno_ > dbf_->record_count();
+  for (long i = 0; i < -n; ++i) {
+    if (from_phantom) eof_ = true;  // the order cursor starts from the end
+    from_phantom = false;
+    const bool moved = step(false);
+    eof_ = false;
+    if (!moved) {
+      go_top();
+      bof_ = true;
+      return;
+    }
+  }
+  bof_ = false;
+}
+
+bool WorkArea::seek(const Value& key, bool soft, bool last) {
+  flush();
+  Order* o = controlling();
+  if (!o) raise_fatal(table_error(ErrorCode::NoOrder, sub::kNoOrder, path(), "Work area not indexed"));
+  const std::string k = search_key(*o, key);
+  bof_ = false;
+  found_ = false;
+  drop_positions();
+  bool on = last ? o->ntx->seek_last(o->cursor, k) : o->ntx->seek(o->cursor, k);
+  while (on) {
+    load(check_recno(*o, o->cursor.recno));
+    o->positioned = true;
+    if (visible()) break;
+    on = last ? o->ntx->prev(o->cursor) : o->ntx->next(o->cursor);
+  }
+  if (on) {
+    found_ = o->cursor.key.compare(0, k.size(), k) == 0;
+    if (found_ || soft) return found_;
+  }
+  to_phantom();
+  return false;
+}
+
+// ---- Appending and locks ------------------------------------------------------------
+
+bool WorkArea::append(bool release_locks) {
+  flush();
+  owner_.neterr = false;
+  if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
+  std::vector<char> blank(buffer_.size(), ' ');
+  std::uint32_t recno = 0;
+  if (mode_.shared) {
+    if (release_locks) {
+      for (std::uint32_t r : locks_.records()) locks_.unlock_record(r);
+    }
+    for (;;) {
+      if (locks_.lock_header(rt().clock())) {
+        const std::uint32_t next = dbf_->refresh_count() + 1;
+        if (locks_.lock_record(next)) {
+          recno = dbf_->append(blank.data());
+          locks_.unlock_header();
+          break;
+        }
+        locks_.unlock_header();
+      }
+      if (!raise_retry(table_error(ErrorCode::AppendLock, sub::kAppendLock, path(), "Append lock failed"))) {
+        owner_.neterr = true;
+        return false;
+      }
+    }
+  } else {
+    recno = dbf_->append(blank.data());
+  }
+  buffer_ = blank;
+  recno_ = recno;
+  eof_ = false;
+  bof_ = false;
+  found_ = false;
+  dirty_ = false;
+  drop_positions();
+  for (auto& op : orders_) {
+    Order& o = *op;
+    if (o.ntx->header().partial() || !condition_of(o)) continue;
+    const std::string key = key_of(o);
+    Ntx::Access a(*o.ntx, true);
+    if (!(o.ntx->header().unique && o.ntx->contains_key(key))) o.ntx->insert(key, recno);
+  }
+  return true;
+}
+
+void WorkArea::refresh_after_lock() {
+  if (mode_.shared) {
+    dbf_->refresh_count();
+    if (!eof_ && recno_ <= dbf_->record_count()) load(recno_);
+    drop_positions();
+  }
+}
+
+bool WorkArea::lock_record(std::uint32_t recno, bool release_others) {
+  flush();
+  if (recno == 0) recno = recno_;
+  if (release_others) {
+    for (std::uint32_t r : locks_.records()) {
+      if (r != recno) locks_.unlock_record(r);
+    }
+  }
+  if (!locks_.lock_record(recno)) return false;
+  if (recno == recno_) refresh_after_lock();
+  return true;
+}
+
+bool WorkArea::lock_file() {
+  flush();
+  if (!locks_.lock_file()) return false;
+  refresh_after_lock();
+  return true;
+}
+
+void WorkArea::unlock(std::uint32_t recno) {
+  flush();
+  if (recno == 0) {
+    locks_.unlock_all();
+  } else {
+    locks_.unlock_record(recno);
+  }
+}
+
+// ---- Filter and LOCATE -----------------------------------------------------------------
+
+void WorkArea::set_filter(BlockPtr block, std::string text) {
+  filter_ = std::move(block);
+  filter_text_ = std::move(text);
+}
+
+void WorkArea::clear_filter() {
+  filter_.reset();
+  filter_text_.clear();
+}
+
+bool WorkArea::locate(BlockPtr condition, BlockPtr while_condition, bool rest) {
+  locate_ = std::move(condition);
+  locate_while_ = std::move(while_condition);
+  if (!rest) go_top();
+  found_ = false;
+  while (!eof_) {
+    if (locate_while_ && !in_area([&] { return truthy(locate_while_->call({})); })) break;
+    if (!locate_ || in_area([&] { return truthy(locate_->call({})); })) {
+      found_ = true;
+      return true;
+    }
+    skip(1);
+  }
+  if (!eof_) to_phantom();
+  return false;
+}
+
+bool WorkArea::continue_locate() {
+  if (!locate_) return false;
+  skip(1);
+  BlockPtr w = locate_while_;
+  return locate(locate_, w, true);
+}
+
+// ---- Orders ---------------------------------------------------------------------------
+
+void WorkArea::set_order(int n) {
+  if (n < 0 || n > order_count()) return;
+  flush();
+  order_ = n;
+  drop_positions();
+}
+
+int WorkArea::order_by_name(std::string_view name) const {
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    if (iequals(orders_[i]->name, name)) return static_cast<int>(i + 1);
+  }
+  return 0;
+}
+
+std::string WorkArea::order_name(int n) const {
+  if (n == 0) n = order_;
+  return n >= 1 && n <= order_count() ? orders_[static_cast<std::size_t>(n - 1)]->name : std::string();
+}
+
+std::string WorkArea::order_key(int n) const {
+  if (n == 0) n = order_;
+  return n >= 1 && n <= order_count() ? orders_[static_cast<std::size_t>(n - 1)]->ntx->header().key_expr : std::string();
+}
+
+std::string WorkArea::order_condition(int n) const {
+  if (n == 0) n = order_;
+  return n >= 1 && n <= order_count() ? orders_[static_cast<std::size_t>(n - 1)]->ntx->header().for_expr : std::string();
+}
+
+std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, BlockPtr key, BlockPtr condition) {
+  auto o = std::make_unique<Order>();
+  const ntx::Header& h = ntx->header();
+  o->key = key ? std::move(key) : compile_expression(h.key_expr, ntx->path());
+  if (condition) {
+    o->condition = std::move(condition);
+  } else if (!h.for_expr.empty()) {
+    o->condition = compile_expression(h.for_expr, ntx->path());
+  }
+  std::string base = base_name(ntx->path());
+  const std::size_t dot = base.find('.');
+  o->name = upper_name(dot == std::string::npos ? base : base.substr(0, dot));
+  o->ntx = std::move(ntx);
+  return o;
+}
+
+bool WorkArea::add_index(const std::string& name, BlockPtr key) {
+  flush();
+  for (;;) {
+    const std::string found = locate_file(name, ".ntx");
+    int err = ENOENT;
+    if (!found.empty()) {
+      const int fd = open_file(dbf_->file().fs(), found, !mode_.readonly);
+      if (fd >= 0) {
+        orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), mode_.shared),
+                                     key, nullptr));
+        if (order_ == 0) order_ = 1;
+        drop_positions();
+        return true;
+      }
+      err = -fd;
+    }
+    if (!raise_retry(table_error(ErrorCode::Open, sub::kOpen, found.empty() ? with_extension(name, ".ntx") : found,
+                                 "Open error", err))) {
+      owner_.neterr = true;
+      return false;
+    }
+  }
+}
+
+void WorkArea::clear_indexes() {
+  flush();
+  orders_.clear();
+  order_ = 0;
+}
+
+void WorkArea::build(Order& o) {
+  const ntx::Header& h = o.ntx->header();
+  const std::size_t key_size = static_cast<std::size_t>(h.key_size);
+  const std::uint32_t count = mode_.shared ? dbf_->refresh_count() : dbf_->record_count();
+  Sorter sorter(key_size, o.ntx->path());
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    load(r);
+    if (!condition_of(o)) continue;
+    sorter.add(key_of(o), r);
+  }
+  sorter.finish();
+  std::uint64_t total = 0;
+  {
+    // Unique indexes keep the first record of each key.
+    std::string previous;
+    bool first = true;
+    sorter.rewind();
+    std::string key;
+    std::uint32_t recno = 0;
+    while (sorter.next(key, recno)) {
+      if (h.unique && !first && key == previous) continue;
+      previous = key;
+      first = false;
+      ++total;
+    }
+  }
+  sorter.rewind();
+  std::string previous;
+  bool first = true;
+  o.ntx->rebuild(total, [&](std::string& key, std::uint32_t& recno) {
+    while (sorter.next(key, recno)) {
+      if (h.unique && !first && key == previous) continue;
+      previous = key;
+      first = false;
+      return true;
+    }
+    return false;
+  });
+  to_phantom();
+}
+
+bool WorkArea::create_index(const IndexSpec& spec) {
+  flush();
+  if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
+  std::string file = spec.path;
+  {
+    const std::string base = base_name(file);
+    const bool lower = std::any_of(base.begin(), base.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    file = with_extension(file, lower ? ".ntx" : ".NTX");
+    if (file.find('/') == std::string::npos && !rt().settings.default_dir.empty()) {
+      std::string dir = rt().settings.default_dir;
+      if (dir.back() != '/') dir += '/';
+      file = dir + file;
+    }
+  }
+  BlockPtr key = spec.key_block ? spec.key_block : compile_expression(spec.key, file);
+  BlockPtr condition = spec.condition_block;
+  if (!condition && !spec.condition.empty()) condition = compile_expression(spec.condition, file);
+
+  // The key's type and size come from the blank record.
+  const std::vector<char> saved = buffer_;
+  const bool saved_eof = eof_;
+  std::fill(buffer_.begin(), buffer_.end(), ' ');
+  eof_ = true;
+  const Value sample = in_area([&] { return key->call({}); });
+  buffer_ = saved;
+  eof_ = saved_eof;
+  ntx::Header h;
+  h.key_expr = spec.key;
+  h.for_expr = spec.condition;
+  h.unique = spec.unique || rt().settings.unique;
+  switch (sample.type()) {
+    case Type::String: h.key_size = static_cast<int>(sample.str().size()); break;
+    case Type::Date: h.key_size = 8; break;
+    case Type::Logical: h.key_size = 1; break;
+    case Type::Number: {
+      const Number& n = sample.number();
+      h.decimals = n.decimals > 0 ? n.decimals : 0;
+      h.key_size = n.width > 0 ? n.width : 10 + (h.decimals ? h.decimals + 1 : 0);
+      break;
+    }
+    default: h.key_size = 0;
+  }
+  if (h.key_size < 1 || h.key_size > ntx::kMaxKeySize) {
+    Error e = table_error(ErrorCode::DataWidth, sub::kKeyExpr, file, "Invalid key length");
+    e.operation = spec.key;
+    raise_fatal(std::move(e));
+  }
+  FileSystem& fs = dbf_->file().fs();
+  int fd = -1;
+  for (;;) {
+    fd = fs.open(file, O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (fd >= 0) break;
+    if (!raise_retry(table_error(ErrorCode::Create, sub::kCreate, file, "Create error", -fd))) {
+      owner_.neterr = true;
+      return false;
+    }
+  }
+  File f(fs, fd, file, true);
+  Ntx::write_empty(f, h);
+  auto order = open_order(std::make_unique<Ntx>(std::move(f), mode_.shared), key, condition);
+  build(*order);
+  if (!spec.additive) orders_.clear();
+  orders_.push_back(std::move(order));
+  order_ = order_count();
+  go_top();
+  return true;
+}
+
+void WorkArea::reindex() {
+  flush();
+  if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
+  for (auto& o : orders_) build(*o);
+  go_top();
+}
+
+// ---- Whole table -------------------------------------------------------------------------
+
+void WorkArea::zap() {
+  ensure_exclusive("ZAP");
+  flush();
+  dbf_->truncate_records(0);
+  if (dbt_) {
+    // An empty memo file: the header block alone.
+    dbt_.reset();
+  }
+  if (dbf_->has_memo()) {
+    const std::string memo = find_file(dbf_->file().fs(), replace_extension(path(), ".dbt"));
+    if (!memo.empty()) {
+      const int fd = open_file(dbf_->file().fs(), memo, true);
+      if (fd < 0) io_failure(true, memo, -fd);
+      File f(dbf_->file().fs(), fd, memo, true);
+      std::uint8_t header[dbt::kBlockSize] = {};
+      dbf::put32(header, 1);
+      header[dbt::kVersionOffset] = dbt::kVersion;
+      f.truncate(0);
+      f.write_at(header, sizeof header, 0);
+      dbt_ = std::make_unique<Dbt>(std::move(f));
+    }
+  }
+  for (auto& o : orders_) build(*o);
+  go_top();
+}
+
+void WorkArea::pack() {
+  ensure_exclusive("PACK");
+  flush();
+  const std::uint32_t count = dbf_->record_count();
+  std::uint32_t kept = 0;
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    load(r);
+    if (deleted()) continue;
+    ++kept;
+    if (kept != r) dbf_->write(kept, buffer_.data());
+  }
+  dbf_->truncate_records(kept);
+  for (auto& o : orders_) build(*o);
+  go_top();
+}
+
+}  // namespace xb::table

@@ -1,0 +1,220 @@
+// A work area: one open table with its memo file, its index orders, filter,
+// record buffer and position, and the locks this open holds.
+//
+// Position follows the classic rules: past the last record the area stands
+// on the phantom record LASTREC()+1, whose fields read as blank values of
+// full width, with EOF() true; a skip back past the first record leaves the
+// area on the first record with BOF() true; an empty set gives both. Moves
+// honour SET DELETED and the filter; order 0 is the natural order.
+//
+// Field writes go to the record buffer and reach the file (and every index)
+// when the area moves, commits, unlocks or closes. In shared mode a write
+// needs the record or file lock; records are read fresh on every positioning
+// and after every lock; the record count is re-read before appends and at the
+// end of the table.
+//
+// Failures go through the error block (errors.h). Operations that the error
+// block may give up quietly (opens, locks, appends) return false then.
+// A WorkArea belongs to the WorkAreas of one runtime and is used only while
+// that runtime runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/table/dbf.h"
+#include "xbase/table/dbt.h"
+#include "xbase/table/locks.h"
+#include "xbase/table/ntx.h"
+#include "xbase/value.h"
+
+namespace xb::table {
+
+class WorkAreas;
+
+// How a table is opened.
+struct OpenMode {
+  bool shared = false;
+  bool readonly = false;
+};
+
+// What INDEX ON builds.
+struct IndexSpec {
+  std::string path;        // the .ntx file (extension added when missing)
+  std::string key;         // key expression text, stored in the file
+  std::string condition;   // FOR expression text, empty for none
+  bool unique = false;
+  bool additive = false;   // keep the area's other orders open
+  BlockPtr key_block;      // evaluated instead of compiling `key`, when given
+  BlockPtr condition_block;
+};
+
+class WorkArea {
+ public:
+  WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<Dbf> dbf, std::unique_ptr<Dbt> dbt,
+           OpenMode mode);
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  int number() const { return number_; }
+  const std::string& alias() const { return alias_; }
+  const std::string& path() const { return dbf_->path(); }
+  bool shared() const { return mode_.shared; }
+  bool readonly() const { return mode_.readonly; }
+  // Opened exclusively: nobody else has the table open.
+  bool exclusive() const { return !mode_.shared; }
+  Dbf& dbf() { return *dbf_; }
+
+  // ---- Position ----
+  std::uint32_t recno() const { return recno_; }
+  std::uint32_t lastrec();
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool found() const { return found_; }
+  bool deleted() const { return buffer_[0] == dbf::kDeleted; }
+
+  void go_to(std::uint32_t recno);
+  void go_top();
+  void go_bottom();
+  void skip(long n = 1);
+  // Seeks in the controlling order: character values match as a prefix of
+  // the key; numbers and dates are encoded as the order stores them. `soft`
+  // leaves the area on the next greater key when there is no match; `last`
+  // finds the last match instead of the first. Returns FOUND().
+  bool seek(const Value& key, bool soft = false, bool last = false);
+
+  // ---- Fields ----
+  const std::vector<dbf::Field>& fields() const { return dbf_->fields(); }
+  int field_index(std::string_view name) const { return dbf_->field_index(name); }
+  // The field's value in the record buffer (memo text for M fields).
+  Value get(int index);
+  // The field's bytes as stored in the record buffer.
+  std::string_view raw(int index) const {
+    const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
+    return std::string_view(buffer_.data() + f.offset, static_cast<std::size_t>(f.length));
+  }
+  void put(int index, const Value& v);
+  void remove();
+  void recall();
+  // Adds a blank record and stands on it (locked in shared mode; with
+  // `release_locks` the area's other record locks go first). False when the
+  // error block gave up (NETERR).
+  bool append(bool release_locks = true);
+  // Writes a changed record buffer to the file and the indexes.
+  void flush();
+  // flush() and hand the files to the operating system.
+  void commit();
+
+  // ---- Orders ----
+  int order_count() const { return static_cast<int>(orders_.size()); }
+  int order() const { return order_; }
+  // 0 = natural order; out of range leaves the order unchanged.
+  void set_order(int n);
+  // The order whose file name (without extension) matches, 0 when none.
+  int order_by_name(std::string_view name) const;
+  std::string order_name(int n) const;
+  std::string order_key(int n) const;
+  std::string order_condition(int n) const;
+  // Opens an index file as one more order (the first becomes controlling).
+  // Its key expression is compiled from the file unless `key` is given.
+  // False when the error block gave up.
+  bool add_index(const std::string& path, BlockPtr key = nullptr);
+  void clear_indexes();
+  // INDEX ON: builds the file and makes it the controlling order.
+  bool create_index(const IndexSpec& spec);
+  void reindex();
+
+  // ---- Filter and LOCATE ----
+  void set_filter(BlockPtr block, std::string text);
+  void clear_filter();
+  const std::string& filter_text() const { return filter_text_; }
+  bool has_filter() const { return filter_ != nullptr; }
+  // LOCATE FOR cond [WHILE w]: from the top (or from here with `rest`).
+  bool locate(BlockPtr condition, BlockPtr while_condition = nullptr, bool rest = false);
+  bool continue_locate();
+
+  // ---- Locks ----
+  // Tries once to lock a record (0: the current one); `release_others` =
+  // the classic RLOCK, which first drops the area's other record locks.
+  bool lock_record(std::uint32_t recno, bool release_others);
+  bool lock_file();
+  // Releases one record (recno) or everything (0).
+  void unlock(std::uint32_t recno = 0);
+  bool file_locked() const { return locks_.holds_file(); }
+  std::vector<std::uint32_t> locked_records() const { return locks_.records(); }
+
+  // ---- Whole table (exclusive use only) ----
+  void zap();
+  void pack();
+
+  // Reads the current record's key of order n (1-based), as stored.
+  std::string current_key(int n);
+
+  // Flushes and releases; the area is unusable afterwards. Never throws
+  // when `quiet` (used from destructors).
+  void close(bool quiet = false);
+
+ private:
+  struct Order {
+    std::unique_ptr<Ntx> ntx;
+    BlockPtr key;
+    BlockPtr condition;
+    char type = 'C';
+    std::string name;
+    Ntx::Cursor cursor;
+    bool positioned = false;  // the cursor stands on the current record
+  };
+
+  // Runs `fn` with this area current.
+  template <class Fn>
+  auto in_area(Fn&& fn);
+  void load(std::uint32_t recno);
+  void to_phantom();
+  bool visible();
+  void ensure_writable();
+  void ensure_exclusive(const char* operation);
+  std::string key_of(Order& o);
+  bool condition_of(Order& o);
+  std::string encode_key(const Order& o, const Value& v) const;
+  std::string search_key(const Order& o, const Value& v) const;
+  std::unique_ptr<Order> open_order(std::unique_ptr<Ntx> ntx, BlockPtr key, BlockPtr condition);
+  void build(Order& o);
+  Order* controlling() { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }
+  // Puts the controlling order's cursor on the current record.
+  bool place_cursor(Order& o, bool& exact);
+  bool step(bool forward);
+  bool order_step(Order& o, bool forward);
+  std::uint32_t check_recno(const Order& o, std::uint32_t recno);
+  void refresh_after_lock();
+  void drop_positions();
+
+  WorkAreas& owner_;
+  int number_;
+  std::string alias_;
+  std::unique_ptr<Dbf> dbf_;
+  std::unique_ptr<Dbt> dbt_;
+  OpenMode mode_;
+  TableLocks locks_;
+  std::vector<std::unique_ptr<Order>> orders_;
+  int order_ = 0;
+
+  std::vector<char> buffer_;
+  std::vector<char> original_;  // the record as read, while buffer_ has changes
+  bool dirty_ = false;
+  std::uint32_t recno_ = 1;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool found_ = false;
+
+  BlockPtr filter_;
+  std::string filter_text_;
+  BlockPtr locate_;
+  BlockPtr locate_while_;
+  bool closed_ = false;
+};
+
+}  // namespace xb::table

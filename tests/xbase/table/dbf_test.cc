@@ -1,0 +1,321 @@
+// The DBF and DBT files: exact bytes, field values, damaged files, and the
+// independent readers and writers agreeing with ours.
+#include "xbase/table/dbf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/test_runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/dbf_format.h"
+#include "xbase/table/dbt.h"
+#include "xbase/table/errors.h"
+#include "xbase/table/table_fixtures.h"
+
+namespace xb::table {
+namespace {
+
+using dbf::Field;
+using ::xb::testing::field;
+using ::xb::testing::read_bytes;
+using ::xb::testing::run_command;
+using ::xb::testing::set_field;
+using ::xb::testing::TempDir;
+using ::xb::testing::TestRuntime;
+using ::xb::testing::use;
+using ::xb::testing::write_bytes;
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+    out += ' ';
+  }
+  return out;
+}
+
+// Runs `body` and gives the error it raised (gen_code None when none).
+template <class Body>
+Error error_of_call(Body&& body) {
+  try {
+    body();
+  } catch (const ErrorException& e) {
+    return e.error;
+  }
+  return Error{};
+}
+
+std::vector<Field> example_structure() {
+  return {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 10, 2}, {"DUE", 'D', 8, 0}, {"PAID", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
+}
+
+TEST(DbfFile, WritesTheWorkedExampleByteForByte) {
+  TestRuntime t;
+  t.clock->set(Date::from_ymd(2024, 1, 31), 0);
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("EX.DBF"), example_structure()));
+  ASSERT_TRUE(use(dir.file("EX.DBF")));
+  WorkArea& a = current_table();
+  ASSERT_TRUE(a.append());
+  set_field("NAME", Value("ALFA"));
+  set_field("AMOUNT", Value::number(123.45, 2));
+  set_field("DUE", Value(Date::from_ymd(2024, 1, 31)));
+  set_field("PAID", Value(true));
+  set_field("NOTE", Value("Hello memo\r\nline 2"));
+  work_areas().close_all();
+
+  std::string header(193, '\0');
+  const unsigned char head[] = {0x83, 0x7C, 0x01, 0x1F, 0x01, 0, 0, 0, 0xC1, 0x00, 0x28, 0x00};
+  header.replace(0, sizeof head, reinterpret_cast<const char*>(head), sizeof head);
+  const struct {
+    const char* name;
+    char type;
+    unsigned char len, dec;
+  } fields[] = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 10, 2}, {"DUE", 'D', 8, 0}, {"PAID", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
+  for (int i = 0; i < 5; ++i) {
+    const std::size_t at = 32 + 32 * static_cast<std::size_t>(i);
+    header.replace(at, std::strlen(fields[i].name), fields[i].name);
+    header[at + 11] = fields[i].type;
+    header[at + 16] = static_cast<char>(fields[i].len);
+    header[at + 17] = static_cast<char>(fields[i].dec);
+  }
+  header[192] = 0x0D;
+  const std::string record = " ALFA          123.4520240131T         1";
+  EXPECT_EQ(hex(read_bytes(dir.file("EX.DBF"))), hex(header + record + "\x1A"));
+
+  std::string memo(1024, '\0');
+  memo[0] = 2;
+  memo[16] = 3;
+  memo.replace(512, 20, "Hello memo\r\nline 2\x1A\x1A");
+  EXPECT_EQ(hex(read_bytes(dir.file("EX.DBT"))), hex(memo));
+}
+
+TEST(DbfFormat, FieldValuesAsStored) {
+  struct Case {
+    Field field;
+    Value value;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {{"N", 'N', 10, 2, 1}, Value::number(123.45, 2), "    123.45"},
+      {{"N", 'N', 10, 2, 1}, Value::number(-123.45, 2), "   -123.45"},
+      {{"N", 'N', 10, 2, 1}, Value(0), "      0.00"},
+      {{"N", 'N', 10, 2, 1}, Value(1.005), "      1.01"},   // decimal rounding, half away from zero
+      {{"N", 'N', 10, 2, 1}, Value(-2.675), "     -2.68"},
+      {{"N", 'N', 5, 0, 1}, Value(-0.4), "    0"},          // no negative zero
+      {{"N", 'N', 5, 0, 1}, Value(123456), nullptr},        // too wide: refused, never asterisks
+      {{"N", 'N', 5, 0, 1}, Value("12"), nullptr},          // wrong type
+      {{"C", 'C', 4, 0, 1}, Value("ABCDEF"), "ABCD"},
+      {{"C", 'C', 4, 0, 1}, Value("AB"), "AB  "},
+      {{"D", 'D', 8, 0, 1}, Value(Date::from_ymd(1999, 12, 31)), "19991231"},
+      {{"D", 'D', 8, 0, 1}, Value(Date{}), "        "},
+      {{"L", 'L', 1, 0, 1}, Value(false), "F"},
+  };
+  for (const Case& c : cases) {
+    std::string rec(1 + static_cast<std::size_t>(c.field.length), ' ');
+    const auto r = dbf::encode(c.field, c.value, rec.data());
+    if (!c.stored) {
+      EXPECT_NE(r, dbf::EncodeResult::Ok) << c.field.type << " " << c.value.type_letter();
+      continue;
+    }
+    ASSERT_EQ(r, dbf::EncodeResult::Ok);
+    EXPECT_EQ(rec.substr(1), c.stored);
+    const Value back = dbf::decode(c.field, rec.data());
+    EXPECT_EQ(compare(back, c.field.type == 'C' ? Value(std::string(c.stored)) : back, true), 0);
+  }
+  // Reading what other writers leave: blanks, zero dates, lower-case logicals.
+  const Field n{"N", 'N', 6, 1, 1}, d{"D", 'D', 8, 0, 1}, l{"L", 'L', 1, 0, 1};
+  EXPECT_EQ(dbf::decode(n, "       ").num(), 0);
+  EXPECT_EQ(dbf::decode(n, "  -12.5").num(), -12.5);
+  EXPECT_TRUE(dbf::decode(d, " 00000000").date().empty());
+  EXPECT_TRUE(dbf::decode(d, "         ").date().empty());
+  EXPECT_TRUE(dbf::decode(l, " t").logical());
+  EXPECT_TRUE(dbf::decode(l, " y").logical());
+  EXPECT_FALSE(dbf::decode(l, " ?").logical());
+}
+
+TEST(DbfFile, LongCharacterFieldKeepsItsLengthInTwoBytes) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("LONG.DBF"), {{"ID", 'C', 2, 0}, {"TEXT", 'C', 300, 0}}));
+  const std::string bytes = read_bytes(dir.file("LONG.DBF"));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 16]), 300 % 256);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 17]), 300 / 256);
+  ASSERT_TRUE(use(dir.file("LONG.DBF")));
+  ASSERT_TRUE(current_table().append());
+  set_field("TEXT", Value(std::string(290, 'x') + "END"));
+  current_table().go_top();
+  EXPECT_EQ(current_table().fields()[1].length, 300);
+  EXPECT_EQ(field("TEXT").str(), std::string(290, 'x') + "END       ");
+}
+
+TEST(DbfFile, DamagedFilesAreReportedWithTheirName) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("GOOD.DBF"), {{"CODE", 'C', 5, 0}}));
+  ASSERT_TRUE(use(dir.file("GOOD.DBF")));
+  for (int i = 0; i < 3; ++i) current_table().append();
+  work_areas().close_all();
+  const std::string good = read_bytes(dir.file("GOOD.DBF"));  // header 65 bytes, records of 6
+  auto with = [&](std::size_t at, std::string bytes) {
+    std::string s = good;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"zero length", ""},
+      {"cut inside the header", good.substr(0, 40)},
+      {"cut inside the records", good.substr(0, 65 + 8)},
+      {"record count lying", with(4, std::string("\xFF\x00\x00\x00", 4))},
+      {"header length past the end", with(8, std::string("\xFF\x7F", 2))},
+      {"header length too small", with(8, std::string("\x10\x00", 2))},
+      {"record length lying", with(10, std::string("\x09\x00", 2))},
+      {"no terminator", with(64, "A")},
+      {"unknown version", with(0, "\x30")},
+      {"field of unknown type", with(32 + 11, "X")},
+  };
+  for (const auto& c : cases) {
+    write_bytes(dir.file("BAD.DBF"), c.bytes);
+    const Error e = error_of_call([&] { use(dir.file("BAD.DBF")); });
+    EXPECT_EQ(e.gen_code, ErrorCode::Corruption) << c.what;
+    EXPECT_EQ(e.filename, dir.file("BAD.DBF")) << c.what;
+    EXPECT_EQ(e.subsystem, "DBFNTX") << c.what;
+    work_areas().close_all();
+  }
+}
+
+TEST(DbtFile, RewritesInPlaceWhenItFitsElseAtTheEnd) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("M.DBF"), {{"ID", 'N', 3, 0}, {"NOTE", 'M', 10, 0}}));
+  ASSERT_TRUE(use(dir.file("M.DBF")));
+  WorkArea& a = current_table();
+  auto block_of = [&](std::uint32_t recno) {
+    a.go_to(recno);
+    std::string buf(static_cast<std::size_t>(a.dbf().record_length()), ' ');
+    a.dbf().read(recno, buf.data());
+    return dbf::decode_memo_block(a.fields()[1], buf.data());
+  };
+  a.append();
+  set_field("NOTE", Value(std::string(600, 'a')));  // blocks 1-2
+  a.append();
+  set_field("NOTE", Value("second"));  // block 3
+  a.flush();
+  EXPECT_EQ(block_of(1), 1u);
+  EXPECT_EQ(block_of(2), 3u);
+  a.go_to(1);
+  set_field("NOTE", Value(std::string(1000, 'b')));  // still two blocks: in place
+  EXPECT_EQ(block_of(1), 1u);
+  set_field("NOTE", Value(std::string(1100, 'c')));  // three blocks: to the end
+  EXPECT_EQ(block_of(1), 4u);
+  a.go_to(2);
+  set_field("NOTE", Value(std::string(700, 'd')));  // not the last memo any more, grows: to the end
+  EXPECT_EQ(block_of(2), 7u);
+  set_field("NOTE", Value(std::string(2000, 'e')));  // the last memo grows in place
+  EXPECT_EQ(block_of(2), 7u);
+  set_field("NOTE", Value(""));  // no memo
+  EXPECT_EQ(block_of(2), 0u);
+  a.go_to(1);
+  EXPECT_EQ(field("NOTE").str(), std::string(1100, 'c'));
+  a.go_to(2);
+  EXPECT_EQ(field("NOTE").str(), "");
+  const std::string dbt = read_bytes(dir.file("M.DBT"));
+  EXPECT_EQ(static_cast<unsigned char>(dbt[0]), 11);  // next free block after the 2000-byte memo at 7
+  work_areas().close_all();
+
+  // A block number past the end of the memo file.
+  std::string bytes = read_bytes(dir.file("M.DBF"));
+  bytes.replace(bytes.size() - 1 - 10, 10, "       999");
+  write_bytes(dir.file("M.DBF"), bytes);
+  ASSERT_TRUE(use(dir.file("M.DBF")));
+  current_table().go_to(2);
+  const Error e = error_of_call([&] { field("NOTE"); });
+  EXPECT_EQ(e.gen_code, ErrorCode::Corruption);
+  EXPECT_EQ(e.filename, dir.file("M.DBT"));
+}
+
+// ---- The independent readers and writers ---------------------------------------
+
+TEST(DbfCrossCheck, IndependentReaderReadsOurTables) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("CROSS.DBF"), {{"NAME", 'C', 10, 0},
+                                                    {"LONGC", 'C', 300, 0},
+                                                    {"AMOUNT", 'N', 12, 2},
+                                                    {"DUE", 'D', 8, 0},
+                                                    {"PAID", 'L', 1, 0},
+                                                    {"NOTE", 'M', 10, 0}}));
+  ASSERT_TRUE(use(dir.file("CROSS.DBF")));
+  WorkArea& a = current_table();
+  a.append();
+  set_field("NAME", Value("\xB5LFA"));  // a code-page 852 letter
+  set_field("LONGC", Value(std::string(280, 'L') + "<end"));
+  set_field("AMOUNT", Value::number(-1234.5, 2));
+  set_field("DUE", Value(Date::from_ymd(2024, 2, 29)));
+  set_field("PAID", Value(true));
+  set_field("NOTE", Value(std::string(700, 'm') + "\r\nlast"));
+  a.append();
+  set_field("NAME", Value("BETA"));
+  set_field("AMOUNT", Value::number(0.01, 2));
+  a.append();
+  set_field("NAME", Value("GONE"));
+  a.remove();
+  work_areas().close_all();
+
+  const std::string script =
+      "import dbfread,sys\n"
+      "t=dbfread.DBF(sys.argv[1],encoding='cp852',load=True)\n"
+      "for r in t.records:\n"
+      "  print('|'.join(repr(r[k]) if k!='LONGC' else repr(r[k][-8:])+str(len(r[k])) for k in t.field_names))\n"
+      "print('deleted',len(t.deleted))\n"
+      "print('memo',len(t.records[0]['NOTE']),repr(t.records[0]['NOTE'][-6:]))\n";
+  write_bytes(dir.file("read.py"), script);
+  const std::string out = run_command("/usr/bin/python3 " + dir.file("read.py") + " " + dir.file("CROSS.DBF") + " 2>&1");
+  EXPECT_EQ(out,
+            "'ÁLFA'|'LLLL<end'284|-1234.5|datetime.date(2024, 2, 29)|True|'" + std::string(700, 'm') +
+                "\\r\\nlast'\n"
+                "'BETA'|''0|0.01|None|None|None\n"
+                "deleted 1\n"
+                "memo 706 '\\r\\nlast'\n");
+}
+
+TEST(DbfCrossCheck, WeReadTablesTheIndependentWriterMade) {
+  TestRuntime t;
+  TempDir dir;
+  const std::string script =
+      "import dbf,datetime,sys\n"
+      "t=dbf.Table(sys.argv[1],'NAME C(10); LONGC C(300); AMOUNT N(10,2); DUE D; PAID L; NOTE M',"
+      "dbf_type='clp',codepage='cp852')\n"
+      "t.open(dbf.READ_WRITE)\n"
+      "t.append(('ALFA','x'*299+'y',-12.5,datetime.date(2024,1,31),True,'memo text\\r\\nsecond line'))\n"
+      "t.append(('BETA','short',0,None,False,''))\n"
+      "t.close()\n";
+  write_bytes(dir.file("write.py"), script);
+  run_command("/usr/bin/python3 " + dir.file("write.py") + " " + dir.file("theirs.dbf") + " 2>&1");
+  // The independent writer names its files in lower case; ours are asked for in upper case.
+  ASSERT_TRUE(use(dir.file("THEIRS.DBF"), "", false, true));
+  WorkArea& a = current_table();
+  EXPECT_EQ(a.lastrec(), 2u);
+  EXPECT_EQ(field("NAME").str(), "ALFA      ");
+  EXPECT_EQ(field("LONGC").str(), std::string(299, 'x') + "y");
+  EXPECT_EQ(field("AMOUNT").num(), -12.5);
+  EXPECT_EQ(field("DUE").date(), Date::from_ymd(2024, 1, 31));
+  EXPECT_TRUE(field("PAID").logical());
+  EXPECT_EQ(field("NOTE").str(), "memo text\r\nsecond line");
+  a.skip(1);
+  EXPECT_EQ(field("NAME").str(), "BETA      ");
+  EXPECT_EQ(field("AMOUNT").num(), 0);
+  EXPECT_TRUE(field("DUE").date().empty());
+  EXPECT_FALSE(field("PAID").logical());
+  EXPECT_EQ(field("NOTE").str(), "");
+  a.skip(1);
+  EXPECT_TRUE(a.eof());
+}
+
+}  // namespace
+}  // namespace xb::table

@@ -1,0 +1,151 @@
+// Fixtures for the table tests: a scratch directory, structures, key blocks
+// written in C++ (so the byte-level layers are tested apart from the
+// expression compiler), file bytes and running the independent readers.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/dbf.h"
+
+namespace xb::testing {
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+struct TempDir {
+  TempDir() {
+    char tmpl[] = "/tmp/varmolt-table-XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+
+inline std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs a shell command and gives its standard output.
+inline std::string run_command(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  ::pclose(p);
+  return out;
+}
+
+// A key block over fields of the current area: character fields joined.
+inline BlockPtr field_key(std::vector<std::string> names) {
+  return make_block([names](std::span<const Value>) {
+    table::WorkArea& a = table::current_table();
+    if (names.size() == 1) return a.get(a.field_index(names[0]));
+    std::string k;
+    for (const std::string& n : names) k += a.get(a.field_index(n)).str();
+    return Value(k);
+  });
+}
+
+// Opens a table in a new area (the block gives NETERR on failure).
+inline bool use(const std::string& path, const std::string& alias = {}, bool shared = false, bool readonly = false,
+                std::vector<std::string> indexes = {}) {
+  table::UseSpec s;
+  s.path = path;
+  s.alias = alias;
+  s.mode.shared = shared;
+  s.mode.readonly = readonly;
+  s.indexes = std::move(indexes);
+  s.new_area = true;
+  return table::work_areas().use(s);
+}
+
+inline Value field(const std::string& name) {
+  table::WorkArea& a = table::current_table();
+  return a.get(a.field_index(name));
+}
+
+inline void set_field(const std::string& name, const Value& v) {
+  table::WorkArea& a = table::current_table();
+  a.put(a.field_index(name), v);
+}
+
+// Another process with a runtime of its own, driven step by step: it says
+// one character when a step is done and waits for one before the next.
+class Station {
+ public:
+  struct Channel {
+    int in, out;
+    void say(char c) const { (void)!::write(out, &c, 1); }
+    char hear() const {
+      char c = 0;
+      return ::read(in, &c, 1) == 1 ? c : '\0';
+    }
+  };
+
+  explicit Station(const std::function<void(const Channel&)>& body) {
+    int down[2], up[2];
+    if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(down[1]);
+      ::close(up[0]);
+      int status = 0;
+      try {
+        Runtime runtime;
+        RuntimeScope scope(runtime);
+        body(Channel{down[0], up[1]});
+      } catch (const ErrorException&) {
+        status = 2;
+      }
+      ::_exit(status);
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    channel_ = Channel{up[0], down[1]};
+  }
+  ~Station() { finish(); }
+
+  char hear() const { return channel_.hear(); }
+  void say(char c) const { channel_.say(c); }
+  int finish() {
+    if (pid_ <= 0) return status_;
+    ::close(channel_.out);
+    ::close(channel_.in);
+    int st = 0;
+    ::waitpid(pid_, &st, 0);
+    pid_ = 0;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 99;
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  Channel channel_{-1, -1};
+  int status_ = 0;
+};
+
+}  // namespace xb::testing
