@@ -6,6 +6,7 @@ namespace xb {
 void register_io_functions(Registry& r) {
   io::register_handle_functions(r);
   io::register_file_functions(r);
+  io::register_name_functions(r);
   io::register_directory_functions(r);
   io::register_memo_line_functions(r);
   io::register_console_functions(r);

@@ -81,7 +81,9 @@ TEST(HashFunctions, ChangingPairs) {
   EXPECT_FALSE(call("HGETAUTOADD", {mixed}).logical());
   call("HSETAUTOADD", {mixed, 0});
   EXPECT_TRUE(call("HGETAUTOADD", {mixed}).logical());
-  EXPECT_EQ(mixed.hsh().default_value.num(), 0);
+  // A missing key now reads as the default and is added with it.
+  EXPECT_EQ(call("HGET", {mixed, "new"}).num(), 0);
+  EXPECT_TRUE(call("HHASKEY", {mixed, "new"}).logical());
 }
 
 TEST(HashFunctions, EvalScanCopyMerge) {
@@ -154,13 +156,13 @@ TEST(HashFunctions, MissingKeysAndBadArguments) {
       {"HGETVALUEAT", {h, 0}, ErrorCode::Bound, 1132},
       {"HSETVALUEAT", {h, nil(), 1}, ErrorCode::Bound, 1132},
       {"HDELAT", {h, -1}, ErrorCode::Bound, 1132},
-      {"HGET", {nil(), "a"}, ErrorCode::Arg, 1133},
-      {"HGET", {h, arr({})}, ErrorCode::Arg, 1133},
-      {"HSET", {h, nil(), 1}, ErrorCode::Arg, 1133},
-      {"HASH", {arr({}), 1}, ErrorCode::Arg, 1133},
-      {"HGETKEYS", {arr({})}, ErrorCode::Arg, 1133},
-      {"HEVAL", {h, 1}, ErrorCode::Arg, 1133},
-      {"HMERGE", {h, 1}, ErrorCode::Arg, 1133},
+      {"HGET", {nil(), "a"}, ErrorCode::Arg, 1140},
+      {"HGET", {h, arr({})}, ErrorCode::Arg, 1140},
+      {"HSET", {h, nil(), 1}, ErrorCode::Arg, 1140},
+      {"HASH", {arr({}), 1}, ErrorCode::Arg, 1140},
+      {"HGETKEYS", {arr({})}, ErrorCode::Arg, 1140},
+      {"HEVAL", {h, 1}, ErrorCode::Arg, 1140},
+      {"HMERGE", {h, 1}, ErrorCode::Arg, 1140},
   });
   rt().error_block = Value(make_block([](std::span<const Value>) { return Value("none"); }));
   EXPECT_EQ(call("HGET", {h, "zz"}).str(), "none");
