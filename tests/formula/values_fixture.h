@@ -64,8 +64,8 @@ struct ValuesFixture {
     return a.recno();
   }
 
+  xb::testing::TempDir dir;  // outlives the runtime, which closes the tables
   xb::testing::TestRuntime t;
-  xb::testing::TempDir dir;
 };
 
 // Account functions answering from tables: "sid 411" -> value, and RUL

@@ -5,6 +5,8 @@
 
 #include "statements/tables/encodings.h"
 #include "xbase/names.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/dbf.h"
 
 namespace statements {
 namespace {
@@ -75,6 +77,31 @@ std::span<const StatementTable> statement_tables() {
       {"corb", "CORB", "CORB", "CODS+CODC", "Corelatii situatii", corb_fields},
   }};
   return tables;
+}
+
+bool create_statement_table(const StatementTable& table, const std::string& directory) {
+  std::string dir = directory;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  const std::string file = dir + std::string(table.file) + ".DBF";
+  if (!xb::table::create_table(file, table.fields())) return false;
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  const int previous = areas.current_number();
+  xb::table::UseSpec use;
+  use.path = file;
+  use.alias = "MK" + std::string(table.file);
+  use.new_area = true;
+  if (!areas.use(use)) {
+    areas.select(previous);
+    return false;
+  }
+  const int made = areas.current_number();
+  xb::table::IndexSpec index;
+  index.path = dir + std::string(table.index) + ".NTX";
+  index.key = std::string(table.key);
+  const bool indexed = areas.current()->create_index(index);
+  areas.close(made);
+  areas.select(previous);
+  return indexed;
 }
 
 const StatementTable* statement_table(std::string_view alias) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,11 @@ Fields sitb_fields();  // statements: COD, DENUM, UM_DEN, UM_FCT, VEXP, NB_UPD
 Fields drdb_fields();  // row descriptions: CODS, CODR, TIP, CODA, TITLU, ATRT, FID, C01..C15, TR, PRIM, NB_UPD
 Fields rndb_fields();  // values: CODS, CODR, C01..C15, TR, ROT, NB_UPD
 Fields corb_fields();  // correlations: CODS, CODC, ST, REL, DR, CST, CREL, CDR, NB_UPD
+
+// Creates the table, empty, with its index, in a directory (with or
+// without its trailing separator), replacing files of those names. On
+// failure the error block decides: true = made, false = given up quietly.
+bool create_statement_table(const StatementTable& table, const std::string& directory);
 
 // The six tables in the order grsd, grsi, sitb, drdb, rndb, corb.
 std::span<const StatementTable> statement_tables();
