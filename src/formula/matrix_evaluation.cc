@@ -87,19 +87,17 @@ class TermReader {
       }
       case Spec::Form::la: {
         std::vector<double> total(static_cast<std::size_t>(columns_), 0);
-        for (std::uint32_t record : values_.range(statement, row.codes[0], row.codes[1])) {
-          values_.go_to(record);
+        values_.for_each_in_range(statement, row.codes[0], row.codes[1], [&] {
           combine(total, '+', vector_of_current(statement, values_.current_row(), column));
-        }
+        });
         for (int r = 0; r < rows_; ++r) fill_row(r, total);
         break;
       }
       case Spec::Form::rep: {
-        const std::vector<std::uint32_t> records = values_.range(statement, row.codes[0], row.codes[1]);
-        for (int r = 0; r < rows_ && r < static_cast<int>(records.size()); ++r) {
-          values_.go_to(records[static_cast<std::size_t>(r)]);
-          fill_row(r, vector_of_current(statement, values_.current_row(), column));
-        }
+        int r = 0;
+        values_.for_each_in_range(statement, row.codes[0], row.codes[1], [&] {
+          if (r < rows_) fill_row(r++, vector_of_current(statement, values_.current_row(), column));
+        });
         break;
       }
       case Spec::Form::si:
@@ -185,7 +183,7 @@ Dimensions GETRDCOLDIM(ValuesReader& values, const TermList& terms) {
     if (item.is_op() || item.term.constant || item.term.lists.empty()) continue;
     for_each_spec(item.term.lists[0], [&](char, const Spec& row) {
       if (row.form == Spec::Form::rep) {
-        const auto n = static_cast<long long>(values.range(item.term.text, row.codes[0], row.codes[1]).size());
+        const auto n = static_cast<long long>(values.for_each_in_range(item.term.text, row.codes[0], row.codes[1]));
         count_into(d.rows, rows_seen, n, error_code::kRowCounts);
       } else if (row.form == Spec::Form::si) {
         count_into(d.rows, rows_seen, static_cast<long long>(row.codes.size()), error_code::kRowCounts);

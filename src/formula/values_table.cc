@@ -86,7 +86,8 @@ bool ValuesReader::seek_row(std::string_view statement, std::string_view row) {
   return area_.seek(xb::Value(statements::rndb_key(statement, row)));
 }
 
-std::vector<std::uint32_t> ValuesReader::range(std::string_view statement, std::string_view a, std::string_view b) {
+int ValuesReader::for_each_in_range(std::string_view statement, std::string_view a, std::string_view b,
+                                    const std::function<void()>& visit) {
   const std::string key_a = statements::rndb_key(statement, a);
   const std::string key_b = statements::rndb_key(statement, b);
   const bool a_lower = key_a <= key_b;
@@ -95,20 +96,16 @@ std::vector<std::uint32_t> ValuesReader::range(std::string_view statement, std::
   const std::string& higher_key = a_lower ? key_b : key_a;
   if (!seek_row(statement, higher)) raise_formula_error(error_code::kNoRow, row_error_text(statement, higher));
   if (!seek_row(statement, lower)) raise_formula_error(error_code::kNoRow, row_error_text(statement, lower));
-  std::vector<std::uint32_t> records;
+  int count = 0;
   std::string key;
   for (; !area_.eof(); area_.skip(1)) {
     key.assign(area_.raw(cods_));
     key.append(area_.raw(codr_));
     if (key > higher_key) break;
-    records.push_back(area_.recno());
+    if (visit) visit();
+    ++count;
   }
-  return records;
-}
-
-void ValuesReader::go_to(std::uint32_t recno) {
-  moved_ = true;
-  area_.go_to(recno);
+  return count;
 }
 
 std::string ValuesReader::current_row() const { return std::string(trimmed(area_.raw(codr_))); }

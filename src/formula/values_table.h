@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,14 +48,14 @@ class ValuesReader {
   // Positions on the row's record; false when the statement has no such row.
   bool seek_row(std::string_view statement, std::string_view row);
 
-  // The records of the rows from the lower to the higher of two row codes,
-  // inclusive, in key order (one record when both are equal). The higher
-  // and then the lower must exist, else {11, "st S rd code"} is raised
-  // naming the missing one as written.
-  std::vector<std::uint32_t> range(std::string_view statement, std::string_view a, std::string_view b);
+  // Visits the rows from the lower to the higher of two row codes,
+  // inclusive, in key order (one row when both are equal), calling `visit`
+  // with the reader on each; returns how many. The higher and then the
+  // lower must exist, else {11, "st S rd code"} is raised naming the missing
+  // one as written.
+  int for_each_in_range(std::string_view statement, std::string_view a, std::string_view b,
+                        const std::function<void()>& visit = {});
 
-  // Positions on a record that range() gave.
-  void go_to(std::uint32_t recno);
   // The row code of the current record, trimmed.
   std::string current_row() const;
 
