@@ -6,6 +6,7 @@
 #include "framework/ui/input.h"
 #include "framework/ui/messages.h"
 #include "xbase/runtime.h"
+#include "xbase/term/alert.h"
 #include "xbase/term/color.h"
 #include "xbase/term/image_value.h"
 #include "xbase/term/term.h"
@@ -36,13 +37,11 @@ void show_on_bottom_row(int code, const std::string& text) {
   ui::H_IDLE(">");
 }
 
-// Before start-up has finished: the runtime's alert box, when there is one.
-void show_in_alert(int code, const std::string& text) {
-  if (xb::rt().registry->find("ALERT")) {
-    xb::call("ALERT", {xb::Value(text), xb::Value(), xb::Value("W+/N")});
-    return;
-  }
-  show_on_bottom_row(code, text);
+// Before start-up has finished: the runtime's alert box.
+void show_in_alert(const std::string& text) {
+  ui::H_IDLE("<");
+  xb::alert(text, {}, "W+/N");
+  ui::H_IDLE(">");
 }
 
 void restore_start_screen(const StopState& stop) {
@@ -120,7 +119,7 @@ void H_END(int code, std::optional<std::string> message) {
     if (state.started) {
       show_on_bottom_row(code, text);
     } else {
-      show_in_alert(code, text);
+      show_in_alert(text);
     }
   }
 

@@ -1,8 +1,8 @@
 // The orderly end of the program (H_END) and the started flag.
 //
 // H_END(code, message) is the one way out of the program: it shows the
-// message (on the bottom row once the framework has started, in the
-// runtime's alert box before), puts back the screen saved at start, writes
+// message and waits for a key (on the bottom row once the framework has
+// started, in the runtime's alert box before), puts back the screen saved at start, writes
 // the message and, for codes 2 and 3, the "Apelat din" routine lines on the
 // console, and then throws xb::ProgramEnd{code}. Only main() catches it; the
 // exit status is the code (0 message, 1 error, 2 error with the routine

@@ -8,6 +8,7 @@
 #include "framework/ui/options.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/alert.h"
 #include "xbase/term/term.h"
 
 namespace services {
@@ -37,9 +38,7 @@ bool has_letter(std::string_view modes, char letter) {
 }
 
 bool alert_says_retry(const std::string& message) {
-  const xb::Value buttons(xb::make_array({xb::Value(" Reluare "), xb::Value(" Abandon ")}));
-  const xb::Value choice = xb::call("ALERT", {xb::Value(";" + message + ";"), buttons, xb::Value("W+/N")});
-  return choice.num_or(0) == 1;
+  return xb::alert(";" + message + ";", {" Reluare ", " Abandon "}, "W+/N") == 1;
 }
 
 bool options_say_retry(const std::string& message) {
@@ -77,8 +76,7 @@ bool retry(const std::function<bool()>& attempt, const std::string& message, con
 }
 
 bool WAIT_FOR_LAN(const std::string& message) {
-  if (!framework_started() && xb::rt().registry->find("ALERT")) return alert_says_retry(message);
-  return options_say_retry(message);
+  return framework_started() ? options_say_retry(message) : alert_says_retry(message);
 }
 
 xb::table::OpenMode open_mode(std::string_view modes) {

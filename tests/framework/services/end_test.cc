@@ -115,11 +115,14 @@ TEST(End, WithoutAMessageOnlyTheCodeCounts) {
   EXPECT_EQ(c.console(), "\n");
 }
 
-TEST(End, BeforeStartUpTheMessageStillWaitsForAKey) {
+TEST(End, BeforeStartUpTheMessageGoesToTheAlertBox) {
   Console c;
-  c.script().key("x");
+  std::string shown;
+  c.clock->at(0.5, [&] { shown = c.term.dump(); });
+  c.script().at(1).key("Enter");
   EXPECT_EQ(exit_code_of([] { H_END(1, "Fisier lipsa"); }), 1);
-  EXPECT_NE(c.row_text(24).find("EROARE: Fisier lipsa..."), std::string::npos);
+  EXPECT_NE(shown.find("EROARE: Fisier lipsa..."), std::string::npos) << shown;
+  EXPECT_EQ(c.row_text(24), std::string(80, ' '));
   EXPECT_TRUE(c.script().empty());
 }
 

@@ -91,6 +91,18 @@ TEST(Retry, TheQuestionIsAnOptionsWindowWithReluareAndAbandon) {
   EXPECT_TRUE(c.script().empty());
 }
 
+TEST(Retry, BeforeStartUpTheQuestionIsTheAlertBox) {
+  Console c;
+  std::string shown;
+  c.clock->at(1.2, [&] { shown = c.term.dump(); });
+  c.script().at(1.5).key("Enter");  // the first button: Reluare
+  int tries = 0;
+  EXPECT_TRUE(retry([&] { return ++tries > 2; }, "Fisierul este ocupat", xb::Value(0.5), kOpenPace));
+  EXPECT_EQ(tries, 3);
+  EXPECT_NE(shown.find("Fisierul este ocupat"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Reluare"), std::string::npos) << shown;
+}
+
 TEST(Retry, AKeyEndsAWaitEarly) {
   Console c;
   Attempts a;
