@@ -9,7 +9,6 @@
 
 #include <iosfwd>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <typeindex>
 #include <type_traits>
@@ -158,13 +157,8 @@ std::shared_ptr<Registry> process_registry();
 // Pushes a routine onto the routine stack for its lifetime.
 class CallFrame {
  public:
-#if defined(__cpp_lib_source_location)
-  explicit CallFrame(std::string name, int line = std::source_location::current().line());
-#else
-  // Compilers without source_location (clang 14 on libstdc++, the fuzzing
-  // build) record line 0 unless told.
-  explicit CallFrame(std::string name, int line = 0);
-#endif
+  // The line defaults to the caller's source line.
+  explicit CallFrame(std::string name, int line = __builtin_LINE());
   ~CallFrame();
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;

@@ -2,6 +2,8 @@
 #include "xbase/functions.h"
 
 #include "xbase/runtime.h"
+#include "xbase/term/alert.h"
+#include "xbase/term/get.h"
 #include "xbase/term/image_value.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/output.h"
@@ -43,7 +45,10 @@ void register_screen(Registry& r) {
   r.add("SETCURSOR", [](Args& a) {
     Screen& s = screen();
     const int previous = s.cursor();
-    if (a[0].is_number()) s.set_cursor(int_arg(a, 0, previous));
+    if (a[0].is_number()) {
+      s.set_cursor(int_arg(a, 0, previous));
+      rt().settings.cursor = s.cursor();  // SET(_SET_CURSOR) reads it back
+    }
     return Value(previous);
   });
   r.add("SETCOLOR", [](Args& a) {
@@ -54,6 +59,7 @@ void register_screen(Registry& r) {
       c.apply(a[0].str());
       s.set_colors(c);
       s.select_color(kStandard);
+      rt().settings.color = c.to_string();  // SET(_SET_COLOR) reads it back
     }
     return Value(previous);
   });
@@ -167,18 +173,6 @@ void register_keyboard(Registry& r) {
     if (a[0].is_number()) mask = int_arg(a, 0, previous) & key::kMaskAll;
     return Value(previous);
   });
-  r.add("READINSERT", [](Args& a) {
-    bool& insert = rt().settings.insert;
-    const bool previous = insert;
-    if (a[0].is_logical()) insert = a[0].logical();
-    return Value(previous);
-  });
-  r.add("READEXIT", [](Args& a) {
-    bool& exit_keys = rt().settings.exit_keys;
-    const bool previous = exit_keys;
-    if (a[0].is_logical()) exit_keys = a[0].logical();
-    return Value(previous);
-  });
 }
 
 void register_mouse(Registry& r) {
@@ -208,12 +202,31 @@ void register_mouse(Registry& r) {
   });
 }
 
+void register_dialogs(Registry& r) {
+  r.add("ALERT", [](Args& a) {
+    std::vector<std::string> buttons;
+    if (a[1].is_array()) {
+      for (const Value& v : a[1].arr().items) buttons.push_back(display_text(v));
+    }
+    std::optional<double> wait;
+    if (a[3].is_number() && a[3].num() > 0) wait = a[3].num();
+    return Value(alert(display_text(a[0]), std::move(buttons), a.str(2), wait));
+  });
+  r.add("GETNEW", [](Args& a) {
+    return Value(std::static_pointer_cast<Object>(make_get(static_cast<int>(a[0].int_or(screen().row())),
+                                                           static_cast<int>(a[1].int_or(screen().col())), a[2],
+                                                           a.str(3), a.str(4), a.str(5))));
+  });
+  r.add("MEMVARBLOCK", [](Args& a) { return var_block(a.str(0)); }, Purity::Pure);
+}
+
 }  // namespace
 
 void register_terminal_functions(Registry& r) {
   register_screen(r);
   register_keyboard(r);
   register_mouse(r);
+  register_dialogs(r);
 }
 
 }  // namespace xb

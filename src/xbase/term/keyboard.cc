@@ -64,6 +64,7 @@ bool Keyboard::read_terminal() {
 
 int Keyboard::inkey(std::optional<double> wait, int mask) {
   mask = mask_or_default(mask);
+  if (wait && !(*wait >= 0)) wait.reset();  // negative or not a number: no wait
   term_.flush();
   Clock& clock = term_.runtime().clock();
   double deadline = 0;
