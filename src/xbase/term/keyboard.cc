@@ -108,7 +108,7 @@ void Keyboard::put_text(std::string_view bytes) {
   for (char c : bytes) put(static_cast<unsigned char>(c));
 }
 
-void Keyboard::unget(int code) { queue_.push_front(Entry{code, false}); }
+void Keyboard::unget(int code) { queue_.push_front(Entry{code, true}); }
 
 void Keyboard::stuff(const Value& keys) {
   clear();

@@ -119,6 +119,15 @@ TEST(Keyboard, ClearTypeaheadKeepsTheScriptAndKeyboardStuffsCodesAboveTwoFiftyFi
   c.kb.unget(-8);  // put back at the front
   EXPECT_EQ(c.kb.inkey(), -8);
   EXPECT_EQ(c.kb.inkey(), 'b');
+  // A scripted key a reader took and put back is still arrived input: CLEAR
+  // TYPEAHEAD keeps it as it keeps the script.
+  c.script.keys("q");
+  EXPECT_EQ(c.kb.inkey(), 'q');
+  c.kb.put('z');
+  c.kb.unget('q');
+  call("__CLEARTYPEAHEAD", {});
+  EXPECT_EQ(c.kb.inkey(), 'q');
+  EXPECT_EQ(c.kb.inkey(), 0);
   call("KEYBOARD", {});  // nothing: just empties
   EXPECT_EQ(c.kb.pending(), 0u);
 }
