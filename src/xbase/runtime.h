@@ -154,7 +154,13 @@ std::shared_ptr<Registry> process_registry();
 // Pushes a routine onto the routine stack for its lifetime.
 class CallFrame {
  public:
+#if defined(__cpp_lib_source_location)
   explicit CallFrame(std::string name, int line = std::source_location::current().line());
+#else
+  // Compilers whose library lacks std::source_location (clang 14 on
+  // libstdc++ 12, used for fuzzing) take the caller's line this way.
+  explicit CallFrame(std::string name, int line = __builtin_LINE());
+#endif
   ~CallFrame();
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;
