@@ -9,7 +9,6 @@
 
 #include <iosfwd>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <typeindex>
 #include <type_traits>
@@ -53,6 +52,10 @@ struct Settings {
   bool wrap = false;
   int margin = 0;
   std::string device = "SCREEN";
+  std::string color = "W/N,N/W,N,N,N/W";  // SET COLOR as last set (the screen keeps its own attributes)
+  int cursor = 1;                          // SET CURSOR as last set: 0 off, 1 normal, 2-4 other shapes
+  bool printer = false;                    // SET PRINTER ON/OFF
+  std::string printfile;                   // SET PRINTER TO
 };
 
 // One entry of the routine stack, for PROCNAME/PROCLINE and the "Apelat din"
@@ -154,13 +157,8 @@ std::shared_ptr<Registry> process_registry();
 // Pushes a routine onto the routine stack for its lifetime.
 class CallFrame {
  public:
-#if defined(__cpp_lib_source_location)
-  explicit CallFrame(std::string name, int line = std::source_location::current().line());
-#else
-  // Compilers whose library lacks std::source_location (clang 14 on
-  // libstdc++ 12, used for fuzzing) take the caller's line this way.
+  // The line defaults to the caller's source line.
   explicit CallFrame(std::string name, int line = __builtin_LINE());
-#endif
   ~CallFrame();
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;

@@ -597,7 +597,7 @@ std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, 
   return o;
 }
 
-bool WorkArea::add_index(const std::string& name) {
+bool WorkArea::add_index(const std::string& name, BlockPtr key) {
   flush();
   for (;;) {
     const std::string found = locate_file(name, ".ntx");
@@ -606,7 +606,7 @@ bool WorkArea::add_index(const std::string& name) {
       const int fd = open_file(dbf_->file().fs(), found, !mode_.readonly);
       if (fd >= 0) {
         orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), mode_.shared),
-                                     nullptr, nullptr));
+                                     key, nullptr));
         if (order_ == 0) order_ = 1;
         drop_positions();
         return true;

@@ -85,13 +85,18 @@ class WorkArea {
   // the key; numbers and dates are encoded as the order stores them. `soft`
   // leaves the area on the next greater key when there is no match; `last`
   // finds the last match instead of the first. Returns FOUND().
-  bool seek(const Value& key, bool soft, bool last = false);
+  bool seek(const Value& key, bool soft = false, bool last = false);
 
   // ---- Fields ----
   const std::vector<dbf::Field>& fields() const { return dbf_->fields(); }
   int field_index(std::string_view name) const { return dbf_->field_index(name); }
   // The field's value in the record buffer (memo text for M fields).
   Value get(int index);
+  // The field's bytes as stored in the record buffer.
+  std::string_view raw(int index) const {
+    const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
+    return std::string_view(buffer_.data() + f.offset, static_cast<std::size_t>(f.length));
+  }
   void put(int index, const Value& v);
   void remove();
   void recall();
@@ -115,8 +120,9 @@ class WorkArea {
   std::string order_key(int n) const;
   std::string order_condition(int n) const;
   // Opens an index file as one more order (the first becomes controlling).
+  // Its key expression is compiled from the file unless `key` is given.
   // False when the error block gave up.
-  bool add_index(const std::string& path);
+  bool add_index(const std::string& path, BlockPtr key = nullptr);
   void clear_indexes();
   // INDEX ON: builds the file and makes it the controlling order.
   bool create_index(const IndexSpec& spec);

@@ -3,11 +3,15 @@
 // expression compiler), file bytes and running the independent readers.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -88,5 +92,60 @@ inline void set_field(const std::string& name, const Value& v) {
   table::WorkArea& a = table::current_table();
   a.put(a.field_index(name), v);
 }
+
+// Another process with a runtime of its own, driven step by step: it says
+// one character when a step is done and waits for one before the next.
+class Station {
+ public:
+  struct Channel {
+    int in, out;
+    void say(char c) const { (void)!::write(out, &c, 1); }
+    char hear() const {
+      char c = 0;
+      return ::read(in, &c, 1) == 1 ? c : '\0';
+    }
+  };
+
+  explicit Station(const std::function<void(const Channel&)>& body) {
+    int down[2], up[2];
+    if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(down[1]);
+      ::close(up[0]);
+      int status = 0;
+      try {
+        Runtime runtime;
+        RuntimeScope scope(runtime);
+        body(Channel{down[0], up[1]});
+      } catch (const ErrorException&) {
+        status = 2;
+      }
+      ::_exit(status);
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    channel_ = Channel{up[0], down[1]};
+  }
+  ~Station() { finish(); }
+
+  char hear() const { return channel_.hear(); }
+  void say(char c) const { channel_.say(c); }
+  int finish() {
+    if (pid_ <= 0) return status_;
+    ::close(channel_.out);
+    ::close(channel_.in);
+    int st = 0;
+    ::waitpid(pid_, &st, 0);
+    pid_ = 0;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 99;
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  Channel channel_{-1, -1};
+  int status_ = 0;
+};
 
 }  // namespace xb::testing

@@ -1,0 +1,186 @@
+// Several stations on one table: record, file and append locks, share
+// modes, and no stale record or index page across a lock — between two
+// processes and between two runtimes in one process.
+#include <gtest/gtest.h>
+
+#include "support/test_runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/errors.h"
+#include "xbase/table/table_fixtures.h"
+
+namespace xb::table {
+namespace {
+
+using ::xb::testing::field;
+using ::xb::testing::field_key;
+using ::xb::testing::set_field;
+using ::xb::testing::Station;
+using ::xb::testing::TempDir;
+using ::xb::testing::TestRuntime;
+using ::xb::testing::use;
+
+template <class Body>
+Error error_of_call(Body&& body) {
+  try {
+    body();
+  } catch (const ErrorException& e) {
+    return e.error;
+  }
+  return Error{};
+}
+
+void make_table(const TempDir& dir) {
+  ASSERT_TRUE(create_table(dir.file("SHARED.DBF"), {{"CODE", 'C', 6, 0}, {"AMOUNT", 'N', 10, 2}}));
+  ASSERT_TRUE(use(dir.file("SHARED.DBF")));
+  WorkArea& a = current_table();
+  for (const char* code : {"C", "A", "B"}) {
+    a.append();
+    set_field("CODE", Value(code));
+    set_field("AMOUNT", Value(1));
+  }
+  IndexSpec s;
+  s.path = dir.file("SHCODE");
+  s.key = "CODE";
+  s.key_block = field_key({"CODE"});
+  ASSERT_TRUE(a.create_index(s));
+  work_areas().close_all();
+}
+
+bool open_shared(const TempDir& dir, const std::string& alias = "SHARED") {
+  if (!use(dir.file("SHARED.DBF"), alias, true)) return false;
+  return current_table().add_index(dir.file("SHCODE.NTX"), field_key({"CODE"}));
+}
+
+TEST(SharingProcesses, RecordFileAndShareLocks) {
+  TestRuntime t;
+  TempDir dir;
+  make_table(dir);
+  Station other([&](const Station::Channel& ch) {
+    if (!open_shared(dir)) return;
+    current_table().go_to(1);
+    ch.say(current_table().lock_record(0, true) ? 'L' : 'x');
+    ch.hear();
+    current_table().unlock();
+    ch.say('U');
+    ch.hear();
+    ch.say(current_table().lock_file() ? 'F' : 'x');
+    ch.hear();
+  });
+  ASSERT_EQ(other.hear(), 'L');
+  ASSERT_TRUE(open_shared(dir));
+  WorkArea& a = current_table();
+  a.go_to(1);
+  EXPECT_FALSE(a.lock_record(0, true));  // held by the other process: fails at once
+  EXPECT_FALSE(a.lock_file());           // a file lock conflicts with any record lock
+  EXPECT_TRUE(a.lock_record(2, true));   // other records are free
+  a.unlock();
+  // An exclusive open while the table is open elsewhere: error 21, OS code 32.
+  {
+    const int here = work_areas().current_number();
+    work_areas().select(0);
+    const Error e = error_of_call([&] { use(dir.file("SHARED.DBF"), "EXCL", false); });
+    EXPECT_EQ(e.gen_code, ErrorCode::Open);
+    EXPECT_EQ(e.os_code, 32);
+    work_areas().select(here);
+  }
+  other.say('1');
+  ASSERT_EQ(other.hear(), 'U');
+  EXPECT_TRUE(a.lock_record(1, true));  // free again
+  a.unlock();
+  other.say('2');
+  ASSERT_EQ(other.hear(), 'F');
+  EXPECT_FALSE(a.lock_record(3, true));  // the other's file lock covers every record
+  // Appending needs the header, which the file lock covers too.
+  rt().error_block = Value(make_block([](std::span<const Value>) { return Value(false); }));
+  EXPECT_FALSE(a.append());
+  EXPECT_TRUE(work_areas().neterr);
+  other.say('3');
+  EXPECT_EQ(other.finish(), 0);
+  EXPECT_TRUE(a.append());
+  EXPECT_EQ(a.recno(), 4u);
+}
+
+TEST(SharingRuntimes, TwoStationsInOneProcess) {
+  TestRuntime a_rt;
+  TempDir dir;
+  make_table(dir);
+  ASSERT_TRUE(open_shared(dir));
+  TestRuntime b_rt;  // current from here on; switch with scopes
+  ASSERT_TRUE(open_shared(dir));
+  auto as_a = [&](auto fn) {
+    RuntimeScope s(a_rt.runtime);
+    return fn(current_table());
+  };
+  WorkArea& b = current_table();
+
+  // Record and file locks conflict between the two runtimes.
+  ASSERT_TRUE(as_a([](WorkArea& a) { return a.lock_record(1, true); }));
+  EXPECT_FALSE(b.lock_record(1, true));
+  EXPECT_FALSE(b.lock_file());
+  EXPECT_TRUE(b.lock_record(2, true));
+  EXPECT_FALSE(as_a([](WorkArea& a) { return a.lock_file(); }));
+  b.unlock();
+  // Exclusive open refused while the other runtime has it open.
+  {
+    work_areas().select(0);
+    const Error e = error_of_call([&] { use(dir.file("SHARED.DBF"), "EXCL", false); });
+    EXPECT_EQ(e.gen_code, ErrorCode::Open);
+    EXPECT_EQ(e.os_code, 32);
+    work_areas().select(1);
+  }
+  // A second alias of the table in A, closed again, leaves A's lock alone.
+  as_a([&](WorkArea&) {
+    work_areas().select(0);
+    EXPECT_TRUE(use(dir.file("SHARED.DBF"), "AGAIN", true));
+    work_areas().close(work_areas().current_number());
+    work_areas().select(1);
+    return true;
+  });
+  EXPECT_FALSE(b.lock_record(1, true));
+
+  // B has read record 1; A changes its value and key and commits.
+  b.go_to(1);
+  EXPECT_EQ(field("CODE").str(), "C     ");
+  as_a([](WorkArea& a) {
+    a.go_to(1);
+    set_field("CODE", Value("AA"));
+    set_field("AMOUNT", Value(42));
+    a.commit();
+    a.unlock();
+    return true;
+  });
+  ASSERT_TRUE(b.lock_record(1, true));
+  EXPECT_EQ(field("CODE").str(), "AA    ");
+  EXPECT_EQ(field("AMOUNT").num(), 42);
+  std::string order;
+  for (b.go_top(); !b.eof(); b.skip(1)) order += field("CODE").str().substr(0, 2) + " ";
+  EXPECT_EQ(order, "A  AA B  ");
+  // B's append is seen by A's walk and count without reopening.
+  ASSERT_TRUE(b.append());
+  set_field("CODE", Value("AB"));
+  b.unlock();
+  EXPECT_EQ(as_a([](WorkArea& a) { return a.lastrec(); }), 4u);
+  const std::string a_order = as_a([](WorkArea& a) {
+    std::string s;
+    for (a.go_top(); !a.eof(); a.skip(1)) s += field("CODE").str().substr(0, 2) + " ";
+    return s;
+  });
+  EXPECT_EQ(a_order, "A  AA AB B  ");
+  // A stands on a record whose index entry B moves: A's next skip follows.
+  as_a([](WorkArea& a) {
+    a.go_top();
+    return a.seek(Value(std::string("AA")));
+  });
+  ASSERT_TRUE(b.lock_record(4, true));
+  b.go_to(4);
+  set_field("CODE", Value("ZZ"));
+  b.unlock();
+  const std::string after = as_a([](WorkArea& a) {
+    a.skip(1);
+    return field("CODE").str();
+  });
+  EXPECT_EQ(after, "B     ");
+}
+
+}  // namespace
+}  // namespace xb::table
