@@ -102,6 +102,10 @@ TEST(ExpressionFunctions, ProcnameAndProcline) {
 
 TEST(ExpressionFunctions, FieldAndVariableBlocks) {
   TestRuntime t;
+  // This layer's routines alone: another layer may register a name again.
+  auto own = std::make_shared<Registry>();
+  register_expression_functions(*own);
+  rt().registry = own;
   FakeFields fields;
   fields.add_area("SITB");
   fields.add_area("CONT");
