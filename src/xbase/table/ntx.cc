@@ -50,7 +50,6 @@ void Ntx::begin(bool write) {
     if (r < 0) io_failure(false, file_.path(), -r);
     check_header();
   }
-  if (cache_.size() > kCachePages) cache_.clear();
 }
 
 void Ntx::end() {
@@ -83,7 +82,7 @@ void Ntx::check_header() {
     header_.root = root;
     header_.free = free;
     size_ = size;
-    cache_.clear();
+    drop_cache();
     ++stamp_;
   }
 }
@@ -95,10 +94,23 @@ const std::uint8_t* Ntx::page(std::uint32_t offset) {
   if (it != cache_.end()) return it->second->data();
   if (offset == 0 || offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
     corrupt(file_.path(), "page offset outside the file");
-  auto p = std::make_unique<Page>();
+  std::unique_ptr<Page> p;
+  while (cache_.size() >= kCachePages) {
+    // Callers hold one page at a time, so any other page may go.
+    auto victim = cache_.end();
+    while (!leaves_.empty() && victim == cache_.end()) {
+      victim = cache_.find(leaves_.front());
+      leaves_.pop_front();
+    }
+    if (victim == cache_.end()) victim = cache_.begin();
+    p = std::move(victim->second);
+    cache_.erase(victim);
+  }
+  if (!p) p = std::make_unique<Page>();
   file_.read_exact(p->data(), ntx::kPageSize, offset);
   check_page(offset, p->data());
   const std::uint8_t* data = p->data();
+  if (child(data, 0) == 0) leaves_.push_back(offset);
   cache_.emplace(offset, std::move(p));
   return data;
 }
@@ -644,7 +656,7 @@ void Ntx::write_empty(const File& file, ntx::Header h) {
 
 void Ntx::rebuild(std::uint64_t total, const std::function<bool(std::string&, std::uint32_t&)>& next_entry) {
   Access a(*this, true);
-  cache_.clear();
+  drop_cache();
   ++stamp_;
   file_.truncate(ntx::kPageSize);
   size_ = ntx::kPageSize;
