@@ -59,7 +59,7 @@ class BlockLiteral final : public Code {
  public:
   explicit BlockLiteral(std::shared_ptr<const BlockBody> body) : body_(std::move(body)) {}
   Value eval(const FramePtr& f) const override {
-    return Value(BlockPtr(std::make_shared<LiteralBlock>(body_, f)));
+    return Value(BlockPtr(std::make_shared<LiteralBlock>(body_, body_->captures ? f : nullptr)));
   }
 
  private:
