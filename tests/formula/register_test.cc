@@ -76,6 +76,9 @@ TEST(StoredExpressions, EvaluateAndCheckFormulas) {
   EXPECT_TRUE(run("VERSYNTSIT('rd 10', @D)").logical());
   EXPECT_EQ(v.get("D").str(), "1");
   EXPECT_EQ(run("VERSYNTSIT('rd 10 *', @D)").num(), 3);
+  const xb::Value first_word = run("VERSYNTSIT('RD 10', @D)");  // a count of 0, not false
+  ASSERT_TRUE(first_word.is_number());
+  EXPECT_EQ(first_word.num(), 0);
   EXPECT_FALSE(run("VERSYNTCOR('rd\t1', @D)").logical());
   EXPECT_EQ(run("SID('411') - SFC('401') + RUL('411', '5121')").num(), 96);
   EXPECT_EQ(run("BILTGR_CONT('SID', '411')").num(), 100);

@@ -26,7 +26,7 @@ WorkArea& open_area(std::string_view alias) {
 }
 
 // The fields whose texts, joined, make a table's key.
-std::vector<int> key_fields(const WorkArea& area, const StatementTable& table) {
+std::vector<int> key_fields(WorkArea& area, const StatementTable& table) {
   std::vector<int> fields;
   std::string_view key = table.key;
   while (!key.empty()) {
@@ -37,7 +37,7 @@ std::vector<int> key_fields(const WorkArea& area, const StatementTable& table) {
   return fields;
 }
 
-bool key_begins_with(const WorkArea& area, const std::vector<int>& fields, std::string_view key) {
+bool key_begins_with(WorkArea& area, const std::vector<int>& fields, std::string_view key) {
   std::string record_key;
   for (int f : fields) {
     if (f >= 0) record_key += area.raw(f);
