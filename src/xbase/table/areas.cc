@@ -62,6 +62,12 @@ std::string locate_file(const std::string& name, const std::string& extension) {
   return {};
 }
 
+std::string new_file_path(const std::string& name, const std::string& extension) {
+  const std::string file = with_extension(name, extension);
+  if (file.find('/') != std::string::npos) return file;
+  return join(rt().settings.default_dir, file);
+}
+
 WorkAreas::WorkAreas(Runtime& runtime) : runtime_(runtime) { runtime_.fields = this; }
 
 WorkAreas::~WorkAreas() {

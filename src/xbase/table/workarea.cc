@@ -68,6 +68,8 @@ void WorkArea::close(bool quiet) {
       dbf_->finish_header();
     } catch (const ErrorException&) {
     } catch (const Break&) {
+    } catch (const ProgramEnd&) {
+      // The program is ending already; the error was shown by its handler.
     }
   } else {
     flush();
