@@ -29,7 +29,7 @@ Dbf::Dbf(File file, bool may_cache, bool exclusive)
   // appending, and a count read later than the size could pass it.
   std::vector<std::uint8_t> bytes(65536);
   std::string problem;
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  for (int attempt = 0; attempt < (exclusive_ ? 1 : 10); ++attempt) {
     const std::size_t got = file_.read_at(bytes.data(), bytes.size(), 0);
     const std::int64_t size = file_.size();
     if (size == 0) corrupt(file_.path(), "empty file");
@@ -65,7 +65,7 @@ std::uint32_t Dbf::refresh_count() {
       return n;
     }
     // Possibly read halfway through another station's header write.
-    if (attempt == 50) corrupt(file_.path(), "record count past the end of the file");
+    if (exclusive_ || attempt == 10) corrupt(file_.path(), "record count past the end of the file");
     rt().clock().sleep(0.001);
   }
 }

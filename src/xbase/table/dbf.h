@@ -25,8 +25,10 @@ namespace xb::table {
 
 class Dbf {
  public:
-  // Reads and checks the header of an open file. `exclusive`: nobody else
-  // reads the header meanwhile, so appends write it once, at write_header().
+  // Reads and checks the header of an open file. `exclusive`: no other
+  // station has the table open, so appends write the header once, at
+  // finish_header(), and a count past the end of the file is damage at once
+  // (in shared use it may be a header being written: it is read again).
   Dbf(File file, bool may_cache, bool exclusive = false);
   Dbf(const Dbf&) = delete;
   Dbf& operator=(const Dbf&) = delete;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 
@@ -46,8 +48,16 @@ void Ntx::begin(bool write) {
   writing_ = write;
   changed_ = false;
   if (shared_) {
-    const int r = file_.lock(F_OFD_SETLKW, write ? F_WRLCK : F_RDLCK, ntx::kLockOffset, 1);
-    if (r < 0) io_failure(false, file_.path(), -r);
+    // The index lock is held only for the length of one operation, so
+    // waiting for it is short; a failure of the wait itself goes to the
+    // error block, which may retry.
+    for (;;) {
+      const int r = file_.lock(F_OFD_SETLKW, write ? F_WRLCK : F_RDLCK, ntx::kLockOffset, 1);
+      if (r == 0) break;
+      if (r == -EINTR) continue;
+      Error e = table_error(ErrorCode::Lock, sub::kLock, file_.path(), "Lock failure", -r);
+      if (!raise_retry(e)) raise_fatal(std::move(e));
+    }
     check_header();
   }
 }

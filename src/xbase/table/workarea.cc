@@ -68,6 +68,8 @@ void WorkArea::close(bool quiet) {
       dbf_->finish_header();
     } catch (const ErrorException&) {
     } catch (const Break&) {
+    } catch (const ProgramEnd&) {
+      // The program is ending already; the error was shown by its handler.
     }
   } else {
     flush();
@@ -154,7 +156,7 @@ void WorkArea::put(int index, const Value& value) {
     if (mode_.shared) {
       // Memo blocks are handed out under the header lock.
       while (!locks_.lock_header(rt().clock())) {
-        if (!raise_retry(table_error(ErrorCode::AppendLock, sub::kAppendLock, path(), "Memo allocation lock failed"))) {
+        if (!raise_retry(table_error(ErrorCode::Lock, sub::kLock, path(), "Lock failure"))) {
           owner_.neterr = true;
           return;
         }

@@ -7,6 +7,8 @@
 #include "framework/ui/keys.h"
 #include "framework/ui/message_window.h"
 #include "framework/ui/palette.h"
+#include "framework/ui/texts.h"
+#include "xbase/compile.h"
 #include "framework/ui/state.h"
 #include "framework/ui/input.h"
 #include "framework/ui/ui_support.h"
@@ -313,6 +315,52 @@ TEST(Window, BeginEndPairsNestAndRestoreTheCaller) {
   EXPECT_TRUE(Window(outer).same(active_window()));
   H_ENDWINDOW(outer);
   EXPECT_TRUE(Window(caller).same(active_window()));
+}
+
+TEST(Window, TheWaitTextIsThePublicVariableOnceDeclared) {
+  Console c;
+  declare_public_texts();
+  EXPECT_EQ(xb::rt().vars.get("H_MESF1ESC").str(), "Shift F1-ajutor, F1-lista de valori, Esc-abandon");
+  xb::rt().vars.assign("H_MESWAIT", Value("Un moment"));
+  const Value w = framed("", 2, 2, 10, 40);
+  H_CREATEWINDOW(w);
+  H_ACTWINDOW(w);
+  H_DEACTWINDOW();
+  EXPECT_NE(c.row_text(24).find("Un moment"), std::string::npos);
+}
+
+TEST(Window, EveryPublicRoutineIsRegistered) {
+  Console c;
+  const char* names[] = {
+      "H_NEWWINDOW", "H_CREATEWINDOW", "H_ACTWINDOW", "H_RUNWINDOW", "H_DEACTWINDOW", "H_DESTROYWINDOW",
+      "H_POPUPWINDOW", "H_BEGWINDOW", "H_ENDWINDOW", "H_EXECWINDOW", "H_MULTIWINDOW", "H_INMULTIWINDOWL",
+      "H_MOVEWINDOW", "H_NEWSCREEN", "H_ROW", "H_COL", "H_SETPOS", "H_MAXROW", "H_MAXCOL", "H_SCREENROW",
+      "H_SCREENCOL", "H_SCREENOUT", "H_SETCURSOR", "H_WTOP", "H_WBOTTOM", "H_WLEFT", "H_WRIGHT", "H_LOADCOLORS",
+      "H_SETPALETTE", "H_PALETTENUMBER", "H_SETCOLOR", "H_BOXSD", "H_SCRISUNICODE", "H_PADR", "H_PADL", "H_PADC",
+      "H_PADM", "H_MLPOS", "H_TYPE", "H_NEWKEY", "H_SETEXITKEY", "H_SETFUNCKEY", "H_SETGLOBALKEY", "H_ISEXITKEY",
+      "H_ISFUNCKEY", "H_ISGLOBALKEY", "H_HLPEXITKEYS", "H_HLPFUNCKEYS", "H_FX", "H_SWICHGLOBALKEYS", "H_INKEY",
+      "X_INKEY", "H_MLEFTDOWN", "H_WATCHKEY", "H_IDLE", "H_BUILD", "H_MSTART", "H_MPRESENT", "H_MEVENT", "H_MZONE",
+      "H_MOVERW", "H_MSETACTIVE", "H_MMWIN", "H_MEXIT", "H_ROW24MZONES", "H_BLD24MZONES", "H_PMESSMZONE",
+      "H_MESHLP", "H_MESWAR", "H_MESERR", "H_BEEPKEY", "H_BEEPWAR", "H_BEEPERR", "H_MESQRY", "H_GETPARAM",
+      "H_SETBAT", "H_GETBAT", "H_MESBAT", "H_ERRBAT", "H_NEWMENUBAR", "H_NEWBCMD", "H_NEWPULLDOWN", "H_NEWPCMD",
+      "H_NEWOPTIONS", "H_NEWMESSAGE", "H_HLPMENU", "H_MESSAGES", "H_PMESSAGES", "H_END", "H_ZOVASTARTED",
+      "H_SCREENBUF", "H_NETUSE", "WAIT_FOR_LAN", "H_STRLINE"};
+  for (const char* name : names) EXPECT_NE(xb::rt().registry->find(name), nullptr) << name;
+}
+
+TEST(Window, StoredExpressionsDriveTheLifeCycle) {
+  Console c;
+  xb::rt().vars.declare_private("W", xb::eval_text("H_NEWWINDOW('', 3, 5, 9, 30, 'Din expresie')"));
+  xb::eval_text("H_CREATEWINDOW(W)");
+  xb::eval_text("H_ACTWINDOW(W)");
+  EXPECT_EQ(xb::eval_text("H_MAXROW()").num(), 2);
+  xb::eval_text("H_SETPOS(1, 2)");
+  EXPECT_EQ(xb::eval_text("H_ROW() * 10 + H_COL()").num(), 12);
+  EXPECT_TRUE(xb::eval_text("H_ACTWINDOW() == W").logical());
+  xb::eval_text("H_DEACTWINDOW(.T.)");
+  xb::eval_text("H_DESTROYWINDOW(W)");
+  EXPECT_TRUE(xb::eval_text("H_ACTWINDOW()").is_nil());
+  EXPECT_EQ(c.at(3, 5), ' ');
 }
 
 }  // namespace
