@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/services/fatal.h"
+#include "framework/services/end.h"
 
 namespace print {
 
@@ -24,7 +24,7 @@ struct Entry {
   std::string check;  // 5 characters
 };
 
-[[noreturn]] void damaged() { services::end_program(1, "Submemo distrus"); }
+[[noreturn]] void damaged() { services::H_END(1, "Submemo distrus"); }
 
 std::string padded_name(std::string_view name) {
   std::string s(name.substr(0, kNameLength));

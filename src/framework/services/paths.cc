@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "framework/services/company.h"
-#include "framework/services/fatal.h"
+#include "framework/services/end.h"
 #include "framework/services/station.h"
 #include "platform/workstation.h"
 #include "xbase/io/directories.h"
@@ -236,14 +236,14 @@ std::string H_MAPPATH(std::string_view path, bool soft, std::string* error) {
       !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return is_letter(c) || is_digit(c) || c == '_'; });
   if (!well_formed) {
     const std::string text = "ariabila de mediu incorecta la mapare: %" + name + "%";
-    if (!soft) end_program(1, "v" + text);
+    if (!soft) H_END(1, "v" + text);
     if (error) *error = "V" + text;
     return std::string(path);
   }
   const std::string value = rtrim(platform::env_or_empty(name));
   if (value.empty()) {
     const std::string text = "ariabila de mediu: " + name + " nu este definita !";
-    if (!soft) end_program(1, "v" + text);
+    if (!soft) H_END(1, "v" + text);
     if (error) *error = "V" + text;
     return std::string(path);
   }
@@ -259,7 +259,7 @@ std::string H_TRPATH(std::string_view path, std::string_view target) {
   } else if (t == "W") {
     std::replace(out.begin(), out.end(), '/', '\\');
   } else {
-    end_program(1, "h_TrPath() -targetOS -parametru eronat !");
+    H_END(1, "h_TrPath() -targetOS -parametru eronat !");
   }
   return out;
 }
@@ -292,7 +292,7 @@ std::string H_TRUEPATH(std::string_view path) {
   const PathSystem& ps = path_system();
   const std::string abs = H_ABSPATH(path);
   int depth = 0;
-  if (!valid(ps, abs, true, depth)) end_program(2, "Catalog eronat " + std::string(path) + " ! ");
+  if (!valid(ps, abs, true, depth)) H_END(2, "Catalog eronat " + std::string(path) + " ! ");
   // The head that stays: drive and root, or the network name.
   std::size_t head = 0;
   if (has_drive(ps, abs)) head = 2;
@@ -467,12 +467,12 @@ std::string H_TRSFFNAME(std::string_view templ, const Substitutions& given) {
 
 std::string H_TRSFFNAME(std::string_view templ, const xb::Value& pairs) {
   if (pairs.is_nil()) return H_TRSFFNAME(templ, Substitutions{});
-  if (!pairs.is_array()) end_program(1, "tip parametru eronat in h_TrsfFname()");
+  if (!pairs.is_array()) H_END(1, "tip parametru eronat in h_TrsfFname()");
   Substitutions list;
   for (const xb::Value& item : pairs.arr().items) {
     const xb::Value& p = item.deref();
     if (!p.is_array() || p.arr().size() < 2 || !p.arr().at1(1).is_string() || !p.arr().at1(2).is_string()) {
-      end_program(1, "parametru eronat in h_TrsfFname()");
+      H_END(1, "parametru eronat in h_TrsfFname()");
     }
     list.push_back({p.arr().at1(1).str(), p.arr().at1(2).str()});
   }

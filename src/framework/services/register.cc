@@ -1,13 +1,23 @@
 #include "framework/services/register.h"
 
+#include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "framework/services/directories.h"
+#include "framework/services/locking.h"
+#include "framework/services/lookup.h"
 #include "framework/services/paths.h"
+#include "framework/services/record_hash.h"
+#include "framework/services/table_access.h"
 #include "print/submemo.h"
 
 namespace services {
 
 void register_service_functions(xb::Registry& r) {
+  register_catalog_functions(r);
+  register_table_access_functions(r);
+  register_locking_functions(r);
+  register_lookup_functions(r);
+  register_record_hash_functions(r);
   register_company_functions(r);
   register_path_functions(r);
   register_directory_functions(r);

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "framework/services/end.h"
+#include "framework/services/netuse.h"
 #include "framework/services/register.h"
 #include "support/test_runtime.h"
 #include "xbase/error.h"
@@ -17,22 +19,13 @@
 
 namespace services::testing {
 
-// H_END's work as far as the console shows it, for as long as the window
-// framework's H_END is not linked into the tests: the message line and the
-// exit code.
-inline xb::Value end_stand_in(xb::Args& a) {
-  const int code = static_cast<int>(a.integer(0, 0));
-  const std::string message = a.str(1);
-  if (!message.empty()) xb::rt().out() << "\n" << (code == 0 ? message : "EROARE: " + message) << "\n";
-  throw xb::ProgramEnd{code};
-}
-
 inline void register_services_once() {
   static std::once_flag once;
   std::call_once(once, [] {
     xb::Registry& r = *xb::process_registry();
     register_service_functions(r);
-    if (!r.find("H_END")) r.add("H_END", end_stand_in);
+    register_end_functions(r);
+    register_netuse_functions(r);
   });
 }
 
