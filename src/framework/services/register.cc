@@ -3,8 +3,10 @@
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "framework/services/directories.h"
+#include "framework/services/event_log.h"
 #include "framework/services/locking.h"
 #include "framework/services/lookup.h"
+#include "framework/services/params.h"
 #include "framework/services/paths.h"
 #include "framework/services/record_hash.h"
 #include "framework/services/table_access.h"
@@ -18,6 +20,8 @@ void register_service_functions(xb::Registry& r) {
   register_locking_functions(r);
   register_lookup_functions(r);
   register_record_hash_functions(r);
+  register_event_log_functions(r);
+  register_param_functions(r);
   register_company_functions(r);
   register_path_functions(r);
   register_directory_functions(r);

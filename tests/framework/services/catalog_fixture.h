@@ -106,6 +106,27 @@ inline void answer_contention_quietly() {
   }));
 }
 
+using Row = std::vector<std::pair<std::string, xb::Value>>;
+
+// A table of the given structure holding the rows (by field name).
+inline void make_table(const std::string& path, const std::vector<xb::dbf::Field>& fields, const std::vector<Row>& rows) {
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  const int was = w.current_number();
+  ASSERT_TRUE(xb::table::create_table(path, fields));
+  xb::table::UseSpec spec;
+  spec.path = path;
+  spec.alias = "MKROWS";
+  spec.new_area = true;
+  ASSERT_TRUE(w.use(spec));
+  xb::table::WorkArea& a = *w.current();
+  for (const Row& row : rows) {
+    a.append();
+    for (const auto& [field, value] : row) put(a, field, value);
+  }
+  w.close(a.number());
+  w.select(was);
+}
+
 inline xb::table::WorkArea& area(int n) { return *xb::table::work_areas().find(n); }
 
 }  // namespace services::testing
