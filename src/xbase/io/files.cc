@@ -265,7 +265,7 @@ void register_file_functions(Registry& r) {
   r.add("RENAMEFILE", [](Args& a) { return Value(file_rename(a.str(0), a.str(1)) == 0 ? 0 : -ferror_code()); });
   r.add("DELETEFILE", [](Args& a) { return Value(file_erase(a.str(0)) == 0 ? 0 : -ferror_code()); });
   r.add("MEMOREAD", [](Args& a) { return Value(memo_read(a.str(0)).value_or(std::string())); });
-  r.add("MEMOWRIT", [](Args& a) { return Value(memo_write(a.str(0), a.str(1))); });
+  r.add("MEMOWRIT", [](Args& a) { return Value(a[1].is_string() && memo_write(a.str(0), a.str(1))); });
 }
 
 }  // namespace xb::io

@@ -325,9 +325,14 @@ void register_handle_functions(Registry& r) {
     }
     return Value(std::move(got));
   });
-  // FWRITE(handle, text [, bytes]).
+  // FWRITE(handle, text [, bytes]). Anything but text writes nothing (and
+  // does not truncate).
   r.add("FWRITE", [](Args& a) {
-    std::string_view text = a[1].is_string() ? std::string_view(a[1].str()) : std::string_view();
+    if (!a[1].is_string()) {
+      set_ferror(kInvalidFunction);
+      return Value(0);
+    }
+    std::string_view text = a[1].str();
     if (a.has(2)) {
       const long long n = a.integer(2, 0);
       text = text.substr(0, n <= 0 ? 0 : static_cast<std::size_t>(n));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "xbase/error.h"
+#include "xbase/io/families.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
 
@@ -57,6 +58,26 @@ PathParts split_path(std::string_view path) {
   return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
 }
 
+NameParts split_file_name(std::string_view path) {
+  PathParts parts = split_path(path);
+  NameParts out{std::move(parts.dir), std::move(parts.name), {}};
+  const std::size_t dot = out.name.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    out.ext = out.name.substr(dot);
+    out.name.resize(dot);
+  }
+  return out;
+}
+
+std::string merge_file_name(std::string_view dir, std::string_view name, std::string_view ext) {
+  std::string out(dir);
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += name;
+  if (!ext.empty() && ext.front() != '.') out += '.';
+  out += ext;
+  return out;
+}
+
 std::string resolve_case(const std::string& path) {
   FileSystem& fs = rt().fs();
   if (path.empty() || fs.exists(path)) return path;
@@ -77,6 +98,22 @@ int dos_code(int err, const std::string& path) {
     if (!parts.dir.empty() && !rt().fs().is_dir(parts.dir)) return os_code::kPathNotFound;
   }
   return os_code_from_errno(err);
+}
+
+// ---- Registered routines ---------------------------------------------------
+
+void register_name_functions(Registry& r) {
+  // HB_FNAMESPLIT(path, @dir, @name, @ext, @drive): no drives here.
+  r.add("HB_FNAMESPLIT", [](Args& a) {
+    NameParts parts = split_file_name(a.str(0));
+    a.set(1, Value(std::move(parts.dir)));
+    a.set(2, Value(std::move(parts.name)));
+    a.set(3, Value(std::move(parts.ext)));
+    a.set(4, Value(""));
+    return Value();
+  });
+  r.add("HB_FNAMEMERGE", [](Args& a) { return Value(merge_file_name(a.str(0), a.str(1), a.str(2))); },
+        Purity::Pure);
 }
 
 }  // namespace xb::io

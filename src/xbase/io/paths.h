@@ -26,6 +26,18 @@ struct PathParts {
 };
 PathParts split_path(std::string_view path);
 
+// HB_FNAMESPLIT / HB_FNAMEMERGE: a name and its extension ("." included;
+// a leading dot belongs to the name, so ".profile" has none).
+struct NameParts {
+  std::string dir;
+  std::string name;
+  std::string ext;
+};
+NameParts split_file_name(std::string_view path);
+// The directory (a '/' added when missing), the name and the extension (a
+// '.' added when missing).
+std::string merge_file_name(std::string_view dir, std::string_view name, std::string_view ext);
+
 // The path as it exists on disk: the path itself when it exists as written
 // (or names nothing at all), else the entry of its directory whose name
 // equals the last component without regard to case.

@@ -30,8 +30,9 @@ unsigned char unicode_to_cp852(char32_t c);
 // not start a valid sequence.
 std::string cp852_to_utf8(std::string_view bytes);
 std::string utf8_to_cp852(std::string_view utf8);
-// Reads the character at byte `i` of a UTF-8 text and moves `i` past it; a
-// byte that does not start a valid sequence gives U+FFFD and moves one byte.
+// Reads the character at byte `i` (below the text's size) of a UTF-8 text
+// and moves `i` past it; a byte that does not start a valid sequence gives
+// U+FFFD and moves one byte.
 char32_t read_utf8(std::string_view utf8, std::size_t& i);
 // Appends the UTF-8 form of a character (U+FFFD for a surrogate or a value
 // beyond U+10FFFF).

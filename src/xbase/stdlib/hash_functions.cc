@@ -40,13 +40,19 @@ Value hash_fn(Args& a) {
   return Value(h);
 }
 
-// HGET(hash, key): a missing key raises the bound error.
+// HGET(hash, key): a missing key gives the hash's default value (added as
+// the key's value when auto-adding is on), as h[key] does; with no default
+// it raises the bound error.
 Value hget(Args& a) {
   Value result;
   Hash* h = hash_arg(a, "HGET", result);
   if (!h) return result;
   if (!valid_key(a[1])) return arg_error("HGET", subcode::kHash, a);
   if (const Value* v = h->get(a[1])) return *v;
+  if (!h->default_value.is_nil()) {
+    if (h->auto_add) h->set(a[1], h->default_value);
+    return h->default_value;
+  }
   return bound_error("HGET", subcode::kElementBound, a);
 }
 
@@ -348,7 +354,7 @@ Value hsetpartition(Args& a) {
 void register_hash_functions(Registry& r) {
   const Purity pure = Purity::Pure;
   r.add("HASH", hash_fn, pure);
-  r.add("HGET", hget, pure);
+  r.add("HGET", hget);  // may add the key with the default value
   r.add("HSET", hset);
   r.add("HDEL", hdel);
   r.add("HHASKEY", hhaskey, pure);

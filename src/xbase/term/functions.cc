@@ -2,6 +2,8 @@
 #include "xbase/functions.h"
 
 #include "xbase/runtime.h"
+#include "xbase/term/alert.h"
+#include "xbase/term/get.h"
 #include "xbase/term/image_value.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/output.h"
@@ -208,12 +210,31 @@ void register_mouse(Registry& r) {
   });
 }
 
+void register_dialogs(Registry& r) {
+  r.add("ALERT", [](Args& a) {
+    std::vector<std::string> buttons;
+    if (a[1].is_array()) {
+      for (const Value& v : a[1].arr().items) buttons.push_back(display_text(v));
+    }
+    std::optional<double> wait;
+    if (a[3].is_number() && a[3].num() > 0) wait = a[3].num();
+    return Value(alert(display_text(a[0]), std::move(buttons), a.str(2), wait));
+  });
+  r.add("GETNEW", [](Args& a) {
+    return Value(std::static_pointer_cast<Object>(make_get(static_cast<int>(a[0].int_or(screen().row())),
+                                                           static_cast<int>(a[1].int_or(screen().col())), a[2],
+                                                           a.str(3), a.str(4), a.str(5))));
+  });
+  r.add("MEMVARBLOCK", [](Args& a) { return var_block(a.str(0)); }, Purity::Pure);
+}
+
 }  // namespace
 
 void register_terminal_functions(Registry& r) {
   register_screen(r);
   register_keyboard(r);
   register_mouse(r);
+  register_dialogs(r);
 }
 
 }  // namespace xb

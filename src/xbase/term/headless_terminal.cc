@@ -20,7 +20,6 @@ double due_time(const ScriptStep& step, double last_delivery) {
 }  // namespace
 
 void HeadlessTerminal::start(double now) {
-  now_ = now;
   if (started_) return;
   started_ = true;
   last_delivery_ = now;  // delays of the first event count from here
@@ -70,7 +69,9 @@ void HeadlessTerminal::wait(Clock& clock, double seconds) {
   clock.sleep(seconds);
 }
 
-void HeadlessTerminal::tone(double frequency, double seconds) { tones_.push_back(RecordedTone{frequency, seconds, now_}); }
+void HeadlessTerminal::tone(Clock& clock, double frequency, double seconds) {
+  tones_.push_back(RecordedTone{frequency, seconds, clock.monotonic()});
+}
 
 std::string HeadlessTerminal::dump() const { return screen_text(shown_); }
 

@@ -44,7 +44,7 @@ class HeadlessTerminal final : public Terminal {
   std::optional<InputEvent> poll(double now) override;
   void wait(Clock& clock, double seconds) override;
   bool discard_input() override { return false; }
-  void tone(double frequency, double seconds) override;
+  void tone(Clock& clock, double frequency, double seconds) override;
   bool has_mouse() const override { return mouse_; }
 
   void set_mouse(bool present) { mouse_ = present; }
@@ -74,7 +74,6 @@ class HeadlessTerminal final : public Terminal {
   long polls_ = 0;
   long delivered_ = 0;
   double last_delivery_ = 0;
-  double now_ = 0;
   double idle_since_exhausted_ = 0;
   double idle_limit_ = 3600;
 };

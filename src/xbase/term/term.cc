@@ -34,7 +34,7 @@ void Term::flush(bool force) {
 
 void Term::tone(double frequency, double ticks) {
   flush();
-  terminal_->tone(frequency, ticks / 18.2);
+  terminal_->tone(runtime_.clock(), frequency, ticks / 18.2);
 }
 
 Term& term() { return rt().state<Term>(); }

@@ -53,8 +53,9 @@ class Terminal {
   // terminal whose input is a script keeps it and answers false.
   virtual bool discard_input() = 0;
 
-  // A signal of a frequency (Hz) and duration (seconds).
-  virtual void tone(double frequency, double seconds) = 0;
+  // A signal of a frequency (Hz) and duration (seconds); a terminal that
+  // sounds it holds for the duration on the clock.
+  virtual void tone(Clock& clock, double frequency, double seconds) = 0;
 
   // Whether a mouse can be used.
   virtual bool has_mouse() const = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "io_fixture.h"
+#include "xbase/error.h"
 #include "xbase/filesystem.h"
 
 namespace xb::io {
@@ -55,6 +56,8 @@ TEST_F(Handles, ReadStringStopsAtNulAndWritingNothingTruncates) {
   ASSERT_GE(h, 0);
   EXPECT_EQ(run("FREADSTR", {Value(h), Value(7)}).str(), "ab");
   EXPECT_EQ(run("FREADSTR", {Value(h), Value(2)}).str(), "cd");
+  EXPECT_EQ(num("FWRITE", {Value(h), Value()}), 0);  // not text: nothing happens
+  EXPECT_EQ(ferror(), 1);
   EXPECT_EQ(num("FWRITE", {Value(h), Value("")}), 0);  // truncates at the position
   EXPECT_EQ(ferror(), 0);
   file_close(h);
@@ -141,6 +144,8 @@ struct ShareCase {
   bool conflict;
 };
 
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << "mode " << c.first << " then " << c.second; }
+
 class Sharing : public IoTest, public ::testing::WithParamInterface<ShareCase> {};
 
 TEST_P(Sharing, SecondOpenOfTheSameFile) {
@@ -184,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, Sharing,
                                            ShareCase{R + DENYW, W + NONE, true},     // a writer meets deny-write
                                            ShareCase{RW + NONE, R + DENYW, true},    // deny-write meets a writer
                                            ShareCase{RW + DENYW, R + DENYW, true},   //
+                                           ShareCase{RW + DENYW, W + NONE, true},    // its own test kept its lock
                                            ShareCase{R + DENYW, RW + DENYW, true}));
 
 TEST_F(Handles, ExclusiveOpenGuardsAcrossRuntimes) {
@@ -217,6 +223,43 @@ TEST_F(Handles, HandlesCloseWhenTheirRuntimeEnds) {
   RuntimeScope scope(other);
   EXPECT_EQ(file_descriptor(h), -1);
   EXPECT_FALSE(file_close(h));
+}
+
+}  // namespace
+}  // namespace xb::io
+
+namespace xb::io {
+namespace {
+
+// The low-level opens and the tables lock the same byte the same way.
+TEST_F(Handles, AgreeWithTablesOnSharing) {
+  const Value structure(make_array({Value(make_array({Value("NAME"), Value("C"), Value(10), Value(0)}))}));
+  ASSERT_TRUE(run("DBCREATE", {Value(path("t.dbf")), structure}).logical());
+
+  run("DBUSEAREA", {Value(true), Value(), Value(path("t.dbf")), Value("T"), Value(false)});  // exclusive
+  EXPECT_EQ(num("FOPEN", {Value(path("t.dbf")), Value(R + NONE)}), -1);
+  EXPECT_EQ(ferror(), 32);
+  run("DBCLOSEALL", {});
+
+  run("DBUSEAREA", {Value(true), Value(), Value(path("t.dbf")), Value("T"), Value(true)});  // shared
+  const int shared = file_open(path("t.dbf"), R + NONE);
+  EXPECT_GE(shared, 0);
+  EXPECT_EQ(num("FOPEN", {Value(path("t.dbf")), Value(RW + EXCL)}), -1);
+  EXPECT_EQ(ferror(), 32);
+  run("DBCLOSEALL", {});
+  file_close(shared);
+
+  const int exclusive = file_open(path("t.dbf"), RW + EXCL);
+  ASSERT_GE(exclusive, 0);
+  int os_code = 0;
+  rt().error_block = Value(make_block([&](std::span<const Value> args) {
+    os_code = error_of(args[0])->os_code;
+    return Value(false);  // give up: NETERR
+  }));
+  run("DBUSEAREA", {Value(true), Value(), Value(path("t.dbf")), Value("T"), Value(true)});
+  EXPECT_TRUE(run("NETERR", {}).logical());
+  EXPECT_EQ(os_code, 32);
+  file_close(exclusive);
 }
 
 }  // namespace

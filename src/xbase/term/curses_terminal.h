@@ -1,0 +1,54 @@
+// The terminal of interactive runs: ncursesw drawing on a terminal device
+// (normally /dev/tty, so standard output stays free for console lines),
+// with our own reading of the keyboard and xterm mouse bytes
+// (input_decoder.h).
+//
+// The screen is shown in UTF-8 through the code page of the screen (852, or
+// 437 for BOX_SD). Its size is the terminal's, but never below 25x80: on a
+// smaller terminal the top-left part shows. A resize is noticed at the next
+// poll and the screen redrawn. Colours follow the classic attribute byte;
+// bright colours use the terminal's 16 colours when it has them, bold
+// otherwise.
+//
+// Only one CursesTerminal may be open at a time in a process: while it is,
+// fatal signals (SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT, ...) put the
+// terminal back before the process dies. The destructor (or close()) puts
+// it back on every other path. Not copyable.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "xbase/term/terminal.h"
+
+namespace xb {
+
+class CursesTerminal final : public Terminal {
+ public:
+  // Opens the terminal on a device with the terminal type $TERM. On failure
+  // returns nullptr and says why in `error`.
+  static std::unique_ptr<CursesTerminal> open(const std::string& device, std::string& error);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  // Puts the terminal back as it was; the object is then unusable. Safe to
+  // call more than once.
+  void close();
+
+  int rows() const override;
+  int cols() const override;
+  void present(const Screen& screen) override;
+  std::optional<InputEvent> poll(double now) override;
+  void wait(Clock& clock, double seconds) override;
+  bool discard_input() override;
+  void tone(Clock& clock, double frequency, double seconds) override;
+  bool has_mouse() const override;
+
+ private:
+  struct State;
+  explicit CursesTerminal(std::unique_ptr<State> state);
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace xb
