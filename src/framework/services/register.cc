@@ -3,6 +3,7 @@
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "framework/services/date_tools.h"
+#include "framework/services/dir_dbf.h"
 #include "framework/services/directories.h"
 #include "framework/services/event_log.h"
 #include "framework/services/locking.h"
@@ -12,6 +13,7 @@
 #include "framework/services/paths.h"
 #include "framework/services/record_hash.h"
 #include "framework/services/table_access.h"
+#include "framework/services/text_channels.h"
 #include "framework/services/text_tools.h"
 #include "print/submemo.h"
 
@@ -31,6 +33,8 @@ void register_service_functions(xb::Registry& r) {
   register_text_tool_functions(r);
   register_path_functions(r);
   register_directory_functions(r);
+  register_text_channel_functions(r);
+  register_dir_dbf_functions(r);
   print::register_submemo_functions(r);
 }
 

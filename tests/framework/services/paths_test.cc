@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "framework/services/dir_dbf.h"
 #include "framework/services/directories.h"
 #include "framework/services/service_fixture.h"
 #include "platform/workstation.h"
@@ -272,6 +273,26 @@ TEST(Directories, FileOnPath) {
   EXPECT_EQ(H_FILEONPATH("absent.sh"), "");
   EXPECT_EQ(H_FILEONPATH(dir.file("tool.sh")), dir.file("tool.sh"));
   ::setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(Directories, ListingKeptInATable) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  ASSERT_TRUE(H_MD(dir.path + "/files"));
+  for (const char* name : {"b.txt", "a.dbf", "longer_name_than_twelve.txt"}) {
+    xb::testing::write_bytes(dir.path + "/files/" + name, name);
+  }
+  const std::string table = dir.file("LIST.DBF");
+  ASSERT_TRUE(H_DIRDBF(1, table));
+  const xb::Value only_txt = xb::eval_text("{|e| RIGHT(e[1], 4) == '.txt'}");
+  ASSERT_TRUE(H_DIRDBF(2, dir.path + "/files/*", false, xb::Value(false), "", only_txt));
+  EXPECT_EQ(xb::eval_text("LASTREC()").num(), 2);
+  EXPECT_EQ(xb::eval_text("MNAME").str(), "b.txt       ");
+  EXPECT_EQ(xb::eval_text("MSIZE").num(), 5);
+  xb::eval_text("DBSKIP()");
+  EXPECT_EQ(xb::eval_text("MNAME").str(), "longer_name_");  // names are cut to the field
+  ASSERT_TRUE(H_DIRDBF(3, table));
+  EXPECT_FALSE(xb::rt().fs().exists(table));
 }
 
 }  // namespace
