@@ -438,6 +438,14 @@ std::string H_ALIGNEXT(std::string_view name) {
   return out;
 }
 
+std::string X_FILERIGHT(std::string_view path, int width) {
+  if (width < 4 || path.size() <= static_cast<std::size_t>(width)) return std::string(path);
+  const std::string_view tail = path.substr(path.size() - static_cast<std::size_t>(width - 4));
+  const std::size_t sep = tail.find(path_system().separator);
+  if (sep != std::string_view::npos) return "..." + std::string(tail.substr(sep));
+  return "..." + std::string(path.substr(path.size() - static_cast<std::size_t>(width - 3)));
+}
+
 std::string H_TRSFFNAME(std::string_view templ, const Substitutions& given) {
   Substitutions pairs = given;
   if (pairs.empty()) {
@@ -544,6 +552,8 @@ void register_path_functions(xb::Registry& r) {
   r.add("H_VALFNAME", [](Args& a) -> Value { return Value(a[0].is_string() && H_VALFNAME(a.str(0))); },
         Purity::Pure);
   r.add("H_ALLF", [](Args&) -> Value { return Value(H_ALLF()); }, Purity::Pure);
+  r.add("X_FILERIGHT", [](Args& a) -> Value { return Value(X_FILERIGHT(a.str(0), static_cast<int>(a.integer(1, 35)))); },
+        Purity::Pure);
   r.add("H_TRSFFNAME", [](Args& a) -> Value { return Value(H_TRSFFNAME(a.str(0), a[1])); });
   r.add("H_OS", [](Args& a) -> Value { return Value(H_OS(a.str(0))); }, Purity::Pure);
   r.add("H_STOS", [](Args& a) -> Value { return Value(H_STOS(a.str(0))); }, Purity::Pure);

@@ -85,6 +85,11 @@ std::string H_ALLF();                           // the all-files mask
 std::string H_DELTODIGIT(std::string_view text);
 std::string H_ALIGNEXT(std::string_view name);
 
+// X_FILERIGHT: a path longer than the width shortened from the left:
+// "..." and its tail from the first separator within its last width - 4
+// characters (without one, its last width - 3 characters).
+std::string X_FILERIGHT(std::string_view path, int width);
+
 // H_TRSFFNAME: the template with each placeholder replaced, in list order.
 // No pairs: "cif" (the company's fiscal code from its first digit), "aaaa",
 // "aa", "ll" (year and month of DATAAPPL) and "ss" (the workstation id).

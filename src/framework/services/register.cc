@@ -6,6 +6,7 @@
 #include "framework/services/dir_dbf.h"
 #include "framework/services/directories.h"
 #include "framework/services/event_log.h"
+#include "framework/services/foreign.h"
 #include "framework/services/locking.h"
 #include "framework/services/lookup.h"
 #include "framework/services/params.h"
@@ -24,6 +25,7 @@ void register_service_functions(xb::Registry& r) {
   register_table_access_functions(r);
   register_locking_functions(r);
   register_lookup_functions(r);
+  register_foreign_functions(r);
   register_record_hash_functions(r);
   register_event_log_functions(r);
   register_param_functions(r);
