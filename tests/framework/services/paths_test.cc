@@ -86,7 +86,10 @@ TEST(PathValid, WindowsRules) {
 TEST(TruePath, ResolvesUpLevelsOnBothFlavours) {
   ServiceRuntime t;
   xb::testing::TempDir dir;
-  const std::string was = xb::rt().fs().cwd();
+  struct BackHome {
+    std::string was = xb::rt().fs().cwd();
+    ~BackHome() { (void)xb::rt().fs().chdir(was); }
+  } back_home;
   ASSERT_EQ(xb::rt().fs().chdir(dir.path), 0);
   EXPECT_EQ(H_TRUEPATH("/a/b/../c"), "/a/c");
   EXPECT_EQ(H_TRUEPATH("/a/./b/../../c/"), "/a/c/");
@@ -107,7 +110,6 @@ TEST(TruePath, ResolvesUpLevelsOnBothFlavours) {
   auto ending = run_to_end(t, [] { H_TRUEPATH("C:\\a\\..\\..\\.."); });
   EXPECT_EQ(ending.code, 2);
   EXPECT_NE(ending.console.find("EROARE: Catalog eronat C:\\a\\..\\..\\.. ! "), std::string::npos);
-  ASSERT_EQ(xb::rt().fs().chdir(was), 0);
 }
 
 TEST(MapPath, EnvironmentReferences) {

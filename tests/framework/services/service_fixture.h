@@ -16,6 +16,7 @@
 #include "xbase/error.h"
 #include "xbase/runtime.h"
 #include "xbase/term/term.h"
+#include "xbase/variables.h"
 
 namespace services::testing {
 
@@ -43,11 +44,15 @@ struct Ending {
   std::string console;  // what the end wrote to the console
 };
 
-// Runs code that should end the program.
+// Runs code that should end the program. It runs as a batch call (APELBAT),
+// so the end writes its console lines without showing the message and
+// waiting for a key.
 inline Ending run_to_end(xb::testing::TestRuntime& t, const std::function<void()>& body) {
   Ending e;
   const std::size_t before = t.console.str().size();
   try {
+    xb::PrivateFrame batch;
+    batch.declare("APELBAT", xb::Value(true));
     body();
   } catch (const xb::ProgramEnd& end) {
     e.ended = true;
