@@ -174,6 +174,16 @@ TEST(CatalogLoad, MissingCatalogEndsTheProgram) {
   EXPECT_NE(abandoned.console.find("EROARE: Acces nereusit la FILES.DBF"), std::string::npos);
 }
 
+TEST(CatalogLoad, AnUndefinedEnvironmentReferenceEndsTheProgram) {
+  ServiceRuntime t;
+  CatalogDirs d;
+  ::unsetenv("NOSUCHDATA");
+  make_catalog(d.data + "FILES.DBF", {{"bad", "BAD", "%NOSUCHDATA%x", "bad path", "", {}, {}}});
+  auto ending = run_to_end(t, [&] { load_catalog(d.data, "B"); });
+  EXPECT_EQ(ending.code, 1);
+  EXPECT_NE(ending.console.find("EROARE: variabila de mediu: NOSUCHDATA nu este definita !"), std::string::npos);
+}
+
 TEST(CatalogTuples, SaveRestoreAndDelete) {
   ServiceRuntime t;
   CatalogDirs d;

@@ -192,6 +192,21 @@ TEST(UseAlias, ModesFollowTheSlotAndTheRegime) {
   EXPECT_THROW(xb::eval_text("U->NAME := 'x'"), xb::ErrorException);
 }
 
+TEST(UseAlias, AbandoningAnIndexClosesTheTable) {
+  ServiceRuntime t;
+  DataDir d;
+  auto fs = std::make_unique<xb::FaultyFileSystem>();
+  fs->fail("/T2.NTX", EACCES);
+  xb::rt().set_fs(std::move(fs));
+  d.load();
+  t.terminal->script().at(100).key("Esc");
+  xb::ArrayPtr st = xb::make_array();
+  EXPECT_FALSE(H_USEALIAS(xb::eval_text("{'u', 't'}"), st));
+  EXPECT_EQ(work_areas().find(slot_of("t")), nullptr);  // not left open without its indexes
+  ASSERT_EQ(st->size(), 1u);                            // only what opened fully is noted
+  EXPECT_NE(work_areas().find(slot_of("u")), nullptr);
+}
+
 TEST(UseAlias, UnknownAliasEndsTheProgram) {
   ServiceRuntime t;
   DataDir d;
