@@ -142,6 +142,8 @@ class WorkArea {
   void clear_filter();
   const std::string& filter_text() const { return filter_text_; }
   bool has_filter() const { return filter_ != nullptr; }
+  // The filter block itself, so a caller can put the same filter back later.
+  const BlockPtr& filter_block() const { return filter_; }
   // LOCATE FOR cond [WHILE w]: from the top (or from here with `rest`).
   bool locate(BlockPtr condition, BlockPtr while_condition = nullptr, bool rest = false);
   bool continue_locate();

@@ -1,0 +1,54 @@
+#include "framework/services/lookup.h"
+
+#include "framework/services/catalog.h"
+#include "framework/services/end.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+
+namespace services {
+
+namespace {
+
+bool accepted(const xb::Value& validity) {
+  if (!validity.is_block()) return true;
+  const xb::Value v = xb::eval(validity);
+  return v.is_logical() && v.logical();
+}
+
+}  // namespace
+
+bool H_VFCODE(const xb::Value& code, const xb::Value& validity, int order) {
+  xb::table::WorkArea& area = xb::table::current_table();
+  const std::uint32_t saved_record = area.recno();
+  const int saved_order = area.order();
+  bool found = false;
+  if (order > 0) {
+    area.set_order(order);
+    const bool hit = area.seek(code, xb::rt().settings.softseek);
+    // The exact result of the seek decides about damage, never a near miss.
+    if (hit && (!accepted(validity) || area.deleted())) {
+      const int slot = slot_of_area(area.number());
+      area.set_order(saved_order);
+      H_END(1, "Indecsii fisierului " + (slot ? slot_user_name(slot) : area.alias()) + " distrusi !");
+    }
+    found = !area.eof();
+  } else {
+    area.set_order(0);
+    area.go_top();
+    for (; !area.eof(); area.skip(1)) {
+      if (!area.deleted() && accepted(validity)) break;
+    }
+    found = !area.eof();
+  }
+  if (!found) area.go_to(saved_record);
+  area.set_order(saved_order);
+  return found;
+}
+
+void register_lookup_functions(xb::Registry& r) {
+  r.add("H_VFCODE", [](xb::Args& a) -> xb::Value {
+    return xb::Value(H_VFCODE(a[0], a[1], static_cast<int>(a.integer(2, 0))));
+  });
+}
+
+}  // namespace services

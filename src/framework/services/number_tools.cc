@@ -1,0 +1,306 @@
+#include "framework/services/number_tools.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "framework/services/end.h"
+#include "xbase/stdlib/numbers.h"
+#include "xbase/stdlib/transform.h"
+
+namespace services {
+
+namespace {
+
+constexpr const char* kUnits[] = {"", "unu", "doi", "trei", "patru", "cinci", "sase", "sapte", "opt", "noua"};
+constexpr const char* kTens[] = {"", "un", "doua", "trei", "patru", "cinci", "sai", "sapte", "opt", "noua"};
+
+double unit(int decimals) { return std::pow(10.0, -decimals); }
+
+// x and r are the same number at these decimals (binary noise aside).
+bool same(double x, double r, int decimals) { return std::fabs(x - r) < unit(decimals) * 1e-6; }
+
+std::string unit_word(int n, char gender) {
+  if (n == 1) return gender == 'F' ? "una" : "unu";
+  if (n == 2) return gender == 'M' ? "doi" : "doua";
+  return kUnits[n];
+}
+
+std::string hundreds_and_tens(int n, char gender) {
+  std::string out;
+  const int h = n / 100;
+  if (h == 1) {
+    out = "unasuta";
+  } else if (h == 2) {
+    out = "douasute";
+  } else if (h >= 3) {
+    out = std::string(kUnits[h]) + "sute";
+  }
+  const int r = n % 100;
+  if (r >= 1 && r <= 9) {
+    out += unit_word(r, gender);
+  } else if (r == 10) {
+    out += "zece";
+  } else if (r >= 11 && r <= 19) {
+    out += std::string(kTens[r % 10]) + "sprezece";
+  } else if (r >= 20) {
+    out += std::string(kTens[r / 10]) + "zeci";
+    if (r % 10) out += "si" + unit_word(r % 10, gender);
+  }
+  return out;
+}
+
+// Pads with "-" to the next multiple of the width.
+void pad_line(std::string& text, int width) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  if (text.size() % w) text.append(w - text.size() % w, '-');
+}
+
+std::size_t room_left(const std::string& text, int width) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  return w - text.size() % w;
+}
+
+std::string swap_points(std::string s) {
+  for (char& c : s) {
+    if (c == '.') {
+      c = ',';
+    } else if (c == ',') {
+      c = '.';
+    }
+  }
+  return s;
+}
+
+std::string trim(std::string_view s) {
+  std::size_t a = 0;
+  std::size_t b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return std::string(s.substr(a, b - a));
+}
+
+}  // namespace
+
+double DROUND(double x, int n) {
+  double r = xb::round_half_away(x, n);
+  if (std::fabs(r) > std::fabs(x) && !same(x, r, n)) r = xb::round_half_away(r - std::copysign(unit(n), x), n);
+  return r;
+}
+
+double UROUND(double x, int n) {
+  double r = xb::round_half_away(x, n);
+  if (std::fabs(r) < std::fabs(x) && !same(x, r, n)) r = xb::round_half_away(r + std::copysign(unit(n), x), n);
+  return r;
+}
+
+double TROUND(double x) {
+  if (x > 0 && x < 1) return 1;
+  if (x < 0 && x > -1) return -1;
+  return xb::round_half_away(x, 0);
+}
+
+double OROUND(double x) {
+  if (xb::round_half_away(x, 4) <= 0) return 0;
+  return std::max(1.0, xb::round_half_away(x, 0));
+}
+
+double H_DIV(double a, double b, std::optional<int> decimals) {
+  if (decimals) b = xb::round_half_away(b, *decimals);
+  if (b == 0) return 0;
+  const double q = a / b;
+  return decimals ? xb::round_half_away(q, *decimals) : q;
+}
+
+std::vector<double> H_REPARTN(std::optional<double> total, const std::vector<double>& weights, double factor,
+                              int decimals) {
+  std::vector<double> items;
+  for (double w : weights) items.push_back(xb::round_half_away(w * factor, decimals));
+  if (!total || items.empty()) return items;
+  double rest = *total;
+  for (double v : items) rest = xb::round_half_away(rest - v, decimals);
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (std::fabs(items[i]) > std::fabs(items[largest])) largest = i;
+  }
+  items[largest] = xb::round_half_away(items[largest] + rest, decimals);
+  return items;
+}
+
+std::string H_NRLITERE(const xb::Value& number, int width, std::string_view gender_in) {
+  std::string digits;
+  if (number.is_number()) {
+    bool negative = false;
+    digits = xb::decimal_text(std::trunc(number.num()), 0, negative);
+    if (negative) digits.insert(0, "-");
+  } else if (number.is_string()) {
+    digits = number.str();
+    const std::size_t point = digits.find('.');
+    if (point != std::string::npos) digits.resize(point);
+    digits = trim(digits);
+  } else {
+    H_END(1, "parametru h_NrLitere");
+  }
+  if (!digits.empty() && digits[0] == '-') return "minus " + H_NRLITERE(xb::Value(digits.substr(1)), width, gender_in);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) H_END(1, "parametru h_NrLitere");
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return "zero";
+  digits = digits.substr(first);
+  if (width < 35) width = 0;
+  if (digits.size() > 12) return width ? std::string(static_cast<std::size_t>(width), '*') : "***";
+  const char gender = gender_in == "F" ? 'F' : gender_in == "N" ? 'N' : 'M';
+  while (digits.size() % 3) digits.insert(0, "0");
+  const std::size_t groups = digits.size() / 3;
+  std::string text;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const int level = static_cast<int>(groups - 1 - g);
+    const int v = std::stoi(digits.substr(g * 3, 3));
+    if (v == 0) continue;
+    std::string words;
+    switch (level) {
+      case 0:
+        words = hundreds_and_tens(v, gender);
+        break;
+      case 1:
+        words = v == 1 ? "unamie" : hundreds_and_tens(v, 'F') + "mii";
+        break;
+      case 2:
+        words = v == 1 ? "unmilion" : hundreds_and_tens(v, 'N') + "milioane";
+        break;
+      default:
+        words = v == 1 ? "unmiliard" : hundreds_and_tens(v, 'N') + "miliarde";
+        break;
+    }
+    if (width && !text.empty() && room_left(text, width) < words.size() &&
+        room_left(text, width) != static_cast<std::size_t>(width)) {
+      pad_line(text, width);
+    }
+    text += words;
+  }
+  return text;
+}
+
+std::string H_MONLITERE(const xb::Value& amount_in, const xb::Value& currency, int width) {
+  xb::Value amount = amount_in;
+  if (amount.is_number()) amount = xb::Value(xb::str_number(amount.number(), 20, 2));
+  if (!amount.is_string()) H_END(1, "parametru h_LeiLiter");
+  if (width < 35) width = 0;
+  // The amount is rounded to cents before it is split, so 12.999 reads
+  // "treisprezece lei 00 bani".
+  const double value = xb::round_half_away(xb::val(trim(amount.str())).num(), 2);
+  bool negative = false;
+  const std::string cents_text = xb::decimal_text(value, 2, negative);
+  const std::size_t point = cents_text.find('.');
+  const std::string whole = (negative ? "-" : "") + cents_text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "00" : cents_text.substr(point + 1, 2);
+  const bool default_currency = !currency.is_string();
+  const std::string name = default_currency ? "lei" : currency.str();
+  const std::string words = H_NRLITERE(xb::Value(whole), width);
+  const bool stars = words.find_first_not_of('*') == std::string::npos;
+  std::string text;
+  if (default_currency && whole == "1") {
+    text = "un leu";
+  } else {
+    text = words;
+    if (width && room_left(text, width) < 4) {
+      pad_line(text, width);
+      text += name;
+    } else {
+      text += " " + name;
+    }
+  }
+  if (!stars) {
+    const std::string tail = default_currency ? fraction + " bani" : fraction;
+    if (width && room_left(text, width) < 8) {
+      pad_line(text, width);
+      text += tail;
+    } else {
+      text += " " + tail;
+    }
+  }
+  if (width) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    text.resize((text.size() / w + 1) * w, '-');
+  }
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string H_LEILITERE(const xb::Value& amount, int width) { return H_MONLITERE(amount, xb::Value(), width); }
+
+std::string H_TRANSFORM(const xb::Value& v, std::string_view picture) {
+  std::string p(picture);
+  const std::size_t blank = p.find(' ');
+  const std::size_t from = blank == std::string::npos ? 0 : blank + 1;
+  p = p.substr(0, from) + swap_points(p.substr(from));
+  return swap_points(xb::transform(v, p));
+}
+
+std::string STR0(double n, int width, int decimals) {
+  if (n < 0) return "-" + STR0(-n, width - 1, decimals);
+  std::string s = xb::str_number(xb::Number{n, 0, static_cast<std::int8_t>(decimals)}, width, decimals);
+  for (char& c : s) {
+    if (c == ' ') c = '0';
+  }
+  return s;
+}
+
+std::string H_INCNRDOC(std::string_view number) {
+  std::string s(number);
+  const std::size_t last = s.find_last_of("0123456789");
+  if (last == std::string::npos) return s;
+  std::size_t first = last;
+  while (first > 0 && std::isdigit(static_cast<unsigned char>(s[first - 1]))) --first;
+  for (std::size_t i = last + 1; i-- > first;) {
+    if (s[i] == '9') {
+      s[i] = '0';
+    } else {
+      ++s[i];
+      break;
+    }
+  }
+  return s;
+}
+
+void register_number_tool_functions(xb::Registry& r) {
+  using xb::Args;
+  using xb::Purity;
+  using xb::Value;
+  auto decimals = [](const Args& a, std::size_t i) { return static_cast<int>(a.integer(i, 0)); };
+  r.add("DROUND", [=](Args& a) -> Value { return xb::round_number(DROUND(a.num(0), decimals(a, 1)), decimals(a, 1)); },
+        Purity::Pure);
+  r.add("UROUND", [=](Args& a) -> Value { return xb::round_number(UROUND(a.num(0), decimals(a, 1)), decimals(a, 1)); },
+        Purity::Pure);
+  r.add("TROUND", [](Args& a) -> Value { return xb::round_number(TROUND(a.num(0)), 0); }, Purity::Pure);
+  r.add("OROUND", [](Args& a) -> Value { return xb::round_number(OROUND(a.num(0)), 0); }, Purity::Pure);
+  r.add("H_DIV", [=](Args& a) -> Value {
+    if (a[2].is_number()) return xb::round_number(H_DIV(a.num(0), a.num(1), decimals(a, 2)), decimals(a, 2));
+    return Value(H_DIV(a.num(0), a.num(1)));
+  }, Purity::Pure);
+  r.add("H_REPARTN", [=](Args& a) -> Value {
+    std::vector<double> weights;
+    if (a[1].is_array()) {
+      for (const Value& w : a[1].arr().items) weights.push_back(w.deref().num_or(0));
+    }
+    const int d = decimals(a, 3);
+    xb::ArrayPtr out = xb::make_array();
+    for (double v : H_REPARTN(a[0].is_number() ? std::optional<double>(a.num(0)) : std::nullopt, weights,
+                              a.num(2, 1), d)) {
+      out->items.push_back(xb::round_number(v, d));
+    }
+    return Value(out);
+  }, Purity::Pure);
+  r.add("H_NRLITERE", [](Args& a) -> Value {
+    return Value(H_NRLITERE(a[0], static_cast<int>(a.integer(1, 0)), a.str(2)));
+  });
+  r.add("H_MONLITERE", [](Args& a) -> Value {
+    return Value(H_MONLITERE(a[0], a[1], static_cast<int>(a.integer(2, 0))));
+  });
+  r.add("H_LEILITERE", [](Args& a) -> Value { return Value(H_LEILITERE(a[0], static_cast<int>(a.integer(1, 0)))); });
+  r.add("H_TRANSFORM", [](Args& a) -> Value { return Value(H_TRANSFORM(a[0], a.str(1))); }, Purity::Pure);
+  r.add("STR0", [](Args& a) -> Value {
+    return Value(STR0(a.num(0), static_cast<int>(a.integer(1, 15)), static_cast<int>(a.integer(2, 0))));
+  }, Purity::Pure);
+  r.add("H_INCNRDOC", [](Args& a) -> Value { return Value(H_INCNRDOC(a.str(0))); }, Purity::Pure);
+}
+
+}  // namespace services

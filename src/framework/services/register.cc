@@ -1,0 +1,43 @@
+#include "framework/services/register.h"
+
+#include "framework/services/catalog.h"
+#include "framework/services/company.h"
+#include "framework/services/date_tools.h"
+#include "framework/services/dir_dbf.h"
+#include "framework/services/directories.h"
+#include "framework/services/event_log.h"
+#include "framework/services/foreign.h"
+#include "framework/services/locking.h"
+#include "framework/services/lookup.h"
+#include "framework/services/params.h"
+#include "framework/services/number_tools.h"
+#include "framework/services/paths.h"
+#include "framework/services/record_hash.h"
+#include "framework/services/table_access.h"
+#include "framework/services/text_channels.h"
+#include "framework/services/text_tools.h"
+#include "print/submemo.h"
+
+namespace services {
+
+void register_service_functions(xb::Registry& r) {
+  register_catalog_functions(r);
+  register_table_access_functions(r);
+  register_locking_functions(r);
+  register_lookup_functions(r);
+  register_foreign_functions(r);
+  register_record_hash_functions(r);
+  register_event_log_functions(r);
+  register_param_functions(r);
+  register_company_functions(r);
+  register_date_tool_functions(r);
+  register_number_tool_functions(r);
+  register_text_tool_functions(r);
+  register_path_functions(r);
+  register_directory_functions(r);
+  register_text_channel_functions(r);
+  register_dir_dbf_functions(r);
+  print::register_submemo_functions(r);
+}
+
+}  // namespace services
