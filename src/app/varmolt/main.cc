@@ -1,14 +1,13 @@
-// VARMOLT: economic and financial statements.
-#include "xbase/functions.h"
-#include "xbase/runtime.h"
+// VARMOLT: economic and financial statements. The first argument names the
+// data directory, the second may carry the maintenance code.
+#include <optional>
+#include <string>
 
-int main(int, char**) {
-  xb::register_runtime_functions(*xb::process_registry());
-  xb::Runtime runtime;
-  xb::RuntimeScope scope(runtime);
-  try {
-    return 0;
-  } catch (const xb::ProgramEnd& end) {
-    return end.code;
-  }
+#include "statements/shell/main_menu.h"
+#include "statements/shell/program.h"
+
+int main(int argc, char** argv) {
+  const std::string data_dir = argc > 1 ? argv[1] : "";
+  const std::optional<std::string> second = argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt;
+  return shell::run_program([&] { shell::MAIN(data_dir, second); }, false);
 }

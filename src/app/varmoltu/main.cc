@@ -1,14 +1,84 @@
-// VARMOLTU: the utility edition.
-#include "xbase/functions.h"
-#include "xbase/runtime.h"
+// VARMOLTU, the utility edition: the same start on the same kind of data
+// directory, taking the Linux edition's branches. The first argument names
+// the data directory; a second one may only be "/u" (install a statement
+// package and end).
+//
+// Its own menu (statement packages, utility commands) comes with the
+// modules of the edition; until then the program starts, reads its
+// records, asks for the password and ends in order.
+#include <optional>
+#include <string>
 
-int main(int, char**) {
-  xb::register_runtime_functions(*xb::process_registry());
-  xb::Runtime runtime;
-  xb::RuntimeScope scope(runtime);
-  try {
-    return 0;
-  } catch (const xb::ProgramEnd& end) {
-    return end.code;
+#include "framework/services/access.h"
+#include "framework/services/app_records.h"
+#include "framework/services/begin.h"
+#include "framework/services/end.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/window.h"
+#include "statements/shell/info.h"
+#include "statements/shell/program.h"
+#include "statements/shell/routines.h"
+#include "xbase/runtime.h"
+#include "xbase/term/term.h"
+
+namespace {
+
+using xb::Value;
+
+constexpr const char* kTables[] = {"FIL_STAT", "FIL_SITB", "FIL_RNDB", "FIL_GRSD", "FIL_GRSI", "FIL_CORB", "FIL_DRDB",
+                                   "FIL_BEXP", "FIL_BFIN", "FIL_FILX", "FIL_GCMD", "FIL_CMPS", "FIL_CMPF", "FIL_TFL",
+                                   "FIL_DICT", "FIL_J_",   "FIL_J_A",  "FIL_J_X",  "FIL_PGRS", "FIL_PSIT", "FIL_PDRD",
+                                   "FIL_PCOR", "FIL_CF",   "FIL_FUNI"};
+
+// The start of the edition's main procedure; the exit code of a start that
+// fails.
+int start(const std::string& data_dir, const std::optional<std::string>& option) {
+  shell::write_start_line();
+  services::H_BEGIN(data_dir, ui::native([](std::span<const Value>) { return shell::X_FIRSTSCREEN(); }));
+  if (option) {
+    if (*option != "/u" && *option != "/U") services::H_END(1, "Optiune invalida: " + *option);
+    const Value installed = shell::run_operation("X_INSTSIT", {Value(services::data_directory())}, Value(false));
+    return installed.logical_or(true) ? 0 : 1;
   }
+  xb::Screen& s = xb::screen();
+  const Value background = ui::H_NEWSCREEN("", Value(1), Value(s.max_row() - 1), Value(), Value("BACKGROUND"),
+                                           Value(xb::make_array({Value(std::string(1, '\xB0'))})));
+  ui::H_CREATEWINDOW(background);
+  if (!services::X_CITESTE()) return 1;
+  shell::X_INFGEN();
+  if (!services::X_ACCESTEST()) return 1;
+  ui::H_DESTROYWINDOW(background);
+  return 0;
+}
+
+void utility_main(const std::string& data_dir, const std::optional<std::string>& option) {
+  xb::CallFrame frame("MAIN");
+  xb::PrivateFrame privates;
+  shell::declare_identity(privates, shell::utility_identity());
+  for (const char* name : kTables) privates.declare(name);
+  xb::VariableStore& vars = xb::rt().vars;
+  vars.declare_public("DATACURENTA", Value(""));
+  vars.declare_public("DATAAPPL", Value(xb::rt().clock().today()));
+  vars.declare_public("X_ACTCOR", Value(false));
+  privates.declare("APELBAT", Value(false));
+  privates.declare("X_FISIERE",
+                   Value(xb::make_array({Value(xb::make_array({Value("J_"), Value(""), Value(""), Value(), Value(0)}))})));
+  privates.declare("X_INDEX", Value(0));
+  privates.declare("X_FIL", Value(0));
+  xb::Settings& settings = xb::rt().settings;
+  settings.insert = false;
+  settings.confirm = true;
+  settings.exclusive = true;
+  services::end_state().hooks.application_end = [](int) { shell::X_END(); };
+  int code = 0;
+  xb::protect([&] { code = start(data_dir, option); }, [&](const Value&) { code = 1; });
+  services::H_END(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string data_dir = argc > 1 ? argv[1] : "";
+  const std::optional<std::string> option = argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt;
+  return shell::run_program([&] { utility_main(data_dir, option); }, true);
 }

@@ -76,6 +76,13 @@ void write_console(int code, const std::optional<std::string>& message) {
   xb::rt().out().flush();
 }
 
+// Step 7's hook, at most once in the run.
+void application_end(EndState& state, int code) {
+  if (state.application_ended || !state.hooks.application_end) return;
+  state.application_ended = true;
+  state.hooks.application_end(code);
+}
+
 }  // namespace
 
 EndState& end_state() { return xb::rt().state<EndState>(); }
@@ -99,6 +106,7 @@ void H_END(int code, std::optional<std::string> message) {
   EndState& state = end_state();
   if (state.ending) {
     write_console(code, message);
+    application_end(state, code);
     throw xb::ProgramEnd{code};
   }
   state.ending = true;
@@ -133,7 +141,7 @@ void H_END(int code, std::optional<std::string> message) {
   // 5-7. Console lines, the application's end, the exit code.
   write_console(code, message);
   ui::H_WATCHKEY(">");
-  if (state.hooks.application_end) state.hooks.application_end(code);
+  application_end(state, code);
   throw xb::ProgramEnd{code};
 }
 

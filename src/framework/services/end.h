@@ -9,8 +9,9 @@
 // stack, 3 run-time error with the routine stack). It never returns.
 //
 // A second H_END while one is running (a routine it calls fails and ends the
-// program again) skips the screen and the hooks: it writes its console lines
-// and throws at once.
+// program again) skips the screen, the message and the event log: it writes
+// its console lines, lets the application write its end line when that has
+// not happened yet, and throws at once with its own code.
 //
 // What start-up and the event log add later plugs in through EndHooks, so
 // this file does not depend on them:
@@ -54,6 +55,7 @@ struct StopState {
 struct EndState {
   bool started = false;  // H_ZOVASTARTED: start-up has finished
   bool ending = false;   // an H_END is running
+  bool application_ended = false;  // the application's end hook has run
   EndHooks hooks;
   std::optional<StopState> stop;
 };

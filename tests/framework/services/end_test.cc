@@ -90,7 +90,7 @@ TEST(End, RestoresTheStartScreenCursorAndErrorBlock) {
   EXPECT_TRUE(xb::rt().error_block.same_shared(before_block));
 }
 
-TEST(End, HooksRunInOrderAndASecondEndOnlyWritesItsLines) {
+TEST(End, HooksRunInOrderAndASecondEndOnlyWritesItsLinesAndTheEndLine) {
   Console c;
   set_framework_started();
   std::vector<std::string> calls;
@@ -104,7 +104,9 @@ TEST(End, HooksRunInOrderAndASecondEndOnlyWritesItsLines) {
   hooks.application_end = [&](int) { calls.push_back("end"); };
   c.script().key("Enter");
   EXPECT_EQ(exit_code_of([] { H_END(2, "Prima"); }), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"printer", "log 2 Prima"}));
+  // The second end skips the screen and the log, but the application still
+  // writes its end line, once.
+  EXPECT_EQ(calls, (std::vector<std::string>{"printer", "log 2 Prima", "end"}));
   EXPECT_EQ(c.console(), "\n\nEROARE: Jurnal\n");
 }
 

@@ -1,0 +1,50 @@
+// MAIN of VARMOLT: the program's entry, from its declarations to the main
+// menu's loop and the orderly end.
+//
+//   1. declares the identity, the fil_<alias> variables of the program's
+//      tables, the evaluation context, the shared PUBLIC state and the
+//      engine's file table (one file, the notes "J_");
+//   2. insert off, confirm on, tables opened exclusively;
+//   3. from here on a failure leaves for the end (step 19);
+//   4. writes "VARMOLT V 3.30 inceput : hh:mm:ss" on the console;
+//   5. keeps the second command-line argument (the maintenance code);
+//   6. H_BEGIN with the data directory and the first screen;
+//   7. the background window (rows 1 to the one above the help row);
+//   8. X_CITESTE (the run becomes shared);
+//   9. the program-wide keys;
+//  10. the mouse, when one is usable (every event but the right release);
+//  11. the information line;
+//  12. the login (X_ACCESTEST);
+//  13. maintenance mode opens tables exclusively again;
+//  14-15. the engine's files: disabled when the catalog lacks their tables
+//      (or the engine's catalogs), else named from the catalog;
+//  16. the access modes of the catalogs the engine edits;
+//  17-18. the main menu bar, run until it ends: before each turn every lock
+//      is released and the keyboard buffer emptied; the chosen command's
+//      action runs; " Terminare " ends at once, Esc asks " Sfirsit program ? ";
+//  19. H_END: exit code 0, or 1 when the start failed (records, version,
+//      login, engine names) or something broke out of the start.
+// The end line comes from X_END, H_END's application hook.
+//
+// Commands and keys whose operation a later part of the program brings run
+// it as soon as it is registered; until then they show "Operatie
+// indisponibila" on the help row.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "xbase/value.h"
+
+namespace shell {
+
+void MAIN(const std::string& data_dir, const std::optional<std::string>& second);
+
+// The main menu's bar commands, as the catalog allows them.
+xb::Value main_menu_commands();
+// The main menu bar window.
+xb::Value main_menu_bar();
+// Registers the program-wide keys (Ctrl F4 only in maintenance mode).
+void register_global_keys(bool maintenance);
+
+}  // namespace shell
