@@ -37,7 +37,9 @@ constexpr int kMouseEvents = 239;  // every mouse event but the release of the r
 constexpr unsigned char kLightShade = 0xB0;
 constexpr unsigned char kLine = 0xC4;
 
-void declare_state(xb::PrivateFrame& privates) {
+}  // namespace
+
+void declare_program_state(xb::PrivateFrame& privates) {
   declare_identity(privates, varmolt_identity());
   for (const char* name : kProgramTables) privates.declare(name);
   privates.declare("XB_SIT", Value(""));
@@ -61,6 +63,8 @@ void declare_state(xb::PrivateFrame& privates) {
   privates.declare("X_INDEX", Value(0));
   privates.declare("X_FIL", Value(0));
 }
+
+namespace {
 
 // An action that runs a later module's operation and answers true.
 Value operation(std::string name, std::vector<Value> args = {}) {
@@ -102,7 +106,8 @@ bool notes_engine_enabled() {
   return false;
 }
 
-// Steps 14-15: false when the engine's names could not be read.
+}  // namespace
+
 bool settle_engine_files() {
   const Value files = engine_files();
   if (!files.is_array()) return true;
@@ -123,6 +128,8 @@ bool settle_engine_files() {
   }
   return xb::call("SAL_GETNAMEXFIS", {Value("J_;")}).logical_or(false);
 }
+
+namespace {
 
 // Step 16: which catalogs this run may write.
 void settle_access_modes(bool maintenance) {
@@ -267,7 +274,7 @@ void register_global_keys(bool maintenance) {
 void MAIN(const std::string& data_dir, const std::optional<std::string>& second) {
   xb::CallFrame frame("MAIN");
   xb::PrivateFrame privates;
-  declare_state(privates);
+  declare_program_state(privates);
   xb::Settings& settings = xb::rt().settings;
   settings.insert = false;
   settings.confirm = true;

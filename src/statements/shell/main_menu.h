@@ -35,10 +35,20 @@
 #include <string>
 
 #include "xbase/value.h"
+#include "xbase/variables.h"
 
 namespace shell {
 
 void MAIN(const std::string& data_dir, const std::optional<std::string>& second);
+
+// Step 1: the identity, the program's slot variables, the evaluation
+// context and the engine's state in the frame, the shared state PUBLIC.
+void declare_program_state(xb::PrivateFrame& frame);
+
+// Steps 14-15: the engine's files disabled when the catalog lacks their
+// tables or the engine's catalogs (or the engine is not in this build),
+// else named from the catalog; false when naming them failed.
+bool settle_engine_files();
 
 // The main menu's bar commands, as the catalog allows them.
 xb::Value main_menu_commands();

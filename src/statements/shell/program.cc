@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -23,6 +25,7 @@
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/headless_terminal.h"
 #include "xbase/term/terminal_session.h"
 
 namespace shell {
@@ -130,9 +133,24 @@ int run_program(const std::function<void()>& main_procedure, bool utility) {
   if (const int code = session.open(std::cerr, options)) return code;
   const bool hold = options.headless_script.empty() && ::isatty(STDOUT_FILENO);
   if (hold) runtime.set_out(&held);
-  int code = session.run([&] { return run_main(main_procedure); }, std::cerr);
+  // A scripted run whose keys ran out leaves the screen as it stood while
+  // the program waited, before anything was put back.
+  std::optional<std::string> waiting_screen;
+  int code = session.run(
+      [&] {
+        try {
+          return run_main(main_procedure);
+        } catch (const xb::ScriptExhausted& e) {
+          waiting_screen = e.dump;
+          throw;
+        }
+      },
+      std::cerr);
   code = close_tables(code);
   session.close();
+  if (waiting_screen && !options.dump_file.empty()) {
+    std::ofstream(options.dump_file, std::ios::binary | std::ios::trunc) << *waiting_screen;
+  }
   runtime.set_out(&std::cout);
   std::cout << held.str();
   std::cout.flush();

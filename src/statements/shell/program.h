@@ -8,7 +8,9 @@
 // procedure, and when it ends (H_END throws xb::ProgramEnd) flushes, unlocks
 // and closes every table, puts the terminal back and gives the exit code.
 // While curses owns a terminal that is also standard output, the console
-// lines are held back and written once the terminal is restored.
+// lines are held back and written once the terminal is restored. A
+// headless run whose key script runs out ends with code 4 and leaves in
+// VARMOLT_DUMP the screen as it stood while the program waited.
 #pragma once
 
 #include <functional>

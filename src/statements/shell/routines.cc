@@ -5,6 +5,8 @@
 
 #include "framework/services/company.h"
 #include "framework/services/station.h"
+#include "framework/ui/guards.h"
+#include "framework/ui/input.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/records.h"
@@ -150,7 +152,10 @@ const std::vector<std::string_view>& placeholder_routines() {
 
 xb::Value run_operation(std::string_view name, std::initializer_list<xb::Value> args, xb::Value missing) {
   if (xb::rt().registry->find(name)) return xb::call(name, args);
-  ui::H_MESWAR("Operatie indisponibila", 0.0);
+  // The message stays until a key that is no function or global key.
+  ui::BottomRowKeeper bottom_row;
+  ui::H_MESWAR("Operatie indisponibila");
+  ui::H_INKEY(0.0);
   return missing;
 }
 

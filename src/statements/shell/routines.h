@@ -53,7 +53,8 @@ const std::vector<std::string_view>& placeholder_routines();
 
 // Runs the routine a later module registers under `name` with the
 // arguments; while none is registered, shows "Operatie indisponibila" on
-// the help row (waiting for a key) and gives `missing`.
+// the help row until a key (function and global keys run meanwhile) and
+// gives `missing`.
 xb::Value run_operation(std::string_view name, std::initializer_list<xb::Value> args = {},
                         xb::Value missing = xb::Value(true));
 

@@ -1,0 +1,102 @@
+// Running the built programs from tests: where they are, a headless run with
+// a key script (exit code, standard output with the times made "hh:mm:ss",
+// the final screen), and data directories made by mkdemo or by the
+// start-up fixture.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace shell::testing {
+
+namespace fs = std::filesystem;
+
+// The build directory: the test programs live in its "tests" folder.
+inline fs::path build_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+inline std::string varmolt_binary() { return (build_dir() / "src/app/varmolt/varmolt").string(); }
+inline std::string utility_binary() { return (build_dir() / "src/app/varmoltu/varmoltu").string(); }
+inline std::string mkdemo_binary() { return (build_dir() / "tools/mkdemo/mkdemo").string(); }
+
+inline std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Times of day written as "hh:mm:ss".
+inline std::string without_times(const std::string& s) {
+  static const std::regex time("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+  return std::regex_replace(s, time, "hh:mm:ss");
+}
+
+struct Run {
+  int code = -1;
+  std::string out;   // standard output, times replaced
+  std::string dump;  // the final screen
+};
+
+// The shell command that runs a program headless with a key script.
+inline std::string headless_command(const std::string& binary, const std::vector<std::string>& args,
+                                    const fs::path& script, const fs::path& dump, const std::string& env = {}) {
+  std::string cmd = "env -u H_FIL0 -u STATION -u BOX_SD -u H_MOUSE VARMOLT_HEADLESS=" + quoted(script.string()) +
+                    " VARMOLT_DUMP=" + quoted(dump.string()) + " " + env + " " + quoted(binary);
+  for (const std::string& a : args) cmd += " " + quoted(a);
+  return cmd;
+}
+
+inline Run run_headless(const std::string& binary, const std::vector<std::string>& args, const std::string& keys,
+                        const std::string& env = {}) {
+  char tmpl[] = "/tmp/varmolt-run-XXXXXX";
+  const fs::path dir = ::mkdtemp(tmpl);
+  std::ofstream(dir / "keys") << keys;
+  Run r;
+  const std::string cmd = headless_command(binary, args, dir / "keys", dir / "dump", env) + " 2>/dev/null";
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  r.out = without_times(r.out);
+  r.dump = read_file(dir / "dump");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return r;
+}
+
+// Builds the demo data directory at `dir` with mkdemo.
+inline bool make_demo(const fs::path& dir) {
+  return std::system((quoted(mkdemo_binary()) + " " + quoted(dir.string()) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The console of a run that ends without a message.
+inline std::string quiet_end(const std::string& program = "VARMOLT") {
+  return program + " V 3.30 inceput : hh:mm:ss\n" + program + " V 3.30 sfirsit : hh:mm:ss\n";
+}
+// The console of a start that fails after the failing step showed its own
+// message (code 1 without a message of the end: an empty line).
+inline std::string failed_end(const std::string& program = "VARMOLT") {
+  return program + " V 3.30 inceput : hh:mm:ss\n\n" + program + " V 3.30 sfirsit : hh:mm:ss\n";
+}
+// The console of a run that ends with an error message.
+inline std::string error_end(const std::string& message, const std::string& program = "VARMOLT") {
+  return program + " V 3.30 inceput : hh:mm:ss\n\nEROARE: " + message + "\n\n" + program + " V 3.30 sfirsit : hh:mm:ss\n";
+}
+
+}  // namespace shell::testing

@@ -1,0 +1,242 @@
+// The programs end to end: the built VARMOLT and VARMOLTU run headless on
+// data directories (the demo one, and ones broken a piece at a time), with
+// key scripts; what is checked is the exit code, standard output and the
+// screen.
+#include <sys/inotify.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "framework/services/startup_fixture.h"
+#include "statements/shell/program_support.h"
+#include "support/test_runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/table_fixtures.h"
+
+namespace shell {
+namespace {
+
+using services::testing::DataDir;
+using testing::error_end;
+using testing::failed_end;
+using testing::quiet_end;
+using testing::run_headless;
+namespace fs = std::filesystem;
+
+struct Demo {
+  Demo() { ready = testing::make_demo(root.path + "/demo"); }
+  std::string dir() const { return root.path + "/demo"; }
+  xb::testing::TempDir root;
+  bool ready = false;
+};
+
+// A data directory of the start-up fixture, changed by `change`.
+template <class Change>
+std::string fixture_dir(const xb::testing::TempDir& root, Change&& change) {
+  xb::testing::TestRuntime t;
+  services::testing::make_data_dir(root.path, services::testing::data_dir(change));
+  return root.path;
+}
+
+TEST(Varmolt, EscAndDaEndWithCodeZeroAndTheConsoleLines) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "Esc\nEnter\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, quiet_end());
+  // The terminal is back as it was at start.
+  EXPECT_EQ(r.dump.find_first_not_of(" \n"), std::string::npos) << r.dump;
+}
+
+TEST(Varmolt, NuReturnsToTheMenuAndTerminareEndsWithoutAQuestion) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "Esc\nRight\nEnter\nEnd\nEnter\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, quiet_end());
+}
+
+TEST(Varmolt, TheMainMenuAnswersKeysAndTheMouse) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  struct Case {
+    const char* keys;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"", {" VARMOLT V 3.30", "DEMO CONSTRUCT SA", "Situatii si analize economico-financiare",
+            "│ Operatii curente │ Descriere situatii │ Configurare │ Terminare │", "░░░░"}},
+      {"Right\n", {"│ Grupe de situatii │", "│ Situatii          │", "│ Rinduri           │", "│ Corelatii         │"}},
+      {"Right\nRight\n", {"│ Parametri │"}},
+      {"click 4 30\n", {"│ Grupe de situatii │"}},
+      {"click 4 50\n", {"│ Parametri │"}},
+      {"Enter\n", {"Operatie indisponibila"}},
+      {"Right\nDown\nEnter\n", {"Operatie indisponibila"}},
+      {"Shift+F1\n", {"Ajutor", "Taste de iesire", "Taste functionale"}},
+      {"Esc\n", {" Sfirsit program ? ", " Da ", " Nu "}},
+      {"F7\n", {"INFORMATII", "Proprietar program     : VARMOLT DEMO SRL", "Versiune baza de date  : V 3.30"}},
+      {"F9\n", {"Operatie indisponibila"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.keys);
+    // The script runs dry while the program waits: the screen is left as it
+    // stood then.
+    const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, k.keys);
+    EXPECT_EQ(r.code, 4);
+    for (const std::string& text : k.shown) EXPECT_NE(r.dump.find(text), std::string::npos) << text << "\n" << r.dump;
+  }
+}
+
+TEST(Varmolt, AStartThatFailsEndsWithCodeOneAndItsMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(DataDir&)> change;
+    const char* message;  // nullptr: the failing step showed its own message
+  };
+  const Case cases[] = {
+      {"an empty catalog", [](DataDir& d) { d.omit = {"comp", "apl", "stat", "lst", "tmp", "hlog"}; },
+       "Fisierul Societate absent !"},
+      {"no comp", [](DataDir& d) { d.omit = {"comp"}; }, "Fisierul Societate absent !"},
+      {"no colour table", [](DataDir& d) { d.color_table = false; }, "Fisierul Palete de culori absent/eronat !"},
+      {"no state table", [](DataDir& d) { d.omit = {"stat"}; }, "Fisierul Stare absent !"},
+      {"other database version", [](DataDir& d) { d.version = "V 3.20"; }, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    xb::testing::TempDir root;
+    const std::string dir = fixture_dir(root, k.change);
+    const testing::Run r = run_headless(testing::varmolt_binary(), {dir}, "Enter\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, k.message ? error_end(k.message) : failed_end());
+  }
+  xb::testing::TempDir root;
+  for (const std::string& dir : {root.path + "/absent", root.path}) {
+    SCOPED_TRACE(dir);
+    const testing::Run r = run_headless(testing::varmolt_binary(), {dir}, "Enter\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, error_end("Acces nereusit la FILES.DBF"));
+  }
+}
+
+TEST(Varmolt, TheLoginLetsInWithThePasswordAndEndsAfterThreeWrongOnes) {
+  xb::testing::TempDir root;
+  const std::string dir = fixture_dir(root, [](DataDir& d) { d.pw1 = "SECRET    "; });
+  const testing::Run wrong =
+      run_headless(testing::varmolt_binary(), {dir}, "\"a\"\nEnter\nSpace\n\"b\"\nEnter\nSpace\n\"c\"\nEnter\nSpace\n");
+  EXPECT_EQ(wrong.code, 1);
+  EXPECT_EQ(wrong.out, failed_end());
+  const testing::Run right = run_headless(testing::varmolt_binary(), {dir}, "\"x\"\nEnter\nSpace\n\"secret\"\nEnter\nEsc\nEnter\n");
+  EXPECT_EQ(right.code, 0);
+  EXPECT_EQ(right.out, quiet_end());
+}
+
+TEST(Varmolt, AParameterNamingAnUndefinedRoutineEndsWithCodeThreeAndTheRoutines) {
+  xb::testing::TempDir root;
+  const std::string dir = fixture_dir(root, [](DataDir& d) {
+    d.parameters = "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT = X_NECUNOSCUT()\r\n";
+  });
+  const testing::Run r = run_headless(testing::varmolt_binary(), {dir}, "Enter\n");
+  EXPECT_EQ(r.code, 3);
+  const std::string head = "VARMOLT V 3.30 inceput : hh:mm:ss\n\nEROARE:  BASE/1001  Undefined function: X_NECUNOSCUT\n";
+  EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
+  EXPECT_NE(r.out.find("Apelat din X_CITESTE("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Apelat din MAIN("), std::string::npos) << r.out;
+  const std::string tail = "  \n\nVARMOLT V 3.30 sfirsit : hh:mm:ss\n";
+  EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
+  EXPECT_EQ(r.dump.find_first_not_of(" \n"), std::string::npos) << r.dump;
+}
+
+// ---- Two processes: a table another process holds exclusively ----------------
+
+// Holds a table of the directory exclusively, as another station would.
+struct Holder {
+  explicit Holder(const std::string& table) {
+    xb::table::UseSpec spec;
+    spec.path = table;
+    spec.alias = "HELD";
+    held = xb::table::work_areas().use(spec);
+  }
+  void release() { xb::table::work_areas().close_all(); }
+  xb::testing::TestRuntime t;
+  bool held = false;
+};
+
+TEST(Varmolt, AHeldTableIsRetriedThenTheUserIsAsked) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  Holder holder(demo.dir() + "/COMP.DBF");
+  ASSERT_TRUE(holder.held);
+  // Waiting at the question: eleven tries took ten seconds of the run's clock.
+  const testing::Run asking = run_headless(testing::varmolt_binary(), {demo.dir()}, "");
+  EXPECT_EQ(asking.code, 4);
+  for (const char* text : {"Incerc sa deschid EXCLUSIV fisierul Societate", " Reluare ", " Abandon "}) {
+    EXPECT_NE(asking.dump.find(text), std::string::npos) << text << "\n" << asking.dump;
+  }
+  // Abandon: the records cannot be read, the start fails cleanly.
+  const testing::Run abandoned = run_headless(testing::varmolt_binary(), {demo.dir()}, "at 10.5\nRight\nEnter\n");
+  EXPECT_EQ(abandoned.code, 1);
+  EXPECT_EQ(abandoned.out, failed_end());
+}
+
+TEST(Varmolt, ReluareSucceedsOnceTheOtherProcessLetsGo) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  const std::string table = demo.dir() + "/COMP.DBF";
+  Holder holder(table);
+  ASSERT_TRUE(holder.held);
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  // Closes are watched too, so that no two opens in a row are merged into
+  // one event.
+  ASSERT_GE(::inotify_add_watch(watch, table.c_str(), IN_OPEN | IN_CLOSE), 0);
+
+  // On the machine's clock: ten keys cut the ten waits between the tries
+  // short; the answer Reluare comes three seconds after the question.
+  std::string keys;
+  for (int i = 0; i < 10; ++i) keys += "Space\n";
+  keys += "wait 3\nEnter\nEsc\nEnter\n";
+  testing::Run r;
+  std::thread program(
+      [&] { r = run_headless(testing::varmolt_binary(), {demo.dir()}, keys, "VARMOLT_REAL_CLOCK=1"); });
+
+  // The eleventh open of the table is the last try before the question.
+  int opens = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (opens < 11 && std::chrono::steady_clock::now() < deadline) {
+    alignas(inotify_event) char buf[4096];
+    const ssize_t n = ::read(watch, buf, sizeof buf);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      if (e->mask & IN_OPEN) ++opens;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+    if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  holder.release();
+  program.join();
+  ::close(watch);
+  EXPECT_EQ(opens, 11);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, quiet_end());
+}
+
+// ---- The utility edition ---------------------------------------------------------
+
+TEST(Varmoltu, StartsThroughTheSameFrameworkAndEndsInOrder) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  const testing::Run r = run_headless(testing::utility_binary(), {demo.dir()}, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, quiet_end("VARMOLTU"));
+  const testing::Run bad = run_headless(testing::utility_binary(), {demo.dir(), "/x"}, "Enter\n");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.out, error_end("Optiune invalida: /x", "VARMOLTU"));
+  const testing::Run missing = run_headless(testing::utility_binary(), {demo.root.path + "/absent"}, "Enter\n");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.out, error_end("Acces nereusit la FILES.DBF", "VARMOLTU"));
+}
+
+}  // namespace
+}  // namespace shell
