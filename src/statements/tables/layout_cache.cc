@@ -1,5 +1,9 @@
 #include "statements/tables/layout_cache.h"
 
+#include "framework/services/end.h"
+#include "framework/ui/message_window.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/window.h"
 #include "statements/tables/encodings.h"
 #include "statements/tables/lookups.h"
 #include "xbase/compile.h"
@@ -76,6 +80,37 @@ xb::Value layout_row(xb::table::WorkArea& area) {
   return xb::Value(xb::make_array(std::move(items)));
 }
 
+// The small window " Incarcare descrieri " with "Asteptati !" on the help
+// row while a layout loads, once the program's screen is up.
+class LoadingNotice {
+ public:
+  LoadingNotice() {
+    if (!services::framework_started()) return;
+    window_ = ui::H_NEWMESSAGE("m", {}, {}, {}, {}, {}, {}, xb::Value(xb::make_array({xb::Value(" Incarcare descrieri ")})));
+    ui::H_CREATEWINDOW(window_);
+    ui::H_MESHLP("Asteptati !");
+  }
+  ~LoadingNotice() {
+    try {
+      close();
+    } catch (const xb::ErrorException&) {
+    } catch (const xb::Break&) {
+    }
+  }
+  LoadingNotice(const LoadingNotice&) = delete;
+  LoadingNotice& operator=(const LoadingNotice&) = delete;
+
+  void close() {
+    if (!window_.is_array()) return;
+    const xb::Value w = std::move(window_);
+    window_ = xb::Value();
+    ui::H_DESTROYWINDOW(w);
+  }
+
+ private:
+  xb::Value window_;
+};
+
 }  // namespace
 
 char LayoutRow::type() const {
@@ -89,6 +124,7 @@ void READ_DRDBSTR(std::string_view statement) {
     VF_DRDB(statement);  // raises the "alias does not exist" error
     return;
   }
+  LoadingNotice notice;
   const std::uint32_t saved_record = area->recno();
   auto rows = xb::make_array();
   const std::string statement_key = key_part(statement);
@@ -100,6 +136,7 @@ void READ_DRDBSTR(std::string_view statement) {
     area->set_order(saved_order);
   }
   area->go_to(saved_record);
+  notice.close();
   set_cache(xb::Value(xb::make_array({xb::Value(statement), xb::Value(rows)})));
 }
 

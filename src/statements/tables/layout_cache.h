@@ -72,7 +72,10 @@ class LayoutCell : public xb::RecordView {
 };
 
 // READ_DRDBSTR: loads the cache for a statement from "drdb" (which must be
-// open), leaving its record and the current work area as they were.
+// open), leaving its record and the current work area as they were. Once
+// the program's screen is up (start-up has finished) a small window
+// " Incarcare descrieri " shows while it loads, with "Asteptati !" on the
+// help row.
 void READ_DRDBSTR(std::string_view statement);
 
 // The cache's value (B_SITSTR).

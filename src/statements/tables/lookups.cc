@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "framework/services/end.h"
 #include "statements/tables/encodings.h"
 #include "xbase/error.h"
-#include "xbase/registry.h"
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
@@ -63,8 +63,7 @@ std::string user_name_of(const WorkArea& area, const StatementTable& table) {
 }
 
 [[noreturn]] void end_for_damaged_index(const WorkArea& area, const StatementTable& table) {
-  xb::call("H_END", {xb::Value(1), xb::Value("Indecsii fisierului " + user_name_of(area, table) + " distrusi !")});
-  xb::raise_fatal(xb::Error::generic(xb::ErrorCode::Corruption, "VARMOLT", 1, "Damaged index"));
+  services::H_END(1, "Indecsii fisierului " + user_name_of(area, table) + " distrusi !");
 }
 
 }  // namespace

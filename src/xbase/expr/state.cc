@@ -26,6 +26,18 @@ void MacroCache::clear() {
 
 ExprState& expr_state() { return rt().state<ExprState>(); }
 
+ExprState& StateRef::get() {
+  Runtime& r = rt();
+  // A runtime made where an ended one was has a new state: the old token
+  // has expired.
+  if (&r != runtime_ || token_.expired()) {
+    state_ = &r.state<ExprState>();
+    runtime_ = &r;
+    token_ = state_->token;
+  }
+  return *state_;
+}
+
 namespace {
 
 // The lowest usable address of the calling thread's stack, or 0 when the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/services/end.h"
+#include "framework/ui/ui_support.h"
 #include "statements/tables/tables_fixture.h"
 #include "xbase/runtime.h"
 
@@ -95,6 +97,21 @@ TEST(LayoutCache, ForgottenOnlyForItsStatement) {
   EXPECT_EQ(ensure_layout("S001")->size(), 3u);  // the next reader loads it again
   EXPECT_EQ(ensure_layout("S003")->size(), 0u);  // a statement without rows: an empty layout
   EXPECT_TRUE(layout_holds("S003"));
+}
+
+TEST(LayoutCache, LoadingShowsANoticeOnceTheScreenIsUp) {
+  ui::testing::Console console;
+  xb::testing::TempDir dir;
+  testing::open_statement_tables(dir);
+  StatementTables::title_row("S001", "0000");
+  const xb::ScreenImage before = console.whole();
+  READ_DRDBSTR("S001");  // before start-up: nothing on the screen
+  EXPECT_TRUE(console.whole() == before);
+  services::set_framework_started();
+  READ_DRDBSTR("S001");
+  EXPECT_NE(console.row_text(24).find("Asteptati !"), std::string::npos);
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(console.row_text(row).find("Incarcare"), std::string::npos) << row;
+  EXPECT_EQ(layout_rows()->size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/services/end.h"
+#include "framework/ui/ui_support.h"
 #include "statements/tables/layout_cache.h"
 #include "statements/tables/tables_fixture.h"
 #include "xbase/runtime.h"
@@ -151,6 +153,59 @@ TEST(GoverningTitleRow, TheTableAndTheCacheAgree) {
     EXPECT_EQ(governed, c.title != nullptr) << c.row;
     EXPECT_EQ(drdb.recno(), c.title ? g.*c.title : g.d0005 + 1) << c.row;
     EXPECT_EQ(governing_title_row(*rows, c.row), c.cached) << c.row;
+  }
+}
+
+// A table changed behind its index: the record under the sought key holds
+// another key, or is deleted.
+TEST(Lookup, ADamagedIndexEndsTheProgram) {
+  struct Case {
+    const char* change;
+    bool deleted_visible;
+    const char* user_name;  // in the catalog's slot, "" for none
+    const char* message;
+  };
+  const Case cases[] = {
+      {"key", false, "", "Indecsii fisierului Situatii distrusi !"},
+      {"key", false, "Catalog situatii", "Indecsii fisierului Catalog situatii distrusi !"},
+      {"delete", true, "", "Indecsii fisierului Situatii distrusi !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    ui::testing::Console console;
+    xb::testing::TempDir dir;
+    testing::open_statement_tables(dir);
+    StatementTables::statement("A001", "Bilant");
+    StatementTables::statement("A002", "Cont de profit");
+    if (*c.user_name) {
+      xb::rt().vars.assign("h_UserNames", xb::Value(xb::make_array({xb::Value(), xb::Value(), xb::Value(), xb::Value(),
+                                                                    xb::Value(), xb::Value(), xb::Value()})));
+      xb::rt().vars.get("h_UserNames").arr().items[2] = xb::Value(c.user_name);  // sitb is in area 3
+    }
+    // The table changed without its index, then opened with it again.
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    w.close(3);
+    ASSERT_TRUE(xb::testing::use(dir.file("SITB.DBF"), "BEHIND"));
+    xb::table::WorkArea& behind = xb::table::current_table();
+    behind.go_to(2);
+    if (std::string(c.change) == "key") {
+      behind.put(behind.field_index("COD"), xb::Value("Z999"));
+    } else {
+      behind.remove();
+    }
+    w.close(behind.number());
+    w.select(3);
+    xb::table::UseSpec spec;
+    spec.path = dir.file("SITB.DBF");
+    spec.alias = "sitb";
+    spec.indexes = {dir.file("SITB.NTX")};
+    ASSERT_TRUE(w.use(spec));
+    xb::rt().settings.deleted = !c.deleted_visible;
+    EXPECT_TRUE(VF_SITB("A001").found);  // an undamaged key still works
+    services::set_framework_started();
+    console.script().key("Enter");
+    EXPECT_EQ(ui::testing::exit_code_of([] { VF_SITB("A002"); }), 1);
+    EXPECT_NE(console.row_text(24).find(c.message), std::string::npos) << console.row_text(24);
   }
 }
 

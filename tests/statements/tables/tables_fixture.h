@@ -21,21 +21,24 @@ namespace statements::testing {
 
 using Fields = std::vector<std::pair<std::string, xb::Value>>;
 
-struct StatementTables {
-  StatementTables() {
-    int area = 1;
-    for (const StatementTable& table : statement_tables()) {
-      EXPECT_TRUE(create_statement_table(table, dir.path));
-      xb::table::WorkAreas& w = xb::table::work_areas();
-      w.select(area++);
-      xb::table::UseSpec spec;
-      spec.path = dir.file(std::string(table.file) + ".DBF");
-      spec.alias = std::string(table.alias);
-      spec.indexes = {dir.file(std::string(table.index) + ".NTX")};
-      EXPECT_TRUE(w.use(spec));
-    }
-    xb::table::work_areas().select(1);
+// Makes the six tables in `dir` and opens them in the running runtime.
+inline void open_statement_tables(const xb::testing::TempDir& dir) {
+  int area = 1;
+  for (const StatementTable& table : statement_tables()) {
+    EXPECT_TRUE(create_statement_table(table, dir.path));
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    w.select(area++);
+    xb::table::UseSpec spec;
+    spec.path = dir.file(std::string(table.file) + ".DBF");
+    spec.alias = std::string(table.alias);
+    spec.indexes = {dir.file(std::string(table.index) + ".NTX")};
+    EXPECT_TRUE(w.use(spec));
   }
+  xb::table::work_areas().select(1);
+}
+
+struct StatementTables {
+  StatementTables() { open_statement_tables(dir); }
 
   static xb::table::WorkArea& area(std::string_view alias) { return *xb::table::work_areas().find(alias); }
 

@@ -96,6 +96,21 @@ TEST(Blocks, ParametersArgumentsAndNesting) {
   EXPECT_EQ(run("EVAL({||})"), "U");
 }
 
+TEST(Blocks, KeepTheFrameTheyAreMadeInOnlyWhenTheyUseIt) {
+  TestRuntime t;
+  // The inner block, stored in its maker's parameter, would otherwise hold
+  // that frame while the frame holds it: a cycle never freed.
+  const Value inner = compile("EVAL({|x| x := {|| 1}, x}, 0)")->call({});
+  const BlockPtr p = inner.block();
+  EXPECT_EQ(p.use_count(), 2);  // `inner` and `p`: the frame has gone
+  EXPECT_EQ(describe(eval(inner, {})), "N 1 d0");
+  // A block that uses the outer parameter keeps the frame.
+  const Value keeper = compile("EVAL({|x| {|| x}}, 5)")->call({});
+  EXPECT_EQ(describe(eval(keeper, {})), "N 5 d0");
+  const Value frameless = compile("EVAL({|x| {|| {|| x}}}, 6)")->call({});
+  EXPECT_EQ(describe(eval(eval(frameless, {}), {})), "N 6 d0");
+}
+
 TEST(Blocks, KeepTheirSourceText) {
   TestRuntime t;
   EXPECT_EQ(compile("FIELD1 + 2")->text(), "FIELD1 + 2");
