@@ -7,6 +7,7 @@
 #include "framework/services/directories.h"
 #include "framework/services/event_log.h"
 #include "framework/services/foreign.h"
+#include "framework/services/journal.h"
 #include "framework/services/locking.h"
 #include "framework/services/lookup.h"
 #include "framework/services/params.h"
@@ -28,6 +29,7 @@ void register_service_functions(xb::Registry& r) {
   register_foreign_functions(r);
   register_record_hash_functions(r);
   register_event_log_functions(r);
+  register_journal_functions(r);
   register_param_functions(r);
   register_company_functions(r);
   register_date_tool_functions(r);
