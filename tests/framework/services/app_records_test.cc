@@ -125,6 +125,24 @@ TEST(AppRecords, AParameterNamingAnUndefinedRoutineEndsWithCodeThree) {
   EXPECT_NE(e.console.find("Apelat din X_CITESTE("), std::string::npos) << e.console;
 }
 
+TEST(AppRecords, OnceTheLogIsOnAnEndWithAnErrorIsLogged) {
+  Started s;
+  ASSERT_TRUE(X_CITESTE());
+  const testing::Ending e = run_to_end(s.t, [] { H_END(1, "Oprire de proba"); });
+  EXPECT_EQ(e.code, 1);
+  xb::table::UseSpec spec;
+  spec.path = s.dir.path + "/HLOG.DBF";
+  spec.alias = "LOGREAD";
+  spec.new_area = true;
+  ASSERT_TRUE(xb::table::work_areas().use(spec));
+  xb::table::WorkArea& log = *xb::table::work_areas().current();
+  ASSERT_EQ(log.lastrec(), 1u);
+  log.go_top();
+  auto text = [&](const char* field) { return log.get(log.field_index(field)).str_or(); };
+  EXPECT_EQ(text("SD01").substr(0, 1), "!");
+  EXPECT_EQ(text("SD03").substr(0, 15), "Oprire de proba");
+}
+
 TEST(AppRecords, VersionAndApplicationLookups) {
   Started s(testing::data_dir([&](DataDir& d) { d.options = "M"; }));
   std::optional<std::string> failure;

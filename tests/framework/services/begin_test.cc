@@ -115,6 +115,17 @@ TEST(Begin, EachMissingPieceEndsTheStartWithCodeOneAndItsMessage) {
   }
 }
 
+TEST(Begin, AnUndefinedEnvironmentReferenceEndsBeforeAnythingWasSaved) {
+  ServiceRuntime t;
+  ::unsetenv("VARMOLT_NEDEFINIT");
+  Application app;
+  const testing::Ending e = run_to_end(t, [] { H_BEGIN("%VARMOLT_NEDEFINIT%date"); });
+  EXPECT_EQ(e.code, 1);
+  EXPECT_EQ(e.console, "\n\nEROARE: variabila de mediu: VARMOLT_NEDEFINIT nu este definita !\n");
+  EXPECT_TRUE(xb::rt().error_block.is_nil());
+  EXPECT_FALSE(framework_started());
+}
+
 TEST(Begin, AGoodDirectoryStartsTheFramework) {
   ServiceRuntime t;
   xb::testing::TempDir dir;
