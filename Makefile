@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # developers may ask for BUILD_TYPE=RelWithDebInfo or Debug.
 BUILD_TYPE ?= Release
 
-.PHONY: run test deps configure build demo clean
+.PHONY: run test deps configure build programs demo clean
 
 deps:
 	@scripts/install-deps
@@ -20,7 +20,11 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# What `make run` needs: the two programs and mkdemo, without the tests.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target varmolt varmoltu mkdemo
+
+demo: programs
 	@[ -f $(DEMO)/FILES.DBF ] || $(BUILD)/tools/mkdemo/mkdemo $(DEMO)
 
 run: demo

@@ -9,7 +9,6 @@
 #include "framework/services/text_tools.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/message_window.h"
-#include "framework/ui/records.h"
 #include "platform/workstation.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"

@@ -12,7 +12,6 @@
 #include "framework/ui/records.h"
 #include "platform/workstation.h"
 #include "statements/shell/info.h"
-#include "statements/shell/main_menu.h"
 #include "statements/shell/program.h"
 #include "xbase/compile.h"
 #include "xbase/names.h"
