@@ -83,4 +83,8 @@ EvalGuard::EvalGuard(ExprState& state, bool changes) : state_(state) {
   }
 }
 
+void EvalGuard::refuse_changes() const {
+  if (state_.type_mode) throw ChangeInType{};
+}
+
 }  // namespace xb::expr

@@ -72,6 +72,9 @@ class EvalGuard {
   explicit EvalGuard(bool changes = false);
   explicit EvalGuard(ExprState& state, bool changes = false);
   ~EvalGuard() { --state_.depth; }
+  // For code found to change things after the guard was made: refused
+  // while TYPE() evaluates.
+  void refuse_changes() const;
   EvalGuard(const EvalGuard&) = delete;
   EvalGuard& operator=(const EvalGuard&) = delete;
 

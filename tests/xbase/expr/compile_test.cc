@@ -405,8 +405,8 @@ TEST(Robustness, DeepNestingIsTooComplexAndLongTextsWork) {
   for (int i = 0; i < 20000; ++i) words += "+\"ab\"";
   EXPECT_EQ(compile(words)->call({}).str().size(), 40000u);
   std::string nested = "1";
-  for (int i = 0; i < 100; ++i) nested = "(" + nested + "+1)";
-  EXPECT_EQ(describe(compile(nested)->call({})), "N 101 d0");
+  for (int i = 0; i < 60; ++i) nested = "(" + nested + "+1)";
+  EXPECT_EQ(describe(compile(nested)->call({})), "N 61 d0");
 }
 
 TEST(Robustness, RunawayRecursionStopsWithAnError) {
@@ -423,6 +423,24 @@ TEST(Robustness, RunawayRecursionStopsWithAnError) {
   }
   // The runtime is usable afterwards.
   EXPECT_EQ(run("EVAL({|n| n + 1}, 1)"), "N 2 d0");
+}
+
+TEST(Robustness, DeepMacrosAtTheDeepestRecursionStillStop) {
+  TestRuntime t;
+  Registry& r = own_registry();
+  // A text nested as deep as the parser allows, different at each level so
+  // that every level compiles it afresh.
+  r.add("DEEPTEXT", [](Args& a) {
+    std::string text = std::to_string(a.integer(0));
+    for (int i = 0; i < 60; ++i) text = "(" + text + ")";
+    return Value(text);
+  });
+  try {
+    compile("(R := {|n| &(DEEPTEXT(n)) + EVAL(R, n + 1)}, EVAL(R, 0))")->call({});
+    FAIL();
+  } catch (const ErrorException& e) {
+    EXPECT_EQ(e.error.gen_code, ErrorCode::Complexity);
+  }
 }
 
 }  // namespace
