@@ -1,5 +1,5 @@
 // Fixtures for the account-function tests: a data directory with the
-// groups and group-initialisation tables open as "grsd" and "grsi", the
+// six statement tables open under their aliases ("grsd", "grsi", ...), the
 // accounting databases beside it written by the ledger generator, and the
 // run variables a cell of extraction has.
 #pragma once
@@ -37,8 +37,9 @@ struct LedgerFixture {
     data = dir.path + "/DATE/";
     std::filesystem::create_directories(data);
     xb::rt().settings.default_dir = data;
-    for (const char* alias : {"grsd", "grsi"}) {
-      const statements::StatementTable& table = *statements::statement_table(alias);
+    xb::rt().settings.deleted = true;  // as the program runs
+    for (const statements::StatementTable& table : statements::statement_tables()) {
+      const std::string alias(table.alias);
       statements::create_statement_table(table, data);
       xb::table::UseSpec spec;
       spec.path = data + std::string(table.file) + ".DBF";
