@@ -37,18 +37,55 @@ class PostingIndex {
   // accounts beginning with `credit` in months `first` to `last`.
   Sum sum(std::string_view debit, std::string_view credit, int first, int last) const;
 
-  std::size_t postings() const { return month_.size(); }
+  std::size_t postings() const { return postings_.size(); }
   std::size_t bytes() const;
 
  private:
   // The range [lo, hi) of code numbers whose code begins with the prefix.
   std::pair<std::uint32_t, std::uint32_t> code_range(std::string_view prefix) const;
 
-  std::vector<std::string> codes_;        // in code order, as stored (padded with blanks)
-  std::vector<std::uint32_t> by_debit_;   // postings of debit code k: [by_debit_[k], by_debit_[k + 1])
-  std::vector<std::uint32_t> credit_;     // per posting: credit code number
-  std::vector<std::uint8_t> month_;       // per posting: 1..12, 0 when LUNA is no month
-  std::vector<std::int64_t> cents_;       // per posting
+  // 12 bytes a posting.
+  struct Posting {
+    std::uint32_t credit_month;  // credit code number, the month (1..12, 0: LUNA is no month) in the top bits
+    std::uint32_t cents_low;
+    std::int32_t cents_high;
+    std::uint32_t credit() const { return credit_month & ((1u << 27) - 1); }
+    unsigned month() const { return credit_month >> 27; }
+    std::int64_t cents() const {
+      return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(cents_high)) << 32) |
+                                       cents_low);
+    }
+  };
+
+  // An array of many elements in memory of its own, asked for in huge
+  // pages where the system offers them (fewer page faults while it fills).
+  template <class T>
+  class LargeArray {
+   public:
+    LargeArray() = default;
+    explicit LargeArray(std::size_t n);
+    ~LargeArray();
+    LargeArray(LargeArray&& o) noexcept { swap(o); }
+    LargeArray& operator=(LargeArray&& o) noexcept {
+      swap(o);
+      return *this;
+    }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    std::size_t size() const { return size_; }
+    std::size_t bytes() const { return mapped_; }
+
+   private:
+    void swap(LargeArray& o) noexcept;
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    void* map_ = nullptr;
+    std::size_t mapped_ = 0;
+  };
+
+  std::vector<std::string> codes_;       // in code order, as stored (padded with blanks)
+  std::vector<std::uint32_t> by_debit_;  // postings of debit code k: [by_debit_[k], by_debit_[k + 1])
+  LargeArray<Posting> postings_;
 };
 
 }  // namespace formula::accounts

@@ -34,6 +34,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formula/extraction/cell_picture.h"
 
@@ -73,6 +75,8 @@ int passes_from(const xb::Value& parameter);
 struct ExtractionStats {
   long cells = 0;   // cells computed
   long passes = 0;  // passes run
+  // Wall time of each statement extracted, in seconds.
+  std::vector<std::pair<std::string, double>> statement_seconds;
 };
 ExtractionStats& extraction_stats();
 

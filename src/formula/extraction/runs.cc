@@ -1,5 +1,6 @@
 #include "formula/extraction/runs.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -218,7 +219,10 @@ RunEnd extract_each(const std::vector<std::string>& statements, RunWindow& windo
     run.factor = unit_factor_of(run.statement);
     run.display = display_on(window, "Nr. erori de extragere: ");
     position_on(statement);
+    const auto started = std::chrono::steady_clock::now();
     const RunEnd end = EXTRAGERE(run);
+    extraction_stats().statement_seconds.emplace_back(
+        run.statement, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (end != RunEnd::completed) return end;
   }
   return RunEnd::completed;

@@ -58,6 +58,7 @@ class Ledger:
             amounts += [_dec(r["RCR%02d" % m]) for m in range(1, 13)]
             self.balance[(r["CONT"].rstrip(), r["UM"].rstrip())] = amounts
         self._archive = None
+        self._by_debit = None
 
     def archive(self):
         """The postings (debit, credit, month, value), deleted ones left out."""
@@ -65,3 +66,12 @@ class Ledger:
             self._archive = [(r["CONTDB"].rstrip(), r["CONTCR"].rstrip(), int(r["LUNA"]), _dec(r["VAL"]))
                              for r in _table(catalog_file(self.directory, "acm "))]
         return self._archive
+
+    def by_debit(self):
+        """The postings summed by debit account, then by credit account and month."""
+        if self._by_debit is None:
+            self._by_debit = {}
+            for d, c, m, v in self.archive():
+                entries = self._by_debit.setdefault(d, {})
+                entries[(c, m)] = entries.get((c, m), Decimal(0)) + v
+        return self._by_debit
