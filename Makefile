@@ -3,6 +3,9 @@
 BUILD ?= build
 DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Release: optimised, without debug information (the build CI and users run);
+# developers may ask for BUILD_TYPE=RelWithDebInfo or Debug.
+BUILD_TYPE ?= Release
 
 .PHONY: run test deps configure build demo clean
 
@@ -10,7 +13,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: CMakeLists.txt
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 configure: deps $(BUILD)/build.ninja
 

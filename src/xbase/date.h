@@ -1,6 +1,7 @@
 // Calendar dates as day numbers, with the empty date as a value of its own.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace xb {

@@ -9,7 +9,6 @@
 
 #include <iosfwd>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <typeindex>
 #include <type_traits>
@@ -158,7 +157,8 @@ std::shared_ptr<Registry> process_registry();
 // Pushes a routine onto the routine stack for its lifetime.
 class CallFrame {
  public:
-  explicit CallFrame(std::string name, int line = std::source_location::current().line());
+  // The line defaults to the caller's source line.
+  explicit CallFrame(std::string name, int line = __builtin_LINE());
   ~CallFrame();
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;

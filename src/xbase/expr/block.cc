@@ -15,7 +15,7 @@ class CompiledBlock final : public Block {
   explicit CompiledBlock(UnitPtr unit) : unit_(std::move(unit)) {}
 
   Value call(std::span<const Value> args) override {
-    EvalGuard guard(unit_->effects.changes);
+    EvalGuard guard(state_.get(), unit_->effects.changes);
     FramePtr f;
     if (unit_->needs_frame) {
       f = std::make_shared<Frame>();
@@ -27,6 +27,7 @@ class CompiledBlock final : public Block {
 
  private:
   UnitPtr unit_;
+  StateRef state_;
 };
 
 // The block a block literal makes: its body, and the frame it was made in.
@@ -36,7 +37,7 @@ class LiteralBlock final : public Block {
       : body_(std::move(body)), outer_(std::move(outer)) {}
 
   Value call(std::span<const Value> args) override {
-    EvalGuard guard(body_->changes);
+    EvalGuard guard(state_.get(), body_->changes);
     if (!body_->has_frame) return body_->code->eval(outer_);
     auto f = std::make_shared<Frame>();
     f->outer = outer_;
@@ -51,13 +52,14 @@ class LiteralBlock final : public Block {
  private:
   std::shared_ptr<const BlockBody> body_;
   FramePtr outer_;
+  StateRef state_;
 };
 
 class BlockLiteral final : public Code {
  public:
   explicit BlockLiteral(std::shared_ptr<const BlockBody> body) : body_(std::move(body)) {}
   Value eval(const FramePtr& f) const override {
-    return Value(BlockPtr(std::make_shared<LiteralBlock>(body_, f)));
+    return Value(BlockPtr(std::make_shared<LiteralBlock>(body_, body_->captures ? f : nullptr)));
   }
 
  private:

@@ -79,6 +79,7 @@ struct BlockBody {
   std::string text;  // the literal's source text
   std::size_t params = 0;
   bool has_frame = false;  // parameters or PCOUNT(): each call gets a frame
+  bool captures = false;   // uses parameters of the blocks around it
   CodePtr code;
   bool changes = false;
 };

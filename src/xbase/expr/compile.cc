@@ -90,14 +90,18 @@ class Generator {
     return out;
   }
 
-  // The slot of a block parameter visible here, or false.
-  bool find_parameter(std::string_view name, int& depth, int& index) const {
+  // The slot of a block parameter visible here, or false. Notes how far out
+  // the name reached, so a block knows whether it needs the frame it is
+  // made in.
+  bool find_parameter(std::string_view name, int& depth, int& index) {
     depth = 0;
-    for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
-      if (!s->has_frame) continue;
-      for (std::size_t i = s->params.size(); i-- > 0;) {
-        if (iequals(s->params[i], name)) {
+    for (std::size_t s = scopes_.size(); s-- > 0;) {
+      const Scope& scope = scopes_[s];
+      if (!scope.has_frame) continue;
+      for (std::size_t i = scope.params.size(); i-- > 0;) {
+        if (iequals(scope.params[i], name)) {
           index = static_cast<int>(i);
+          outermost_reached_ = std::min(outermost_reached_, s);
           return true;
         }
       }
@@ -113,7 +117,7 @@ class Generator {
     return make_name(n);
   }
 
-  MacroText macro_text(const std::vector<MacroPiece>& pieces) const {
+  MacroText macro_text(const std::vector<MacroPiece>& pieces) {
     MacroText out;
     for (const MacroPiece& p : pieces) {
       MacroPart part;
@@ -129,7 +133,7 @@ class Generator {
     return out;
   }
 
-  AliasSource static_alias(const Node& n) const {
+  AliasSource static_alias(const Node& n) {
     AliasSource a;
     if (!n.pieces.empty()) {
       a.macro = macro_text(n.pieces);
@@ -165,6 +169,7 @@ class Generator {
     const bool has_frame = !n.params.empty() ||
                            std::any_of(n.kids.begin(), n.kids.end(), [](const NodePtr& k) { return uses_pcount(*k); });
     body->has_frame = has_frame;
+    const std::size_t own_scope = scopes_.size();
     scopes_.push_back(Scope{n.params, has_frame});
     Effects inner;
     Generator sub(text_, inner);
@@ -173,6 +178,11 @@ class Generator {
     scopes_.pop_back();
     body->code = parts.size() == 1 ? std::move(parts[0]) : make_list(std::move(parts));
     body->changes = inner.changes;
+    // Only a block that reaches the parameters of the blocks around it keeps
+    // the frame it is made in (so a block stored in a parameter of its own
+    // maker does not hold that frame in a cycle).
+    body->captures = sub.outermost_reached_ < own_scope;
+    outermost_reached_ = std::min(outermost_reached_, sub.outermost_reached_);
     effects_.changes = effects_.changes || inner.changes;
     effects_.calls.insert(effects_.calls.end(), inner.calls.begin(), inner.calls.end());
     return make_block_literal(std::move(body));
@@ -181,6 +191,7 @@ class Generator {
   std::string_view text_;
   Effects& effects_;
   std::vector<Scope> scopes_;
+  std::size_t outermost_reached_ = static_cast<std::size_t>(-1);  // scope index
 };
 
 }  // namespace

@@ -57,16 +57,18 @@ UnitPtr macro_unit(std::string_view text, bool early_macros) {
   }
 }
 
+// The guard comes first: compiling needs stack too.
 Value eval_macro(std::string_view text) {
+  EvalGuard guard;
   const UnitPtr unit = macro_unit(text);
-  EvalGuard guard(unit->effects.changes);
+  if (unit->effects.changes) guard.refuse_changes();
   return unit->root->eval(top_frame(*unit));
 }
 
 Value assign_macro(std::string_view text, const AssignSpec& spec) {
+  EvalGuard guard;
   const UnitPtr unit = macro_unit(text);
   if (!unit->assignable) syntax_error(text, "invalid assignment target");
-  EvalGuard guard;
   return unit->root->assign(top_frame(*unit), spec);
 }
 

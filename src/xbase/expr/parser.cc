@@ -38,14 +38,20 @@ class Parser {
     Parser& p_;
   };
 
-  [[noreturn]] void fail(std::string message, std::size_t pos) const {
-    throw CompileError{std::move(message), std::string(text_), pos};
+  // Out of line, so the parsing functions keep small frames.
+  [[noreturn, gnu::noinline]] void fail(std::string_view message, std::size_t pos) const {
+    throw CompileError{std::string(message), std::string(text_), pos};
   }
-  [[noreturn]] void unexpected() const { fail("unexpected " + std::string(token_name(tok_.kind)), tok_.pos); }
+  [[noreturn, gnu::noinline]] void unexpected() const {
+    fail("unexpected " + std::string(token_name(tok_.kind)), tok_.pos);
+  }
+  [[noreturn, gnu::noinline]] void expected(Tok kind) const {
+    fail("expected " + std::string(token_name(kind)), tok_.pos);
+  }
 
   void advance() { tok_ = lexer_.next(); }
   void expect(Tok kind) {
-    if (tok_.kind != kind) fail("expected " + std::string(token_name(kind)), tok_.pos);
+    if (tok_.kind != kind) expected(kind);
     advance();
   }
 
@@ -82,7 +88,7 @@ class Parser {
   }
 
   NodePtr assignment() {
-    NodePtr left = or_chain();
+    NodePtr left = binary(kOr);
     AssignKind kind = AssignKind::Compound;
     BinOp op = BinOp::Add;
     switch (tok_.kind) {
@@ -107,77 +113,51 @@ class Parser {
     return n;
   }
 
-  // One level of a left-to-right chain: `next` parses the operands, `match`
-  // tells whether a token continues the chain (and gives its operator).
-  template <class Next, class Match>
-  NodePtr chain(NodeKind kind, Next next, Match match) {
-    NodePtr first = (this->*next)();
-    BinOp op = BinOp::Add;
-    if (!match(tok_.kind, op)) return first;
-    NodePtr n = node(kind, first->pos);
-    adopt(*n, std::move(first));
-    while (match(tok_.kind, op)) {
-      advance();
-      n->ops.push_back(op);
-      adopt(*n, (this->*next)());
+  // The binary levels, loosest first. .NOT. is a prefix operator that sits
+  // between .AND. and the relational operators.
+  enum Level : int { kNone = 0, kOr, kAnd, kNot, kRelational, kAdditive, kMultiplicative, kPower };
+
+  // The level of a binary operator token (kNone for any other token).
+  static int level_of(Tok t, BinOp& op) {
+    switch (t) {
+      case Tok::Or: return kOr;
+      case Tok::And: return kAnd;
+      case Tok::Equal: op = BinOp::Equal; return kRelational;
+      case Tok::Exact: op = BinOp::Exact; return kRelational;
+      case Tok::NotEqual: op = BinOp::NotEqual; return kRelational;
+      case Tok::Less: op = BinOp::Less; return kRelational;
+      case Tok::LessEqual: op = BinOp::LessEqual; return kRelational;
+      case Tok::Greater: op = BinOp::Greater; return kRelational;
+      case Tok::GreaterEqual: op = BinOp::GreaterEqual; return kRelational;
+      case Tok::Dollar: op = BinOp::In; return kRelational;
+      case Tok::Plus: op = BinOp::Add; return kAdditive;
+      case Tok::Minus: op = BinOp::Sub; return kAdditive;
+      case Tok::Star: op = BinOp::Mul; return kMultiplicative;
+      case Tok::Slash: op = BinOp::Div; return kMultiplicative;
+      case Tok::Percent: op = BinOp::Mod; return kMultiplicative;
+      case Tok::Power: op = BinOp::Pow; return kPower;
+      default: return kNone;
     }
-    return n;
   }
 
-  NodePtr or_chain() {
-    return chain(NodeKind::Or, &Parser::and_chain, [](Tok t, BinOp&) { return t == Tok::Or; });
-  }
-  NodePtr and_chain() {
-    return chain(NodeKind::And, &Parser::negation, [](Tok t, BinOp&) { return t == Tok::And; });
-  }
-
-  NodePtr negation() {
-    if (tok_.kind != Tok::Not) return relational();
-    const std::size_t pos = tok_.pos;
-    advance();
-    Nest nest(*this);
-    NodePtr n = node(NodeKind::Not, pos);
-    adopt(*n, negation());
-    return n;
-  }
-
-  NodePtr relational() {
-    return chain(NodeKind::Binary, &Parser::additive, [](Tok t, BinOp& op) {
-      switch (t) {
-        case Tok::Equal: op = BinOp::Equal; return true;
-        case Tok::Exact: op = BinOp::Exact; return true;
-        case Tok::NotEqual: op = BinOp::NotEqual; return true;
-        case Tok::Less: op = BinOp::Less; return true;
-        case Tok::LessEqual: op = BinOp::LessEqual; return true;
-        case Tok::Greater: op = BinOp::Greater; return true;
-        case Tok::GreaterEqual: op = BinOp::GreaterEqual; return true;
-        case Tok::Dollar: op = BinOp::In; return true;
-        default: return false;
+  // Operands joined by operators of `min_level` or tighter. The operators of
+  // one level form one chain node, evaluated left to right, so a long text
+  // of terms needs no deep recursion.
+  NodePtr binary(int min_level) {
+    NodePtr left = unary();
+    BinOp op = BinOp::Add;
+    for (int level = level_of(tok_.kind, op); level >= min_level && level != kNone; level = level_of(tok_.kind, op)) {
+      const NodeKind kind = level == kOr ? NodeKind::Or : level == kAnd ? NodeKind::And : NodeKind::Binary;
+      NodePtr n = node(kind, left->pos);
+      adopt(*n, std::move(left));
+      while (level_of(tok_.kind, op) == level) {
+        advance();
+        if (kind == NodeKind::Binary) n->ops.push_back(op);
+        adopt(*n, binary(level + 1));
       }
-    });
-  }
-  NodePtr additive() {
-    return chain(NodeKind::Binary, &Parser::multiplicative, [](Tok t, BinOp& op) {
-      if (t == Tok::Plus) op = BinOp::Add;
-      else if (t == Tok::Minus) op = BinOp::Sub;
-      else return false;
-      return true;
-    });
-  }
-  NodePtr multiplicative() {
-    return chain(NodeKind::Binary, &Parser::power, [](Tok t, BinOp& op) {
-      if (t == Tok::Star) op = BinOp::Mul;
-      else if (t == Tok::Slash) op = BinOp::Div;
-      else if (t == Tok::Percent) op = BinOp::Mod;
-      else return false;
-      return true;
-    });
-  }
-  NodePtr power() {
-    return chain(NodeKind::Binary, &Parser::unary, [](Tok t, BinOp& op) {
-      op = BinOp::Pow;
-      return t == Tok::Power;
-    });
+      left = std::move(n);
+    }
+    return left;
   }
 
   NodePtr unary() {
@@ -209,19 +189,19 @@ class Parser {
         advance();
         Nest nest(*this);
         NodePtr operand = postfix();
-        if (!assignable(*operand)) fail("invalid operand of " + std::string(inc ? "++" : "--"), pos);
+        if (!assignable(*operand)) fail(inc ? "invalid operand of ++" : "invalid operand of --", pos);
         NodePtr n = node(NodeKind::Assign, pos);
         n->assign = inc ? AssignKind::Inc : AssignKind::Dec;
         adopt(*n, std::move(operand));
         return n;
       }
       case Tok::Not: {
-        // "!" where an operand is due binds what follows up to the
-        // relational level, as it does at the start of an expression.
+        // .NOT. binds what follows up to the relational level: .NOT. a = b
+        // is .NOT. (a = b).
         advance();
         Nest nest(*this);
         NodePtr n = node(NodeKind::Not, pos);
-        adopt(*n, negation());
+        adopt(*n, binary(kNot));
         return n;
       }
       default: return postfix();

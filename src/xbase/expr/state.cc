@@ -26,6 +26,18 @@ void MacroCache::clear() {
 
 ExprState& expr_state() { return rt().state<ExprState>(); }
 
+ExprState& StateRef::get() {
+  Runtime& r = rt();
+  // A runtime made where an ended one was has a new state: the old token
+  // has expired.
+  if (&r != runtime_ || token_.expired()) {
+    state_ = &r.state<ExprState>();
+    runtime_ = &r;
+    token_ = state_->token;
+  }
+  return *state_;
+}
+
 namespace {
 
 // The lowest usable address of the calling thread's stack, or 0 when the
@@ -69,6 +81,10 @@ EvalGuard::EvalGuard(ExprState& state, bool changes) : state_(state) {
   if (state_.stack_low != 0 && here < state_.stack_low + state_.limits.stack_reserve) {
     too_complex(state_, "stack exhausted");
   }
+}
+
+void EvalGuard::refuse_changes() const {
+  if (state_.type_mode) throw ChangeInType{};
 }
 
 }  // namespace xb::expr

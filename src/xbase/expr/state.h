@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,9 @@ class MacroCache {
 };
 
 struct ExprState {
+  // Lives as long as the state, so a cached pointer can tell whether the
+  // state it points at still exists.
+  std::shared_ptr<const int> token = std::make_shared<const int>(0);
   EvalLimits limits;
   int depth = 0;
   std::uint64_t steps = 0;
@@ -42,6 +46,18 @@ struct ExprState {
 };
 
 ExprState& expr_state();
+
+// The running runtime's ExprState, found once and kept while the same
+// runtime runs: blocks evaluated per record need no look-up per call.
+class StateRef {
+ public:
+  ExprState& get();
+
+ private:
+  const void* runtime_ = nullptr;
+  ExprState* state_ = nullptr;
+  std::weak_ptr<const int> token_;
+};
 
 // Thrown inside TYPE() when evaluation would change something. Only
 // type_of_text catches it.
@@ -56,6 +72,9 @@ class EvalGuard {
   explicit EvalGuard(bool changes = false);
   explicit EvalGuard(ExprState& state, bool changes = false);
   ~EvalGuard() { --state_.depth; }
+  // For code found to change things after the guard was made: refused
+  // while TYPE() evaluates.
+  void refuse_changes() const;
   EvalGuard(const EvalGuard&) = delete;
   EvalGuard& operator=(const EvalGuard&) = delete;
 

@@ -62,6 +62,12 @@ std::string locate_file(const std::string& name, const std::string& extension) {
   return {};
 }
 
+std::string new_file_path(const std::string& name, const std::string& extension) {
+  const std::string file = with_extension(name, extension);
+  if (file.find('/') != std::string::npos) return file;
+  return join(rt().settings.default_dir, file);
+}
+
 WorkAreas::WorkAreas(Runtime& runtime) : runtime_(runtime) { runtime_.fields = this; }
 
 WorkAreas::~WorkAreas() {
@@ -171,7 +177,7 @@ bool WorkAreas::use(const UseSpec& spec) {
         File file(fs, fd, path, writable && fd >= 0 && !(mode.readonly && mode.shared));
         const int locked = hold_share_mode(file, !mode.shared);
         if (locked == 0) {
-          dbf = std::make_unique<Dbf>(std::move(file), !mode.shared || mode.readonly);
+          dbf = std::make_unique<Dbf>(std::move(file), !mode.shared || mode.readonly, !mode.shared);
         } else {
           err = EAGAIN;  // another station's open excludes ours
         }

@@ -92,5 +92,8 @@ WorkArea& current_table();
 // when missing, a bare name is looked for in SET DEFAULT then SET PATH, and
 // the last component matches without regard to case. Empty when none.
 std::string locate_file(const std::string& name, const std::string& extension);
+// Where a new file of that name goes: the extension added when missing, a
+// bare name in SET DEFAULT's directory.
+std::string new_file_path(const std::string& name, const std::string& extension);
 
 }  // namespace xb::table

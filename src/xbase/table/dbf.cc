@@ -14,7 +14,7 @@ namespace xb::table {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlockBytes = 256 * 1024;
 
 std::int64_t record_offset(const dbf::Header& h, std::uint32_t recno) {
   return static_cast<std::int64_t>(h.header_length) + static_cast<std::int64_t>(recno - 1) * h.record_length;
@@ -22,14 +22,23 @@ std::int64_t record_offset(const dbf::Header& h, std::uint32_t recno) {
 
 }  // namespace
 
-Dbf::Dbf(File file, bool may_cache) : file_(std::move(file)), may_cache_(may_cache) {
-  const std::int64_t size = file_.size();
-  if (size == 0) corrupt(file_.path(), "empty file");
+Dbf::Dbf(File file, bool may_cache, bool exclusive)
+    : file_(std::move(file)), may_cache_(may_cache), exclusive_(exclusive) {
   // The header is at most 32 + 32 x fields + 2 bytes and its length is a
-  // 16-bit number.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::int64_t>(size, 65536)));
-  const std::size_t got = file_.read_at(bytes.data(), bytes.size(), 0);
-  const std::string problem = dbf::parse_header(bytes.data(), got, size, header_);
+  // 16-bit number. The size is taken after the read: another station may be
+  // appending, and a count read later than the size could pass it.
+  std::vector<std::uint8_t> bytes(65536);
+  std::string problem;
+  for (int attempt = 0; attempt < (exclusive_ ? 1 : 10); ++attempt) {
+    const std::size_t got = file_.read_at(bytes.data(), bytes.size(), 0);
+    const std::int64_t size = file_.size();
+    if (size == 0) corrupt(file_.path(), "empty file");
+    problem = dbf::parse_header(bytes.data(), got, size, header_);
+    // A count caught halfway through another station's header write reads
+    // as nonsense for an instant: look again before calling it damage.
+    if (problem.empty() || problem != "record count past the end of the file") break;
+    rt().clock().sleep(0.001);
+  }
   if (!problem.empty()) corrupt(file_.path(), problem);
 }
 
@@ -45,16 +54,20 @@ int Dbf::field_index(std::string_view name) const {
 }
 
 std::uint32_t Dbf::refresh_count() {
-  std::uint8_t b[4];
-  file_.read_exact(b, 4, 4);
-  const std::uint32_t n = dbf::get32(b);
-  if (n != header_.records) {
-    const std::int64_t need = record_offset(header_, n + 1);
-    if (need > file_.size()) corrupt(file_.path(), "record count past the end of the file");
-    header_.records = n;
-    block_count_ = 0;
+  for (int attempt = 0;; ++attempt) {
+    std::uint8_t b[4];
+    file_.read_exact(b, 4, 4);
+    const std::uint32_t n = dbf::get32(b);
+    if (n == header_.records) return n;
+    if (record_offset(header_, n + 1) <= file_.size()) {
+      header_.records = n;
+      block_count_ = 0;
+      return n;
+    }
+    // Possibly read halfway through another station's header write.
+    if (exclusive_ || attempt == 10) corrupt(file_.path(), "record count past the end of the file");
+    rt().clock().sleep(0.001);
   }
-  return n;
 }
 
 void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
@@ -66,31 +79,33 @@ void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
   block_count_ = count;
 }
 
-void Dbf::read(std::uint32_t recno, char* out) {
+const char* Dbf::view(std::uint32_t recno) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   if (may_cache_) {
+    const std::uint32_t previous = last_read_;
+    last_read_ = recno;
     if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_) {
-      std::memcpy(out, block_.data() + (recno - block_first_) * rl, rl);
-      last_read_ = recno;
-      return;
+      return block_.data() + (recno - block_first_) * rl;
     }
     const std::uint32_t per_block = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / rl));
-    if (last_read_ && recno == last_read_ + 1) {
+    if (previous && recno == previous + 1) {
       load_block(recno, std::min(per_block, header_.records - recno + 1));
-      std::memcpy(out, block_.data(), rl);
-      last_read_ = recno;
-      return;
+      return block_.data();
     }
-    if (last_read_ && recno + 1 == last_read_) {
+    if (previous && recno + 1 == previous) {
       const std::uint32_t first = recno > per_block ? recno - per_block + 1 : 1;
       load_block(first, recno - first + 1);
-      std::memcpy(out, block_.data() + (recno - first) * rl, rl);
-      last_read_ = recno;
-      return;
+      return block_.data() + (recno - first) * rl;
     }
   }
   last_read_ = recno;
-  file_.read_exact(out, rl, record_offset(header_, recno));
+  single_.resize(rl);
+  file_.read_exact(single_.data(), rl, record_offset(header_, recno));
+  return single_.data();
+}
+
+void Dbf::read(std::uint32_t recno, char* out) {
+  file_.read_exact(out, static_cast<std::size_t>(header_.record_length), record_offset(header_, recno));
 }
 
 void Dbf::write(std::uint32_t recno, const char* record) {
@@ -109,7 +124,11 @@ std::uint32_t Dbf::append(const char* record) {
   bytes[rl] = static_cast<char>(dbf::kEndOfFile);
   file_.write_at(bytes.data(), bytes.size(), record_offset(header_, recno));
   header_.records = recno;
-  write_header();
+  if (exclusive_) {
+    header_behind_ = true;
+  } else {
+    write_header();
+  }
   return recno;
 }
 
@@ -125,6 +144,7 @@ void Dbf::truncate_records(std::uint32_t count) {
 }
 
 void Dbf::write_header() {
+  header_behind_ = false;
   std::uint8_t b[8];
   dbf::put_count_and_date(b, header_.version, rt().clock().today(), header_.records);
   file_.write_at(b, sizeof b, 0);

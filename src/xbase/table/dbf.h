@@ -25,8 +25,11 @@ namespace xb::table {
 
 class Dbf {
  public:
-  // Reads and checks the header of an open file.
-  Dbf(File file, bool may_cache);
+  // Reads and checks the header of an open file. `exclusive`: no other
+  // station has the table open, so appends write the header once, at
+  // finish_header(), and a count past the end of the file is damage at once
+  // (in shared use it may be a header being written: it is read again).
+  Dbf(File file, bool may_cache, bool exclusive = false);
   Dbf(const Dbf&) = delete;
   Dbf& operator=(const Dbf&) = delete;
 
@@ -44,8 +47,12 @@ class Dbf {
   // appended or zapped) and returns it.
   std::uint32_t refresh_count();
 
-  // Reads record `recno` (1..record_count) into `out` (record_length bytes).
+  // Reads record `recno` (1..record_count) into `out` (record_length
+  // bytes), from the file.
   void read(std::uint32_t recno, char* out);
+  // The bytes of record `recno` (1..record_count), valid until the next
+  // view(); served from the block of consecutive records when caching.
+  const char* view(std::uint32_t recno);
   void write(std::uint32_t recno, const char* record);
   // Writes `record` after the last record, with the end-of-file mark, and
   // the new count and today's date into the header. Shared callers hold the
@@ -55,6 +62,10 @@ class Dbf {
   void truncate_records(std::uint32_t count);
   // Writes the count and today's date into the header.
   void write_header();
+  // Writes the header when appends left it behind (exclusive opens).
+  void finish_header() {
+    if (header_behind_) write_header();
+  }
   void sync() { file_.sync(); }
   // Forgets cached records (another station may have written them).
   void drop_cache() { block_count_ = 0; }
@@ -65,7 +76,10 @@ class Dbf {
   File file_;
   dbf::Header header_;
   bool may_cache_;
+  bool exclusive_;
+  bool header_behind_ = false;
   std::vector<char> block_;
+  std::vector<char> single_;  // view() of a record outside the block
   std::uint32_t block_first_ = 0;
   std::uint32_t block_count_ = 0;
   std::uint32_t last_read_ = 0;

@@ -241,21 +241,49 @@ Date parse_date(std::string_view s) {
   return Date::from_ymd(y, m, d);
 }
 
+double parse_number(const char* p, std::size_t n) {
+  // The common form, [blanks][-]digits[.digits][blanks], read exactly: an
+  // integer of at most 15 digits divided by a power of ten is the correctly
+  // rounded double of the decimal, as strtod gives.
+  static const double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* s = p;
+  const char* const e = p + n;
+  while (s < e && *s == ' ') ++s;
+  const bool negative = s < e && *s == '-';
+  if (negative) ++s;
+  std::uint64_t digits = 0;
+  const char* const first = s;
+  while (s < e && static_cast<unsigned>(*s - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*s++ - '0');
+  int count = static_cast<int>(s - first);
+  int decimals = 0;
+  if (s < e && *s == '.') {
+    const char* const point = ++s;
+    while (s < e && static_cast<unsigned>(*s - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*s++ - '0');
+    decimals = static_cast<int>(s - point);
+    count += decimals;
+  }
+  while (s < e && *s == ' ') ++s;
+  if (s == e && count <= 15) {
+    const double v = static_cast<double>(digits) / kPowers[decimals];
+    return negative && v != 0 ? -v : v;
+  }
+  // Anything else (overflow asterisks, exponents, very long numbers).
+  char buf[272];
+  std::size_t k = 0;
+  for (std::size_t j = 0; j < n && k + 1 < sizeof buf; ++j) {
+    if (p[j] != ' ') buf[k++] = p[j];
+  }
+  buf[k] = 0;
+  const double v = k ? std::strtod(buf, nullptr) : 0.0;
+  return std::isfinite(v) ? v : 0.0;
+}
+
 Value decode(const Field& f, const char* record) {
   const char* p = record + f.offset;
   const std::size_t n = static_cast<std::size_t>(f.length);
   switch (f.type) {
-    case 'C': return Value(std::string(p, n));
-    case 'N': {
-      char buf[272];
-      std::size_t k = 0;
-      for (std::size_t i = 0; i < n && k + 1 < sizeof buf; ++i) {
-        if (p[i] != ' ') buf[k++] = p[i];
-      }
-      buf[k] = 0;
-      const double v = k ? std::strtod(buf, nullptr) : 0.0;
-      return Value::number(std::isfinite(v) ? v : 0.0, f.decimals, f.length);
-    }
+    case 'C': return Value(std::string_view(p, n));
+    case 'N': return Value::number(parse_number(p, n), f.decimals, f.length);
     case 'D': return Value(parse_date(std::string_view(p, n)));
     case 'L': return Value(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
     default: return Value();

@@ -101,6 +101,8 @@ EncodeResult encode(const Field& f, const Value& v, char* record);
 // The number as the field stores it: rounded half away from zero to
 // `decimals`, right-aligned in `width`. Empty when it does not fit.
 std::string format_number(double v, int width, int decimals);
+// The number a field's text holds (blanks: 0).
+double parse_number(const char* text, std::size_t length);
 // "yyyymmdd", or 8 blanks for the empty date.
 std::string date_text(Date d);
 // Parses "yyyymmdd"; blanks, zeros or anything else give the empty date.

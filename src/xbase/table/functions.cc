@@ -74,6 +74,12 @@ Value structure_value(WorkArea& a) {
   return Value(rows);
 }
 
+// An existing file to read, or the name the open error will show.
+std::string input_path(const std::string& name, const std::string& extension) {
+  const std::string found = table::locate_file(name, extension);
+  return found.empty() ? table::with_extension(name, extension) : found;
+}
+
 // Pending FOR condition of the next index creation (ORDCONDSET).
 struct IndexCondition {
   std::string text;
@@ -177,7 +183,7 @@ void register_fields(Registry& r) {
 
 void register_areas(Registry& r) {
   r.add("DBCREATE", [](Args& a) -> Value {
-    const std::string path = table::with_extension(a.str(0), ".dbf");
+    const std::string path = table::new_file_path(a.str(0), ".dbf");
     if (!table::create_table(path, structure_arg(a[1]))) return Value(false);
     if (a.has(3)) {
       table::UseSpec spec;
@@ -345,8 +351,9 @@ void register_transfers(Registry& r) {
   r.add("__DBSDF", [](Args& a) -> Value {
     table::TextFormat f;
     f.fields = names_arg(a[2]);
-    const std::string file = table::with_extension(a.str(1), ".txt");
-    if (a.logical(0, true)) return Value(table::copy_to_text(current_table(), file, f, scope_args(a, 3)));
+    const bool out = a.logical(0, true);
+    const std::string file = out ? table::new_file_path(a.str(1), ".txt") : input_path(a.str(1), ".txt");
+    if (out) return Value(table::copy_to_text(current_table(), file, f, scope_args(a, 3)));
     return Value(table::append_from_text(current_table(), file, f));
   });
   // __DBDELIM(lExport, cFile, cDelimiter, aFields, bFor, bWhile, nNext, nRecord, lRest)
@@ -355,13 +362,14 @@ void register_transfers(Registry& r) {
     f.delimited = true;
     if (a[2].is_string() && !a.str(2).empty()) f.delimiter = a.str(2);
     f.fields = names_arg(a[3]);
-    const std::string file = table::with_extension(a.str(1), ".txt");
-    if (a.logical(0, true)) return Value(table::copy_to_text(current_table(), file, f, scope_args(a, 4)));
+    const bool out = a.logical(0, true);
+    const std::string file = out ? table::new_file_path(a.str(1), ".txt") : input_path(a.str(1), ".txt");
+    if (out) return Value(table::copy_to_text(current_table(), file, f, scope_args(a, 4)));
     return Value(table::append_from_text(current_table(), file, f));
   });
   // __DBTOTAL(cFile, bKey, aFields, bFor, bWhile, nNext, nRecord, lRest)
   r.add("__DBTOTAL", [](Args& a) -> Value {
-    return Value(table::total_to(current_table(), table::with_extension(a.str(0), ".dbf"), block_arg(a, 1),
+    return Value(table::total_to(current_table(), table::new_file_path(a.str(0), ".dbf"), block_arg(a, 1),
                                  names_arg(a[2]), scope_args(a, 3)));
   });
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 
@@ -46,11 +48,18 @@ void Ntx::begin(bool write) {
   writing_ = write;
   changed_ = false;
   if (shared_) {
-    const int r = file_.lock(F_OFD_SETLKW, write ? F_WRLCK : F_RDLCK, ntx::kLockOffset, 1);
-    if (r < 0) io_failure(false, file_.path(), -r);
+    // The index lock is held only for the length of one operation, so
+    // waiting for it is short; a failure of the wait itself goes to the
+    // error block, which may retry.
+    for (;;) {
+      const int r = file_.lock(F_OFD_SETLKW, write ? F_WRLCK : F_RDLCK, ntx::kLockOffset, 1);
+      if (r == 0) break;
+      if (r == -EINTR) continue;
+      Error e = table_error(ErrorCode::Lock, sub::kLock, file_.path(), "Lock failure", -r);
+      if (!raise_retry(e)) raise_fatal(std::move(e));
+    }
     check_header();
   }
-  if (cache_.size() > kCachePages) cache_.clear();
 }
 
 void Ntx::end() {
@@ -83,7 +92,7 @@ void Ntx::check_header() {
     header_.root = root;
     header_.free = free;
     size_ = size;
-    cache_.clear();
+    drop_cache();
     ++stamp_;
   }
 }
@@ -95,10 +104,23 @@ const std::uint8_t* Ntx::page(std::uint32_t offset) {
   if (it != cache_.end()) return it->second->data();
   if (offset == 0 || offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
     corrupt(file_.path(), "page offset outside the file");
-  auto p = std::make_unique<Page>();
+  std::unique_ptr<Page> p;
+  while (cache_.size() >= kCachePages) {
+    // Callers hold one page at a time, so any other page may go.
+    auto victim = cache_.end();
+    while (!leaves_.empty() && victim == cache_.end()) {
+      victim = cache_.find(leaves_.front());
+      leaves_.pop_front();
+    }
+    if (victim == cache_.end()) victim = cache_.begin();
+    p = std::move(victim->second);
+    cache_.erase(victim);
+  }
+  if (!p) p = std::make_unique<Page>();
   file_.read_exact(p->data(), ntx::kPageSize, offset);
   check_page(offset, p->data());
   const std::uint8_t* data = p->data();
+  if (child(data, 0) == 0) leaves_.push_back(offset);
   cache_.emplace(offset, std::move(p));
   return data;
 }
@@ -644,7 +666,7 @@ void Ntx::write_empty(const File& file, ntx::Header h) {
 
 void Ntx::rebuild(std::uint64_t total, const std::function<bool(std::string&, std::uint32_t&)>& next_entry) {
   Access a(*this, true);
-  cache_.clear();
+  drop_cache();
   ++stamp_;
   file_.truncate(ntx::kPageSize);
   size_ = ntx::kPageSize;

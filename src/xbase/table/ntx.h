@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,7 +143,14 @@ class Ntx {
   bool shared_;
   ntx::Header header_;
   std::int64_t size_ = 0;
+  // Pages read, bounded: leaves go first (oldest first), the upper levels
+  // that every seek passes through stay.
   std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
+  std::deque<std::uint32_t> leaves_;
+  void drop_cache() {
+    cache_.clear();
+    leaves_.clear();
+  }
   std::uint64_t stamp_ = 1;
   int depth_ = 0;  // nesting of Access scopes
   bool writing_ = false;

@@ -223,9 +223,12 @@ bool total_to(WorkArea& area, const std::string& path, const BlockPtr& key, cons
     WorkAreas& areas;
     int target;
     ~Close() {
+      // Best effort on the way out of an error; the normal path closed it.
       try {
         areas.close(target);
       } catch (const ErrorException&) {
+      } catch (const Break&) {
+      } catch (const ProgramEnd&) {
       }
     }
   } close{areas, target};

@@ -42,6 +42,7 @@ WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_
       mode_(mode),
       locks_(dbf_->file()) {
   buffer_.assign(static_cast<std::size_t>(dbf_->record_length()), ' ');
+  current_ = buffer_.data();
   recno_ = dbf_->record_count() + 1;
 }
 
@@ -64,11 +65,15 @@ void WorkArea::close(bool quiet) {
     // error here must not escape (the program is already unwinding or ending).
     try {
       flush();
+      dbf_->finish_header();
     } catch (const ErrorException&) {
     } catch (const Break&) {
+    } catch (const ProgramEnd&) {
+      // The program is ending already; the error was shown by its handler.
     }
   } else {
     flush();
+    dbf_->finish_header();
   }
   closed_ = true;
   locks_.unlock_all();
@@ -78,14 +83,14 @@ void WorkArea::close(bool quiet) {
 }
 
 std::uint32_t WorkArea::lastrec() {
-  if (mode_.shared) dbf_->refresh_count();
+  if (fresh_reads()) dbf_->refresh_count();
   return dbf_->record_count();
 }
 
 // ---- Record buffer ---------------------------------------------------------------
 
 void WorkArea::load(std::uint32_t recno) {
-  dbf_->read(recno, buffer_.data());
+  loaded_ = false;
   recno_ = recno;
   eof_ = false;
   dirty_ = false;
@@ -93,6 +98,8 @@ void WorkArea::load(std::uint32_t recno) {
 
 void WorkArea::to_phantom() {
   std::fill(buffer_.begin(), buffer_.end(), ' ');
+  current_ = buffer_.data();
+  loaded_ = true;
   recno_ = dbf_->record_count() + 1;
   eof_ = true;
   dirty_ = false;
@@ -110,12 +117,13 @@ bool WorkArea::visible() {
 }
 
 Value WorkArea::get(int index) {
+  ensure_loaded();
   const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
   if (f.type == 'M') {
-    const std::uint32_t block = dbf::decode_memo_block(f, buffer_.data());
+    const std::uint32_t block = dbf::decode_memo_block(f, current_);
     return Value(dbt_ && block ? dbt_->read(block) : std::string());
   }
-  return dbf::decode(f, buffer_.data());
+  return dbf::decode(f, current_);
 }
 
 void WorkArea::ensure_writable() {
@@ -137,6 +145,7 @@ void WorkArea::put(int index, const Value& value) {
   const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
   ensure_writable();
   if (eof_) return;  // the phantom record takes no values
+  own();
   if (!dirty_) original_ = buffer_;
   if (f.type == 'M') {
     const Value& v = value.deref();
@@ -147,7 +156,7 @@ void WorkArea::put(int index, const Value& value) {
     if (mode_.shared) {
       // Memo blocks are handed out under the header lock.
       while (!locks_.lock_header(rt().clock())) {
-        if (!raise_retry(table_error(ErrorCode::AppendLock, sub::kAppendLock, path(), "Memo allocation lock failed"))) {
+        if (!raise_retry(table_error(ErrorCode::Lock, sub::kLock, path(), "Lock failure"))) {
           owner_.neterr = true;
           return;
         }
@@ -174,6 +183,7 @@ void WorkArea::put(int index, const Value& value) {
 void WorkArea::remove() {
   ensure_writable();
   if (eof_) return;
+  own();
   if (!dirty_) original_ = buffer_;
   buffer_[0] = dbf::kDeleted;
   dirty_ = true;
@@ -182,6 +192,7 @@ void WorkArea::remove() {
 void WorkArea::recall() {
   ensure_writable();
   if (eof_) return;
+  own();
   if (!dirty_) original_ = buffer_;
   buffer_[0] = dbf::kLive;
   dirty_ = true;
@@ -195,10 +206,10 @@ void WorkArea::flush() {
   for (auto& op : orders_) {
     Order& o = *op;
     if (o.ntx->header().partial()) continue;
-    buffer_.swap(original_);
+    current_ = original_.data();
     const bool old_in = condition_of(o);
     const std::string old_key = old_in ? key_of(o) : std::string();
-    buffer_.swap(original_);
+    current_ = buffer_.data();
     const bool new_in = condition_of(o);
     const std::string new_key = new_in ? key_of(o) : std::string();
     if (old_in == new_in && old_key == new_key) continue;
@@ -212,6 +223,7 @@ void WorkArea::flush() {
 
 void WorkArea::commit() {
   flush();
+  dbf_->finish_header();
   dbf_->sync();
   if (dbt_) dbt_->sync();
 }
@@ -256,7 +268,7 @@ std::string WorkArea::current_key(int n) {
 
 std::uint32_t WorkArea::check_recno(const Order& o, std::uint32_t recno) {
   if (recno == 0 || recno > dbf_->record_count()) {
-    if (mode_.shared) dbf_->refresh_count();
+    if (fresh_reads()) dbf_->refresh_count();
     if (recno == 0 || recno > dbf_->record_count())
       corrupt(o.ntx->path(), "record " + std::to_string(recno) + " past the end of the table");
   }
@@ -270,7 +282,7 @@ void WorkArea::go_to(std::uint32_t recno) {
   found_ = false;
   bof_ = false;
   drop_positions();
-  if (mode_.shared && recno > dbf_->record_count()) dbf_->refresh_count();
+  if (fresh_reads() && recno > dbf_->record_count()) dbf_->refresh_count();
   if (recno >= 1 && recno <= dbf_->record_count()) {
     load(recno);
   } else {
@@ -313,7 +325,7 @@ bool WorkArea::step(bool forward) {
   for (;;) {
     if (forward) {
       ++r;
-      if (r > dbf_->record_count() && mode_.shared) dbf_->refresh_count();
+      if (r > dbf_->record_count() && fresh_reads()) dbf_->refresh_count();
       if (r > dbf_->record_count()) return false;
     } else {
       if (r > dbf_->record_count() + 1) r = dbf_->record_count() + 1;
@@ -353,7 +365,7 @@ void WorkArea::go_bottom() {
   bof_ = false;
   eof_ = false;
   drop_positions();
-  if (mode_.shared) dbf_->refresh_count();
+  if (fresh_reads()) dbf_->refresh_count();
   if (Order* o = controlling()) {
     bool on = o->ntx->last(o->cursor);
     while (on) {
@@ -376,7 +388,7 @@ void WorkArea::skip(long n) {
   if (n == 0) {
     // Re-reads the current record (another station may have changed it).
     if (!eof_) {
-      if (mode_.shared) dbf_->refresh_count();
+      if (fresh_reads()) dbf_->refresh_count();
       load(recno_);
     }
     return;
@@ -461,6 +473,8 @@ bool WorkArea::append(bool release_locks) {
     recno = dbf_->append(blank.data());
   }
   buffer_ = blank;
+  current_ = buffer_.data();
+  loaded_ = true;
   recno_ = recno;
   eof_ = false;
   bof_ = false;
@@ -479,6 +493,7 @@ bool WorkArea::append(bool release_locks) {
 
 void WorkArea::refresh_after_lock() {
   if (mode_.shared) {
+    dbf_->drop_cache();
     dbf_->refresh_count();
     if (!eof_ && recno_ <= dbf_->record_count()) load(recno_);
     drop_positions();
@@ -605,7 +620,7 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key) {
     if (!found.empty()) {
       const int fd = open_file(dbf_->file().fs(), found, !mode_.readonly);
       if (fd >= 0) {
-        orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), mode_.shared),
+        orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
                                      key, nullptr));
         if (order_ == 0) order_ = 1;
         drop_positions();
@@ -630,7 +645,7 @@ void WorkArea::clear_indexes() {
 void WorkArea::build(Order& o) {
   const ntx::Header& h = o.ntx->header();
   const std::size_t key_size = static_cast<std::size_t>(h.key_size);
-  const std::uint32_t count = mode_.shared ? dbf_->refresh_count() : dbf_->record_count();
+  const std::uint32_t count = fresh_reads() ? dbf_->refresh_count() : dbf_->record_count();
   Sorter sorter(key_size, o.ntx->path());
   for (std::uint32_t r = 1; r <= count; ++r) {
     load(r);
@@ -687,12 +702,14 @@ bool WorkArea::create_index(const IndexSpec& spec) {
   if (!condition && !spec.condition.empty()) condition = compile_expression(spec.condition, file);
 
   // The key's type and size come from the blank record.
+  if (!eof_) own();
   const std::vector<char> saved = buffer_;
   const bool saved_eof = eof_;
   std::fill(buffer_.begin(), buffer_.end(), ' ');
   eof_ = true;
   const Value sample = in_area([&] { return key->call({}); });
   buffer_ = saved;
+  current_ = buffer_.data();
   eof_ = saved_eof;
   ntx::Header h;
   h.key_expr = spec.key;
@@ -727,7 +744,7 @@ bool WorkArea::create_index(const IndexSpec& spec) {
   }
   File f(fs, fd, file, true);
   Ntx::write_empty(f, h);
-  auto order = open_order(std::make_unique<Ntx>(std::move(f), mode_.shared), key, condition);
+  auto order = open_order(std::make_unique<Ntx>(std::move(f), fresh_reads()), key, condition);
   build(*order);
   if (!spec.additive) orders_.clear();
   orders_.push_back(std::move(order));
@@ -780,7 +797,10 @@ void WorkArea::pack() {
     load(r);
     if (deleted()) continue;
     ++kept;
-    if (kept != r) dbf_->write(kept, buffer_.data());
+    if (kept != r) {
+      own();
+      dbf_->write(kept, buffer_.data());
+    }
   }
   dbf_->truncate_records(kept);
   for (auto& o : orders_) build(*o);

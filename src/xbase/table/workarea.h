@@ -11,7 +11,9 @@
 // when the area moves, commits, unlocks or closes. In shared mode a write
 // needs the record or file lock; records are read fresh on every positioning
 // and after every lock; the record count is re-read before appends and at the
-// end of the table.
+// end of the table. Read-only opens read like exclusive ones (they cache),
+// except after a lock. Read-only opens read like exclusive ones (they cache),
+// except after a lock.
 //
 // Failures go through the error block (errors.h). Operations that the error
 // block may give up quietly (opens, locks, appends) return false then.
@@ -67,6 +69,9 @@ class WorkArea {
   bool readonly() const { return mode_.readonly; }
   // Opened exclusively: nobody else has the table open.
   bool exclusive() const { return !mode_.shared; }
+  // Whether reads must go to the file each time: shared opens that may see
+  // other stations' writes. Exclusive and read-only opens cache.
+  bool fresh_reads() const { return mode_.shared && !mode_.readonly; }
   Dbf& dbf() { return *dbf_; }
 
   // ---- Position ----
@@ -75,7 +80,10 @@ class WorkArea {
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
   bool found() const { return found_; }
-  bool deleted() const { return buffer_[0] == dbf::kDeleted; }
+  bool deleted() {
+    ensure_loaded();
+    return current_[0] == dbf::kDeleted;
+  }
 
   void go_to(std::uint32_t recno);
   void go_top();
@@ -93,9 +101,10 @@ class WorkArea {
   // The field's value in the record buffer (memo text for M fields).
   Value get(int index);
   // The field's bytes as stored in the record buffer.
-  std::string_view raw(int index) const {
+  std::string_view raw(int index) {
+    ensure_loaded();
     const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
-    return std::string_view(buffer_.data() + f.offset, static_cast<std::size_t>(f.length));
+    return std::string_view(current_ + f.offset, static_cast<std::size_t>(f.length));
   }
   void put(int index, const Value& v);
   void remove();
@@ -204,8 +213,28 @@ class WorkArea {
   std::vector<std::unique_ptr<Order>> orders_;
   int order_ = 0;
 
+  // The record is read when first needed after positioning (a seek or skip
+  // that only looks at keys reads no record).
+  void ensure_loaded() {
+    if (!loaded_) {
+      current_ = dbf_->view(recno_);
+      loaded_ = true;
+    }
+  }
+  // Makes the record buffer the area's own copy, before a change.
+  void own() {
+    ensure_loaded();
+    if (current_ != buffer_.data()) {
+      std::copy(current_, current_ + buffer_.size(), buffer_.begin());
+      current_ = buffer_.data();
+    }
+  }
+  // The current record's bytes: the table's cached block while only read,
+  // else buffer_.
+  const char* current_ = nullptr;
   std::vector<char> buffer_;
   std::vector<char> original_;  // the record as read, while buffer_ has changes
+  bool loaded_ = true;
   bool dirty_ = false;
   std::uint32_t recno_ = 1;
   bool eof_ = true;

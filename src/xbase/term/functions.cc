@@ -45,7 +45,10 @@ void register_screen(Registry& r) {
   r.add("SETCURSOR", [](Args& a) {
     Screen& s = screen();
     const int previous = s.cursor();
-    if (a[0].is_number()) s.set_cursor(int_arg(a, 0, previous));
+    if (a[0].is_number()) {
+      s.set_cursor(int_arg(a, 0, previous));
+      rt().settings.cursor = s.cursor();  // SET(_SET_CURSOR) reads it back
+    }
     return Value(previous);
   });
   r.add("SETCOLOR", [](Args& a) {
@@ -56,6 +59,7 @@ void register_screen(Registry& r) {
       c.apply(a[0].str());
       s.set_colors(c);
       s.select_color(kStandard);
+      rt().settings.color = c.to_string();  // SET(_SET_COLOR) reads it back
     }
     return Value(previous);
   });
@@ -167,18 +171,6 @@ void register_keyboard(Registry& r) {
     int& mask = rt().settings.event_mask;
     const int previous = mask;
     if (a[0].is_number()) mask = int_arg(a, 0, previous) & key::kMaskAll;
-    return Value(previous);
-  });
-  r.add("READINSERT", [](Args& a) {
-    bool& insert = rt().settings.insert;
-    const bool previous = insert;
-    if (a[0].is_logical()) insert = a[0].logical();
-    return Value(previous);
-  });
-  r.add("READEXIT", [](Args& a) {
-    bool& exit_keys = rt().settings.exit_keys;
-    const bool previous = exit_keys;
-    if (a[0].is_logical()) exit_keys = a[0].logical();
     return Value(previous);
   });
 }

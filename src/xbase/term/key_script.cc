@@ -1,6 +1,7 @@
 #include "xbase/term/key_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -93,7 +94,9 @@ struct LineParser {
   double number(std::string_view w) const {
     double v = 0;
     const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || v < 0) fail("not a number: " + std::string(w));
+    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v) || v < 0) {
+      fail("not a number: " + std::string(w));
+    }
     return v;
   }
 

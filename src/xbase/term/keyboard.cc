@@ -64,6 +64,7 @@ bool Keyboard::read_terminal() {
 
 int Keyboard::inkey(std::optional<double> wait, int mask) {
   mask = mask_or_default(mask);
+  if (wait && !(*wait >= 0)) wait.reset();  // negative or not a number: no wait
   term_.flush();
   Clock& clock = term_.runtime().clock();
   double deadline = 0;
@@ -107,7 +108,7 @@ void Keyboard::put_text(std::string_view bytes) {
   for (char c : bytes) put(static_cast<unsigned char>(c));
 }
 
-void Keyboard::unget(int code) { queue_.push_front(Entry{code, false}); }
+void Keyboard::unget(int code) { queue_.push_front(Entry{code, true}); }
 
 void Keyboard::stuff(const Value& keys) {
   clear();

@@ -50,7 +50,8 @@ class Keyboard {
   void put(int code);
   void put_text(std::string_view bytes);
   // Puts a code back at the front, ahead of everything (an event a reader
-  // took but did not use). Never dropped.
+  // took but did not use). Never dropped; it counts as input that has
+  // arrived, so CLEAR TYPEAHEAD keeps it where it keeps a script's events.
   void unget(int code);
   // KEYBOARD: empties the buffer, then puts a text, a code, or an array of
   // texts and codes.

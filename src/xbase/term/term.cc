@@ -1,5 +1,7 @@
 #include "xbase/term/term.h"
 
+#include <algorithm>
+
 #include "xbase/runtime.h"
 
 namespace xb {
@@ -34,7 +36,9 @@ void Term::flush(bool force) {
 
 void Term::tone(double frequency, double ticks) {
   flush();
-  terminal_->tone(runtime_.clock(), frequency, ticks / 18.2);
+  // A signal never holds the program for long, whatever it is asked.
+  const double seconds = ticks > 0 ? std::min(ticks / 18.2, 10.0) : 0.0;
+  terminal_->tone(runtime_.clock(), frequency, seconds);
 }
 
 Term& term() { return rt().state<Term>(); }

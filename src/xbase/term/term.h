@@ -58,7 +58,8 @@ class Term {
   // open; `force` shows it in any case.
   void flush(bool force = false);
 
-  // TONE: frequency in Hz, duration in ticks of 1/18.2 second.
+  // TONE: frequency in Hz, duration in ticks of 1/18.2 second (at most ten
+  // seconds).
   void tone(double frequency, double ticks);
 
   DeviceSink* printer = nullptr;

@@ -35,6 +35,7 @@ TerminalOptions TerminalOptions::from_environment() {
   o.headless_script = env("VARMOLT_HEADLESS");
   o.dump_file = env("VARMOLT_DUMP");
   o.box_sd = trimmed_upper(env("BOX_SD")) == "ON";
+  o.real_clock = env("VARMOLT_REAL_CLOCK") == "1";
   return o;
 }
 
@@ -62,7 +63,11 @@ int TerminalSession::open(std::ostream& err, const TerminalOptions& options) {
       return kExitNoTerminal;
     }
     RealClock real;
-    runtime_.set_clock(std::make_unique<VirtualClock>(real.today(), real.seconds()));
+    if (options.real_clock) {
+      runtime_.set_clock(std::make_unique<RealClock>());
+    } else {
+      runtime_.set_clock(std::make_unique<VirtualClock>(real.today(), real.seconds()));
+    }
     auto headless = std::make_unique<HeadlessTerminal>();
     headless->script() = std::move(script);
     t.set_terminal(std::move(headless));

@@ -17,6 +17,8 @@
 //                            time, so waits take no time; at close() the
 //                            final screen is written as UTF-8 text rows to
 //                            the file named by VARMOLT_DUMP (when set).
+//                            VARMOLT_REAL_CLOCK=1 keeps the real clock instead
+//                            (for runs that wait on another process).
 //   otherwise                ncurses on /dev/tty, so standard output carries
 //                            only the program's console lines.
 //   BOX_SD=ON                bytes are shown through code page 437.
@@ -41,6 +43,7 @@ struct TerminalOptions {
   std::string dump_file;        // where a headless run leaves its final screen
   std::string device = "/dev/tty";
   bool box_sd = false;
+  bool real_clock = false;  // a headless run on the machine's clock
 
   static TerminalOptions from_environment();
 };

@@ -96,6 +96,21 @@ TEST(Blocks, ParametersArgumentsAndNesting) {
   EXPECT_EQ(run("EVAL({||})"), "U");
 }
 
+TEST(Blocks, KeepTheFrameTheyAreMadeInOnlyWhenTheyUseIt) {
+  TestRuntime t;
+  // The inner block, stored in its maker's parameter, would otherwise hold
+  // that frame while the frame holds it: a cycle never freed.
+  const Value inner = compile("EVAL({|x| x := {|| 1}, x}, 0)")->call({});
+  const BlockPtr p = inner.block();
+  EXPECT_EQ(p.use_count(), 2);  // `inner` and `p`: the frame has gone
+  EXPECT_EQ(describe(eval(inner, {})), "N 1 d0");
+  // A block that uses the outer parameter keeps the frame.
+  const Value keeper = compile("EVAL({|x| {|| x}}, 5)")->call({});
+  EXPECT_EQ(describe(eval(keeper, {})), "N 5 d0");
+  const Value frameless = compile("EVAL({|x| {|| {|| x}}}, 6)")->call({});
+  EXPECT_EQ(describe(eval(eval(frameless, {}), {})), "N 6 d0");
+}
+
 TEST(Blocks, KeepTheirSourceText) {
   TestRuntime t;
   EXPECT_EQ(compile("FIELD1 + 2")->text(), "FIELD1 + 2");
@@ -245,6 +260,8 @@ TEST(Fields, ResolvedBeforeVariablesAndThroughAliases) {
       {"FIELD->NOSUCH", "E BASE/1003 NOSUCH"},
       {"NOAREA->SUMA", "E BASE/1002 NOAREA"},
       {"(\"NOAREA\")->(1)", "E BASE/1002 NOAREA"},
+      {"(-1)->SUMA", "E BASE/1002 -1"},
+      {"(99999)->SUMA", "E BASE/1003 SUMA"},  // an area with no table
       {"SUMA := 3", "N 3 d0"},  // assigns the field
       {"M->SUMA", "N 1 d0"},
       {"CONT->SUMA += 1", "N 101 d2"},
@@ -390,8 +407,8 @@ TEST(Robustness, DeepNestingIsTooComplexAndLongTextsWork) {
   for (int i = 0; i < 20000; ++i) words += "+\"ab\"";
   EXPECT_EQ(compile(words)->call({}).str().size(), 40000u);
   std::string nested = "1";
-  for (int i = 0; i < 100; ++i) nested = "(" + nested + "+1)";
-  EXPECT_EQ(describe(compile(nested)->call({})), "N 101 d0");
+  for (int i = 0; i < 60; ++i) nested = "(" + nested + "+1)";
+  EXPECT_EQ(describe(compile(nested)->call({})), "N 61 d0");
 }
 
 TEST(Robustness, RunawayRecursionStopsWithAnError) {
@@ -408,6 +425,24 @@ TEST(Robustness, RunawayRecursionStopsWithAnError) {
   }
   // The runtime is usable afterwards.
   EXPECT_EQ(run("EVAL({|n| n + 1}, 1)"), "N 2 d0");
+}
+
+TEST(Robustness, DeepMacrosAtTheDeepestRecursionStillStop) {
+  TestRuntime t;
+  Registry& r = own_registry();
+  // A text nested as deep as the parser allows, different at each level so
+  // that every level compiles it afresh.
+  r.add("DEEPTEXT", [](Args& a) {
+    std::string text = std::to_string(a.integer(0));
+    for (int i = 0; i < 60; ++i) text = "(" + text + ")";
+    return Value(text);
+  });
+  try {
+    compile("(R := {|n| &(DEEPTEXT(n)) + EVAL(R, n + 1)}, EVAL(R, 0))")->call({});
+    FAIL();
+  } catch (const ErrorException& e) {
+    EXPECT_EQ(e.error.gen_code, ErrorCode::Complexity);
+  }
 }
 
 }  // namespace

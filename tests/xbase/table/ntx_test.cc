@@ -364,7 +364,10 @@ TEST(NtxCrossCheck, IndependentReaderAgreesWithOurWalk) {
       std::string key = ours[i].first;
       if (std::string(c.type) == "num") {
         EXPECT_DOUBLE_EQ(std::stod(theirs[i].first), ntx::numeric_key_value(key)) << i;
-      } else if (std::string(c.type) == "char") {
+      } else if (std::string(c.type) == "date") {
+        // The reader shows a date key as its eight digits, the empty date as 0.
+        EXPECT_EQ(theirs[i].first, key == std::string(8, ' ') ? "0" : key) << i;
+      } else {
         while (!key.empty() && key.back() == ' ') key.pop_back();
         std::string their = theirs[i].first;
         while (!their.empty() && their.back() == ' ') their.pop_back();

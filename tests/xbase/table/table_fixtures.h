@@ -118,7 +118,8 @@ class Station {
         Runtime runtime;
         RuntimeScope scope(runtime);
         body(Channel{down[0], up[1]});
-      } catch (const ErrorException&) {
+      } catch (const ErrorException& e) {
+        std::fprintf(stderr, "station %d: %s\n", static_cast<int>(::getpid()), e.error.summary().c_str());
         status = 2;
       }
       ::_exit(status);

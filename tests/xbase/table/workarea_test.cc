@@ -2,6 +2,8 @@
 // filters, LOCATE, ZAP/PACK and opening errors.
 #include "xbase/table/workarea.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -357,6 +359,58 @@ TEST(WorkAreas, OpenErrorsCarryTheOsCode) {
   EXPECT_FALSE(use(dir.file("LEDGER")));
   EXPECT_TRUE(work_areas().neterr);
   EXPECT_EQ(work_areas().current(), nullptr);
+}
+
+}  // namespace
+}  // namespace xb::table
+
+namespace xb::table {
+namespace {
+
+TEST(WorkAreas, FileNamesMatchWithoutCaseInTheLastComponentOnly) {
+  TestRuntime t;
+  TempDir dir;
+  ::mkdir(dir.file("Data").c_str(), 0777);
+  ASSERT_TRUE(create_table(dir.file("Data/CONT.DBF"), {{"CODE", 'C', 4, 0}, {"NOTE", 'M', 10, 0}}));
+  ASSERT_TRUE(create_table(dir.file("Data/part.dbf"), {{"CODE", 'C', 4, 0}, {"NOTE", 'M', 10, 0}}));
+  const struct {
+    std::string path;
+    int os;  // 0: opens
+  } cases[] = {
+      {"Data/cont.dbf", 0},  // upper-case file asked in lower case, memo CONT.DBT found too
+      {"Data/Cont", 0},
+      {"Data/PART.DBF", 0},  // and the other way round (memo part.dbt)
+      {"data/CONT.DBF", 3},  // directories are taken as given
+      {"Data/NONE.DBF", 2},
+  };
+  for (const auto& c : cases) {
+    const Error e = error_of_call([&] { ASSERT_TRUE(use(dir.file(c.path))); });
+    EXPECT_EQ(e.os_code, c.os) << c.path;
+    if (!c.os) {
+      EXPECT_EQ(current_table().fields().size(), 2u) << c.path;
+    }
+    work_areas().close_all();
+  }
+  // A bare name is looked for in SET DEFAULT, then along SET PATH.
+  rt().settings.path = "/nonexistent;" + dir.file("Data");
+  EXPECT_TRUE(use("part"));
+  work_areas().close_all();
+  rt().settings.default_dir = dir.file("Data");
+  EXPECT_TRUE(use("CONT"));
+}
+
+TEST(WorkAreas, ExclusiveUseOfATableThatCannotBeWrittenFallsBackToShared) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("RO.DBF"), {{"CODE", 'C', 4, 0}}));
+  auto faulty = std::make_unique<FaultyFileSystem>();
+  faulty->fail("RO.DBF", EACCES, /*writes_only=*/true);
+  rt().set_fs(std::move(faulty));
+  ASSERT_TRUE(use(dir.file("RO.DBF"), "", /*shared=*/false, /*readonly=*/true));
+  EXPECT_FALSE(current_table().exclusive());
+  work_areas().close_all();
+  // Asked for writing, the same table gives the open error with OS code 5.
+  EXPECT_EQ(error_of_call([&] { use(dir.file("RO.DBF")); }).os_code, 5);
 }
 
 }  // namespace

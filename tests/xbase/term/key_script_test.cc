@@ -100,7 +100,7 @@ TEST(KeyScript, FaultsNameTheLine) {
     int line;
   } cases[] = {
       {"Enter\nF99\n", 2},        {"\"open\n", 1},          {"click 1\n", 1},       {"click a b\n", 1},
-      {"wheel left 1 2\n", 1},    {"wait -1\n", 1},         {"wait soon\n", 1},     {"press 1 2 middle\n", 1},
+      {"wheel left 1 2\n", 1},    {"wait -1\n", 1},         {"wait soon\n", 1},       {"wait inf\n", 1},      {"at nan\n", 1},     {"press 1 2 middle\n", 1},
       {"\n\n\"x\" y\n", 3},       {"x\n", 1},               {"key\n", 1},
   };
   for (const Case& c : cases) {

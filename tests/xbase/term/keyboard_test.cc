@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/test_runtime.h"
 #include "xbase/registry.h"
 #include "xbase/term/keys.h"
@@ -117,6 +119,15 @@ TEST(Keyboard, ClearTypeaheadKeepsTheScriptAndKeyboardStuffsCodesAboveTwoFiftyFi
   c.kb.unget(-8);  // put back at the front
   EXPECT_EQ(c.kb.inkey(), -8);
   EXPECT_EQ(c.kb.inkey(), 'b');
+  // A scripted key a reader took and put back is still arrived input: CLEAR
+  // TYPEAHEAD keeps it as it keeps the script.
+  c.script.keys("q");
+  EXPECT_EQ(c.kb.inkey(), 'q');
+  c.kb.put('z');
+  c.kb.unget('q');
+  call("__CLEARTYPEAHEAD", {});
+  EXPECT_EQ(c.kb.inkey(), 'q');
+  EXPECT_EQ(c.kb.inkey(), 0);
   call("KEYBOARD", {});  // nothing: just empties
   EXPECT_EQ(c.kb.pending(), 0u);
 }
@@ -141,6 +152,8 @@ TEST(Keyboard, WaitsGoThroughTheClock) {
   EXPECT_EQ(call("INKEY", {Value(0)}).num(), 13);  // for ever: until it comes
   EXPECT_DOUBLE_EQ(c.clock->monotonic(), 5.0);
   EXPECT_EQ(call("INKEY", {Value(0.1)}).num(), 0);
+  EXPECT_EQ(call("INKEY", {Value(std::nan(""))}).num(), 0);  // not a number: no wait
+  EXPECT_EQ(call("INKEY", {Value(-1)}).num(), 0);
   EXPECT_EQ(call("INKEY", {Value(0.5)}).num(), 27);
   EXPECT_DOUBLE_EQ(c.clock->monotonic(), 5.25);
   // The last event comes at the 40th poll of the terminal.
@@ -187,7 +200,9 @@ TEST(Keyboard, TonesAreRecordedNotSlept) {
   Console c;
   call("TONE", {Value(349), Value(3)});
   call("TONE", {Value(300), Value(5)});
-  ASSERT_EQ(c.headless.tones().size(), 2u);
+  call("TONE", {Value(300), Value(1e9)});
+  ASSERT_EQ(c.headless.tones().size(), 3u);
+  EXPECT_EQ(c.headless.tones()[2].seconds, 10);
   EXPECT_EQ(c.headless.tones()[0].frequency, 349);
   EXPECT_NEAR(c.headless.tones()[0].seconds, 3 / 18.2, 1e-9);
   EXPECT_NEAR(c.headless.tones()[1].seconds, 5 / 18.2, 1e-9);

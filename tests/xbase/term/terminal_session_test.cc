@@ -1,6 +1,10 @@
 #include "xbase/term/terminal_session.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +104,19 @@ TEST(TerminalSession, EndsAndFailuresGiveTheirExitCodes) {
     EXPECT_EQ(session.open(err, c.options), kExitNoTerminal) << c.message;
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
   }
+}
+
+TEST(TerminalSession, HeadlessOnTheRealClockWhenAsked) {
+  TempDir dir;
+  testing::TestRuntime t;
+  TerminalOptions o;
+  o.headless_script = dir.file("keys.txt", "Esc\n");
+  o.real_clock = true;
+  std::ostringstream err;
+  TerminalSession session(t.runtime);
+  ASSERT_EQ(session.open(err, o), 0);
+  EXPECT_NE(dynamic_cast<RealClock*>(&rt().clock()), nullptr);
+  EXPECT_EQ(session.run(echo_keys, err), 0);
 }
 
 TEST(TerminalSession, BoxSdShowsBytesThroughCodePage437) {

@@ -1,0 +1,95 @@
+// Evaluations per second of typical stored expressions: field arithmetic
+// with variables, a routine call, a string comparison, a block with
+// parameters, a cached macro, and compiling itself.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "xbase/compile.h"
+#include "xbase/fields.h"
+#include "xbase/functions.h"
+#include "xbase/names.h"
+#include "xbase/runtime.h"
+
+namespace {
+
+// One work area of a few fields, looked up by name as a table layer would.
+class BenchFields final : public xb::FieldResolver {
+ public:
+  BenchFields() {
+    fields_["SUMA"] = xb::Value::number(1234.56, 2, 14);
+    fields_["CONT"] = xb::Value("4111      ");
+    fields_["RULAJ"] = xb::Value::number(10.5, 2, 14);
+  }
+  bool get(std::string_view alias, std::string_view name, xb::Value& out) override {
+    if (!alias.empty() && !xb::iequals(alias, "SITB")) return false;
+    auto it = fields_.find(xb::upper_name(name));
+    if (it == fields_.end()) return false;
+    out = it->second;
+    return true;
+  }
+  bool put(std::string_view, std::string_view, const xb::Value&) override { return false; }
+  char type_of(std::string_view, std::string_view name) override {
+    return fields_.count(xb::upper_name(name)) ? 'N' : 0;
+  }
+  int select(std::string_view) override { return 1; }
+  void restore(int) override {}
+
+ private:
+  std::map<std::string, xb::Value> fields_;
+};
+
+void measure(const char* label, const std::function<void()>& step) {
+  using clock = std::chrono::steady_clock;
+  long n = 0;
+  const auto start = clock::now();
+  auto now = start;
+  do {
+    for (int i = 0; i < 1000; ++i) step();
+    n += 1000;
+    now = clock::now();
+  } while (now - start < std::chrono::milliseconds(500));
+  const double seconds = std::chrono::duration<double>(now - start).count();
+  std::printf("%-48s %12.0f per second\n", label, n / seconds);
+}
+
+void measure_text(const char* text) {
+  xb::BlockPtr b = xb::compile(text);
+  measure(text, [&] { b->call({}); });
+}
+
+}  // namespace
+
+int main() {
+  xb::register_runtime_functions(*xb::process_registry());
+  xb::process_registry()->add("TWICE", [](xb::Args& a) { return xb::Value(a.num(0) * 2); }, xb::Purity::Pure);
+  std::ostringstream sink;
+  xb::Runtime runtime;
+  xb::RuntimeScope scope(runtime);
+  runtime.set_out(&sink);
+  BenchFields fields;
+  runtime.fields = &fields;
+  runtime.vars.declare_public("CURS", xb::Value::number(4.9752, 4));
+  runtime.vars.declare_public("TOTAL", xb::Value(100));
+  runtime.vars.declare_public("NAME", xb::Value("Ionescu"));
+  runtime.vars.declare_public("CEXPR", xb::Value("SUMA * CURS"));
+
+  measure_text("SUMA * CURS + TOTAL - RULAJ");
+  measure_text("SITB->SUMA + SITB->RULAJ");
+  measure_text("TWICE(TOTAL) + 1");
+  measure_text("CONT = \"411\" .AND. NAME <> \"Pop\"");
+  measure_text("IIF(SUMA > 1000, \"mare\", \"mic\")");
+  measure_text("&CEXPR");
+  measure_text("TYPE(\"SUMA * 2\")");
+
+  const xb::Value block = xb::compile("{|a, b| a * b + CURS}")->call({});
+  const xb::Value args[] = {xb::Value(3), xb::Value(4)};
+  measure("{|a, b| a * b + CURS} called with 2 arguments", [&] { xb::eval(block, args); });
+
+  measure("compile \"SUMA * CURS + TOTAL - RULAJ\"", [] { xb::compile("SUMA * CURS + TOTAL - RULAJ"); });
+  runtime.fields = nullptr;
+  return 0;
+}

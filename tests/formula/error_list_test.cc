@@ -1,0 +1,139 @@
+#include "formula/error_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_runtime.h"
+#include "xbase/runtime.h"
+
+namespace formula {
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", at);
+    out.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) return out;
+    at = end + 2;
+  }
+}
+
+TEST(CellErrorLine, FieldsAtTheirColumns) {
+  const CellPlace place{"A001", "040", "1"};
+  struct Case {
+    int code;
+    const char* text;
+    const char* formula;
+    std::string line;
+  };
+  const Case cases[] = {
+      {3, "999", "sfd 999", " A001 040  1   CONT INEXISTENT: 999" + std::string(45 - 20, ' ') + "sfd 999"},
+      {4, "411", "", " A001 040  1   CONT FARA FUNCTIE: 411" + std::string(45 - 22, ' ')},
+      {5, "411", "x", " A001 040  1   CONT INCHIS: 411" + std::string(45 - 16, ' ') + "x"},
+      {7, "", " RD 10 ", " A001 040  1   EROARE DE SINTAXA !" + std::string(45 - 19, ' ') + "RD 10"},
+      {9, "", "rd 1 rep 3", " A001 040  1   rd 1 rep 3"},  // no text: the formula follows the column
+      {10, "", "rd 1", " A001 040  1   rd 1"},
+      {11, "st S rd 9", "rd 9", " A001 040  1   INEXISTENT: st S rd 9" + std::string(45 - 21, ' ') + "rd 9"},
+      {12, "st S rd 9 col 16", "", " A001 040  1   INEXISTENT: st S rd 9 col 16" + std::string(45 - 28, ' ')},
+      {16, "Fisierul FILES.DBF negasit", "", " A001 040  1   Fisierul FILES.DBF negasit" + std::string(134 - 26, ' ')},
+      {17, "", "rul 4 = 5", " A001 040  1   RUL CU PARAMETRU ERONAT " + std::string(45 - 24, ' ') + "rul 4 = 5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cell_error_line(place, FormulaError{c.code, c.text}, c.formula), c.line) << c.code;
+  }
+  EXPECT_EQ(cell_error_line(place, {3, "999"}, "x").find('x'), 60u);  // the formula at column 61
+}
+
+TEST(CellErrorLine, LongFormulasContinueInPiecesOf88) {
+  std::string formula;
+  for (int i = 0; i < 200; ++i) formula += static_cast<char>('a' + i % 26);
+  const std::vector<std::string> got = lines(cell_error_line({"S", "1", "2"}, {7, ""}, formula));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].substr(60), formula.substr(0, 88));
+  EXPECT_EQ(got[1], std::string(61, ' ') + formula.substr(88, 88));
+  EXPECT_EQ(got[2], std::string(61, ' ') + formula.substr(176));
+}
+
+TEST(CellErrorList, CapStopsTheTextButNotTheCount) {
+  std::string text;
+  int count = 0;
+  const std::vector<FormulaError> errors(1000, FormulaError{7, ""});
+  add_cell_errors(text, count, {"S", "1", "1"}, errors, "rd 1 +");
+  EXPECT_EQ(count, 1000);
+  const std::size_t line = 2 + 60 + 6;
+  EXPECT_GE(text.size(), kCellListCap);
+  EXPECT_LT(text.size(), kCellListCap + line);
+  EXPECT_EQ(text.size() % line, 0u);
+}
+
+TEST(CellErrorList, RunningContextAndItsVariables) {
+  xb::testing::TestRuntime t;
+  xb::VariableStore& v = xb::rt().vars;
+  v.assign("XB_SIT", xb::Value("A001"));
+  v.assign("XB_RIND", xb::Value("040"));
+  v.assign("ICOL", xb::Value("12"));
+  v.assign("FSTR", xb::Value("before"));
+  v.assign("I_ERR", xb::Value(4));
+  v.assign("XB_ERROR", xb::Value(0));
+  F1_CORERRLIST({}, "rd 1");
+  EXPECT_EQ(v.get("XB_ERROR").num(), 0);
+  F1_CORERRLIST({{11, "st A001 rd 1"}, {12, "st A001 rd 1 col 16"}}, "rd 1");
+  EXPECT_EQ(v.get("I_ERR").num(), 6);
+  EXPECT_EQ(v.get("XB_ERROR").num(), 1);
+  const std::vector<std::string> got = lines(v.get("FSTR").str());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], "before");
+  EXPECT_EQ(got[1].substr(0, 15), " A001 040  12  ");
+}
+
+TEST(ErrorListHeader, EightLinesThenErrorsThenTheClosingLine) {
+  ErrorListHeading h{"SC DEMO SRL", "DATE2024", "VARMOLT V 3.30", "  Anul 2024  ", "A001 --> Bilant",
+                     ErrorListKind::extraction};
+  std::string errors = "\r\n" + cell_error_line({"A001", "040", "1"}, {3, "999"}, "sfd 999");
+  const std::string text = error_list_header(h) + errors + error_list_closing(h.kind, 1, false);
+  const std::vector<std::string> got = lines(text);
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[0], "Societatea:   SC DEMO SRL");
+  EXPECT_EQ(got[1], "Baza de date: DATE2024");
+  EXPECT_EQ(got[2], "VARMOLT V 3.30 -Lista erorilor de extragere - Anul 2024");
+  EXPECT_EQ(got[3], "Selectie: A001 --> Bilant");
+  EXPECT_EQ(got[4], "");
+  ASSERT_EQ(got[5].size(), 150u);
+  EXPECT_EQ(got[5].find("Eroare"), 34u);
+  EXPECT_EQ(got[5].find("Formula"), 100u);
+  EXPECT_EQ(got[5].substr(0, 14), " Sit. Rind Col");
+  EXPECT_EQ(got[6], std::string(150, '-'));
+  EXPECT_EQ(got[7], "");
+  EXPECT_EQ(got[8].substr(0, 35), " A001 040  1   CONT INEXISTENT: 999");
+  EXPECT_EQ(got[9], "Numar erori de extragere: 1");
+
+  h.kind = ErrorListKind::calculation;
+  EXPECT_EQ(lines(error_list_header(h))[2], "VARMOLT V 3.30 -Lista erorilor de calcul - Anul 2024");
+  EXPECT_EQ(error_list_closing(ErrorListKind::calculation, 3, false), "\r\nNumar erori de calcul: 3");
+  EXPECT_EQ(error_list_closing(ErrorListKind::calculation, 3, true), "\r\nCalcul intrerupt !");
+  EXPECT_EQ(error_list_closing(ErrorListKind::extraction, 3, true), "\r\nExtragere intrerupta!");
+}
+
+TEST(ErrorListHeader, TakenFromTheRunningProgram) {
+  xb::testing::TestRuntime t;
+  xb::VariableStore& v = xb::rt().vars;
+  v.assign("H_APPLIDNT", xb::Value(xb::make_array({xb::Value("maker"), xb::Value("VARMOLT"), xb::Value("V 3.30"),
+                                                    xb::Value("2024")})));
+  v.assign("h_FilePathes", xb::Value(xb::make_array({xb::Value("/srv/date/DEMO2024/")})));
+  v.assign("DATACURENTA", xb::Value("Anul 2024"));
+  std::string text = "\r\nline";
+  C1_ERRLHEAD(text, "A001 --> Bilant", ErrorListKind::calculation);
+  const std::vector<std::string> got = lines(text);
+  ASSERT_EQ(got.size(), 9u);
+  EXPECT_EQ(got[1], "Baza de date: DEMO2024");
+  EXPECT_EQ(got[2], "VARMOLT V 3.30 -Lista erorilor de calcul - Anul 2024");
+  EXPECT_EQ(got[3], "Selectie: A001 --> Bilant");
+  EXPECT_EQ(got[8], "line");
+}
+
+}  // namespace
+}  // namespace formula

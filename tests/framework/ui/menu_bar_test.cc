@@ -1,0 +1,170 @@
+#include "framework/ui/menu_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/palette.h"
+#include "framework/ui/pull_down.h"
+#include "framework/ui/state.h"
+#include "framework/ui/ui_support.h"
+#include "framework/ui/window.h"
+#include "xbase/term/color.h"
+
+namespace ui {
+namespace {
+
+using testing::Console;
+
+// An action that notes `name` in the log and gives `result`.
+Value noting(const std::string& name, std::vector<std::string>* log, Value result = Value()) {
+  return native([name, log, result](std::span<const Value>) {
+    log->push_back(name);
+    return result;
+  });
+}
+
+Value three_commands() {
+  return make_record({H_NEWBCMD(Value(" Fisiere ")), H_NEWBCMD(Value(" Operatii ")), H_NEWBCMD(Value(" Iesire "))});
+}
+
+// The caller every bar runs from, so the screen comes back whole.
+Value active_caller() {
+  const Value w =
+      H_NEWWINDOW("", Value(0), Value(0), Value(23), Value(79), Value(""), Value(), Value(), Value(), Value());
+  Window(w).put(Window::kFrameBlock, Value());
+  H_CREATEWINDOW(w);
+  H_ACTWINDOW(w);
+  return w;
+}
+
+TEST(MenuBar, CentredGeometryWithSeparatorsAndJunctions) {
+  Console c;
+  Window bar(H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), three_commands(), Value()));
+  H_CREATEWINDOW(bar.value());
+  EXPECT_EQ(bar.top(), 1);
+  EXPECT_EQ(bar.bottom(), 3);
+  EXPECT_EQ(bar.left(), 24);
+  EXPECT_EQ(bar.right(), 54);
+  EXPECT_EQ(c.at(1, 24), 0xDA);
+  EXPECT_EQ(c.at(3, 54), 0xD9);
+  EXPECT_EQ(c.bytes(2, 25, 9), " Fisiere ");
+  EXPECT_EQ(c.bytes(2, 35, 10), " Operatii ");
+  EXPECT_EQ(c.bytes(2, 46, 8), " Iesire ");
+  for (int col : {34, 45}) {
+    EXPECT_EQ(c.at(2, col), 0xB3);
+    EXPECT_EQ(c.at(1, col), 0xC2);
+    EXPECT_EQ(c.at(3, col), 0xC1);
+  }
+}
+
+TEST(MenuBar, GivenEdgesAndTheLastCommandPaddedToTheBorder) {
+  testing::ScratchDir dir;
+  Console c;
+  testing::make_color_table(dir.file("CUL"), {{"BACKGROUND"}});
+  H_LOADCOLORS(dir.path, "CUL");
+  Window bar(H_NEWMENUBAR("", Value(), Value(0), Value(), Value(79), Value(), Value(), three_commands(),
+                          make_record({Value(3)})));
+  H_CREATEWINDOW(bar.value());
+  EXPECT_EQ(c.bytes(2, 1, 9), " Fisiere ");
+  EXPECT_EQ(c.bytes(2, 11, 10), " Operatii ");
+  EXPECT_EQ(c.bytes(2, 22, 8), " Iesire ");
+  const xb::Attr selected = *xb::parse_color("N/W");
+  EXPECT_EQ(c.attr(2, 22), selected);
+  EXPECT_EQ(c.attr(2, 78), selected);
+  EXPECT_EQ(c.at(2, 79), 0xB3);
+  EXPECT_NE(c.attr(2, 20), selected);
+  const auto zones = bar.zones();
+  EXPECT_EQ(MouseZone(element(zones, 3)).right(), 78);
+  EXPECT_EQ(MouseZone(element(zones, 1)).top(), 1);
+  EXPECT_EQ(MouseZone(element(zones, 1)).bottom(), 3);
+}
+
+TEST(MenuBar, ATitledBarIsFiveRowsTall) {
+  Console c;
+  Window bar(H_NEWMENUBAR("", Value(2), Value(), Value(), Value(), Value("Meniu"), Value(), three_commands(), Value()));
+  H_CREATEWINDOW(bar.value());
+  H_ACTWINDOW(bar.value());
+  EXPECT_EQ(bar.bottom(), 6);
+  EXPECT_EQ(c.bytes(5, 25, 9), " Fisiere ");
+  EXPECT_EQ(c.at(4, 34), 0xC2);  // the top junction sits on the title's underline
+  EXPECT_EQ(c.at(4, 24), 0xC3);
+  EXPECT_EQ(c.at(6, 34), 0xC1);
+}
+
+TEST(MenuBar, DropOnMoveOpensPullDownsAndEnterRunsTheOption) {
+  Console c;
+  std::vector<std::string> log;
+  const Value first = make_record({H_NEWPCMD(Value("Unu"), noting("1.1", &log)), H_NEWPCMD(Value("Doi"), noting("1.2", &log))});
+  const Value second = make_record({H_NEWPCMD(Value("Trei"), noting("2.1", &log)), H_NEWPCMD(Value("Patru"), noting("2.2", &log))});
+  const Value commands = make_record({H_NEWBCMD(Value(" Unu "), first), H_NEWBCMD(Value(" Doi "), second)});
+  const Value state = make_record({Value(1), Value(1)});
+  const Value bar = H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state);
+  active_caller();
+  const xb::ScreenImage before = c.whole();
+  std::vector<std::string> open;
+  auto note_open = [&] {
+    const Window w(active_window());
+    open.push_back(std::string(1, w.kind()) + PCmd(element(w.items(), 1)).text());
+  };
+  c.clock->at(0.5, note_open);
+  c.clock->at(1.5, note_open);
+  c.script().at(1).key("Right").at(2).key("Down").key("Enter").key("Esc");
+  EXPECT_FALSE(H_POPUPWINDOW(bar).logical_or(true));
+  EXPECT_EQ(open, (std::vector<std::string>{"pUnu", "pTrei"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"2.2"}));
+  EXPECT_EQ(element(state, 1).num(), 2);
+  EXPECT_EQ(element(state, 2).num(), 2);
+  EXPECT_TRUE(c.whole() == before);
+}
+
+TEST(MenuBar, OnDemandBarsRunBlocksOpenOnEnterAndRunOnHighlightBlocks) {
+  Console c;
+  std::vector<std::string> log;
+  const Value options = make_record({H_NEWPCMD(Value("Optiune"), noting("optiune", &log))});
+  const Value commands =
+      make_record({H_NEWBCMD(Value(" Lista "), options, Value(), noting("lumina lista", &log)),
+                   H_NEWBCMD(Value(" Calcul "), noting("calcul", &log, Value(true)), Value(), noting("lumina calcul", &log)),
+                   H_NEWBCMD(Value(" Iesire "), noting("iesire", &log, Value(false)))});
+  const Value state = make_record({Value(1), Value(1)});
+  active_caller();
+  // Rest on the first command (its block runs after 1/3 s), open its
+  // pull-down and run the option, back with Esc, then run Calcul (true:
+  // the bar stays) and Iesire (false: the bar ends).
+  c.script().at(1).key("Enter").key("Enter").key("Esc").key("Right").key("Enter").key("End").key("Enter");
+  EXPECT_FALSE(H_POPUPWINDOW(H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state))
+                   .logical_or(true));
+  EXPECT_EQ(log, (std::vector<std::string>{"lumina lista", "optiune", "lumina calcul", "calcul", "iesire"}));
+  EXPECT_EQ(element(state, 1).num(), 3);
+}
+
+TEST(MenuBar, EscEndsTheBarAndTheScreenComesBack) {
+  Console c;
+  c.mouse_on();
+  active_caller();
+  const xb::ScreenImage before = c.whole();
+  c.script().key("Right").key("Esc");
+  const Value state = make_record({Value(1), Value(1)});
+  EXPECT_FALSE(H_POPUPWINDOW(H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), three_commands(), state))
+                   .logical_or(true));
+  EXPECT_EQ(element(state, 1).num(), 2);
+  EXPECT_TRUE(c.whole() == before);
+}
+
+TEST(MenuBar, ClicksHighlightAndRunCommands) {
+  Console c;
+  c.mouse_on();
+  std::vector<std::string> log;
+  const Value commands = make_record({H_NEWBCMD(Value(" Unu "), noting("unu", &log, Value(true))),
+                                      H_NEWBCMD(Value(" Doi "), noting("doi", &log, Value(false)))});
+  const Value state = make_record({Value(1), Value(1)});
+  Window bar(H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state));
+  active_caller();
+  // " Unu " at 34, " Doi " at 40 on row 2.
+  c.script().click(2, 36).wait(1).move(3, 42).wait(1).click(1, 42);
+  EXPECT_FALSE(H_POPUPWINDOW(bar.value()).logical_or(true));
+  EXPECT_EQ(log, (std::vector<std::string>{"unu", "doi"}));
+}
+
+}  // namespace
+}  // namespace ui
