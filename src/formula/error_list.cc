@@ -52,7 +52,10 @@ std::string item_text(const xb::Value& array, std::size_t n) {
 }  // namespace
 
 std::string cell_error_line(const CellPlace& place, const FormulaError& error, std::string_view formula) {
-  std::string line = " " + padded(place.statement, 5) + padded(place.row, 5) + padded(place.column, 4);
+  std::string line(1, ' ');
+  line += padded(place.statement, 5);
+  line += padded(place.row, 5);
+  line += padded(place.column, 4);
   if (std::optional<std::string> text = cell_list_text(error)) {
     line += padded(*text, static_cast<std::size_t>(cell_list_width(error)));
   }

@@ -29,6 +29,8 @@ std::optional<std::string> cell_list_text(const FormulaError& error) {
     case kNoColumn: return "INEXISTENT: " + error.text;
     case kDatabaseMessage: return error.text;
     case kPostingArgument: return std::string("RUL CU PARAMETRU ERONAT ");
+    case kNotSettled: return std::string("VALOARE NESTABILIZATA");
+    case kOverflow: return std::string("DEPASIRE FORMAT");
     default: return std::nullopt;
   }
 }

@@ -30,6 +30,8 @@ inline constexpr int kNoColumn = 12;          // missing column
 inline constexpr int kCompared = 13;          // not an error: the sides were compared
 inline constexpr int kDatabaseMessage = 16;   // free text from the accounting database
 inline constexpr int kPostingArgument = 17;   // RUL called with an argument that is not text
+inline constexpr int kNotSettled = 18;        // a derived cell still changing after the last pass
+inline constexpr int kOverflow = 19;          // a value too wide for its column's picture
 }  // namespace error_code
 
 struct FormulaError {

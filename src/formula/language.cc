@@ -67,7 +67,7 @@ ll1::GrammarRecord make_grammar() {
       {"REp", {{"ee"}, {"+", "CODE", "=", "CODE1", "REp"}, {"-", "CODE", "=", "CODE1", "REp"}, {"daca", "PDACA"}}},
       {"PDACA", {{">", "NUM"}, {"<", "NUM"}, {"#", "NUM"}}},                           // 73-75
   };
-  g.start = "S";
+  g.start = std::string(1, 'S');
   g.value_nonterminals = {"ID", "NUM"};
   g.identifier_terminal = "id";
   g.number_terminal = "num";

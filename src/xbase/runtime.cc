@@ -26,6 +26,7 @@ Runtime::~Runtime() {
   // the file system), so they go first, newest first, with this runtime
   // running.
   RuntimeScope scope(*this);
+  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) (*it)->end();
   while (!owned_.empty()) owned_.pop_back();
   states_.clear();
 }

@@ -95,7 +95,10 @@ class Runtime {
 
   // Each module's own state, created on first use (with the runtime as
   // constructor argument when the type takes one) and destroyed with the
-  // runtime, newest first.
+  // runtime, newest first. Before any state is destroyed, every state that
+  // has a member `void on_runtime_end()` is told, newest first, while all
+  // states still exist: tables write what is pending through key expressions
+  // that need the expression module's state.
   template <class T>
   T& state() {
     auto it = states_.find(std::type_index(typeid(T)));
@@ -119,10 +122,14 @@ class Runtime {
  private:
   struct StateBase {
     virtual ~StateBase() = default;
+    virtual void end() = 0;
   };
   template <class T>
   struct StateHolder final : StateBase {
     explicit StateHolder(T* p) : ptr(p) {}
+    void end() override {
+      if constexpr (requires(T& t) { t.on_runtime_end(); }) ptr->on_runtime_end();
+    }
     std::unique_ptr<T> ptr;
   };
 

@@ -25,23 +25,26 @@ std::vector<std::string> lines(const std::string& text) {
 TEST(CellErrorLine, FieldsAtTheirColumns) {
   const CellPlace place{"A001", "040", "1"};
   struct Case {
-    FormulaError error;
+    int code;
+    const char* text;
     const char* formula;
     std::string line;
   };
   const Case cases[] = {
-      {{3, "999"}, "sfd 999", " A001 040  1   CONT INEXISTENT: 999" + std::string(45 - 20, ' ') + "sfd 999"},
-      {{4, "411"}, "", " A001 040  1   CONT FARA FUNCTIE: 411" + std::string(45 - 22, ' ')},
-      {{5, "411"}, "x", " A001 040  1   CONT INCHIS: 411" + std::string(45 - 16, ' ') + "x"},
-      {{7, ""}, " RD 10 ", " A001 040  1   EROARE DE SINTAXA !" + std::string(45 - 19, ' ') + "RD 10"},
-      {{9, ""}, "rd 1 rep 3", " A001 040  1   rd 1 rep 3"},  // no text: the formula follows the column
-      {{10, ""}, "rd 1", " A001 040  1   rd 1"},
-      {{11, "st S rd 9"}, "rd 9", " A001 040  1   INEXISTENT: st S rd 9" + std::string(45 - 21, ' ') + "rd 9"},
-      {{12, "st S rd 9 col 16"}, "", " A001 040  1   INEXISTENT: st S rd 9 col 16" + std::string(45 - 28, ' ')},
-      {{16, "Fisierul FILES.DBF negasit"}, "", " A001 040  1   Fisierul FILES.DBF negasit" + std::string(134 - 26, ' ')},
-      {{17, ""}, "rul 4 = 5", " A001 040  1   RUL CU PARAMETRU ERONAT " + std::string(45 - 24, ' ') + "rul 4 = 5"},
+      {3, "999", "sfd 999", " A001 040  1   CONT INEXISTENT: 999" + std::string(45 - 20, ' ') + "sfd 999"},
+      {4, "411", "", " A001 040  1   CONT FARA FUNCTIE: 411" + std::string(45 - 22, ' ')},
+      {5, "411", "x", " A001 040  1   CONT INCHIS: 411" + std::string(45 - 16, ' ') + "x"},
+      {7, "", " RD 10 ", " A001 040  1   EROARE DE SINTAXA !" + std::string(45 - 19, ' ') + "RD 10"},
+      {9, "", "rd 1 rep 3", " A001 040  1   rd 1 rep 3"},  // no text: the formula follows the column
+      {10, "", "rd 1", " A001 040  1   rd 1"},
+      {11, "st S rd 9", "rd 9", " A001 040  1   INEXISTENT: st S rd 9" + std::string(45 - 21, ' ') + "rd 9"},
+      {12, "st S rd 9 col 16", "", " A001 040  1   INEXISTENT: st S rd 9 col 16" + std::string(45 - 28, ' ')},
+      {16, "Fisierul FILES.DBF negasit", "", " A001 040  1   Fisierul FILES.DBF negasit" + std::string(134 - 26, ' ')},
+      {17, "", "rul 4 = 5", " A001 040  1   RUL CU PARAMETRU ERONAT " + std::string(45 - 24, ' ') + "rul 4 = 5"},
   };
-  for (const Case& c : cases) EXPECT_EQ(cell_error_line(place, c.error, c.formula), c.line) << c.error.code;
+  for (const Case& c : cases) {
+    EXPECT_EQ(cell_error_line(place, FormulaError{c.code, c.text}, c.formula), c.line) << c.code;
+  }
   EXPECT_EQ(cell_error_line(place, {3, "999"}, "x").find('x'), 60u);  // the formula at column 61
 }
 

@@ -33,6 +33,7 @@ struct Statement : StatementTables {
         {"0080", "(CIT('A002', '0010') * 10)"},
         {"0090", "rd 0040 + 0080 daca > 1000"},
         {"0100", "rd 0090 - 0040"},
+        {"0110", "(SID('411') - CIT('A002', '0010', '1'))"},
     };
     for (const char* row : {"0010", "0020", "0030"}) data_row("A001", row, {"sfd 411", "sfc 401"}, "", "00");
     for (const auto& [row, formula] : derived) data_row("A001", row, {formula, formula}, "", "11");
@@ -85,6 +86,8 @@ struct Statement : StatementTables {
 
 TEST(StatementEvaluation, DerivedCellsGiveTheHandComputedValues) {
   Statement s;
+  auto accounts = testing::bind_fake_accounts();
+  accounts->balances = {{"sid 411", 1000}};
   xb::VariableStore& v = xb::rt().vars;
   v.assign("FSTR", xb::Value(""));
   v.assign("I_ERR", xb::Value(0));
@@ -103,6 +106,7 @@ TEST(StatementEvaluation, DerivedCellsGiveTheHandComputedValues) {
       {"0080", "500.00", "50.00"},  // A002's 50 x 10, 5 x 10 (the column from XB_COL)
       {"0090", "0.00", "0.00"},     // 300 + 500 and 30 + 50 are not above 1000
       {"0100", "-300.00", "-30.00"},
+      {"0110", "950.00", "950.00"},  // a stored expression calling an account function and CIT
   };
   for (const Case& c : expected) {
     EXPECT_EQ(Statement::value(c.row, 1), c.column1) << c.row;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/services/station.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -209,6 +210,7 @@ void register_company_functions(xb::Registry& r) {
     BLD_XSOCOBJ();
     return Value(company_cache().fields);
   });
+  r.add("H_STATID", [](Args&) -> Value { return Value(H_STATID()); });
   r.add("X_SOCPROG", [](Args&) -> Value { return Value(X_SOCPROG()); }, xb::Purity::Pure);
   r.add("X_SOCDATA", [](Args& a) -> Value { return X_SOCDATA(a.str(0)); }, xb::Purity::Pure);
   r.add("X_WRITE_XS", [](Args& a) -> Value {

@@ -5,6 +5,11 @@
 
 #include "framework/services/end.h"
 #include "framework/services/params.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/pull_down.h"
+#include "xbase/term/term.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/dates.h"
 #include "xbase/stdlib/numbers.h"
@@ -42,7 +47,7 @@ struct Calendar {
   xb::Value holidays;
 };
 
-void error_message(const std::string& text) { xb::call("H_MESERR", {xb::Value(text), xb::Value(0)}); }
+void error_message(const std::string& text) { ui::H_MESERR(text, 0.0); }
 
 }  // namespace
 
@@ -304,6 +309,26 @@ xb::Date X_CALCSCAD(const xb::Value& start, const xb::Value& days) {
   return due;
 }
 
+bool X_HLUNA(const xb::Value& top, const xb::Value& left, const xb::Value& month, bool enter) {
+  xb::ArrayPtr commands = xb::make_array();
+  for (int m = 1; m <= 12; ++m) commands->items.push_back(ui::H_NEWPCMD(xb::Value(" " + two(m) + " - " + kMonths[m - 1] + " ")));
+  int start = month.is_number() ? static_cast<int>(month.num()) : static_cast<int>(xb::val(month.str_or()).num());
+  if (start < 1 || start > 12) start = 1;
+  const xb::Value state(xb::make_array({xb::Value(start)}));
+  const xb::Value w = ui::H_NEWPULLDOWN("", top, left, {}, {}, xb::Value("Alegere luna"), xb::Value("HELP"),
+                                        xb::Value(commands), state);
+  ui::H_SETEXITKEY(w, ui::H_NEWKEY(xb::Value(13), "Enter      - Selectare luna",
+                                   xb::Value(xb::make_block([](std::span<const xb::Value>) { return xb::Value(true); }))));
+  const xb::Value chosen = ui::H_POPUPWINDOW(w);
+  if (!chosen.is_logical() || !chosen.logical()) return false;
+  const int m = static_cast<int>(state.arr().at1(1).num_or(start));
+  xb::Keyboard& k = xb::keyboard();
+  k.put(537);  // Ctrl Y empties the field
+  k.put_text(two(m));
+  if (enter) k.put(13);
+  return true;
+}
+
 std::string X_LUNA(const xb::Value& month) {
   const int m = month.is_number() ? static_cast<int>(month.num())
                                   : static_cast<int>(xb::val(month.str_or()).num());
@@ -378,6 +403,7 @@ void register_date_tool_functions(xb::Registry& r) {
     return Value(X_ZISARB(a[0].date()));
   });
   r.add("X_CALCSCAD", [](Args& a) -> Value { return Value(X_CALCSCAD(a[0], a[1])); });
+  r.add("X_HLUNA", [](Args& a) -> Value { return Value(X_HLUNA(a[0], a[1], a[2], a.logical(3, false))); });
   r.add("X_LUNA", [](Args& a) -> Value { return Value(X_LUNA(a[0])); }, Purity::Pure);
   r.add("X_LUNAAN", [](Args& a) -> Value { return Value(X_LUNAAN(date_arg(a, 0))); }, Purity::Pure);
   r.add("H_DATETIME", [](Args& a) -> Value {

@@ -63,6 +63,12 @@ bool X_ZISARB(xb::Date d);
 // X_CALCSCAD: the due date: start + days + 1, moved on past non-working days.
 xb::Date X_CALCSCAD(const xb::Value& start, const xb::Value& days);
 
+// X_HLUNA: a pick list of the twelve months ("Alegere luna"), starting on
+// `month` (its text, default the first); a choice types Ctrl Y and the
+// two-digit month into the keyboard buffer, and Enter when `enter`. True
+// when a month was chosen.
+bool X_HLUNA(const xb::Value& top, const xb::Value& left, const xb::Value& month, bool enter);
+
 // X_LUNA: the month's name (month number or its text); X_LUNAAN: month name
 // and year, "Neinitializat !" for the empty date.
 std::string X_LUNA(const xb::Value& month);

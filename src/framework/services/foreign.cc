@@ -6,6 +6,8 @@
 #include "framework/services/netuse.h"
 #include "framework/services/paths.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/options.h"
 #include "platform/workstation.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
@@ -76,10 +78,9 @@ struct MapwState {
 void show_failure(const std::string& message) {
   xb::ArrayPtr lines = xb::make_array({xb::Value(""), xb::Value(message), xb::Value("")});
   const xb::Value items(xb::make_array({xb::Value(lines), xb::Value(xb::make_array({xb::Value(" Continuare ")}))}));
-  const xb::Value w = xb::call("H_NEWOPTIONS", {xb::Value(""), xb::Value(), xb::Value(), xb::Value(), xb::Value(),
-                                                xb::Value(" Conectare nereusita ! "), xb::Value("ERROR"), items,
-                                                xb::Value(xb::make_array({xb::Value(1)}))});
-  xb::call("H_POPUPWINDOW", {w});
+  const xb::Value w = ui::H_NEWOPTIONS("", {}, {}, {}, {}, xb::Value(" Conectare nereusita ! "), xb::Value("ERROR"),
+                                       items, xb::Value(xb::make_array({xb::Value(1)})));
+  ui::H_POPUPWINDOW(w);
 }
 
 // A requested table: a name, {name} or {name, local alias}.

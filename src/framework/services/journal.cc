@@ -11,6 +11,9 @@
 #include "framework/services/station.h"
 #include "framework/services/table_access.h"
 #include "framework/services/text_channels.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/options.h"
 #include "xbase/io/handles.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/dates.h"
@@ -158,10 +161,9 @@ void warn(const std::vector<std::string>& aliases) {
   lines->items.push_back(xb::Value(""));
   lines->items.push_back(xb::Value("Luati legatura cu administratorul de sistem !"));
   const xb::Value items(xb::make_array({xb::Value(lines), xb::Value(xb::make_array({xb::Value(" Continuare ")}))}));
-  const xb::Value w = xb::call("H_NEWOPTIONS", {xb::Value(""), xb::Value(), xb::Value(), xb::Value(), xb::Value(),
-                                                xb::Value("Atentie !"), xb::Value("WARNING"), items,
-                                                xb::Value(xb::make_array({xb::Value(1)}))});
-  xb::call("H_POPUPWINDOW", {w});
+  const xb::Value w = ui::H_NEWOPTIONS("", {}, {}, {}, {}, xb::Value("Atentie !"), xb::Value("WARNING"), items,
+                                       xb::Value(xb::make_array({xb::Value(1)})));
+  ui::H_POPUPWINDOW(w);
 }
 
 }  // namespace
@@ -250,7 +252,7 @@ std::optional<bool> H_ROLLBACKTRANSACTION(const std::string& name_in) {
   }
   xb::Screen& s = xb::screen();
   const xb::ScreenImage bottom = s.save(s.max_row(), 0, s.max_row(), s.max_col());
-  if (xb::rt().registry->find("H_MESHLP")) xb::call("H_MESHLP", {xb::Value("Asteptati !")});
+  ui::H_MESHLP("Asteptati !");
   const int h = xb::io::file_open(file, xb::io::kOpenReadWrite | xb::io::kShareDenyNone);
   H_FILEERR(file);
   auto read_exact = [&](std::int64_t offset, std::size_t n) {

@@ -5,11 +5,13 @@
 #include "framework/services/date_tools.h"
 #include "framework/services/dir_dbf.h"
 #include "framework/services/directories.h"
+#include "framework/services/end.h"
 #include "framework/services/event_log.h"
 #include "framework/services/foreign.h"
 #include "framework/services/journal.h"
 #include "framework/services/locking.h"
 #include "framework/services/lookup.h"
+#include "framework/services/netuse.h"
 #include "framework/services/params.h"
 #include "framework/services/number_tools.h"
 #include "framework/services/paths.h"
@@ -22,6 +24,8 @@
 namespace services {
 
 void register_service_functions(xb::Registry& r) {
+  register_end_functions(r);
+  register_netuse_functions(r);
   register_catalog_functions(r);
   register_table_access_functions(r);
   register_locking_functions(r);

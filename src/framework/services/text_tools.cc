@@ -3,6 +3,8 @@
 #include <array>
 
 #include "framework/services/end.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/window.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/term/term.h"
@@ -340,6 +342,23 @@ std::string H_EOLCONV(std::string_view target, std::string_view text) {
   return std::string(text);
 }
 
+xb::Value H_WAITBLOCK(const xb::Value& window, const xb::Value& block) {
+  ui::H_CREATEWINDOW(window);
+  ui::H_MESHLP("Asteptati !");
+  xb::Value result;
+  try {
+    result = xb::eval(block);
+  } catch (const xb::ErrorException&) {
+    ui::H_DESTROYWINDOW(window);
+    throw;
+  } catch (const xb::Break&) {
+    ui::H_DESTROYWINDOW(window);
+    throw;
+  }
+  ui::H_DESTROYWINDOW(window);
+  return result;
+}
+
 void register_text_tool_functions(xb::Registry& r) {
   using xb::Args;
   using xb::Purity;
@@ -381,6 +400,7 @@ void register_text_tool_functions(xb::Registry& r) {
     for (const Value& v : a.values()) put(v.deref());
     return Value();
   });
+  r.add("H_WAITBLOCK", [](Args& a) -> Value { return H_WAITBLOCK(a[0], a[1]); });
   r.add("H_LOOPBLOCK", [](Args& a) -> Value {
     Value last;
     for (;;) {

@@ -57,6 +57,10 @@ bool H_ISHTMXML(std::string_view text);
 // "L" makes CR LF a line feed; any other target leaves the text.
 std::string H_EOLCONV(std::string_view target, std::string_view text);
 
+// H_WAITBLOCK: shows the window with "Asteptati !" on the help row while
+// the block runs, then closes it; the block's value.
+xb::Value H_WAITBLOCK(const xb::Value& window, const xb::Value& block);
+
 void register_text_tool_functions(xb::Registry& r);
 
 }  // namespace services

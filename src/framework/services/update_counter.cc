@@ -4,8 +4,8 @@
 
 #include "framework/services/event_log.h"
 #include "framework/services/locking.h"
+#include "framework/ui/messages.h"
 #include "xbase/error.h"
-#include "xbase/registry.h"
 #include "xbase/table/areas.h"
 
 namespace services {
@@ -46,7 +46,7 @@ class Releases {
 };
 
 // The error message on the bottom row, waiting for a key.
-void changed_message(const char* text) { xb::call("H_MESERR", {xb::Value(text), xb::Value(0)}); }
+void changed_message(const char* text) { ui::H_MESERR(text, 0.0); }
 
 void set_counter(xb::table::WorkArea& area, int value) {
   const int i = area.field_index("NB_UPD");

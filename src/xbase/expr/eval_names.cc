@@ -8,6 +8,7 @@
 #include "xbase/expr/nodes.h"
 #include "xbase/fields.h"
 #include "xbase/runtime.h"
+#include "xbase/stdlib/numbers.h"
 
 namespace xb::expr {
 
@@ -129,7 +130,11 @@ std::string alias_text(const AliasSource& a, const FramePtr& f) {
   if (!a.expr) return a.name;
   const Value v = a.expr->eval(f);
   const Value& d = v.deref();
-  if (d.is_number() && std::isfinite(d.num())) return std::to_string(static_cast<long long>(d.num()));
+  if (d.is_number()) {
+    // An area number; anything out of all range names no area.
+    if (d.num() >= 0 && d.num() < 1e9) return std::to_string(static_cast<long long>(d.num()));
+    no_alias(number_text(d.number()));
+  }
   if (d.is_string()) {
     const std::string& s = d.str();
     const std::size_t b = s.find_first_not_of(' ');

@@ -70,8 +70,15 @@ std::string new_file_path(const std::string& name, const std::string& extension)
 
 WorkAreas::WorkAreas(Runtime& runtime) : runtime_(runtime) { runtime_.fields = this; }
 
+void WorkAreas::on_runtime_end() {
+  // Each area writes what is pending while all areas, and the runtime's
+  // other modules, are still there: index keys are computed by expressions
+  // that read fields through the areas.
+  for (auto& [number, area] : areas_) area->close(true);
+}
+
 WorkAreas::~WorkAreas() {
-  areas_.clear();  // each area flushes quietly and closes its files
+  areas_.clear();
   if (runtime_.fields == this) runtime_.fields = nullptr;
 }
 
@@ -127,9 +134,10 @@ std::vector<WorkArea*> WorkAreas::open_areas() {
 void WorkAreas::close(int number) {
   auto it = areas_.find(number);
   if (it == areas_.end()) return;
-  std::unique_ptr<WorkArea> area = std::move(it->second);
-  areas_.erase(it);
-  area->close();
+  // The area stays registered while it writes its pending record, so the
+  // key expressions of its indexes can read its fields.
+  it->second->close();
+  areas_.erase(number);
 }
 
 void WorkAreas::close_all() {

@@ -40,6 +40,9 @@ class WorkAreas final : public FieldResolver {
  public:
   explicit WorkAreas(Runtime& runtime);
   ~WorkAreas() override;
+  // Writes every area's pending changes quietly; the runtime calls it as it
+  // ends, while the other modules it needs are still there.
+  void on_runtime_end();
   WorkAreas(const WorkAreas&) = delete;
   WorkAreas& operator=(const WorkAreas&) = delete;
 

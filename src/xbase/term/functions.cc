@@ -217,7 +217,6 @@ void register_dialogs(Registry& r) {
                                                            static_cast<int>(a[1].int_or(screen().col())), a[2],
                                                            a.str(3), a.str(4), a.str(5))));
   });
-  r.add("MEMVARBLOCK", [](Args& a) { return var_block(a.str(0)); }, Purity::Pure);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST(WorkstationId, FromTheEnvironment) {
       ::unsetenv("STATION");
     }
     EXPECT_EQ(H_STATID(), c.id) << (c.station ? c.station : "unset");
+    EXPECT_EQ(xb::eval_text("H_STATID()").str(), c.id);
   }
   ::unsetenv("STATION");
 }

@@ -12,6 +12,7 @@
 #include "framework/services/end.h"
 #include "framework/services/netuse.h"
 #include "framework/services/register.h"
+#include "framework/ui/register.h"
 #include "support/test_runtime.h"
 #include "xbase/error.h"
 #include "xbase/runtime.h"
@@ -24,9 +25,8 @@ inline void register_services_once() {
   static std::once_flag once;
   std::call_once(once, [] {
     xb::Registry& r = *xb::process_registry();
+    ui::register_ui_functions(r);
     register_service_functions(r);
-    register_end_functions(r);
-    register_netuse_functions(r);
   });
 }
 

@@ -13,6 +13,7 @@
 #include "framework/services/service_fixture.h"
 #include "xbase/compile.h"
 #include "xbase/table/table_fixtures.h"
+#include "xbase/term/virtual_clock.h"
 
 namespace services {
 namespace {
@@ -284,6 +285,26 @@ TEST(UseAliasContention, ExclusiveOpenOfAnotherStation) {
     H_CLOSEALIAS(xb::Value("grsd"), nullptr);
   }
   EXPECT_TRUE(H_USEALIAS(xb::Value("grsd"), st, "S", xb::Value(0)));
+}
+
+TEST(UseAliasContention, TheOtherStationLetsGoWhileWeRetry) {
+  ServiceRuntime a;
+  DataDir d;
+  d.load();
+  ASSERT_TRUE(H_USEALIAS(xb::Value("grsd"), nullptr, "E"));
+
+  ServiceRuntime b;
+  auto clock = std::make_unique<xb::VirtualClock>();
+  xb::VirtualClock* vc = clock.get();
+  b.runtime.set_clock(std::move(clock));
+  d.load();
+  // Station A closes the table at second 3.5 of B's waiting.
+  vc->at(3.5, [&] {
+    xb::RuntimeScope as_a(a.runtime);
+    H_CLOSEALIAS(xb::Value("grsd"), nullptr);
+  });
+  EXPECT_TRUE(H_USEALIAS(xb::Value("grsd"), nullptr, "S"));  // no question: the retries were enough
+  EXPECT_DOUBLE_EQ(vc->monotonic(), 4.0);                     // the fifth try, after four waits
 }
 
 TEST(LockContention, RecordFileAndAppendLocks) {

@@ -7,6 +7,7 @@
 #include "framework/services/text_tools.h"
 #include "xbase/compile.h"
 #include "xbase/stdlib/codepage.h"
+#include "xbase/term/term.h"
 
 namespace services {
 namespace {
@@ -282,6 +283,39 @@ TEST(TextTools, BlocksKeysAndRememberedText) {
   EXPECT_EQ(xb::eval_text("CALC_FLD()").str(), "");
   EXPECT_EQ(xb::eval_text("CALC_FLD('x  ')").str(), "x");
   EXPECT_EQ(xb::eval_text("CALC_FLD()").str(), "x");
+}
+
+TEST(DateTools, MonthPickList) {
+  ServiceRuntime t;
+  t.terminal->script().key("Down").key("Enter");
+  EXPECT_TRUE(X_HLUNA(xb::Value(2), xb::Value(10), xb::Value("03"), true));
+  xb::Keyboard& k = xb::keyboard();
+  ASSERT_EQ(k.pending(), 4u);
+  EXPECT_EQ(k.pending_at(0), 537);
+  EXPECT_EQ(k.pending_at(1), '0');
+  EXPECT_EQ(k.pending_at(2), '4');
+  EXPECT_EQ(k.pending_at(3), 13);
+  EXPECT_NE(t.terminal->dump().find("Alegere luna"), std::string::npos);
+  k.clear();
+  t.terminal->script().key("Esc");
+  EXPECT_FALSE(X_HLUNA(xb::Value(), xb::Value(), xb::Value(), false));
+  EXPECT_EQ(k.pending(), 0u);
+}
+
+TEST(TextTools, WaitBlockShowsItsWindowWhileItRuns) {
+  ServiceRuntime t;
+  const xb::Value w = xb::eval_text("H_NEWMESSAGE('', 5, 10, 9, 40, 'Calcul', 'HELP', {'Se calculeaza'})");
+  std::string during;
+  const xb::Value block(xb::make_block([&](std::span<const xb::Value>) {
+    xb::term().flush(true);
+    during = t.terminal->dump();
+    return xb::Value(42);
+  }));
+  EXPECT_EQ(H_WAITBLOCK(w, block).num(), 42);
+  EXPECT_NE(during.find("Se calculeaza"), std::string::npos);
+  EXPECT_NE(during.find("Asteptati !"), std::string::npos);
+  xb::term().flush(true);
+  EXPECT_EQ(t.terminal->dump().find("Se calculeaza"), std::string::npos);
 }
 
 }  // namespace

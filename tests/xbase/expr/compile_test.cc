@@ -260,6 +260,8 @@ TEST(Fields, ResolvedBeforeVariablesAndThroughAliases) {
       {"FIELD->NOSUCH", "E BASE/1003 NOSUCH"},
       {"NOAREA->SUMA", "E BASE/1002 NOAREA"},
       {"(\"NOAREA\")->(1)", "E BASE/1002 NOAREA"},
+      {"(-1)->SUMA", "E BASE/1002 -1"},
+      {"(99999)->SUMA", "E BASE/1003 SUMA"},  // an area with no table
       {"SUMA := 3", "N 3 d0"},  // assigns the field
       {"M->SUMA", "N 1 d0"},
       {"CONT->SUMA += 1", "N 101 d2"},

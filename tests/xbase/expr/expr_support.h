@@ -114,8 +114,8 @@ class FakeFields final : public FieldResolver {
   }
   int select(std::string_view alias) override {
     const int previous = current_;
-    if (!alias.empty() && alias.find_first_not_of("0123456789") == std::string_view::npos) {
-      current_ = std::stoi(std::string(alias));
+    if (!alias.empty() && alias.size() < 6 && alias.find_first_not_of("0123456789") == std::string_view::npos) {
+      current_ = std::stoi(std::string(alias));  // an area with no table when beyond the last
     } else {
       area(alias);
       for (std::size_t i = 0; i < areas_.size(); ++i) {

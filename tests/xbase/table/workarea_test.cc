@@ -415,3 +415,46 @@ TEST(WorkAreas, ExclusiveUseOfATableThatCannotBeWrittenFallsBackToShared) {
 
 }  // namespace
 }  // namespace xb::table
+
+namespace xb::table {
+namespace {
+
+TEST(WorkAreas, ClosingWritesPendingChangesWithKeysReadThroughTheArea) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("CODES.DBF"), {{"CODE", 'C', 6, 0}}));
+  ASSERT_TRUE(use(dir.file("CODES.DBF")));
+  IndexSpec upper;
+  upper.path = dir.file("UPCODE");
+  upper.key = "UPPER(CODE)";  // compiled: reads the field through the current area
+  current_table().create_index(upper);
+  current_table().append();
+  set_field("CODE", Value("abc"));
+  // Closed with the change still pending, then, separately, at the runtime's end.
+  work_areas().close(work_areas().current_number());
+  ASSERT_TRUE(use(dir.file("CODES.DBF"), {}, false, false, {dir.file("UPCODE")}));
+  EXPECT_TRUE(current_table().seek(Value("ABC")));
+  current_table().append();
+  set_field("CODE", Value("xyz"));
+}
+
+TEST(WorkAreas, TheRuntimeEndWritesPendingChangesOfEveryArea) {
+  TempDir dir;
+  {
+    TestRuntime t;
+    ASSERT_TRUE(create_table(dir.file("CODES.DBF"), {{"CODE", 'C', 6, 0}}));
+    ASSERT_TRUE(use(dir.file("CODES.DBF")));
+    IndexSpec upper;
+    upper.path = dir.file("UPCODE");
+    upper.key = "UPPER(CODE)";
+    current_table().create_index(upper);
+    current_table().append();
+    set_field("CODE", Value("xyz"));
+  }
+  TestRuntime t;
+  ASSERT_TRUE(use(dir.file("CODES.DBF"), {}, false, false, {dir.file("UPCODE")}));
+  EXPECT_TRUE(current_table().seek(Value("XYZ")));
+}
+
+}  // namespace
+}  // namespace xb::table

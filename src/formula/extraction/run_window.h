@@ -1,0 +1,31 @@
+// The window a run of extraction or recalculation shows while it works:
+// the statement, the row and column being computed, the error count, and
+// above the window's client area the pass ("CALCUL / n"). It is taken off
+// the screen when the object ends.
+#pragma once
+
+#include <string>
+
+#include "xbase/value.h"
+
+namespace formula::extraction {
+
+class RunWindow {
+ public:
+  // `title`: "EXTRAGERE" or "CALCUL / 1"; rows 6 to 16, columns 9 to 70.
+  explicit RunWindow(const std::string& title);
+  ~RunWindow();
+  RunWindow(const RunWindow&) = delete;
+  RunWindow& operator=(const RunWindow&) = delete;
+
+  // A line of the client area (0-based), cleared to the window's width.
+  void line(int row, const std::string& text);
+  // A text centred over the client width on the top frame row.
+  void banner(const std::string& text);
+
+ private:
+  xb::Value window_;
+  bool created_ = false;
+};
+
+}  // namespace formula::extraction

@@ -1,0 +1,288 @@
+#include "formula/extraction/extraction.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "extraction_fixture.h"
+#include "formula/accounts/database.h"
+#include "formula/extraction/runs.h"
+#include "xbase/term/keys.h"
+
+namespace formula::extraction {
+namespace {
+
+using testing::StatementFixture;
+using testing::Values;
+
+struct Extraction : StatementFixture {
+  Extraction() { ::unsetenv("STATION"); }
+  // Extracts statements through SEL_EXTRAGERE, answering " Da ".
+  void extract(std::vector<std::string> codes, const std::string& selection = "A001 --> Bilant") {
+    answer_yes();
+    SEL_EXTRAGERE(codes, selection);
+  }
+  // Runs the core on one statement with N passes.
+  RunEnd core(const std::string& statement, int passes, UnitFactor factor = std::nullopt) {
+    xb::PrivateFrame frame{"FSTR", "I_ERR"};
+    xb::rt().vars.assign("FSTR", xb::Value(""));
+    xb::rt().vars.assign("I_ERR", xb::Value(0));
+    accounts::DatabaseRun databases;
+    StatementRun run;
+    run.statement = statement;
+    run.passes = passes;
+    run.factor = factor;
+    xb::table::WorkArea& rndb = area("rndb");
+    rndb.lock_file();
+    rndb.set_order(1);
+    rndb.seek(xb::Value(statements::key_part(statement)));
+    const RunEnd end = EXTRAGERE(run);
+    list = xb::rt().vars.get("FSTR").str_or();
+    return end;
+  }
+  RunEnd recalc(const std::string& statement, int passes, char mode) {
+    xb::PrivateFrame frame{"FSTR", "I_ERR"};
+    xb::rt().vars.assign("FSTR", xb::Value(""));
+    xb::rt().vars.assign("I_ERR", xb::Value(0));
+    accounts::DatabaseRun databases;
+    StatementRun run;
+    run.statement = statement;
+    run.passes = passes;
+    run.mode = mode;
+    const RunEnd end = recalculate(run);
+    list = xb::rt().vars.get("FSTR").str_or();
+    return end;
+  }
+  std::string list;
+};
+
+// The statement of the end-to-end case: a balance, a credit balance and
+// their sum.
+void bilant(Extraction& f, const std::string& factor = "") {
+  f.statement("A001", "Bilant", factor);
+  f.title("A001", "000", {StatementFixture::number_column("Sold")});
+  f.data("A001", "010", {"sfd 411"});
+  f.data("A001", "020", {"sfc 401"});
+  f.data("A001", "030", {"rd 010 + 020"});
+}
+
+// Extraction of a statement from its accounting database: the values
+// right-aligned in their picture, the status letters, the rounding marks,
+// and an error list that closes with no errors.
+TEST(Extraction, EndToEnd) {
+  Extraction f;
+  bilant(f);
+  f.extract({"A001"});
+  const std::vector<Values> v = f.values("A001");
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].cells[0].substr(0, 15), "        1950.00");
+  EXPECT_EQ(v[1].cells[0].substr(0, 15), "         300.00");
+  EXPECT_EQ(v[2].cells[0].substr(0, 15), "        2250.00");
+  for (const Values& r : v) {
+    EXPECT_EQ(r.tr, std::string(15, ' '));
+    EXPECT_EQ(r.rot.substr(0, 2), " 0");
+  }
+  const std::string list = f.error_list();
+  EXPECT_NE(list.find(" -Lista erorilor de extragere - "), std::string::npos);
+  EXPECT_NE(list.find("\r\nSelectie: A001 --> Bilant\r\n"), std::string::npos);
+  EXPECT_EQ(list.substr(list.size() - 31), "\r\n\r\nNumar erori de extragere: 0");
+  EXPECT_EQ(xb::rt().vars.get("LSTERR").num_or(-1), 1);
+  EXPECT_FALSE(f.area("rndb").file_locked());
+  EXPECT_EQ(accounts::current_database(), nullptr);
+}
+
+// The unit factor scales primary numbers and marks their rounding; derived
+// cells add the shown values; a factor that is not an expression of a
+// number counts 1 and is listed.
+TEST(Extraction, UnitFactorAndRoundingMarks) {
+  struct Case {
+    const char* factor;
+    const char* primary;
+    const char* mark;
+    const char* derived;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {"0.001", "        1234.57", "+1", "        1236.52", ""},
+      {"", "     1234567.00", " 0", "     1236517.00", ""},
+      {"1/0.5", "     2469134.00", " 0", "     2473034.00", ""},
+      {"'x'", "     1234567.00", " 0", "     1236517.00", "FACTOR CONVERSIE ERONAT: 'x'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    Extraction f;
+    f.statement("A001", "Bilant", c.factor);
+    f.title("A001", "000", {StatementFixture::number_column("Sold")});
+    f.data("A001", "010", {"sfd 5121"});
+    f.data("A001", "020", {"sfd 411"});
+    f.data("A001", "030", {"rd 010 la 020"});
+    f.extract({"A001"});
+    const std::vector<Values> v = f.values("A001");
+    EXPECT_EQ(v[0].cells[0].substr(0, 15), c.primary);
+    EXPECT_EQ(v[0].rot.substr(0, 2), c.mark);
+    EXPECT_EQ(v[2].cells[0].substr(0, 15), c.derived);
+    EXPECT_EQ(f.error_list().find(c.listed) != std::string::npos, true) << f.error_list();
+  }
+}
+
+// Derived cells settle over passes: a chain read upwards needs three
+// passes; with fewer allowed the cell still changing is marked "?" with
+// "VALOARE NESTABILIZATA"; with none the derived cells keep their empty
+// value and recalculation does nothing.
+TEST(Extraction, PassesToAFixedPoint) {
+  struct Case {
+    int passes;
+    const char* row010;
+    const char* row020;
+    char status010;
+  };
+  const Case cases[] = {{10, "1950.00", "1950.00", ' '}, {2, "1950.00", "1950.00", ' '},
+                        {1, "0.00", "1950.00", '?'},     {0, "0.00", "0.00", ' '}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.passes);
+    Extraction f;
+    f.statement("A001", "Lant");
+    f.title("A001", "000", {StatementFixture::number_column("Sold")});
+    f.data("A001", "010", {"rd 020"});
+    f.data("A001", "020", {"rd 030"});
+    f.data("A001", "030", {"sfd 411"});
+    ASSERT_EQ(f.core("A001", c.passes), RunEnd::completed);
+    EXPECT_EQ(f.cell("A001", 0, 1), std::string(15 - std::string(c.row010).size(), ' ') + c.row010);
+    EXPECT_EQ(f.cell("A001", 1, 1), std::string(15 - std::string(c.row020).size(), ' ') + c.row020);
+    EXPECT_EQ(f.values("A001")[0].tr[0], c.status010);
+    EXPECT_EQ(f.list.find("VALOARE NESTABILIZATA") != std::string::npos, c.status010 == '?') << f.list;
+    if (c.passes == 0) {
+      EXPECT_EQ(f.recalc("A001", 0, 'C'), RunEnd::completed);
+      EXPECT_EQ(f.cell("A001", 1, 1), "           0.00");
+    }
+  }
+}
+
+// Recalculation recomputes derived cells; mode "R" leaves the manually
+// modifiable ones alone.
+TEST(Recalculation, ModeRLeavesManualCells) {
+  Extraction f;
+  f.statement("A001", "Bilant");
+  f.title("A001", "000", {StatementFixture::number_column("Sold")});
+  f.data("A001", "010", {"sfd 411"});
+  f.data("A001", "020", {"rd 010"}, "M");
+  ASSERT_EQ(f.core("A001", 10), RunEnd::completed);
+  xb::table::WorkArea& rndb = f.area("rndb");
+  rndb.seek(xb::Value(statements::rndb_key("A001", "020")));
+  rndb.put(rndb.field_index("C01"), xb::Value("           5.00"));
+  rndb.commit();
+  EXPECT_EQ(f.recalc("A001", 10, 'R'), RunEnd::completed);
+  EXPECT_EQ(f.cell("A001", 1, 1), "           5.00");
+  EXPECT_EQ(f.recalc("A001", 10, 'C'), RunEnd::completed);
+  EXPECT_EQ(f.cell("A001", 1, 1), "        1950.00");
+  EXPECT_EQ(f.values("A001")[1].tr[0], 'M');
+}
+
+// Cells that fail: their error lines (row, column, text, the formula at
+// column 61) and the status "?"; a number too wide for its column; a
+// posting sum called with a number from a bracketed formula.
+TEST(Extraction, FailedCellsAreListedAndMarked) {
+  Extraction f;
+  f.statement("A001", "Bilant");
+  f.title("A001", "000", {StatementFixture::number_column("Sold"), StatementFixture::number_column("Mic", 7, 2)});
+  f.data("A001", "040", {"sfd 999", "sfd 5121"});
+  f.data("A001", "050", {"(RUL(411,\"5\"))", "sfd 411"});
+  f.data("A001", "060", {"sfd 411 +", ""});
+  f.extract({"A001"});
+  const std::vector<Values> v = f.values("A001");
+  EXPECT_EQ(v[0].tr.substr(0, 2), "??");
+  EXPECT_EQ(v[0].cells[1].substr(0, 7), "****.**");
+  EXPECT_EQ(v[1].tr.substr(0, 2), "? ");
+  EXPECT_EQ(v[1].cells[1].substr(0, 7), "1950.00");
+  EXPECT_EQ(v[2].tr.substr(0, 2), "? ");
+  const std::string list = f.error_list();
+  const std::string line = " A001 040  1   CONT INEXISTENT: 999";
+  const auto at = list.find(line);
+  ASSERT_NE(at, std::string::npos) << list;
+  EXPECT_EQ(list.substr(at + 60, 7), "sfd 999");
+  EXPECT_NE(list.find(" A001 040  2   DEPASIRE FORMAT"), std::string::npos);
+  EXPECT_NE(list.find(" A001 050  1   RUL CU PARAMETRU ERONAT "), std::string::npos);
+  EXPECT_NE(list.find(" A001 060  1   EROARE DE SINTAXA !"), std::string::npos);
+  EXPECT_NE(list.find("Numar erori de extragere: 4"), std::string::npos);
+}
+
+// Values records are reused from the statement's old ones and appended
+// past them; a layout whose first column is unused still gives every data
+// row its record; "st" in one cell does not change the next cell's
+// statement.
+TEST(Extraction, RecordsReusedAppendedAndKeptInStep) {
+  struct Case {
+    int new_rows;
+    std::uint32_t records;  // of the table after the second extraction
+  };
+  for (const Case& c : {Case{3, 6}, Case{7, 8}}) {
+    SCOPED_TRACE(c.new_rows);
+    Extraction f;
+    f.statement("A001", "Bilant");
+    f.statement("A002", "Alta");
+    f.title("A001", "000", {StatementFixture::number_column("Sold")});
+    f.title("A002", "000", {StatementFixture::number_column("Sold")});
+    f.data("A002", "010", {"sid 411"});
+    for (int r = 1; r <= 5; ++r) f.data("A001", "0" + std::to_string(r) + "0", {"sfd 411"});
+    f.extract({"A002", "A001"});
+    EXPECT_EQ(f.area("rndb").lastrec(), 6u);
+    xb::table::WorkArea& drdb = f.area("drdb");
+    for (drdb.go_top(); !drdb.eof(); drdb.skip(1)) {
+      if (drdb.get(drdb.field_index("CODS")).str() == "A001" && drdb.get(drdb.field_index("TIP")).str() == "D") drdb.remove();
+    }
+    drdb.commit();
+    for (int r = 1; r <= c.new_rows; ++r) f.data("A001", "0" + std::to_string(r) + "5", {"sfd 411"});
+    f.extract({"A001"});
+    EXPECT_EQ(f.area("rndb").lastrec(), c.records);
+    const std::vector<Values> v = f.values("A001");
+    ASSERT_EQ(v.size(), static_cast<std::size_t>(c.new_rows));
+    EXPECT_EQ(v.back().row, "0" + std::to_string(c.new_rows) + "5 ");
+    EXPECT_EQ(v.back().cells[0].substr(0, 15), "        1950.00");
+    EXPECT_EQ(f.values("A002").size(), 1u);
+  }
+
+  Extraction f;
+  f.statement("A001", "Doua coloane");
+  f.statement("A002", "Alta");
+  f.title("A002", "000", {StatementFixture::number_column("Sold")});
+  f.data("A002", "010", {"sid 411"});
+  f.title("A001", "000", {statements::ColumnDefinition{}, StatementFixture::number_column("Sold")});
+  f.data("A001", "010", {"", "st A002 rd 010 col 1"});
+  f.data("A001", "020", {"", "rd 030"});
+  f.data("A001", "030", {"", "sfd 411"});
+  f.extract({"A002", "A001"});
+  const std::vector<Values> v = f.values("A001");
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].cells[1].substr(0, 15), "        1000.00");
+  EXPECT_EQ(v[1].cells[1].substr(0, 15), "        1950.00");
+  EXPECT_EQ(v[1].tr.substr(0, 2), "  ");
+}
+
+// Esc during a run ends it: the warning, the list closed as interrupted,
+// the lock released and the accounting tables closed.
+TEST(Extraction, EscInterrupts) {
+  Extraction f;
+  bilant(f);
+  f.console.script().key("Left").key("Enter").key("Esc").key("Enter");
+  SEL_EXTRAGERE({"A001"}, "A001 --> Bilant");
+  const std::string list = f.error_list();
+  EXPECT_EQ(list.substr(list.size() - 23), "\r\nExtragere intrerupta!");
+  EXPECT_FALSE(f.area("rndb").file_locked());
+  EXPECT_EQ(accounts::current_database(), nullptr);
+  EXPECT_EQ(xb::table::work_areas().find(201), nullptr);
+}
+
+// Answering " Nu " changes nothing; emptying deletes the statement's values.
+TEST(Extraction, NoAnswerAndEmptying) {
+  Extraction f;
+  bilant(f);
+  f.extract({"A001"});
+  f.console.script().key("Enter");
+  SEL_EXTRAGERE({"A001"}, "");
+  EXPECT_EQ(f.values("A001").size(), 3u);
+  f.answer_yes();
+  RNDB_GOLIRE("A001");
+  EXPECT_EQ(f.values("A001").size(), 0u);
+}
+
+}  // namespace
+}  // namespace formula::extraction
