@@ -132,7 +132,9 @@ void READ_DRDBSTR(std::string_view statement) {
     const int cods = area->field_index("CODS");
     const int saved_order = area->order();
     area->set_order(1);
-    for (; !area->eof() && area->raw(cods) == statement_key; area->skip(1)) rows->items.push_back(layout_row(*area));
+    for (; !area->eof() && area->raw(cods) == statement_key; area->skip(1)) {
+      if (!area->deleted()) rows->items.push_back(layout_row(*area));  // also with deleted records visible
+    }
     area->set_order(saved_order);
   }
   area->go_to(saved_record);

@@ -124,9 +124,9 @@ bool SR_TDRDB(std::string_view statement, std::string_view row) {
 
   area.set_order(1);
   if (!area.seek(xb::Value(key_part(statement) + key_part(row)), /*soft=*/true)) area.skip(-1);
-  while (!area.bof() && !area.eof() && area.raw(tip) != std::string_view(&kTitleRow, 1)) area.skip(-1);
-  const bool governed = !area.bof() && !area.eof() && area.raw(tip) == std::string_view(&kTitleRow, 1) &&
-                        area.raw(cods) == statement_key;
+  auto title = [&] { return !area.deleted() && area.raw(tip) == std::string_view(&kTitleRow, 1); };
+  while (!area.bof() && !area.eof() && !title()) area.skip(-1);
+  const bool governed = !area.bof() && !area.eof() && title() && area.raw(cods) == statement_key;
   if (!governed) area.go_to(saved_record);
   area.set_order(saved_order);
   return governed;

@@ -21,20 +21,26 @@ namespace statements::testing {
 
 using Fields = std::vector<std::pair<std::string, xb::Value>>;
 
-// Makes the six tables in `dir` and opens them in the running runtime.
-inline void open_statement_tables(const xb::testing::TempDir& dir) {
+// Opens the six tables of `dir` in the running runtime.
+inline void open_statement_tables(const xb::testing::TempDir& dir, bool shared) {
   int area = 1;
   for (const StatementTable& table : statement_tables()) {
-    EXPECT_TRUE(create_statement_table(table, dir.path));
     xb::table::WorkAreas& w = xb::table::work_areas();
     w.select(area++);
     xb::table::UseSpec spec;
     spec.path = dir.file(std::string(table.file) + ".DBF");
     spec.alias = std::string(table.alias);
     spec.indexes = {dir.file(std::string(table.index) + ".NTX")};
+    spec.mode.shared = shared;
     EXPECT_TRUE(w.use(spec));
   }
   xb::table::work_areas().select(1);
+}
+
+// Makes the six tables in `dir` and opens them in the running runtime.
+inline void open_statement_tables(const xb::testing::TempDir& dir) {
+  for (const StatementTable& table : statement_tables()) EXPECT_TRUE(create_statement_table(table, dir.path));
+  open_statement_tables(dir, false);
 }
 
 struct StatementTables {
@@ -52,7 +58,8 @@ struct StatementTables {
       a.put(i, value);
     }
     if (deleted) a.remove();
-    a.flush();
+    a.commit();
+    if (a.shared()) a.unlock(a.recno());
     return a.recno();
   }
 
