@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "xbase/registry.h"
+#include "framework/services/catalog.h"
+#include "framework/services/company.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/numbers.h"
 
@@ -30,12 +31,6 @@ std::string variable_text(std::string_view name) {
   const xb::Value v = xb::rt().vars.get(name);
   if (v.is_number()) return xb::number_text(v.number());
   return v.str_or();
-}
-
-// A routine of another part of the program, when this program has it.
-xb::Value call_if_present(std::string_view name, std::initializer_list<xb::Value> args) {
-  if (!xb::rt().registry->find(name)) return xb::Value();
-  return xb::call(name, args);
 }
 
 // The last component of a directory with or without its trailing separator.
@@ -121,8 +116,9 @@ std::string error_list_closing(ErrorListKind kind, int count, bool interrupted) 
 void C1_ERRLHEAD(std::string& text, std::string_view selection, ErrorListKind kind) {
   xb::VariableStore& vars = xb::rt().vars;
   ErrorListHeading h;
-  h.company = std::string(trimmed(call_if_present("X_SOCDATA", {xb::Value("SH_NAME")}).str_or()));
-  h.database = directory_name(item_text(vars.get("h_FilePathes"), 1));
+  h.company = std::string(trimmed(services::X_SOCDATA("SH_NAME").str_or()));
+  const std::optional<services::CatalogEntry> catalog = services::catalog_entry(1);
+  h.database = catalog ? directory_name(catalog->path) : std::string();
   const xb::Value identity = vars.get("H_APPLIDNT");
   h.program = item_text(identity, 2) + " " + item_text(identity, 3);
   h.period = vars.get("DATACURENTA").str_or();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/services/catalog.h"
+#include "framework/services/company.h"
 #include "support/test_runtime.h"
 #include "xbase/runtime.h"
 
@@ -123,12 +125,19 @@ TEST(ErrorListHeader, TakenFromTheRunningProgram) {
   xb::VariableStore& v = xb::rt().vars;
   v.assign("H_APPLIDNT", xb::Value(xb::make_array({xb::Value("maker"), xb::Value("VARMOLT"), xb::Value("V 3.30"),
                                                     xb::Value("2024")})));
-  v.assign("h_FilePathes", xb::Value(xb::make_array({xb::Value("/srv/date/DEMO2024/")})));
+  services::declare_catalog();
+  services::CatalogEntry files;
+  files.path = "/srv/date/DEMO2024/";
+  files.name = files.path + "FILES";
+  services::append_entry(files);
+  services::X_WRITE_XS("xSocObj", xb::Value(xb::make_array({xb::Value(xb::make_array(
+                                       {xb::Value("SH_NAME"), xb::Value("SC DEMO SRL")}))})));
   v.assign("DATACURENTA", xb::Value("Anul 2024"));
   std::string text = "\r\nline";
   C1_ERRLHEAD(text, "A001 --> Bilant", ErrorListKind::calculation);
   const std::vector<std::string> got = lines(text);
   ASSERT_EQ(got.size(), 9u);
+  EXPECT_EQ(got[0], "Societatea:   SC DEMO SRL");
   EXPECT_EQ(got[1], "Baza de date: DEMO2024");
   EXPECT_EQ(got[2], "VARMOLT V 3.30 -Lista erorilor de calcul - Anul 2024");
   EXPECT_EQ(got[3], "Selectie: A001 --> Bilant");

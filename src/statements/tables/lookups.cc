@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "statements/tables/encodings.h"
 #include "xbase/error.h"
@@ -52,14 +53,11 @@ std::string_view name_field(const StatementTable& table) {
   return {};
 }
 
-// The table's name for users, from the catalog slot that is its work area.
+// The table's name for users: its catalog slot's, which is its work area.
 std::string user_name_of(const WorkArea& area, const StatementTable& table) {
-  const xb::Value names = xb::rt().vars.get("h_UserNames");
-  if (names.is_array()) {
-    const std::string name = names.arr().at1(static_cast<std::size_t>(area.number())).str_or();
-    if (!name.empty()) return name;
-  }
-  return std::string(table.user_name);
+  const int slot = services::slot_of_area(area.number());
+  const std::string name = slot ? services::slot_user_name(slot) : std::string();
+  return name.empty() ? std::string(table.user_name) : name;
 }
 
 [[noreturn]] void end_for_damaged_index(const WorkArea& area, const StatementTable& table) {

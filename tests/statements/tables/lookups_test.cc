@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "framework/ui/ui_support.h"
 #include "statements/tables/layout_cache.h"
@@ -178,9 +179,13 @@ TEST(Lookup, ADamagedIndexEndsTheProgram) {
     StatementTables::statement("A001", "Bilant");
     StatementTables::statement("A002", "Cont de profit");
     if (*c.user_name) {
-      xb::rt().vars.assign("h_UserNames", xb::Value(xb::make_array({xb::Value(), xb::Value(), xb::Value(), xb::Value(),
-                                                                    xb::Value(), xb::Value(), xb::Value()})));
-      xb::rt().vars.get("h_UserNames").arr().items[2] = xb::Value(c.user_name);  // sitb is in area 3
+      services::declare_catalog();
+      for (const StatementTable& table : statement_tables()) {  // slots 1..6 as the areas
+        services::CatalogEntry entry;
+        entry.name = std::string(table.file);
+        entry.user_name = table.alias == "sitb" ? c.user_name : std::string(table.user_name);
+        services::append_entry(entry);
+      }
     }
     // The table changed without its index, then opened with it again.
     xb::table::WorkAreas& w = xb::table::work_areas();
