@@ -106,3 +106,34 @@ TEST(Mkdemo, ColourTableAndParameters) {
 
 }  // namespace
 }  // namespace mkdemo
+
+#include "mkdemo/full_demo.h"
+#include "statements/tables/layouts.h"
+
+namespace mkdemo {
+namespace {
+
+TEST(Mkdemo, TheFullDemoCataloguesTheStatementGroupAndItsDatabases) {
+  ServiceRuntime t;
+  xb::testing::TempDir root;
+  ::unsetenv("H_FIL0");
+  const std::string data = root.path + "/demo/";
+  ASSERT_EQ(make_full_demo(root.path + "/demo"), "");
+  services::testing::answer_contention_quietly();
+  services::load_catalog(data, kApplicationCode);
+  for (const char* alias : {"grsd", "grsi", "sitb", "drdb", "rndb", "corb"}) {
+    xb::ArrayPtr st = xb::make_array();
+    ASSERT_TRUE(services::H_USEALIAS(xb::Value(alias), st, "R", xb::Value(0))) << alias;
+    services::H_CLOSEALIAS(xb::Value(), st);
+  }
+  ASSERT_TRUE(services::H_USEALIAS(xb::Value("sitb"), nullptr, "R"));
+  EXPECT_EQ(xb::eval_text("SITB->(LASTREC())").num(), 3);  // the three demo statements
+  // The group's periods read databases inside the data directory.
+  ASSERT_TRUE(services::H_USEALIAS(xb::Value("grsi"), nullptr, "R"));
+  const std::string current = xb::eval_text("TRIM(GRSI->P02)").str();
+  EXPECT_TRUE(xb::rt().fs().exists(data + current + "/FILES.DBF") || xb::rt().fs().exists(current + "/FILES.DBF"))
+      << current;
+}
+
+}  // namespace
+}  // namespace mkdemo

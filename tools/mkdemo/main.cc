@@ -1,25 +1,46 @@
-// mkdemo DIR: builds a demo data directory at DIR (a new or empty
-// directory) for VARMOLT to start on.
+// mkdemo DIR                 builds the demo data directory at DIR (a new or
+//                            empty directory) for VARMOLT to start on.
+// mkdemo --ledger S|M|L DIR  builds one synthetic accounting database at DIR
+//                            (S: ~1,000 accounts / 20,000 postings, M: 10,000 /
+//                            300,000, L: 50,000 / 2,000,000).
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "framework/services/register.h"
-#include "mkdemo/demo_dir.h"
+#include "mkdemo/full_demo.h"
+#include "mkdemo/ledger.h"
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: mkdemo DIR\n       mkdemo --ledger S|M|L DIR\n");
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mkdemo DIR\n");
-    return 2;
-  }
+  const bool ledger = argc == 4 && std::strcmp(argv[1], "--ledger") == 0;
+  if (argc != 2 && !ledger) return usage();
+  const auto size = ledger ? mkdemo::ledger_size(argv[2]) : std::optional<mkdemo::LedgerSize>();
+  if (ledger && !size) return usage();
+
   xb::register_runtime_functions(*xb::process_registry());
   services::register_service_functions(*xb::process_registry());
   xb::Runtime runtime;
   xb::RuntimeScope scope(runtime);
   std::string error;
   try {
-    error = mkdemo::make_demo_directory(argv[1]);
+    if (ledger) {
+      const mkdemo::LedgerSummary made = mkdemo::make_ledger(argv[3], mkdemo::ledger_spec(*size));
+      std::printf("mkdemo: %s ledger at %s: %ld accounts, %ld postings\n", mkdemo::size_name(*size), argv[3],
+                  made.accounts, made.postings);
+    } else {
+      error = mkdemo::make_full_demo(argv[1]);
+    }
   } catch (const std::runtime_error& e) {
     error = e.what();
   } catch (const xb::ErrorException& e) {

@@ -1,0 +1,18 @@
+#include "mkdemo/full_demo.h"
+
+#include "mkdemo/demo_dir.h"
+#include "mkdemo/demo_statements.h"
+#include "mkdemo/statement_tables.h"
+
+namespace mkdemo {
+
+std::string make_full_demo(const std::string& dir) {
+  std::string error = make_demo_directory(dir);
+  if (!error.empty()) return error;
+  // Catalogued first, then filled: the demo group replaces the empty tables.
+  make_statement_tables(dir);
+  make_demo_statements(dir, LedgerSize::S);
+  return "";
+}
+
+}  // namespace mkdemo
