@@ -235,15 +235,28 @@ Value H_NEWPCMD(const Value& text, const Value& action, const Value& reserved, c
   return make_record({text, action, reserved, shortcut});
 }
 
-Value H_NEWPULLDOWN(const std::string& type, const Value& top, const Value& left, const Value& bottom,
-                    const Value& right, const Value& title, const Value& palette, const Value& commands,
-                    const Value& state) {
-  const std::string kind_type = type.find('p') == std::string::npos ? type + "p" : type;
+namespace {
+
+// A window of commands run by the pull-down loop, of kind `kind` ("p" or
+// "t"), with the given creation steps.
+Window command_window(char kind, const std::string& type, const Value& top, const Value& left,
+                      const Value& bottom, const Value& right, const Value& title, const Value& palette,
+                      const Value& commands, const Value& state) {
+  const std::string kind_type = type.find(kind) == std::string::npos ? type + kind : type;
   const Value st = state.deref().is_array() ? state.deref() : make_record({Value(1)});
   Window w(H_NEWWINDOW(kind_type, top, left, bottom, right, title, palette, commands, st, native(run)));
   w.put(Window::kKindData, Value(xb::make_array(3)));
   Key(element(w.exit_keys(), 1)).set_help(kEscBack);
   Key(element(w.func_keys(), 1)).set_action(menu_help_action());
+  return w;
+}
+
+}  // namespace
+
+Value H_NEWPULLDOWN(const std::string& type, const Value& top, const Value& left, const Value& bottom,
+                    const Value& right, const Value& title, const Value& palette, const Value& commands,
+                    const Value& state) {
+  Window w = command_window('p', type, top, left, bottom, right, title, palette, commands, state);
   w.put(Window::kCreate1, native(geometry));
   w.put(Window::kCreate2, native(paint));
   return w.value();
@@ -252,12 +265,7 @@ Value H_NEWPULLDOWN(const std::string& type, const Value& top, const Value& left
 Value H_NEWBUTTON(const std::string& type, const Value& top, const Value& left, const Value& bottom,
                   const Value& right, const Value& title, const Value& palette, const Value& commands,
                   const Value& state) {
-  const std::string kind_type = type.find('t') == std::string::npos ? type + "t" : type;
-  const Value st = state.deref().is_array() ? state.deref() : make_record({Value(1)});
-  Window w(H_NEWWINDOW(kind_type, top, left, bottom, right, title, palette, commands, st, native(run)));
-  w.put(Window::kKindData, Value(xb::make_array(3)));
-  Key(element(w.exit_keys(), 1)).set_help(kEscBack);
-  Key(element(w.func_keys(), 1)).set_action(menu_help_action());
+  Window w = command_window('t', type, top, left, bottom, right, title, palette, commands, state);
   w.put(Window::kCreate1, native(button_geometry));
   return w.value();
 }

@@ -26,6 +26,15 @@ Value command(const std::string& text, std::vector<std::string>* log, Value shor
   return H_NEWPCMD(Value(text), action, Value(), shortcut);
 }
 
+// An active window under the pop-ups, so that they give the screen back
+// to it.
+void open_caller() {
+  const Value caller =
+      H_NEWWINDOW("", Value(1), Value(1), Value(22), Value(78), Value("Apelant"), Value(), Value(), Value(), Value());
+  H_CREATEWINDOW(caller);
+  H_ACTWINDOW(caller);
+}
+
 Value pull_down(const Value& commands, const Value& state, const std::string& type = "") {
   return H_NEWPULLDOWN(type, Value(), Value(), Value(), Value(), Value(""), Value(), commands, state);
 }
@@ -132,10 +141,7 @@ TEST(PullDown, EndingOnEscLeavesTheScreenAsItWas) {
   Console c;
   c.mouse_on();
   xb::screen().fill(0, 0, 24, 79, '.', 0x07);
-  const Value caller =
-      H_NEWWINDOW("", Value(1), Value(1), Value(22), Value(78), Value("Apelant"), Value(), Value(), Value(), Value());
-  H_CREATEWINDOW(caller);
-  H_ACTWINDOW(caller);
+  open_caller();
   const xb::ScreenImage before = c.whole();
   c.script().key("Down").key("Esc");
   H_POPUPWINDOW(pull_down(make_record({command("Unu", nullptr), command("Doi", nullptr)}), Value()));
@@ -155,10 +161,7 @@ TEST(ButtonColumn, OneRowAtHalfTheScreenRunLikeAPullDown) {
   H_DESTROYWINDOW(centred.value());
 
   xb::screen().fill(0, 0, 24, 79, '.', 0x07);
-  const Value caller =
-      H_NEWWINDOW("", Value(1), Value(1), Value(22), Value(78), Value("Apelant"), Value(), Value(), Value(), Value());
-  H_CREATEWINDOW(caller);
-  H_ACTWINDOW(caller);
+  open_caller();
   const xb::ScreenImage before = c.whole();
   c.script().key("Down").key("Enter").key("Esc");
   Window placed(H_NEWBUTTON("", Value(3), Value(10), Value(), Value(), Value(""), Value(), list, state));
