@@ -314,9 +314,15 @@ bool Ntx::prev(Cursor& c) {
   return true;
 }
 
-bool Ntx::seek(Cursor& c, std::string_view key) {
-  Access a(*this, false);
-  const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
+// The one descent behind the seeks. On each page a binary search finds the
+// first position whose entry sorts after the target (`compare` gives the
+// entry's order against it; with `last` equal entries count as before it).
+// The cursor ends on the deepest position that holds such an entry or, with
+// `last`, on the entry just before the deepest position that has one before
+// it. Given `exact`, the descent stops on an entry equal to the target and
+// says so.
+template <class Compare>
+bool Ntx::descend_to(Cursor& c, Compare compare, bool last, bool* exact) {
   c.path.clear();
   c.on = false;
   std::size_t candidate = 0;
@@ -327,78 +333,15 @@ bool Ntx::seek(Cursor& c, std::string_view key) {
     int lo = 0, hi = count(p);
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (std::memcmp(item_key(p, mid), key.data(), len) < 0) lo = mid + 1;
+      const int order = compare(p, mid);
+      if (last ? order <= 0 : order < 0) lo = mid + 1;
       else hi = mid;
     }
     c.path.emplace_back(pg, lo);
-    if (lo < count(p)) candidate = c.path.size();
-    const std::uint32_t ch = child(p, lo);
-    if (!ch) break;
-    pg = ch;
-  }
-  if (!candidate) {
-    c.path.clear();
-    return false;
-  }
-  c.path.resize(candidate);
-  set_current(c);
-  return true;
-}
-
-bool Ntx::seek_last(Cursor& c, std::string_view key) {
-  Access a(*this, false);
-  const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
-  c.path.clear();
-  c.on = false;
-  std::size_t candidate = 0;
-  std::uint32_t pg = header_.root;
-  for (;;) {
-    if (c.path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
-    const std::uint8_t* p = page(pg);
-    int lo = 0, hi = count(p);  // first position whose key is > key
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (std::memcmp(item_key(p, mid), key.data(), len) <= 0) lo = mid + 1;
-      else hi = mid;
-    }
-    c.path.emplace_back(pg, lo);
-    if (lo > 0) candidate = c.path.size();
-    const std::uint32_t ch = child(p, lo);
-    if (!ch) break;
-    pg = ch;
-  }
-  if (!candidate) {
-    c.path.clear();
-    return false;
-  }
-  c.path.resize(candidate);
-  c.path.back().second -= 1;
-  set_current(c);
-  return true;
-}
-
-bool Ntx::seek_entry(Cursor& c, std::string_view key_in, std::uint32_t recno, bool& exact) {
-  Access a(*this, false);
-  const std::string key = padded(key_in);
-  exact = false;
-  c.path.clear();
-  c.on = false;
-  std::size_t candidate = 0;
-  std::uint32_t pg = header_.root;
-  for (;;) {
-    if (c.path.size() > kMaxDepth) corrupt(file_.path(), "index pages form a loop");
-    const std::uint8_t* p = page(pg);
-    int lo = 0, hi = count(p);
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (compare_entry(p, mid, key, recno) < 0) lo = mid + 1;
-      else hi = mid;
-    }
-    c.path.emplace_back(pg, lo);
-    if (lo < count(p)) {
+    if (last ? lo > 0 : lo < count(p)) {
       candidate = c.path.size();
-      if (compare_entry(p, lo, key, recno) == 0) {
-        exact = true;
+      if (exact && compare(p, lo) == 0) {
+        *exact = true;
         break;
       }
     }
@@ -411,8 +354,31 @@ bool Ntx::seek_entry(Cursor& c, std::string_view key_in, std::uint32_t recno, bo
     return false;
   }
   c.path.resize(candidate);
+  if (last) c.path.back().second -= 1;
   set_current(c);
   return true;
+}
+
+bool Ntx::seek(Cursor& c, std::string_view key) {
+  Access a(*this, false);
+  const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
+  return descend_to(
+      c, [&](const std::uint8_t* p, int i) { return std::memcmp(item_key(p, i), key.data(), len); }, false, nullptr);
+}
+
+bool Ntx::seek_last(Cursor& c, std::string_view key) {
+  Access a(*this, false);
+  const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
+  return descend_to(
+      c, [&](const std::uint8_t* p, int i) { return std::memcmp(item_key(p, i), key.data(), len); }, true, nullptr);
+}
+
+bool Ntx::seek_entry(Cursor& c, std::string_view key_in, std::uint32_t recno, bool& exact) {
+  Access a(*this, false);
+  const std::string key = padded(key_in);
+  exact = false;
+  return descend_to(
+      c, [&](const std::uint8_t* p, int i) { return compare_entry(p, i, key, recno); }, false, &exact);
 }
 
 bool Ntx::contains_key(std::string_view key) {

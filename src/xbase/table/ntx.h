@@ -124,6 +124,8 @@ class Ntx {
   void set_current(Cursor& c);
   void descend_first(Cursor& c, std::uint32_t page);
   void descend_last(Cursor& c, std::uint32_t page);
+  template <class Compare>
+  bool descend_to(Cursor& c, Compare compare, bool last, bool* exact);
   void check_order(const Cursor& c, const std::string& before, std::uint32_t before_recno, bool forward);
 
   Node load(std::uint32_t offset);
