@@ -17,6 +17,7 @@ namespace xb::table {
 namespace {
 
 using dbf::Field;
+using ::xb::testing::error_of_call;
 using ::xb::testing::field;
 using ::xb::testing::read_bytes;
 using ::xb::testing::run_command;
@@ -35,17 +36,6 @@ std::string hex(const std::string& bytes) {
     out += ' ';
   }
   return out;
-}
-
-// Runs `body` and gives the error it raised (gen_code None when none).
-template <class Body>
-Error error_of_call(Body&& body) {
-  try {
-    body();
-  } catch (const ErrorException& e) {
-    return e.error;
-  }
-  return Error{};
 }
 
 std::vector<Field> example_structure() {

@@ -21,6 +21,7 @@
 namespace xb::table {
 namespace {
 
+using ::xb::testing::error_of_call;
 using ::xb::testing::field;
 using ::xb::testing::field_key;
 using ::xb::testing::read_bytes;
@@ -30,16 +31,6 @@ using ::xb::testing::TempDir;
 using ::xb::testing::TestRuntime;
 using ::xb::testing::use;
 using ::xb::testing::write_bytes;
-
-template <class Body>
-Error error_of_call(Body&& body) {
-  try {
-    body();
-  } catch (const ErrorException& e) {
-    return e.error;
-  }
-  return Error{};
-}
 
 void put16(std::string& b, std::size_t at, unsigned v) {
   b[at] = static_cast<char>(v & 0xFF);

@@ -11,6 +11,7 @@
 namespace xb::table {
 namespace {
 
+using ::xb::testing::error_of_call;
 using ::xb::testing::field;
 using ::xb::testing::field_key;
 using ::xb::testing::set_field;
@@ -18,16 +19,6 @@ using ::xb::testing::Station;
 using ::xb::testing::TempDir;
 using ::xb::testing::TestRuntime;
 using ::xb::testing::use;
-
-template <class Body>
-Error error_of_call(Body&& body) {
-  try {
-    body();
-  } catch (const ErrorException& e) {
-    return e.error;
-  }
-  return Error{};
-}
 
 void make_table(const TempDir& dir) {
   ASSERT_TRUE(create_table(dir.file("SHARED.DBF"), {{"CODE", 'C', 6, 0}, {"AMOUNT", 'N', 10, 2}}));

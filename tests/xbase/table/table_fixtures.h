@@ -36,6 +36,16 @@ struct TempDir {
   std::string path;
 };
 
+// Runs `body` and gives the error it raised (gen_code None when none).
+template <class Body>
+Error error_of_call(Body&& body) {
+  try {
+    body();
+  } catch (const ErrorException& e) {
+    return e.error;
+  }
+  return Error{};
+}
 
 inline std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

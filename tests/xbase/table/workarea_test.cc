@@ -18,22 +18,13 @@
 namespace xb::table {
 namespace {
 
+using ::xb::testing::error_of_call;
 using ::xb::testing::field;
 using ::xb::testing::field_key;
 using ::xb::testing::set_field;
 using ::xb::testing::TempDir;
 using ::xb::testing::TestRuntime;
 using ::xb::testing::use;
-
-template <class Body>
-Error error_of_call(Body&& body) {
-  try {
-    body();
-  } catch (const ErrorException& e) {
-    return e.error;
-  }
-  return Error{};
-}
 
 // A ledger table: CODE C6, AMOUNT N10.2, with the given codes in order.
 WorkArea& make_ledger(const TempDir& dir, const std::vector<std::string>& codes, const std::string& name = "LEDGER") {
