@@ -410,15 +410,21 @@ TEST(WorkAreas, ExclusiveUseOfATableThatCannotBeWrittenFallsBackToShared) {
 namespace xb::table {
 namespace {
 
-TEST(WorkAreas, ClosingWritesPendingChangesWithKeysReadThroughTheArea) {
-  TestRuntime t;
-  TempDir dir;
+// CODES.DBF (CODE C6) made and opened with the new index UPCODE on
+// UPPER(CODE): a compiled key, so it reads the field through the current area.
+void open_codes_with_upper_index(const TempDir& dir) {
   ASSERT_TRUE(create_table(dir.file("CODES.DBF"), {{"CODE", 'C', 6, 0}}));
   ASSERT_TRUE(use(dir.file("CODES.DBF")));
   IndexSpec upper;
   upper.path = dir.file("UPCODE");
-  upper.key = "UPPER(CODE)";  // compiled: reads the field through the current area
+  upper.key = "UPPER(CODE)";
   current_table().create_index(upper);
+}
+
+TEST(WorkAreas, ClosingWritesPendingChangesWithKeysReadThroughTheArea) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(open_codes_with_upper_index(dir));
   current_table().append();
   set_field("CODE", Value("abc"));
   // Closed with the change still pending, then, separately, at the runtime's end.
@@ -433,12 +439,7 @@ TEST(WorkAreas, TheRuntimeEndWritesPendingChangesOfEveryArea) {
   TempDir dir;
   {
     TestRuntime t;
-    ASSERT_TRUE(create_table(dir.file("CODES.DBF"), {{"CODE", 'C', 6, 0}}));
-    ASSERT_TRUE(use(dir.file("CODES.DBF")));
-    IndexSpec upper;
-    upper.path = dir.file("UPCODE");
-    upper.key = "UPPER(CODE)";
-    current_table().create_index(upper);
+    ASSERT_NO_FATAL_FAILURE(open_codes_with_upper_index(dir));
     current_table().append();
     set_field("CODE", Value("xyz"));
   }
