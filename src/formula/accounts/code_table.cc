@@ -48,9 +48,12 @@ void CodeTable::reset(std::size_t width) {
   keys_.clear();
   // A table emptied for the next archive keeps its size: clearing memory
   // already in hand costs less than growing again through fresh memory.
-  const std::size_t size = std::max(slots_.size(), std::size_t{1} << kFirstBits);
-  slots_.assign(size, Slot{0, 0, 0});
-  shift_ = 64 - std::countr_zero(size);
+  if (slots_.size() == 0) {
+    slots_ = LargeArray<Slot>(std::size_t{1} << kFirstBits);  // fresh memory reads as zero
+  } else {
+    std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
+  }
+  shift_ = 64 - std::countr_zero(slots_.size());
 }
 
 std::uint64_t CodeTable::hash(const CodeKey& k) {
@@ -89,7 +92,7 @@ std::uint32_t CodeTable::find_or_add(const CodeKey& k, std::uint64_t h) {
 }
 
 void CodeTable::grow() {
-  slots_.assign(slots_.size() * 2, Slot{0, 0, 0});
+  slots_ = LargeArray<Slot>(slots_.size() * 2);
   --shift_;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t n = 0; n < keys_.size(); ++n) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "formula/accounts/large_array.h"
+
 namespace formula::accounts {
 
 // A code's bytes, zero past its width.
@@ -68,7 +70,7 @@ class CodeTable {
   std::size_t width_ = 0;
   bool narrow_ = true;  // no key has bits in the high half of its second word
   int shift_ = 0;       // slot = hash >> shift_
-  std::vector<Slot> slots_;
+  LargeArray<Slot> slots_;  // in huge pages: tables grow on several threads at once
   std::vector<CodeKey> keys_;
 };
 

@@ -1,8 +1,10 @@
 #include "formula/accounts/posting_index.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -207,23 +209,34 @@ void run_all(std::size_t n, Job job) {
   for (std::size_t i : left) job(i);
 }
 
+// The cores this process may run on.
+unsigned cores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 unsigned thread_count(unsigned asked, std::uint32_t records) {
   unsigned n = asked;
   if (n == 0) {
-    n = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMaxThreads);
+    n = std::min(std::max(cores(), 1u), kMaxThreads);
     n = std::min<unsigned>(n, std::max<std::uint32_t>(records / kRecordsPerThread, 1));
   }
   return std::max(std::min<unsigned>(n, records), 1u);
 }
 
-bool code_less(const CodeKey& x, const CodeKey& y) {
-  unsigned char bx[16], by[16];
-  std::memcpy(bx, &x.a, 8);
-  std::memcpy(bx + 8, &x.b, 8);
-  std::memcpy(by, &y.a, 8);
-  std::memcpy(by + 8, &y.b, 8);
-  return std::memcmp(bx, by, 16) < 0;
+// A code as two numbers that compare as its bytes do, and its number.
+struct OrderedCode {
+  std::uint64_t high, low;
+  std::uint32_t number;
+  bool operator<(const OrderedCode& o) const { return high != o.high ? high < o.high : low < o.low; }
+};
+
+std::uint64_t big_endian(std::uint64_t word) {
+  return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
 }
+
+OrderedCode ordered(const CodeKey& k, std::uint32_t number) { return {big_endian(k.a), big_endian(k.b), number}; }
 
 }  // namespace
 
@@ -288,15 +301,14 @@ PostingIndex::PostingIndex(xb::table::WorkArea& area, unsigned threads) {
     in_all[i].resize(own.size());
     all.numbers(own.keys(), in_all[i].data(), own.size());
   }
-  std::vector<std::uint32_t> order(all.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(),
-            [&](std::uint32_t x, std::uint32_t y) { return code_less(all.key(x), all.key(y)); });
+  std::vector<OrderedCode> order(all.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = ordered(all.key(k), k);
+  std::sort(order.begin(), order.end());
   std::vector<std::uint32_t> rank(all.size());
   codes_.resize(all.size());
   for (std::uint32_t k = 0; k < order.size(); ++k) {
-    rank[order[k]] = k;
-    codes_[k] = all.code(order[k]);
+    rank[order[k].number] = k;
+    codes_[k] = all.code(order[k].number);
   }
   for (unsigned i = 0; i < n; ++i) {
     Share& s = *shares[i];

@@ -11,7 +11,8 @@
 // prefix. Amounts are added in cents: the sums are exact.
 //
 // Building runs on several threads over consecutive shares of the records
-// when the archive is large and the machine has the cores: each thread
+// when the archive is large and the process has the cores (one thread per
+// 32,768 records, at most one per core and 8 in all): each thread
 // reads its share in blocks, numbers the codes it meets in a table of its
 // own, and the tables are merged afterwards. The index is the same
 // whatever the number of threads. The threads only read the file and fill
