@@ -67,11 +67,27 @@ Value geometry(std::span<const Value> args) {
   return Value();
 }
 
+// The button column: one row at the given top (default half the screen
+// height), as wide and placed as a pull-down; its commands are not painted.
+Value button_geometry(std::span<const Value> args) {
+  Window w(args[0]);
+  const xb::Screen& s = xb::screen();
+  const int top = std::max(w.at(Window::kTop).is_number() ? w.top() : s.max_row() / 2, 0);
+  w.put(Window::kTop, Value(top));
+  w.put(Window::kBottom, Value(top));
+  geometry(args);
+  w.set_rect(top, w.left(), top, w.right());
+  return Value();
+}
+
 void paint_command(const Window& w, int i, bool current) {
+  // A button column's single row holds no command rows.
+  const int row = first_row(w) + i - 1;
+  if (row >= w.bottom()) return;
   xb::Screen& s = xb::screen();
   const PCmd cmd(element(w.items(), static_cast<std::size_t>(i)));
   const int slot = H_SETCOLOR(current ? kSelected : kNormal);
-  s.put(first_row(w) + i - 1, command_column(w), H_PADR(Value(" " + cmd.text()), w.right() - w.left() - 1),
+  s.put(row, command_column(w), H_PADR(Value(" " + cmd.text()), w.right() - w.left() - 1),
         s.attr());
   H_SETCOLOR(slot);
 }
@@ -219,17 +235,38 @@ Value H_NEWPCMD(const Value& text, const Value& action, const Value& reserved, c
   return make_record({text, action, reserved, shortcut});
 }
 
-Value H_NEWPULLDOWN(const std::string& type, const Value& top, const Value& left, const Value& bottom,
-                    const Value& right, const Value& title, const Value& palette, const Value& commands,
-                    const Value& state) {
-  const std::string kind_type = type.find('p') == std::string::npos ? type + "p" : type;
+namespace {
+
+// A window of commands run by the pull-down loop, of kind `kind` ("p" or
+// "t"), with the given creation steps.
+Window command_window(char kind, const std::string& type, const Value& top, const Value& left,
+                      const Value& bottom, const Value& right, const Value& title, const Value& palette,
+                      const Value& commands, const Value& state) {
+  const std::string kind_type = type.find(kind) == std::string::npos ? type + kind : type;
   const Value st = state.deref().is_array() ? state.deref() : make_record({Value(1)});
   Window w(H_NEWWINDOW(kind_type, top, left, bottom, right, title, palette, commands, st, native(run)));
   w.put(Window::kKindData, Value(xb::make_array(3)));
   Key(element(w.exit_keys(), 1)).set_help(kEscBack);
   Key(element(w.func_keys(), 1)).set_action(menu_help_action());
+  return w;
+}
+
+}  // namespace
+
+Value H_NEWPULLDOWN(const std::string& type, const Value& top, const Value& left, const Value& bottom,
+                    const Value& right, const Value& title, const Value& palette, const Value& commands,
+                    const Value& state) {
+  Window w = command_window('p', type, top, left, bottom, right, title, palette, commands, state);
   w.put(Window::kCreate1, native(geometry));
   w.put(Window::kCreate2, native(paint));
+  return w.value();
+}
+
+Value H_NEWBUTTON(const std::string& type, const Value& top, const Value& left, const Value& bottom,
+                  const Value& right, const Value& title, const Value& palette, const Value& commands,
+                  const Value& state) {
+  Window w = command_window('t', type, top, left, bottom, right, title, palette, commands, state);
+  w.put(Window::kCreate1, native(button_geometry));
   return w.value();
 }
 

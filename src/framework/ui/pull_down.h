@@ -26,6 +26,14 @@ Value H_NEWPULLDOWN(const std::string& type, const Value& top, const Value& left
                     const Value& right, const Value& title, const Value& palette, const Value& commands,
                     const Value& state);
 
+// The button column (kind "t"): the same arguments and run as a pull-down,
+// on a single row at the given top (default half the screen height); its
+// commands are not painted. Nothing in the program opens one; it is offered
+// to stored expressions.
+Value H_NEWBUTTON(const std::string& type, const Value& top, const Value& left, const Value& bottom,
+                  const Value& right, const Value& title, const Value& palette, const Value& commands,
+                  const Value& state);
+
 // The next or previous command (`step` 1 or -1) that is not a separator,
 // wrapping; 0 when there is none but `from`.
 int next_command(const Value& commands, int from, int step);

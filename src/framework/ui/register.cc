@@ -237,6 +237,9 @@ void register_menus(xb::Registry& r) {
   r.add("H_NEWPULLDOWN", [](Args& a) {
     return H_NEWPULLDOWN(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
   });
+  r.add("H_NEWBUTTON", [](Args& a) {
+    return H_NEWBUTTON(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+  });
   r.add("H_NEWPCMD", [](Args& a) { return H_NEWPCMD(a[0], a[1], a[2], a[3]); });
   r.add("H_NEWOPTIONS", [](Args& a) {
     return H_NEWOPTIONS(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);

@@ -7,6 +7,7 @@
 #include "framework/ui/state.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
+#include "xbase/compile.h"
 
 namespace ui {
 namespace {
@@ -23,6 +24,15 @@ Value command(const std::string& text, std::vector<std::string>* log, Value shor
     });
   }
   return H_NEWPCMD(Value(text), action, Value(), shortcut);
+}
+
+// An active window under the pop-ups, so that they give the screen back
+// to it.
+void open_caller() {
+  const Value caller =
+      H_NEWWINDOW("", Value(1), Value(1), Value(22), Value(78), Value("Apelant"), Value(), Value(), Value(), Value());
+  H_CREATEWINDOW(caller);
+  H_ACTWINDOW(caller);
 }
 
 Value pull_down(const Value& commands, const Value& state, const std::string& type = "") {
@@ -131,14 +141,38 @@ TEST(PullDown, EndingOnEscLeavesTheScreenAsItWas) {
   Console c;
   c.mouse_on();
   xb::screen().fill(0, 0, 24, 79, '.', 0x07);
-  const Value caller =
-      H_NEWWINDOW("", Value(1), Value(1), Value(22), Value(78), Value("Apelant"), Value(), Value(), Value(), Value());
-  H_CREATEWINDOW(caller);
-  H_ACTWINDOW(caller);
+  open_caller();
   const xb::ScreenImage before = c.whole();
   c.script().key("Down").key("Esc");
   H_POPUPWINDOW(pull_down(make_record({command("Unu", nullptr), command("Doi", nullptr)}), Value()));
   EXPECT_TRUE(c.whole() == before);
+}
+
+TEST(ButtonColumn, OneRowAtHalfTheScreenRunLikeAPullDown) {
+  Console c;
+  std::vector<std::string> log;
+  const Value list = make_record({command("Unu", &log), command("Doi", &log)});
+  const Value state = make_record({Value(1)});
+  Window centred(H_NEWBUTTON("", Value(), Value(), Value(), Value(), Value(""), Value(), list, state));
+  H_CREATEWINDOW(centred.value());
+  EXPECT_EQ(centred.top(), 12);
+  EXPECT_EQ(centred.bottom(), 12);
+  EXPECT_EQ(centred.right() - centred.left() + 1, 7);  // the longest text + 4, as a pull-down
+  H_DESTROYWINDOW(centred.value());
+
+  xb::screen().fill(0, 0, 24, 79, '.', 0x07);
+  open_caller();
+  const xb::ScreenImage before = c.whole();
+  c.script().key("Down").key("Enter").key("Esc");
+  Window placed(H_NEWBUTTON("", Value(3), Value(10), Value(), Value(), Value(""), Value(), list, state));
+  EXPECT_FALSE(H_POPUPWINDOW(placed.value()).logical_or(true));
+  EXPECT_EQ(placed.top(), 3);
+  EXPECT_EQ(placed.bottom(), 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"Doi"}));
+  EXPECT_EQ(element(state, 1).num(), 2);
+  EXPECT_TRUE(c.whole() == before);
+  EXPECT_EQ(xb::eval_text("LEN(H_NEWBUTTON('', 2, 2, NIL, NIL, '', NIL, {}))").num(),
+            xb::eval_text("LEN(H_NEWPULLDOWN('', 2, 2, NIL, NIL, '', NIL, {}))").num());
 }
 
 }  // namespace
