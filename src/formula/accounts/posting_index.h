@@ -10,8 +10,18 @@
 // then reads only the postings whose debit account begins with the debit
 // prefix. Amounts are added in cents: the sums are exact.
 //
-// Memory: about 13 bytes per posting plus the codes, and twice that while
-// building. The index does not refer to the table once built.
+// Building runs on several threads over consecutive shares of the records
+// when the archive is large and the process has the cores (one thread per
+// 32,768 records, at most one per core and 8 in all): each thread
+// reads its share in blocks, numbers the codes it meets in a table of its
+// own, and the tables are merged afterwards. The index is the same
+// whatever the number of threads. The threads only read the file and fill
+// memory; a share a thread could not read whole is read again by the
+// calling thread through the table layer, which reports the failure.
+//
+// Memory: about 13 bytes per posting plus the codes, and 16 more per
+// record while building, kept for the next archive gathered in the same
+// runtime. The index does not refer to the table once built.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/accounts/large_array.h"
 #include "xbase/table/workarea.h"
 
 namespace formula::accounts {
@@ -26,8 +37,10 @@ namespace formula::accounts {
 class PostingIndex {
  public:
   // Reads the archive open in `area` (fields CONTDB, CONTCR, LUNA, VAL).
-  // Raises the table layer's error for a field that is missing.
-  explicit PostingIndex(xb::table::WorkArea& area);
+  // Raises the table layer's error for a field that is missing or a record
+  // that cannot be read. `threads`: how many threads build it; 0 lets the
+  // size of the archive and the cores of the machine decide.
+  explicit PostingIndex(xb::table::WorkArea& area, unsigned threads = 0);
 
   struct Sum {
     double value = 0;  // in money units
@@ -55,32 +68,6 @@ class PostingIndex {
       return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(cents_high)) << 32) |
                                        cents_low);
     }
-  };
-
-  // An array of many elements in memory of its own, asked for in huge
-  // pages where the system offers them (fewer page faults while it fills).
-  template <class T>
-  class LargeArray {
-   public:
-    LargeArray() = default;
-    explicit LargeArray(std::size_t n);
-    ~LargeArray();
-    LargeArray(LargeArray&& o) noexcept { swap(o); }
-    LargeArray& operator=(LargeArray&& o) noexcept {
-      swap(o);
-      return *this;
-    }
-    T& operator[](std::size_t i) { return data_[i]; }
-    const T& operator[](std::size_t i) const { return data_[i]; }
-    std::size_t size() const { return size_; }
-    std::size_t bytes() const { return mapped_; }
-
-   private:
-    void swap(LargeArray& o) noexcept;
-    T* data_ = nullptr;
-    std::size_t size_ = 0;
-    void* map_ = nullptr;
-    std::size_t mapped_ = 0;
   };
 
   std::vector<std::string> codes_;       // in code order, as stored (padded with blanks)
