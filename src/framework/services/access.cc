@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
 #include "framework/services/login.h"
 #include "framework/services/netuse.h"
@@ -30,14 +31,6 @@ struct AccessTestState {
 AccessTestState& access_state() { return xb::rt().state<AccessTestState>(); }
 
 bool utility_edition() { return xb::rt().state<platform::Edition>().linux_utility; }
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 // Step 1: the two passwords of the application's record.
 void read_passwords(AccessTestState& st) {

@@ -1,5 +1,6 @@
 #include "framework/services/app_records.h"
 
+#include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "framework/services/end.h"
@@ -13,14 +14,6 @@
 namespace services {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 std::string identity_item(std::size_t n) {
   const xb::Value id = xb::rt().vars.get("H_APPLIDNT");

@@ -1,5 +1,6 @@
 #include "framework/services/begin.h"
 
+#include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "framework/services/error_handler.h"
@@ -27,19 +28,6 @@ constexpr const char* kFrameworkAliases[] = {"fil0", "comp", "apl", "doc",  "lst
 struct BeginState {
   std::string data_dir;
 };
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
-
-std::string rtrim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 std::string application_code() { return rtrim(xb::rt().vars.get("H_APPLCODE").str_or()); }
 

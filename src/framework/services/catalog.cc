@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/services/blanks.h"
 #include "framework/services/end.h"
 #include "framework/services/netuse.h"
 #include "framework/services/paths.h"
@@ -18,14 +19,6 @@ namespace {
 constexpr const char* kArrays[] = {"h_FilePathes", "h_FileNames", "h_UserNames", "h_IndexFiles",
                                    "h_FileKey",    "h_AccesMode", "h_LogKey"};
 enum Element { kPath, kName, kUser, kIndexes, kKey, kMode, kLogKey };
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 xb::Array& array(Element e) {
   xb::Value v = xb::rt().vars.get(kArrays[e]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/services/blanks.h"
 #include "framework/services/station.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
@@ -11,14 +12,6 @@
 namespace services {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 std::string text_of(const xb::Value& v) { return v.is_string() ? trim(v.str()) : std::string(); }
 

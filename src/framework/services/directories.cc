@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/services/blanks.h"
 #include "framework/services/paths.h"
 #include "platform/workstation.h"
 #include "xbase/io/directories.h"
@@ -26,14 +27,6 @@ struct DirectoryStack {
 };
 
 bool utility_edition() { return xb::rt().state<platform::Edition>().linux_utility; }
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 bool give_rights(const std::string& path) {
   struct ::stat st;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
 #include "framework/services/netuse.h"
 #include "framework/services/paths.h"
@@ -17,14 +18,6 @@
 namespace services {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 std::string padded(std::string_view s, std::size_t n) {
   std::string out(s.substr(0, n));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
 #include "framework/services/date_tools.h"
 #include "framework/services/end.h"
@@ -46,14 +47,6 @@ std::string right(std::string s, std::size_t width) {
 std::string padded(std::string s, std::size_t width) {
   s.resize(width, ' ');
   return s;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
 }
 
 int jrn_slot() {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "framework/services/blanks.h"
 #include "framework/services/end.h"
 #include "xbase/stdlib/numbers.h"
 #include "xbase/stdlib/transform.h"
@@ -69,14 +70,6 @@ std::string swap_points(std::string s) {
     }
   }
   return s;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
 }
 
 }  // namespace

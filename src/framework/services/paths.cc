@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "framework/services/blanks.h"
 #include "framework/services/company.h"
 #include "framework/services/end.h"
 #include "framework/services/station.h"
@@ -18,20 +19,6 @@ namespace {
 
 // Tokens of a path.
 enum Token { kDrive = 1, kName = 2, kUp = 3, kSeparator = 4, kNetwork = 5, kEnd = 9 };
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
-
-std::string rtrim(std::string_view s) {
-  std::size_t b = s.size();
-  while (b > 0 && s[b - 1] == ' ') --b;
-  return std::string(s.substr(0, b));
-}
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

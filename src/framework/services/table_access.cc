@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "framework/services/netuse.h"
@@ -17,14 +18,6 @@ namespace services {
 namespace {
 
 constexpr int kFirstOutsideArea = 201;
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 std::vector<std::string> alias_list(const xb::Value& v) {
   std::vector<std::string> out;

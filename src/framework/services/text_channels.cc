@@ -1,5 +1,6 @@
 #include "framework/services/text_channels.h"
 
+#include "framework/services/blanks.h"
 #include "framework/services/directories.h"
 #include "framework/services/end.h"
 #include "xbase/io/file_error.h"
@@ -25,14 +26,6 @@ struct Channels {
 };
 
 Channels& channels() { return xb::rt().state<Channels>(); }
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 // Makes sure a character is ready in the buffer; false at the end.
 bool fill() {

@@ -8,6 +8,7 @@
 
 #include "framework/services/app_records.h"
 #include "framework/services/begin.h"
+#include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "framework/services/netuse.h"
@@ -33,6 +34,8 @@ namespace shell {
 
 namespace {
 
+using services::trim;
+
 constexpr const char* kBullet = "\xFE";  // the small square of code page 852
 
 struct InfoState {
@@ -42,14 +45,6 @@ struct InfoState {
 };
 
 InfoState& info_state() { return xb::rt().state<InfoState>(); }
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 // Clears a flag on every way out.
 class FlagUp {
