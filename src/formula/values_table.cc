@@ -15,15 +15,7 @@ namespace {
 
 constexpr std::string_view kValuesAlias = "rndb";
 
-xb::table::WorkArea& values_area() {
-  xb::table::WorkArea* area = xb::table::work_areas().find(kValuesAlias);
-  if (!area) {
-    xb::Error e = xb::Error::generic(xb::ErrorCode::NoAlias, "BASE", 1002, "Alias does not exist");
-    e.operation = std::string(kValuesAlias);
-    xb::raise_fatal(std::move(e));
-  }
-  return *area;
-}
+xb::table::WorkArea& values_area() { return xb::table::aliased_table(kValuesAlias); }
 
 int field_or_fail(xb::table::WorkArea& area, std::string_view name) {
   const int index = area.field_index(name);

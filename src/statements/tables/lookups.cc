@@ -14,17 +14,8 @@
 namespace statements {
 namespace {
 
+using xb::table::aliased_table;
 using xb::table::WorkArea;
-
-WorkArea& open_area(std::string_view alias) {
-  WorkArea* area = xb::table::work_areas().find(alias);
-  if (!area) {
-    xb::Error e = xb::Error::generic(xb::ErrorCode::NoAlias, "BASE", 1002, "Alias does not exist");
-    e.operation = std::string(alias);
-    xb::raise_fatal(std::move(e));
-  }
-  return *area;
-}
 
 // The fields whose texts, joined, make a table's key.
 std::vector<int> key_fields(WorkArea& area, const StatementTable& table) {
@@ -67,7 +58,7 @@ std::string user_name_of(const WorkArea& area, const StatementTable& table) {
 }  // namespace
 
 Lookup lookup(const StatementTable& table, std::string_view key) {
-  WorkArea& area = open_area(table.alias);
+  WorkArea& area = aliased_table(table.alias);
   const std::uint32_t saved_record = area.recno();
   const int saved_order = area.order();
   const std::vector<int> fields = key_fields(area, table);
@@ -113,7 +104,7 @@ Lookup VF_RNDB(std::string_view key) { return lookup(*statement_table("rndb"), k
 Lookup VF_CORB(std::string_view key) { return lookup(*statement_table("corb"), key); }
 
 bool SR_TDRDB(std::string_view statement, std::string_view row) {
-  WorkArea& area = open_area("drdb");
+  WorkArea& area = aliased_table("drdb");
   const std::uint32_t saved_record = area.recno();
   const int saved_order = area.order();
   const int cods = area.field_index("CODS");
@@ -131,7 +122,7 @@ bool SR_TDRDB(std::string_view statement, std::string_view row) {
 }
 
 std::string current_row_title() {
-  WorkArea& area = open_area("drdb");
+  WorkArea& area = aliased_table("drdb");
   return DRDB_TITLU(area.raw(area.field_index("TITLU")));
 }
 

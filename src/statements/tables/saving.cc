@@ -12,17 +12,8 @@
 namespace statements {
 namespace {
 
+using xb::table::aliased_table;
 using xb::table::WorkArea;
-
-WorkArea& open_area(std::string_view alias) {
-  WorkArea* area = xb::table::work_areas().find(alias);
-  if (!area) {
-    xb::Error e = xb::Error::generic(xb::ErrorCode::NoAlias, "BASE", 1002, "Alias does not exist");
-    e.operation = std::string(alias);
-    xb::raise_fatal(std::move(e));
-  }
-  return *area;
-}
 
 // Runs fn with the table's area current, then selects the caller's again.
 template <class Fn>
@@ -65,7 +56,7 @@ struct ParentLock {
   bool found = false;
 
   bool lock() {
-    WorkArea& area = open_area(alias);
+    WorkArea& area = aliased_table(alias);
     return in_area(area, [&] {
       xb::SettingGuard exact_seek(xb::rt().settings.softseek, false);
       const std::uint32_t before = area.recno();
@@ -81,12 +72,12 @@ struct ParentLock {
   }
   void unlock() {
     if (record == 0) return;
-    open_area(alias).unlock(record);
+    aliased_table(alias).unlock(record);
     record = 0;
   }
   bool unchanged() {
     if (!found) return false;
-    WorkArea& area = open_area(alias);
+    WorkArea& area = aliased_table(alias);
     area.go_to(record);
     const int counter = area.field_index("NB_UPD");
     return !area.deleted() && (counter < 0 || static_cast<int>(area.get(counter).num_or(0)) == parent.counter);
@@ -118,7 +109,7 @@ services::SaveSteps save_steps(std::string_view alias, const Parent& parent, boo
   steps.lock_related = [with_parent, parent_lock, file_alias, file_locked] {
     if (with_parent && !parent_lock->lock()) return false;
     if (!file_alias.empty()) {
-      WorkArea& area = open_area(file_alias);
+      WorkArea& area = aliased_table(file_alias);
       if (!in_area(area, [] { return services::H_FILLOCK(); })) {
         parent_lock->unlock();
         return false;
@@ -129,7 +120,7 @@ services::SaveSteps save_steps(std::string_view alias, const Parent& parent, boo
   };
   steps.unlock_related = [parent_lock, file_alias, file_locked] {
     if (*file_locked) {
-      open_area(file_alias).unlock();
+      aliased_table(file_alias).unlock();
       *file_locked = false;
     }
     parent_lock->unlock();
@@ -142,7 +133,7 @@ services::SaveSteps save_steps(std::string_view alias, const Parent& parent, boo
 
 services::SaveResult save_record(std::string_view alias, int counter, const std::function<void()>& write_fields,
                                  const Parent& parent) {
-  WorkArea& area = open_area(alias);
+  WorkArea& area = aliased_table(alias);
   const std::string statement = current_field(area, alias == "sitb" ? "COD" : "CODS");
   const services::SaveResult result =
       in_area(area, [&] { return services::save_edit(counter, write_fields, save_steps(alias, parent)); });
@@ -152,7 +143,7 @@ services::SaveResult save_record(std::string_view alias, int counter, const std:
 
 services::SaveResult add_record(std::string_view alias, std::string_view key, const std::function<void()>& write_fields,
                                 const Parent& parent, bool copying) {
-  WorkArea& area = open_area(alias);
+  WorkArea& area = aliased_table(alias);
   const StatementTable& table = *statement_table(alias);
   const std::string full_key(key);
   const services::SaveResult result = in_area(area, [&] {
@@ -168,7 +159,7 @@ services::SaveResult add_record(std::string_view alias, std::string_view key, co
 }
 
 services::SaveResult delete_record(std::string_view alias, int counter) {
-  WorkArea& area = open_area(alias);
+  WorkArea& area = aliased_table(alias);
   const std::string statement = current_field(area, alias == "sitb" ? "COD" : "CODS");
   const services::SaveResult result = in_area(area, [&] { return services::delete_record(counter); });
   if ((alias == "drdb" || alias == "sitb") && result == services::SaveResult::Saved) forget_layout(statement);

@@ -90,6 +90,12 @@ WorkArea& current_table() {
   return *a;
 }
 
+WorkArea& aliased_table(std::string_view alias) {
+  WorkArea* a = work_areas().find(alias);
+  if (!a) no_alias(alias);
+  return *a;
+}
+
 WorkArea* WorkAreas::find(int number) {
   auto it = areas_.find(number);
   return it == areas_.end() ? nullptr : it->second.get();

@@ -90,6 +90,9 @@ class WorkAreas final : public FieldResolver {
 WorkAreas& work_areas();
 // The current area's table, or raises "no table in use" (generic code 35).
 WorkArea& current_table();
+// The table open under an alias (or area number text), or raises "alias
+// does not exist" (BASE 1002) naming it.
+WorkArea& aliased_table(std::string_view alias);
 
 // Finds an existing file for a table or index name: the extension is added
 // when missing, a bare name is looked for in SET DEFAULT then SET PATH, and
