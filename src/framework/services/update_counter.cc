@@ -93,6 +93,31 @@ bool key_held_by_other(xb::table::WorkArea& area, const UniqueKey& unique) {
   return other;
 }
 
+// Changes the current record as an edit or a deletion does: the record's
+// lock and the others taken, the record checked against the counter the
+// buffer was read with (`changed_text` shown when it moved on), then
+// `change` done and committed between the log's "<" and ">" lines.
+SaveResult change_record(int buffer_counter, const SaveSteps& steps, const char* changed_text,
+                         const std::function<void(xb::table::WorkArea&)>& change) {
+  xb::table::WorkArea& area = xb::table::current_table();
+  Releases r;
+  if (!H_RECLOCK()) return SaveResult::NotLocked;
+  const std::uint32_t recno = area.recno();
+  r.add([&area, recno] { area.unlock(recno); });
+  if (!lock_others(steps, r)) return SaveResult::NotLocked;
+  if (record_counter() != buffer_counter || area.deleted() || !related_ok(steps)) {
+    r.release();
+    changed_message(changed_text);
+    return SaveResult::Changed;
+  }
+  log(steps, "<");
+  change(area);
+  area.commit();
+  log(steps, ">");
+  r.release();
+  return SaveResult::Saved;
+}
+
 }  // namespace
 
 int record_counter() {
@@ -115,24 +140,10 @@ int read_stable(const std::function<void()>& read_fields) {
 }
 
 SaveResult save_edit(int buffer_counter, const std::function<void()>& write_fields, const SaveSteps& steps) {
-  xb::table::WorkArea& area = xb::table::current_table();
-  Releases r;
-  if (!H_RECLOCK()) return SaveResult::NotLocked;
-  const std::uint32_t recno = area.recno();
-  r.add([&area, recno] { area.unlock(recno); });
-  if (!lock_others(steps, r)) return SaveResult::NotLocked;
-  if (record_counter() != buffer_counter || area.deleted() || !related_ok(steps)) {
-    r.release();
-    changed_message(kEditChanged);
-    return SaveResult::Changed;
-  }
-  log(steps, "<");
-  write_fields();
-  set_counter(area, next_counter(buffer_counter));
-  area.commit();
-  log(steps, ">");
-  r.release();
-  return SaveResult::Saved;
+  return change_record(buffer_counter, steps, kEditChanged, [&](xb::table::WorkArea& area) {
+    write_fields();
+    set_counter(area, next_counter(buffer_counter));
+  });
 }
 
 SaveResult add_record(const std::function<bool()>& key_exists, const std::function<void()>& write_fields,
@@ -173,23 +184,7 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
 }
 
 SaveResult delete_record(int buffer_counter, const SaveSteps& steps) {
-  xb::table::WorkArea& area = xb::table::current_table();
-  Releases r;
-  if (!H_RECLOCK()) return SaveResult::NotLocked;
-  const std::uint32_t recno = area.recno();
-  r.add([&area, recno] { area.unlock(recno); });
-  if (!lock_others(steps, r)) return SaveResult::NotLocked;
-  if (record_counter() != buffer_counter || area.deleted() || !related_ok(steps)) {
-    r.release();
-    changed_message(kDeleteChanged);
-    return SaveResult::Changed;
-  }
-  log(steps, "<");
-  area.remove();
-  area.commit();
-  log(steps, ">");
-  r.release();
-  return SaveResult::Saved;
+  return change_record(buffer_counter, steps, kDeleteChanged, [](xb::table::WorkArea& area) { area.remove(); });
 }
 
 }  // namespace services
