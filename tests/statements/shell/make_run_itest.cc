@@ -4,11 +4,10 @@
 // lines once the terminal is back.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "statements/shell/program_support.h"
+#include "support/tmux_pane.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace shell {
@@ -26,40 +25,6 @@ std::string source_dir() {
   return cache.substr(at + key.size(), cache.find('\n', at) - at - key.size());
 }
 
-class Tmux {
- public:
-  explicit Tmux(const fs::path& dir) : socket_("varmolt-run-" + std::to_string(::getpid())), config_(dir / "tmux.conf") {
-    std::ofstream(config_) << "set -g default-terminal screen\nset -g remain-on-exit on\nset -g history-limit 0\n";
-  }
-  ~Tmux() { run("kill-server"); }
-
-  std::string run(const std::string& args) {
-    const std::string cmd = "env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f " + quoted(config_.string()) + " " +
-                            args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
-  }
-  std::string screen() { return run("capture-pane -p -t run"); }
-  bool wait_for(const std::string& text, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-  fs::path config_;
-};
-
 TEST(MakeRun, MakesTheDemoDirectoryAndShowsTheMainMenuOnTheTerminal) {
   if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   if (std::system("make --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "make is not installed";
@@ -69,7 +34,7 @@ TEST(MakeRun, MakesTheDemoDirectoryAndShowsTheMainMenuOnTheTerminal) {
   const fs::path demo = fs::path(dir.path) / "demo";
   const fs::path result = fs::path(dir.path) / "result";
   {
-    Tmux tmux(dir.path);
+    xb::testing::TmuxPane tmux(dir.path, "run");
     const std::string command = "env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS LC_ALL=C.UTF-8 sh -c " +
                                 quoted("make -s -C " + quoted(source) + " run BUILD=" + quoted(testing::build_dir().string()) +
                                        " DEMO=" + quoted(demo.string()) + "; echo \"exit $?\" > " + quoted(result.string()));
@@ -90,10 +55,7 @@ TEST(MakeRun, MakesTheDemoDirectoryAndShowsTheMainMenuOnTheTerminal) {
     ASSERT_TRUE(tmux.wait_for("sfirsit :", 10)) << tmux.screen();
     const std::string end = tmux.screen();
     EXPECT_NE(end.find("VARMOLT V 3.30 inceput : "), std::string::npos) << end;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(result) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    xb::testing::poll_until([&] { return fs::exists(result); }, 10);
   }
   EXPECT_EQ(testing::read_file(result), "exit 0\n");
 }

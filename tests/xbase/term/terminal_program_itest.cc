@@ -6,16 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "support/test_runtime.h"
+#include "support/tmux_pane.h"
 #include "xbase/registry.h"
 #include "xbase/term/term.h"
 #include "xbase/term/terminal_session.h"
@@ -24,6 +22,7 @@ namespace xb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::quoted;
 
 // The program: a double box titled in 852 letters, a line in another
 // colour, and the code of every key pressed until Esc.
@@ -57,55 +56,13 @@ TEST(TerminalDemo, DISABLED_Program) {
   std::ofstream(result) << "exit " << code << "\n";
 }
 
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-class Tmux {
- public:
-  explicit Tmux(const fs::path& dir) : socket_("varmolt-term-" + std::to_string(::getpid())), config_(dir / "tmux.conf") {
-    std::ofstream(config_) << "set -g default-terminal screen\nset -g remain-on-exit on\nset -g history-limit 0\n";
-  }
-  ~Tmux() { run("kill-server"); }
-
-  // Runs a tmux command; gives its standard output.
-  std::string run(const std::string& args) {
-    const std::string cmd = "env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f " + quoted(config_.string()) + " " +
-                            args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
-  }
-  std::string screen(bool escapes = false) { return run(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t demo"); }
-  // Polls the pane until the text shows, for up to ten seconds.
-  bool wait_for(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-  fs::path config_;
-};
-
 TEST(TerminalProgram, ShowsBoxCharactersAndAnswersKeysUnderTmux) {
   if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   const fs::path dir = fs::temp_directory_path() / ("term_program_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path result = dir / "result.txt";
   {
-    Tmux tmux(dir);
+    testing::TmuxPane tmux(dir, "demo");
     const std::string program = "env -u TMUX LC_ALL=C.UTF-8 VARMOLT_TERM_DEMO=" + quoted(result.string()) + " " +
                                 quoted(fs::read_symlink("/proc/self/exe").string()) +
                                 " --gtest_filter=TerminalDemo.DISABLED_Program --gtest_also_run_disabled_tests";
@@ -130,10 +87,7 @@ TEST(TerminalProgram, ShowsBoxCharactersAndAnswersKeysUnderTmux) {
       EXPECT_TRUE(tmux.wait_for(k.shown)) << k.keys << "\n" << tmux.screen();
     }
     tmux.run("send-keys -t demo Escape");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(result) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    testing::poll_until([&] { return fs::exists(result); }, 10);
   }
   std::ifstream in(result);
   std::string line;
