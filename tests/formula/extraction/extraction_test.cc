@@ -23,23 +23,25 @@ struct Extraction : StatementFixture {
   }
   // Runs the core on one statement with N passes.
   RunEnd core(const std::string& statement, int passes, UnitFactor factor = std::nullopt) {
-    xb::PrivateFrame frame{"FSTR", "I_ERR"};
-    xb::rt().vars.assign("FSTR", xb::Value(""));
-    xb::rt().vars.assign("I_ERR", xb::Value(0));
-    accounts::DatabaseRun databases;
-    StatementRun run;
-    run.statement = statement;
-    run.passes = passes;
-    run.factor = factor;
-    xb::table::WorkArea& rndb = area("rndb");
-    rndb.lock_file();
-    rndb.set_order(1);
-    rndb.seek(xb::Value(statements::key_part(statement)));
-    const RunEnd end = EXTRAGERE(run);
-    list = xb::rt().vars.get("FSTR").str_or();
-    return end;
+    return listed_run(statement, passes, [&](StatementRun& run) {
+      run.factor = factor;
+      xb::table::WorkArea& rndb = area("rndb");
+      rndb.lock_file();
+      rndb.set_order(1);
+      rndb.seek(xb::Value(statements::key_part(statement)));
+      return EXTRAGERE(run);
+    });
   }
   RunEnd recalc(const std::string& statement, int passes, char mode) {
+    return listed_run(statement, passes, [&](StatementRun& run) {
+      run.mode = mode;
+      return recalculate(run);
+    });
+  }
+  // Runs `body` on a run of the statement with N passes, under fresh FSTR
+  // and I_ERR, and keeps the error list it leaves in FSTR.
+  template <class Body>
+  RunEnd listed_run(const std::string& statement, int passes, Body&& body) {
     xb::PrivateFrame frame{"FSTR", "I_ERR"};
     xb::rt().vars.assign("FSTR", xb::Value(""));
     xb::rt().vars.assign("I_ERR", xb::Value(0));
@@ -47,8 +49,7 @@ struct Extraction : StatementFixture {
     StatementRun run;
     run.statement = statement;
     run.passes = passes;
-    run.mode = mode;
-    const RunEnd end = recalculate(run);
+    const RunEnd end = body(run);
     list = xb::rt().vars.get("FSTR").str_or();
     return end;
   }
