@@ -169,15 +169,10 @@ bool create_table(const std::string& path, std::vector<dbf::Field> fields) {
   h.year = y, h.month = m, h.day = d;
   std::vector<std::uint8_t> bytes = dbf::build_header(h);
   bytes.push_back(dbf::kEndOfFile);
-  for (;;) {
-    const int fd = fs.open(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) {
-      if (raise_retry(table_error(ErrorCode::Create, sub::kCreate, path, "Create error", -fd))) continue;
-      return false;
-    }
-    File f(fs, fd, path, true);
+  {
+    const File f = create_file(fs, path);
+    if (!f.is_open()) return false;
     f.write_at(bytes.data(), bytes.size(), 0);
-    break;
   }
   if (h.version == dbf::kVersionMemo) {
     const bool upper = base_name(path).find(".dbf") == std::string::npos;

@@ -1,7 +1,5 @@
 #include "xbase/table/dbt.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -74,20 +72,13 @@ std::uint32_t Dbt::write(std::uint32_t old_block, std::string_view text) {
 }
 
 bool create_memo_file(const std::string& path) {
-  FileSystem& fs = rt().fs();
-  for (;;) {
-    const int fd = fs.open(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) {
-      if (raise_retry(table_error(ErrorCode::Create, sub::kCreate, path, "Create error", -fd))) continue;
-      return false;
-    }
-    File f(fs, fd, path, true);
-    std::uint8_t header[dbt::kBlockSize] = {};
-    dbf::put32(header, 1);
-    header[dbt::kVersionOffset] = dbt::kVersion;
-    f.write_at(header, sizeof header, 0);
-    return true;
-  }
+  const File f = create_file(rt().fs(), path);
+  if (!f.is_open()) return false;
+  std::uint8_t header[dbt::kBlockSize] = {};
+  dbf::put32(header, 1);
+  header[dbt::kVersionOffset] = dbt::kVersion;
+  f.write_at(header, sizeof header, 0);
+  return true;
 }
 
 }  // namespace xb::table

@@ -1,11 +1,21 @@
 #include "xbase/table/file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "xbase/names.h"
 #include "xbase/table/errors.h"
 
 namespace xb::table {
+
+File create_file(FileSystem& fs, const std::string& path) {
+  for (;;) {
+    const int fd = fs.open(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (fd >= 0) return File(fs, fd, path, true);
+    if (!raise_retry(table_error(ErrorCode::Create, sub::kCreate, path, "Create error", -fd))) return File();
+  }
+}
 
 File& File::operator=(File&& o) noexcept {
   if (this != &o) {

@@ -52,6 +52,11 @@ class File {
   bool writable_ = false;
 };
 
+// Creates a file (emptied when it was there) for reading and writing. A
+// failure goes to the error block as "Create error" and is tried again while
+// the block asks for it; a closed File when it gives up.
+File create_file(FileSystem& fs, const std::string& path);
+
 // ---- File names ------------------------------------------------------------
 
 // Adds `ext` (".dbf") when the last path component has no extension.

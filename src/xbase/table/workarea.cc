@@ -1,7 +1,5 @@
 #include "xbase/table/workarea.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -732,17 +730,11 @@ bool WorkArea::create_index(const IndexSpec& spec) {
     e.operation = spec.key;
     raise_fatal(std::move(e));
   }
-  FileSystem& fs = dbf_->file().fs();
-  int fd = -1;
-  for (;;) {
-    fd = fs.open(file, O_RDWR | O_CREAT | O_TRUNC, 0666);
-    if (fd >= 0) break;
-    if (!raise_retry(table_error(ErrorCode::Create, sub::kCreate, file, "Create error", -fd))) {
-      owner_.neterr = true;
-      return false;
-    }
+  File f = create_file(dbf_->file().fs(), file);
+  if (!f.is_open()) {
+    owner_.neterr = true;
+    return false;
   }
-  File f(fs, fd, file, true);
   Ntx::write_empty(f, h);
   auto order = open_order(std::make_unique<Ntx>(std::move(f), fresh_reads()), key, condition);
   build(*order);
