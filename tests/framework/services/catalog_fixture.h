@@ -35,59 +35,61 @@ inline void put(xb::table::WorkArea& a, const std::string& field, const xb::Valu
   a.put(a.field_index(field), v);
 }
 
-// Writes a catalog table (FILES.DBF or a local one) with the rows given.
-inline void make_catalog(const std::string& path, const std::vector<CatalogRow>& rows) {
+// Makes a table of the given structure and opens it in a new area under
+// `alias` for `fill` to write; then closes it and selects the area that was
+// current before.
+template <class Fill>
+void build_table(const std::string& path, const std::vector<xb::dbf::Field>& fields, const std::string& alias,
+                 Fill&& fill) {
   xb::table::WorkAreas& w = xb::table::work_areas();
   const int was = w.current_number();
-  ASSERT_TRUE(xb::table::create_table(path, catalog_structure()));
+  ASSERT_TRUE(xb::table::create_table(path, fields));
   xb::table::UseSpec spec;
   spec.path = path;
-  spec.alias = "MKCAT";
+  spec.alias = alias;
   spec.new_area = true;
   ASSERT_TRUE(w.use(spec));
   xb::table::WorkArea& a = *w.current();
-  for (const CatalogRow& r : rows) {
-    a.append();
-    put(a, "ALIAS", xb::Value(r.alias));
-    put(a, "NAME", xb::Value(r.name));
-    put(a, "PATH", xb::Value(r.path));
-    put(a, "USER", xb::Value(r.user));
-    put(a, "OPEN", xb::Value(r.open));
-    for (std::size_t i = 0; i < r.indexes.size(); ++i) put(a, "INDF" + std::to_string(i + 1), xb::Value(r.indexes[i]));
-    for (std::size_t i = 0; i < r.keys.size(); ++i) put(a, "INDK" + std::to_string(i + 1), xb::Value(r.keys[i]));
-    if (r.deleted) a.remove();
-  }
+  fill(a);
   w.close(a.number());
   w.select(was);
+}
+
+// Writes a catalog table (FILES.DBF or a local one) with the rows given.
+inline void make_catalog(const std::string& path, const std::vector<CatalogRow>& rows) {
+  build_table(path, catalog_structure(), "MKCAT", [&](xb::table::WorkArea& a) {
+    for (const CatalogRow& r : rows) {
+      a.append();
+      put(a, "ALIAS", xb::Value(r.alias));
+      put(a, "NAME", xb::Value(r.name));
+      put(a, "PATH", xb::Value(r.path));
+      put(a, "USER", xb::Value(r.user));
+      put(a, "OPEN", xb::Value(r.open));
+      for (std::size_t i = 0; i < r.indexes.size(); ++i) put(a, "INDF" + std::to_string(i + 1), xb::Value(r.indexes[i]));
+      for (std::size_t i = 0; i < r.keys.size(); ++i) put(a, "INDK" + std::to_string(i + 1), xb::Value(r.keys[i]));
+      if (r.deleted) a.remove();
+    }
+  });
 }
 
 // A table CODE C4, NAME C20, NB_UPD N3 with an index on CODE (when `index`
 // names one), holding the given codes in that order.
 inline void make_coded_table(const std::string& path, const std::string& index, const std::vector<std::string>& codes) {
-  xb::table::WorkAreas& w = xb::table::work_areas();
-  const int was = w.current_number();
-  ASSERT_TRUE(xb::table::create_table(path + ".DBF", {{"CODE", 'C', 4, 0, 0}, {"NAME", 'C', 20, 0, 0},
-                                                      {"NB_UPD", 'N', 3, 0, 0}}));
-  xb::table::UseSpec spec;
-  spec.path = path;
-  spec.alias = "MKTAB";
-  spec.new_area = true;
-  ASSERT_TRUE(w.use(spec));
-  xb::table::WorkArea& a = *w.current();
-  for (const std::string& c : codes) {
-    a.append();
-    put(a, "CODE", xb::Value(c));
-    put(a, "NAME", xb::Value("name " + c));
-    put(a, "NB_UPD", xb::Value(0));
-  }
-  if (!index.empty()) {
-    xb::table::IndexSpec s;
-    s.path = index;
-    s.key = "CODE";
-    ASSERT_TRUE(a.create_index(s));
-  }
-  w.close(a.number());
-  w.select(was);
+  const std::vector<xb::dbf::Field> fields = {{"CODE", 'C', 4, 0, 0}, {"NAME", 'C', 20, 0, 0}, {"NB_UPD", 'N', 3, 0, 0}};
+  build_table(path + ".DBF", fields, "MKTAB", [&](xb::table::WorkArea& a) {
+    for (const std::string& c : codes) {
+      a.append();
+      put(a, "CODE", xb::Value(c));
+      put(a, "NAME", xb::Value("name " + c));
+      put(a, "NB_UPD", xb::Value(0));
+    }
+    if (!index.empty()) {
+      xb::table::IndexSpec s;
+      s.path = index;
+      s.key = "CODE";
+      ASSERT_TRUE(a.create_index(s));
+    }
+  });
 }
 
 // The program's answers to contention: an open refused by rights or by
@@ -110,21 +112,12 @@ using Row = std::vector<std::pair<std::string, xb::Value>>;
 
 // A table of the given structure holding the rows (by field name).
 inline void make_table(const std::string& path, const std::vector<xb::dbf::Field>& fields, const std::vector<Row>& rows) {
-  xb::table::WorkAreas& w = xb::table::work_areas();
-  const int was = w.current_number();
-  ASSERT_TRUE(xb::table::create_table(path, fields));
-  xb::table::UseSpec spec;
-  spec.path = path;
-  spec.alias = "MKROWS";
-  spec.new_area = true;
-  ASSERT_TRUE(w.use(spec));
-  xb::table::WorkArea& a = *w.current();
-  for (const Row& row : rows) {
-    a.append();
-    for (const auto& [field, value] : row) put(a, field, value);
-  }
-  w.close(a.number());
-  w.select(was);
+  build_table(path, fields, "MKROWS", [&](xb::table::WorkArea& a) {
+    for (const Row& row : rows) {
+      a.append();
+      for (const auto& [field, value] : row) put(a, field, value);
+    }
+  });
 }
 
 inline xb::table::WorkArea& area(int n) { return *xb::table::work_areas().find(n); }
