@@ -12,6 +12,7 @@
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/dbf.h"
+#include "xbase/table/table_fixtures.h"
 
 namespace services::testing {
 
@@ -35,29 +36,9 @@ inline void put(xb::table::WorkArea& a, const std::string& field, const xb::Valu
   a.put(a.field_index(field), v);
 }
 
-// Makes a table of the given structure and opens it in a new area under
-// `alias` for `fill` to write; then closes it and selects the area that was
-// current before.
-template <class Fill>
-void build_table(const std::string& path, const std::vector<xb::dbf::Field>& fields, const std::string& alias,
-                 Fill&& fill) {
-  xb::table::WorkAreas& w = xb::table::work_areas();
-  const int was = w.current_number();
-  ASSERT_TRUE(xb::table::create_table(path, fields));
-  xb::table::UseSpec spec;
-  spec.path = path;
-  spec.alias = alias;
-  spec.new_area = true;
-  ASSERT_TRUE(w.use(spec));
-  xb::table::WorkArea& a = *w.current();
-  fill(a);
-  w.close(a.number());
-  w.select(was);
-}
-
 // Writes a catalog table (FILES.DBF or a local one) with the rows given.
 inline void make_catalog(const std::string& path, const std::vector<CatalogRow>& rows) {
-  build_table(path, catalog_structure(), "MKCAT", [&](xb::table::WorkArea& a) {
+  xb::testing::build_table(path, catalog_structure(), "MKCAT", [&](xb::table::WorkArea& a) {
     for (const CatalogRow& r : rows) {
       a.append();
       put(a, "ALIAS", xb::Value(r.alias));
@@ -76,7 +57,7 @@ inline void make_catalog(const std::string& path, const std::vector<CatalogRow>&
 // names one), holding the given codes in that order.
 inline void make_coded_table(const std::string& path, const std::string& index, const std::vector<std::string>& codes) {
   const std::vector<xb::dbf::Field> fields = {{"CODE", 'C', 4, 0, 0}, {"NAME", 'C', 20, 0, 0}, {"NB_UPD", 'N', 3, 0, 0}};
-  build_table(path + ".DBF", fields, "MKTAB", [&](xb::table::WorkArea& a) {
+  xb::testing::build_table(path + ".DBF", fields, "MKTAB", [&](xb::table::WorkArea& a) {
     for (const std::string& c : codes) {
       a.append();
       put(a, "CODE", xb::Value(c));
@@ -112,7 +93,7 @@ using Row = std::vector<std::pair<std::string, xb::Value>>;
 
 // A table of the given structure holding the rows (by field name).
 inline void make_table(const std::string& path, const std::vector<xb::dbf::Field>& fields, const std::vector<Row>& rows) {
-  build_table(path, fields, "MKROWS", [&](xb::table::WorkArea& a) {
+  xb::testing::build_table(path, fields, "MKROWS", [&](xb::table::WorkArea& a) {
     for (const Row& row : rows) {
       a.append();
       for (const auto& [field, value] : row) put(a, field, value);

@@ -19,6 +19,7 @@
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/dbf.h"
+#include "xbase/table/table_fixtures.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 #include "xbase/term/virtual_clock.h"
@@ -137,36 +138,27 @@ inline void make_color_table(const std::string& path, const std::vector<PaletteR
   }
   fields.push_back({"ACTIVE", 'L', 1, 0});
   if (with_group) fields.push_back({"GROUP", 'C', 10, 0});
-  xb::table::create_table(path + ".DBF", fields);
-  xb::table::WorkAreas& areas = xb::table::work_areas();
-  const int previous = areas.current_number();
-  xb::table::UseSpec spec;
-  spec.path = path;
-  spec.alias = "MAKECOL";
-  spec.new_area = true;
-  areas.use(spec);
-  xb::table::WorkArea& a = *areas.current();
-  auto put = [&](const char* name, const xb::Value& v) { a.put(a.field_index(name), v); };
-  for (const PaletteRow& r : rows) {
-    a.append();
-    put("PALETTE", xb::Value(r.name));
-    put("NORMAL", xb::Value(r.normal));
-    put("SELECTED", xb::Value(r.selected));
-    put("UNSELECT", xb::Value(r.unselected));
-    put("BRIGHT", xb::Value("W+/B"));
-    put("LOCKED", xb::Value("GR/B"));
-    put("BLIND", xb::Value("B/B"));
-    put("TITLE", xb::Value("GR+/B"));
-    put("BORDER", xb::Value("W/B"));
-    put("ACTBORDER", xb::Value("W+/B"));
-    put("HELP", xb::Value("N/BG"));
-    put("WARNING", xb::Value("W+/R"));
-    put("ERROR", xb::Value("GR+/R"));
-    put("ACTIVE", xb::Value(r.active));
-    if (with_group) put("GROUP", xb::Value(r.group));
-  }
-  areas.close(a.number());
-  areas.make_current(previous);
+  xb::testing::build_table(path + ".DBF", fields, "MAKECOL", [&](xb::table::WorkArea& a) {
+    auto put = [&](const char* name, const xb::Value& v) { a.put(a.field_index(name), v); };
+    for (const PaletteRow& r : rows) {
+      a.append();
+      put("PALETTE", xb::Value(r.name));
+      put("NORMAL", xb::Value(r.normal));
+      put("SELECTED", xb::Value(r.selected));
+      put("UNSELECT", xb::Value(r.unselected));
+      put("BRIGHT", xb::Value("W+/B"));
+      put("LOCKED", xb::Value("GR/B"));
+      put("BLIND", xb::Value("B/B"));
+      put("TITLE", xb::Value("GR+/B"));
+      put("BORDER", xb::Value("W/B"));
+      put("ACTBORDER", xb::Value("W+/B"));
+      put("HELP", xb::Value("N/BG"));
+      put("WARNING", xb::Value("W+/R"));
+      put("ERROR", xb::Value("GR+/R"));
+      put("ACTIVE", xb::Value(r.active));
+      if (with_group) put("GROUP", xb::Value(r.group));
+    }
+  });
 }
 
 struct GeneralCommand {
@@ -179,28 +171,17 @@ struct GeneralCommand {
 // The general-command table `path` + ".DBF", catalogued in slot `slot`
 // (FIL_GCMD, h_FileNames and h_UserNames as the catalog sets them).
 inline void make_gcmd_catalogued(const std::string& path, int slot, const std::vector<GeneralCommand>& commands) {
-  xb::table::create_table(path + ".DBF", {{"COD", 'C', 6, 0},
-                                          {"NUME", 'C', 40, 0},
-                                          {"DESCH", 'L', 1, 0},
-                                          {"APLIC", 'C', 10, 0},
-                                          {"NB_UPD", 'N', 3, 0}});
-  xb::table::WorkAreas& areas = xb::table::work_areas();
-  const int previous = areas.current_number();
-  xb::table::UseSpec spec;
-  spec.path = path;
-  spec.alias = "MAKEGCMD";
-  spec.new_area = true;
-  areas.use(spec);
-  xb::table::WorkArea& a = *areas.current();
-  for (const GeneralCommand& c : commands) {
-    a.append();
-    a.put(a.field_index("COD"), xb::Value(c.code));
-    a.put(a.field_index("NUME"), xb::Value(c.name));
-    a.put(a.field_index("DESCH"), xb::Value(c.enabled));
-    a.put(a.field_index("APLIC"), xb::Value(c.applications));
-  }
-  areas.close(a.number());
-  areas.make_current(previous);
+  const std::vector<xb::dbf::Field> fields = {
+      {"COD", 'C', 6, 0}, {"NUME", 'C', 40, 0}, {"DESCH", 'L', 1, 0}, {"APLIC", 'C', 10, 0}, {"NB_UPD", 'N', 3, 0}};
+  xb::testing::build_table(path + ".DBF", fields, "MAKEGCMD", [&](xb::table::WorkArea& a) {
+    for (const GeneralCommand& c : commands) {
+      a.append();
+      a.put(a.field_index("COD"), xb::Value(c.code));
+      a.put(a.field_index("NUME"), xb::Value(c.name));
+      a.put(a.field_index("DESCH"), xb::Value(c.enabled));
+      a.put(a.field_index("APLIC"), xb::Value(c.applications));
+    }
+  });
   xb::Runtime& r = xb::rt();
   auto names = xb::make_array(static_cast<std::size_t>(slot));
   auto users = xb::make_array(static_cast<std::size_t>(slot));

@@ -3,6 +3,7 @@
 // expression compiler), file bytes and running the independent readers.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,26 @@ inline BlockPtr field_key(std::vector<std::string> names) {
     for (const std::string& n : names) k += a.get(a.field_index(n)).str();
     return Value(k);
   });
+}
+
+// Makes a table of the given structure and opens it in a new area under
+// `alias` for `fill` to write; then closes it and selects the area that was
+// current before.
+template <class Fill>
+void build_table(const std::string& path, const std::vector<dbf::Field>& fields, const std::string& alias,
+                 Fill&& fill) {
+  table::WorkAreas& w = table::work_areas();
+  const int was = w.current_number();
+  ASSERT_TRUE(table::create_table(path, fields));
+  table::UseSpec spec;
+  spec.path = path;
+  spec.alias = alias;
+  spec.new_area = true;
+  ASSERT_TRUE(w.use(spec));
+  table::WorkArea& a = *w.current();
+  fill(a);
+  w.close(a.number());
+  w.select(was);
 }
 
 // Opens a table in a new area (the block gives NETERR on failure).
