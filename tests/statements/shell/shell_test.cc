@@ -68,7 +68,8 @@ TEST(Shell, PlaceholdersSayTheyAreLocalAndAnswerTrue) {
     SCOPED_TRACE(name);
     {
       Console c;
-      const std::string screen = c.screen_when_waiting([&] { xb::eval_text(std::string(name) + "()"); });
+      const std::string call = std::string(name) + "()";
+      const std::string screen = c.screen_when_waiting([&call] { xb::eval_text(call); });
       EXPECT_NE(screen.find(text), std::string::npos) << screen;
     }
     Console c;
