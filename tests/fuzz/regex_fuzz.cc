@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const xb::io::RegexGroup& whole = groups.at(0);
       if (!whole.matched || whole.end > text.size() || whole.start > whole.end) std::abort();
       if (matches && whole.start < last_start) std::abort();
-      if (++matches > text.size() + 1) std::abort();  // at most one match per place
+      // At most two matches start at one place: an empty one, then a
+      // non-empty one found by the retry after it.
+      if (++matches > 2 * (text.size() + 1)) std::abort();
       last_start = whole.start;
       return true;
     });

@@ -55,6 +55,7 @@ TEST_F(Regexes, RoutinesOverTables) {
       {"HB_REGEXALL", {Value("(\\w)(\\d)"), Value("a1 b2"), N, N, N, Value(3)}, "{1|2}"},
       {"HB_REGEXALL", {Value("\\d+"), Value("a1b22"), N, N, N, N, F}, "{{{1|2|2}}|{{22|4|5}}}"},
       {"HB_REGEXALL", {Value("x*"), Value("axb")}, "{{}|{x}|{}|{}}"},  // empty matches move on
+      {"HB_REGEXALL", {Value("|b"), Value("ab")}, "{{}|{}|{b}|{}}"},  // empty, then non-empty at one place
       {"HB_REGEXALL", {Value("q"), Value("abc")}, "{}"},
       {"HB_REGEXREPLACE", {Value("\\d"), Value("a1b2c3"), Value("#")}, "a#b#c#"},
       {"HB_REGEXREPLACE", {Value("\\d"), Value("a1b2c3"), Value("#"), N, N, Value(2)}, "a#b#c3"},
