@@ -8,6 +8,7 @@
 #include "framework/services/text_tools.h"
 #include "print/submemo.h"
 #include "xbase/io/files.h"
+#include "xbase/names.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/dbf.h"
@@ -114,6 +115,15 @@ void make_directory(const std::string& dir) {
   }
 }
 
+// The stored form of a general password: upper case, padded or cut to ten
+// characters, encoded.
+std::string general_password(const std::string& text) {
+  std::string padded = text.substr(0, 10);
+  padded.resize(10, ' ');
+  for (char& c : padded) c = xb::ascii_upper(c);
+  return services::H_ENCODE(padded);
+}
+
 }  // namespace
 
 void write_table(const std::string& path, const std::vector<xb::dbf::Field>& fields, const std::vector<Row>& rows) {
@@ -190,7 +200,7 @@ std::string demo_parameters() {
          "HLP_2COL = \"P_,N_,\"\r\n";
 }
 
-std::string make_demo_directory(const std::string& dir_in) {
+std::string make_demo_directory(const std::string& dir_in, const std::string& password) {
   std::string dir = dir_in;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   xb::FileSystem& fs = xb::rt().fs();
@@ -213,7 +223,7 @@ std::string make_demo_directory(const std::string& dir_in) {
                 {"EXE_FILE", xb::Value("VARMOLT")},
                 {"OPT", xb::Value("")},
                 {"V", xb::Value(kDatabaseVersion)},
-                {"PW1", xb::Value(no_password)},
+                {"PW1", xb::Value(password.empty() ? no_password : general_password(password))},
                 {"PW2", xb::Value(no_password)},
                 {"NB_UPD", xb::Value(0)}}});
   write_table(d + "CULORI.DBF", services::layouts::colors(), palette_rows());

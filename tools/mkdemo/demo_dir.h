@@ -60,7 +60,8 @@ std::string demo_parameters();
 
 // Builds the whole directory at `dir`, creating it when missing. A
 // directory that exists and is not empty is refused: the text of the error
-// comes back, and nothing is written. "" on success.
-std::string make_demo_directory(const std::string& dir);
+// comes back, and nothing is written. "" on success. A non-empty `password`
+// becomes the application's general password (upper case, ten characters).
+std::string make_demo_directory(const std::string& dir, const std::string& password = "");
 
 }  // namespace mkdemo

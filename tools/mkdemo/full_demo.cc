@@ -6,8 +6,8 @@
 
 namespace mkdemo {
 
-std::string make_full_demo(const std::string& dir) {
-  std::string error = make_demo_directory(dir);
+std::string make_full_demo(const std::string& dir, const std::string& password) {
+  std::string error = make_demo_directory(dir, password);
   if (!error.empty()) return error;
   // Catalogued first, then filled: the demo group replaces the empty tables.
   make_statement_tables(dir);

@@ -8,7 +8,8 @@
 namespace mkdemo {
 
 // Builds it at `dir` (new or empty). Returns "" on success, else why not
-// (nothing is built in a directory that is not empty).
-std::string make_full_demo(const std::string& dir);
+// (nothing is built in a directory that is not empty). A non-empty
+// `password` is asked at login.
+std::string make_full_demo(const std::string& dir, const std::string& password = "");
 
 }  // namespace mkdemo

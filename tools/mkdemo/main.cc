@@ -1,5 +1,7 @@
-// mkdemo DIR                 builds the demo data directory at DIR (a new or
-//                            empty directory) for VARMOLT to start on.
+// mkdemo [--password TEXT] DIR
+//                            builds the demo data directory at DIR (a new or
+//                            empty directory) for VARMOLT to start on; with a
+//                            password, the login asks for it.
 // mkdemo --ledger S|M|L DIR  builds one synthetic accounting database at DIR
 //                            (S: ~1,000 accounts / 20,000 postings, M: 10,000 /
 //                            300,000, L: 50,000 / 2,000,000).
@@ -16,7 +18,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: mkdemo DIR\n       mkdemo --ledger S|M|L DIR\n");
+  std::fprintf(stderr, "usage: mkdemo [--password TEXT] DIR\n       mkdemo --ledger S|M|L DIR\n");
   return 2;
 }
 
@@ -24,9 +26,10 @@ int usage() {
 
 int main(int argc, char** argv) {
   const bool ledger = argc == 4 && std::strcmp(argv[1], "--ledger") == 0;
-  if (argc != 2 && !ledger) return usage();
-  const auto size = ledger ? mkdemo::ledger_size(argv[2]) : std::optional<mkdemo::LedgerSize>();
-  if (ledger && !size) return usage();
+  const bool password = argc == 4 && std::strcmp(argv[1], "--password") == 0;
+  if (argc != 2 && !ledger && !password) return usage();
+  const mkdemo::LedgerSize size = ledger ? mkdemo::ledger_size(argv[2]).value_or(mkdemo::LedgerSize{}) : mkdemo::LedgerSize{};
+  if (ledger && !mkdemo::ledger_size(argv[2])) return usage();
 
   xb::register_runtime_functions(*xb::process_registry());
   services::register_service_functions(*xb::process_registry());
@@ -35,11 +38,11 @@ int main(int argc, char** argv) {
   std::string error;
   try {
     if (ledger) {
-      const mkdemo::LedgerSummary made = mkdemo::make_ledger(argv[3], mkdemo::ledger_spec(*size));
-      std::printf("mkdemo: %s ledger at %s: %ld accounts, %ld postings\n", mkdemo::size_name(*size), argv[3],
+      const mkdemo::LedgerSummary made = mkdemo::make_ledger(argv[3], mkdemo::ledger_spec(size));
+      std::printf("mkdemo: %s ledger at %s: %ld accounts, %ld postings\n", mkdemo::size_name(size), argv[3],
                   made.accounts, made.postings);
     } else {
-      error = mkdemo::make_full_demo(argv[1]);
+      error = password ? mkdemo::make_full_demo(argv[3], argv[2]) : mkdemo::make_full_demo(argv[1]);
     }
   } catch (const std::runtime_error& e) {
     error = e.what();

@@ -1,9 +1,10 @@
-// The password window of the access test: a small window in the warning
-// palette, centred, with a label and a hidden upper-case field of ten
-// characters. Enter checks what was typed: the right password closes the
-// window with true; a wrong one empties the field and shows "Parola eronata
-// !" (waiting for a key), and the third wrong one closes the window with
-// false. Esc closes it with false.
+// The password window of the access test: a form in the warning palette,
+// 5 rows by 35 columns, with the label and a blind upper-case field of ten
+// characters (status not filled). Leaving the field checks what was typed:
+// the right password ends the form with true; a wrong one empties the
+// field and shows "Parola eronata !" (waiting for a key), and after the
+// third wrong one Esc is pressed for the user, which abandons the form
+// (false). Esc abandons it too.
 #pragma once
 
 #include <string>

@@ -102,6 +102,8 @@ std::vector<Entry> documentation_entries() {
   return entries;
 }
 
+}  // namespace
+
 Value key_lines_page(const std::string& title, std::initializer_list<const char*> lines) {
   auto list = xb::make_array();
   for (const char* l : lines) list->items.emplace_back(l);
@@ -109,8 +111,6 @@ Value key_lines_page(const std::string& title, std::initializer_list<const char*
   remove_key(page.func_keys(), kShiftF1);
   return page.value();
 }
-
-}  // namespace
 
 int H_PMESSAGES(const Value& pages, int remembered) {
   xb::CallFrame frame("H_PMESSAGES");

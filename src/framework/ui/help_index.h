@@ -5,6 +5,7 @@
 // last chosen in its index.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "framework/ui/records.h"
@@ -19,6 +20,9 @@ int H_PMESSAGES(const Value& pages, int remembered);
 // The index over `pages`, remembering its place under `kind` ("menu",
 // "options", "message", "window").
 void show_help_index(const Value& pages, const std::string& kind);
+
+// A help page: a message window (type "O", palette "HELP") of fixed lines.
+Value key_lines_page(const std::string& title, std::initializer_list<const char*> lines);
 
 // H_HLPMENU: the menu help index: exit keys, navigation keys, function keys.
 void H_HLPMENU(const Value& w);

@@ -38,11 +38,11 @@ Value read_var() {
   return Value("");
 }
 
-void run_action(const Key& key) {
+}  // namespace
+
+void run_key_action(const Key& key) {
   xb::eval(key.action(), {Value(xb::procname(1)), Value(xb::procline(1)), read_var()});
 }
-
-}  // namespace
 
 int X_INKEY(std::optional<double> wait, std::string_view options) {
   H_IDLE("<");
@@ -75,13 +75,13 @@ int H_INKEY(std::optional<double> wait, std::string_view options) {
         if (allowed.is_logical() && !allowed.logical()) {
           H_BEEPKEY(false);
         } else {
-          run_action(own);
+          run_key_action(own);
         }
         continue;
       }
       const Key global = find_key(global_keys(), code);
       if (global.valid() && global.has_action()) {
-        run_action(global);
+        run_key_action(global);
         continue;
       }
     }

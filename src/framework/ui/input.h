@@ -21,10 +21,17 @@
 #include <string>
 #include <string_view>
 
+#include "framework/ui/records.h"
+
 namespace ui {
 
 int H_INKEY(std::optional<double> wait = std::nullopt, std::string_view options = {});
 int X_INKEY(std::optional<double> wait = std::nullopt, std::string_view options = {});
+
+// Runs a function or global key's action as the key reader does: with the
+// calling routine's name and line and the name of the field being read
+// (READVAR).
+void run_key_action(const Key& key);
 
 // H_IDLE: the idle hook, called with "<" before and ">" after each wait;
 // does nothing and answers false.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "framework/services/end.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/guards.h"
 #include "framework/ui/input.h"
@@ -14,7 +13,6 @@
 #include "framework/ui/palette.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/window.h"
-#include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
@@ -214,24 +212,6 @@ bool H_MESQRY(const std::string& text, const std::string& choices, std::string& 
   }
   H_SETCOLOR(previous_slot);
   return result;
-}
-
-bool H_GETPARAM(Value& value, const Value& title, const Value& label, const Value& help, const Value& valid,
-                const Value&, const Value&, const Value&) {
-  xb::CallFrame frame("H_GETPARAM");
-  auto text_or_nil = [](const Value& v) { return v.is_nil() || v.is_string(); };
-  auto compiles = [](const Value& v) {
-    return v.is_nil() || (v.is_string() && (v.str().empty() || xb::try_compile(v.str()) != nullptr));
-  };
-  if (!text_or_nil(title)) services::H_END(1, "parametru titlu, functia: h_GParam()");
-  if (!text_or_nil(label)) services::H_END(1, "parametru titlu cimp, functia: h_GParam()");
-  if (!compiles(help)) services::H_END(1, "parametru formula ajutor, functia: h_GParam()");
-  if (!compiles(valid)) services::H_END(1, "parametru formula validare, functia: h_GParam()");
-  if (!(value.is_string() || value.is_number() || value.is_date() || value.is_logical())) value = Value(std::string(20, ' '));
-  // The form window it runs in comes with the forms.
-  xb::Error e = xb::Error::generic(xb::ErrorCode::NoFunc, "BASE", 1001, "Undefined function");
-  e.operation = "H_NEWGETWINDOW";
-  xb::raise_fatal(std::move(e));
 }
 
 }  // namespace ui

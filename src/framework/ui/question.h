@@ -1,5 +1,4 @@
-// Questions on the bottom row (H_MESQRY) and the one-field prompt dialog
-// (H_GETPARAM).
+// Questions on the bottom row (H_MESQRY).
 //
 // H_MESQRY(text, choices, answer): a letter-choice question. With a usable
 // mouse and a text ending in the choice letters in brackets ("[D/N] :",
@@ -20,10 +19,5 @@
 namespace ui {
 
 bool H_MESQRY(const std::string& text, const std::string& choices, std::string& answer);
-
-// H_GETPARAM: checks its arguments (a wrong one ends the program, code 1)
-// and shows the value in a one-field form.
-bool H_GETPARAM(xb::Value& value, const xb::Value& title, const xb::Value& label, const xb::Value& help,
-                const xb::Value& valid, const xb::Value& picture, const xb::Value& top, const xb::Value& left);
 
 }  // namespace ui

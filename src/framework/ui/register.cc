@@ -2,6 +2,8 @@
 
 #include "framework/ui/coords.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/form/form.h"
+#include "framework/ui/get_param.h"
 #include "framework/ui/help_index.h"
 #include "framework/ui/input.h"
 #include "framework/ui/key_help.h"
@@ -274,6 +276,7 @@ void register_ui_functions(xb::Registry& r) {
   register_mouse(r);
   register_messages(r);
   register_menus(r);
+  form::register_form_functions(r);
 }
 
 }  // namespace ui

@@ -73,6 +73,13 @@ void Get::set_pos(int pos1) {
   if (p >= 0 && p < static_cast<int>(buffer_.size())) pos_ = p;
 }
 
+bool Get::has_editable_position() const {
+  for (int p = 0; p < static_cast<int>(mask_.mask.size()); ++p) {
+    if (mask_.editable(p)) return true;
+  }
+  return false;
+}
+
 int Get::width() const { return mask_.scroll > 0 ? mask_.scroll : static_cast<int>(buffer_.size()); }
 
 // ---- Positions -------------------------------------------------------------
@@ -397,6 +404,7 @@ void Get::display() {
   std::string shown = text.substr(std::min<std::size_t>(static_cast<std::size_t>(offset_), text.size()),
                                   static_cast<std::size_t>(w));
   shown.resize(static_cast<std::size_t>(w), ' ');
+  if (concealed) shown.assign(shown.size(), ' ');
   s.put(row, col, shown, attr);
   if (focus_) s.set_pos(row, col + pos_ - offset_);
 }

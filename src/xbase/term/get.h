@@ -88,7 +88,8 @@ class Get final : public Object, public std::enable_shared_from_this<Get> {
 
   // ---- Display ----
   // Draws the field (the buffer while focused, else the value through the
-  // picture) and, while focused, puts the cursor on it.
+  // picture) and, while focused, puts the cursor on it. A concealed field
+  // shows blanks in place of every character (a password).
   void display();
 
   // ---- State ----
@@ -102,6 +103,7 @@ class Get final : public Object, public std::enable_shared_from_this<Get> {
   Value post_block;  // VALID
   Value cargo;
   GetExit exit_state = GetExit::None;
+  bool concealed = false;
 
   const std::string& buffer() const { return buffer_; }
   int pos() const { return pos_ + 1; }  // 1-based, as the classic GET counts
@@ -112,6 +114,8 @@ class Get final : public Object, public std::enable_shared_from_this<Get> {
   bool rejected() const { return rejected_; }
   bool type_out() const { return type_out_; }
   bool bad_date() const { return focus_ && mask_.bad_date(buffer_); }
+  // Whether the picture leaves any position to type in.
+  bool has_editable_position() const;
   const Value& original() const { return original_; }
   // The columns shown: the @S width, else the whole buffer.
   int width() const;

@@ -74,6 +74,20 @@ TEST(Access, TheRightPasswordOnTheSecondTryLetsEveryLaterTestPass) {
   EXPECT_TRUE(X_ACCESTEST());
 }
 
+TEST(Access, ThePasswordIsNeverShown) {
+  Started s(testing::data_dir([&](DataDir& d) { d.pw1 = kSecret; }));
+  s.keys("\"secret\"\n");
+  const std::string screen = s.screen_when_waiting([] { X_ACCESTEST(); });
+  EXPECT_EQ(screen.find("SECRET"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("secret"), std::string::npos) << screen;
+  // The label at row 1, column 1 of the window's client area (the window
+  // over rows 10-14, columns 22-56 on 25 x 80).
+  const xb::Screen& sc = xb::screen();
+  std::string label;
+  for (int c = 24; c < 43; ++c) label += static_cast<char>(sc.cell(12, c).ch);
+  EXPECT_EQ(label, "Introduceti parola:");
+}
+
 TEST(Access, AWrongPasswordSaysSo) {
   Started s(testing::data_dir([&](DataDir& d) { d.pw1 = kSecret; }));
   s.keys("\"wrong\"\nEnter\n");
@@ -91,7 +105,8 @@ TEST(Access, ThreeWrongPasswordsCloseTheWindowAndRefuseTheRestOfTheRun) {
 
 TEST(Access, EscClosesTheWindowAndAsksAgainNextTime) {
   Started s(testing::data_dir([&](DataDir& d) { d.pw1 = kSecret; }));
-  s.keys("Esc\n\"secret\"\nEnter\n");
+  // "ESC apasat => Abandon" stays a second (a key typed meanwhile ends it).
+  s.keys("Esc\nwait 2\n\"secret\"\nEnter\n");
   EXPECT_FALSE(X_ACCESTEST());
   EXPECT_TRUE(X_ACCESTEST());
 }
