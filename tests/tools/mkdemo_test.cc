@@ -74,6 +74,18 @@ TEST(Mkdemo, EveryCatalogTableOpensWithItsIndexes) {
   EXPECT_FALSE(xb::eval_text("EMPTY(COMP->LG_NAME)").logical());
 }
 
+TEST(Mkdemo, AGivenPasswordIsStoredForTheLogin) {
+  ServiceRuntime t;
+  ::unsetenv("H_FIL0");
+  xb::testing::TempDir root;
+  ASSERT_EQ(make_demo_directory(root.path + "/demo", "secret"), "");
+  services::testing::answer_contention_quietly();
+  services::load_catalog(root.path + "/demo/", kApplicationCode);
+  ASSERT_TRUE(services::H_USEALIAS(xb::eval_text("{'apl'}"), nullptr, "R"));
+  EXPECT_EQ(xb::eval_text("APL->PW1").str(), services::H_ENCODE("SECRET    "));
+  EXPECT_EQ(services::H_DECODE(xb::eval_text("APL->PW2").str()), std::string(10, ' '));
+}
+
 TEST(Mkdemo, ColourTableAndParameters) {
   ServiceRuntime t;
   Demo d;

@@ -98,5 +98,29 @@ TEST(FormRefresh, AFormOpenedByAValidationLeavesTheOuterFormAsItWas) {
   EXPECT_TRUE(form_state().active_get.is_nil());  // back as before the outer form
 }
 
+TEST(FormRefresh, ABreakOutOfAnInnerFormPutsTheOuterFormsStateBack) {
+  Console c;
+  Probe probe(c);
+  Form outer({{"A", Value("abc  "), "", kValid, ""}, {"B", Value("xyz  "), "", kValid, ""}});
+  Form inner({{"I", Value("in   "), "", kValid, ""}});
+  inner.gets[0]->post_block = native([](std::span<const Value>) -> Value { throw xb::Break{Value(1)}; });
+  Value active_after;
+  outer.gets[0]->post_block = native([&](std::span<const Value>) {
+    const Value w = inner.window();
+    H_CREATEWINDOW(w);
+    try {
+      H_READ(w);
+    } catch (const xb::Break&) {
+    }
+    active_after = xb::call("GETACTIVE", {});
+    return Value(true);
+  });
+  c.script().keys("Q").key("Enter").key("Enter").key(kF10).key("Esc");
+  EXPECT_FALSE(outer.run().logical_or(true));
+  EXPECT_EQ(xb::get_of(active_after), outer.gets[0].get());
+  ASSERT_EQ(probe.seen.size(), 1u);
+  EXPECT_EQ(probe.field(0), "B");
+}
+
 }  // namespace
 }  // namespace ui::form

@@ -132,6 +132,24 @@ TEST(FormWindow, AClickOrARightPressChoosesAField) {
   EXPECT_EQ(f1_runs, 1);
 }
 
+TEST(FormWindow, F1RunsTheFieldsHelpOrSignals) {
+  Console c;
+  int runs = 0, last_key = 0;
+  Form f({{"A", Value("abc  "), "", kValid, ""}, {"N", Value::number(1, 0, 3), "999", kValid, ""}});
+  const Value w = f.window();
+  GetCargo::of(*f.gets[0]).set_f1_block(native([&](std::span<const Value>) {
+    ++runs;
+    last_key = Window(w).last_key();
+    return Value();
+  }));
+  // No calculator is registered: F1 on the number signals.
+  c.script().key("F1").key("Down").key("F1").key("Ctrl+W");
+  EXPECT_TRUE(H_POPUPWINDOW(w).logical_or(false));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(last_key, xb::key::kF1);
+  EXPECT_EQ(c.tones(150), 1);
+}
+
 TEST(FormWindow, CtrlUPutsTheValueBackAndInsToggles) {
   Console c;
   Form f({{"A", Value("abcde"), "", kValid, ""}});
