@@ -75,173 +75,209 @@ Value moved_block() {
   });
 }
 
-}  // namespace
+// One visit of a field: from the focus until the field is left.
+class FieldVisit {
+ public:
+  FieldVisit(FormRun& run, int index)
+      : run_(run), w_(run.w), index_(index), g_(*get_at(run.items, index)), st_(form_state()) {}
 
-int edit_field(FormRun& run, int index) {
-  FormState& st = form_state();
-  Window& w = run.w;
-  xb::Get& g = *get_at(run.items, index);
-  xb::Keyboard& kb = xb::keyboard();
+  // The index of the field to go to next (0: the form ends).
+  int run();
+
+ private:
+  bool leave(int plan);
+  int next_index();
+  // Each returns true when the field was left.
+  bool action_key(const Key& action);
+  bool abandon();
+  bool click_on_field(int key);
+  bool typed(int key);
+  // The field a key moves to: an index, 0 to end, -1 when the key is no
+  // move.
+  int move_of(int key, const std::string& button);
+
+  FormRun& run_;
+  Window& w_;
+  int index_;
+  xb::Get& g_;
+  FormState& st_;
+  bool check_end_ = true;
+  Hover hover_;
+};
+
+bool FieldVisit::leave(int plan) {
+  if (leave_field(run_, index_, g_, plan)) return true;
+  check_end_ = true;
+  return false;
+}
+
+int FieldVisit::next_index() {
+  g_.kill_focus();
+  return st_.kill ? 0 : static_cast<int>(w_.data_at(1).num_or(0));
+}
+
+bool FieldVisit::action_key(const Key& action) {
+  if (g_.changed()) g_.assign();
+  run_key_action(action);
+  g_.update_buffer();
   set_insert_cursor();
-  g.set_focus();
-  run.changed_in_visit = false;
-  if (run.click_col) {
-    g.set_pos(*run.click_col - g.col + 1);
-    run.click_col.reset();
-    g.display();
-  }
-  if (GetCargo::of(g).status() == kInvalid) {
-    show_error(run, g, std::nullopt);
+  if (!st_.kill) return false;
+  leave_field(run_, index_, g_, 0);
+  return true;
+}
+
+bool FieldVisit::abandon() {
+  const Key esc = find_key(w_.exit_keys(), k::kEsc);
+  w_.put(Window::kLastKey, Value(k::kEsc));
+  run_.last_key = k::kEsc;
+  H_MESWAR(kAbandon, 1.0);
+  run_.help_back = false;
+  g_.undo();
+  st_.kill = true;
+  if (esc.valid()) run_.ending = esc;
+  run_.escaped = esc.valid();
+  leave_field(run_, index_, g_, 0);
+  return true;
+}
+
+bool FieldVisit::click_on_field(int key) {
+  xb::Keyboard& kb = xb::keyboard();
+  const int target = field_at(run_.items, kb.mouse_row(), kb.mouse_col());
+  if (target == 0) return false;
+  bool left = false;
+  if (target == index_) {
+    restore_help_row(run_, g_);
+    g_.set_pos(kb.mouse_col() - g_.col + 1);
+    g_.display();
   } else {
-    run.help_back = false;
-    restore_help_row(run, g);
+    run_.click_col = kb.mouse_col();
+    run_.forward = target > index_;
+    left = leave(target);
+    if (!left) {
+      run_.click_col.reset();
+      return false;
+    }
   }
-  Hover hover;
-  bool check_end = true;
-  auto leave = [&](int plan) {
-    if (leave_field(run, index, g, plan)) return true;
-    check_end = true;
-    return false;
-  };
-  auto next_index = [&] {
-    g.kill_focus();
-    return st.kill ? 0 : static_cast<int>(w.data_at(1).num_or(0));
-  };
+  if (key == k::kRightDown) kb.put(k::kF1);
+  return left;
+}
+
+bool FieldVisit::typed(int key) {
+  g_.type(static_cast<unsigned char>(key));
+  g_.display();
+  if (g_.type_out() && !xb::rt().settings.confirm) {
+    run_.forward = true;
+    return leave(index_ == st_.last ? index_ : forward_target(run_, index_));
+  }
+  restore_help_row(run_, g_);
+  return false;
+}
+
+int FieldVisit::move_of(int key, const std::string& button) {
+  if (key == k::kHome || button == "A") {
+    run_.forward = true;
+    return st_.first;
+  }
+  if (key == k::kEnd || button == "Z") {
+    run_.forward = false;
+    return st_.last;
+  }
+  if (key == k::kUp || key == k::kCtrlLeft || key == k::kWheelUp || button == "u") {
+    run_.forward = false;
+    return backward_target(run_, index_);
+  }
+  if (key == k::kDown || key == k::kCtrlRight || key == k::kWheelDown || button == "d") {
+    run_.forward = true;
+    return forward_target(run_, index_);
+  }
+  if (key == k::kEnter) {
+    run_.forward = true;
+    const Key enter = find_key(w_.exit_keys(), k::kEnter);
+    if (index_ != st_.last || !enter.valid()) return forward_target(run_, index_);
+    run_.ending = enter;
+    return 0;
+  }
+  if (button == "S") {
+    run_.ending = Key::make(Value(k::kEnter), "", returning(Value(true)));
+    return 0;
+  }
+  if (const Key exit = find_key(w_.exit_keys(), key); exit.valid() && button.empty()) {
+    if (k::is_mouse(key)) w_.set_hand_over("E");
+    run_.ending = exit;
+    return 0;
+  }
+  return -1;
+}
+
+int FieldVisit::run() {
+  set_insert_cursor();
+  g_.set_focus();
+  run_.changed_in_visit = false;
+  if (run_.click_col) {
+    g_.set_pos(*run_.click_col - g_.col + 1);
+    run_.click_col.reset();
+    g_.display();
+  }
+  if (GetCargo::of(g_).status() == kInvalid) {
+    show_error(run_, g_, std::nullopt);
+  } else {
+    run_.help_back = false;
+    restore_help_row(run_, g_);
+  }
   for (;;) {
-    if (check_end) {
-      check_end = false;
-      if (past_end(g)) {
-        const int next = next_field(run.items, index);
-        if (leave_field(run, index, g, next > st.last ? 0 : next)) return next_index();
+    if (check_end_) {
+      check_end_ = false;
+      if (past_end(g_)) {
+        const int next = next_field(run_.items, index_);
+        if (leave_field(run_, index_, g_, next > st_.last ? 0 : next)) return next_index();
         continue;
       }
     }
-    const int key = read_key(w);
+    const int key = read_key(w_);
     if (key == 0) continue;
-    w.put(Window::kLastKey, Value(key));
-    run.last_key = key;
-
-    if (const Key action = function_or_global_key(w, key); action.valid()) {
-      if (g.changed()) g.assign();
-      run_key_action(action);
-      g.update_buffer();
-      set_insert_cursor();
-      if (st.kill) {
-        leave_field(run, index, g, 0);
-        return next_index();
-      }
-      continue;
-    }
-
+    w_.put(Window::kLastKey, Value(key));
+    run_.last_key = key;
     const bool click = is_click(key);
-    const std::string button = click ? bar_button_at_mouse(w) : std::string();
-    const Key esc = find_key(w.exit_keys(), k::kEsc);
-    if ((click && on_close_mark(w)) || button == "x" || (key == k::kEsc && esc.valid())) {
-      w.put(Window::kLastKey, Value(k::kEsc));
-      run.last_key = k::kEsc;
-      H_MESWAR(kAbandon, 1.0);
-      run.help_back = false;
-      g.undo();
-      st.kill = true;
-      if (esc.valid()) run.ending = esc;
-      run.escaped = esc.valid();
-      leave_field(run, index, g, 0);
-      return next_index();
-    }
-    if (button == "?") {
-      form_help(w.value());
-      continue;
-    }
-    if (button == "h") {
-      field_help(w.value());
-      g.update_buffer();
-      continue;
-    }
-    if (key == k::kCtrlV || button == "P") {
-      if (!ui_state().linux_edition) paste_clipboard(g);
-      continue;
-    }
-    if ((click || key == k::kRightDown) && button.empty()) {
-      if (const int target = field_at(run.items, kb.mouse_row(), kb.mouse_col())) {
-        if (target == index) {
-          restore_help_row(run, g);
-          g.set_pos(kb.mouse_col() - g.col + 1);
-          g.display();
-        } else {
-          run.click_col = kb.mouse_col();
-          run.forward = target > index;
-          if (!leave(target)) {
-            run.click_col.reset();
-            continue;
-          }
-        }
-        if (key == k::kRightDown) kb.put(k::kF1);
-        if (target != index) return next_index();
-        continue;
-      }
-    }
-    if (key == k::kLeftDown && H_MLEFTDOWN() && H_MOVERW(w.value()) && !H_INMULTIWINDOWL(w.value())) {
-      H_MOVEWINDOW(w.value(), moved_block());
-      g.display();
-      continue;
-    }
-
-    int plan = -1;
-    if (key == k::kHome || button == "A") {
-      run.forward = true;
-      plan = st.first;
-    } else if (key == k::kEnd || button == "Z") {
-      run.forward = false;
-      plan = st.last;
-    } else if (key == k::kUp || key == k::kCtrlLeft || key == k::kWheelUp || button == "u") {
-      run.forward = false;
-      plan = backward_target(run, index);
-    } else if (key == k::kDown || key == k::kCtrlRight || key == k::kWheelDown || button == "d") {
-      run.forward = true;
-      plan = forward_target(run, index);
-    } else if (key == k::kEnter) {
-      run.forward = true;
-      const Key enter = find_key(w.exit_keys(), k::kEnter);
-      if (index == st.last && enter.valid()) {
-        run.ending = enter;
-        plan = 0;
-      } else {
-        plan = forward_target(run, index);
-      }
-    } else if (button == "S") {
-      run.ending = Key::make(Value(k::kEnter), "", returning(Value(true)));
-      plan = 0;
+    const std::string button = click ? bar_button_at_mouse(w_) : std::string();
+    bool left = false;
+    if (const Key action = function_or_global_key(w_, key); action.valid()) {
+      left = action_key(action);
+    } else if ((click && on_close_mark(w_)) || button == "x" ||
+               (key == k::kEsc && find_key(w_.exit_keys(), k::kEsc).valid())) {
+      left = abandon();
+    } else if (button == "?") {
+      form_help(w_.value());
+    } else if (button == "h") {
+      field_help(w_.value());
+      g_.update_buffer();
+    } else if (key == k::kCtrlV || button == "P") {
+      if (!ui_state().linux_edition) paste_clipboard(g_);
+    } else if ((click || key == k::kRightDown) && button.empty() && field_at(run_.items, xb::keyboard().mouse_row(),
+                                                                              xb::keyboard().mouse_col()) != 0) {
+      left = click_on_field(key);
+    } else if (key == k::kLeftDown && H_MLEFTDOWN() && H_MOVERW(w_.value()) && !H_INMULTIWINDOWL(w_.value())) {
+      H_MOVEWINDOW(w_.value(), moved_block());
+      g_.display();
     } else if (button == "f") {
-      if (g.changed()) g.assign();
-      H_FX(w.value());
-      g.update_buffer();
-      continue;
+      if (g_.changed()) g_.assign();
+      H_FX(w_.value());
+      g_.update_buffer();
+    } else if (const int plan = move_of(key, button); plan >= 0) {
+      left = leave(plan);
     } else if (is_edit_key(key)) {
-      restore_help_row(run, g);
-      g.apply_key(key);
-      continue;
-    } else if (const Key exit = find_key(w.exit_keys(), key); exit.valid() && button.empty()) {
-      if (k::is_mouse(key)) w.set_hand_over("E");
-      run.ending = exit;
-      plan = 0;
+      restore_help_row(run_, g_);
+      g_.apply_key(key);
     } else if (key == k::kMouseMove) {
-      hover.on_move(w);
-      continue;
-    } else if (key >= 32 && key <= (g.mask().has('X') ? 255 : 127)) {
-      g.type(static_cast<unsigned char>(key));
-      g.display();
-      if (g.type_out() && !xb::rt().settings.confirm) {
-        run.forward = true;
-        plan = index == st.last ? index : forward_target(run, index);
-      } else {
-        restore_help_row(run, g);
-        continue;
-      }
-    } else {
-      continue;
+      hover_.on_move(w_);
+    } else if (key >= 32 && key <= (g_.mask().has('X') ? 255 : 127)) {
+      left = typed(key);
     }
-    if (leave(plan)) return next_index();
+    if (left) return next_index();
   }
 }
+
+}  // namespace
+
+int edit_field(FormRun& run, int index) { return FieldVisit(run, index).run(); }
 
 }  // namespace ui::form
