@@ -80,6 +80,28 @@ TEST(FormWindow, NothingToEditEndsAtOnceWithoutAnEscButton) {
   EXPECT_TRUE(enter_button);
 }
 
+TEST(FormWindow, AGetWithoutCargoTakesTheDefaults) {
+  Console c;
+  xb::rt().vars.declare_public("A", Value("abc"));
+  auto bare = xb::make_get(0, 1, xb::var_block("A"), "A");
+  auto shorter = xb::make_get(1, 1, xb::var_block("A"), "A");
+  shorter->cargo = make_record({Value("Ajutor")});
+  const Value items(xb::make_array({Value(std::static_pointer_cast<xb::Object>(bare)), Value(42),
+                                    Value(std::static_pointer_cast<xb::Object>(shorter))}));
+  c.script().keys("X").key("Enter").key("Enter");
+  EXPECT_TRUE(H_POPUPWINDOW(H_NEWGETWINDOW("", Value(5), Value(10), Value(9), Value(40), Value(""), Value(), items,
+                                           Value()))
+                  .logical_or(false));
+  EXPECT_EQ(var("A").str(), "Xbc");
+  for (const auto& g : {bare, shorter}) {
+    const GetCargo cargo = GetCargo::of(*g);
+    EXPECT_EQ(length(cargo.value()), 7u);
+    EXPECT_EQ(cargo.status(), kValid);
+    EXPECT_FALSE(cargo.blind());
+  }
+  EXPECT_EQ(GetCargo::of(*shorter).help(), "Ajutor");
+}
+
 TEST(FormWindow, EveryFieldRefusingEntryAbandonsTheForm) {
   Console c;
   Form f({{"A", Value("aaaa"), "", kValid, ""}, {"B", Value("bbbb"), "", kValid, ""}});

@@ -49,6 +49,14 @@ TEST(GetParam, TheValidExpressionDecides) {
   }
 }
 
+TEST(GetParam, TheHelpExpressionAnswersF1) {
+  Console c;
+  xb::rt().vars.declare_public("x", Value("   "));
+  c.script().key("F1").key("Enter");
+  EXPECT_TRUE(run("H_GETPARAM(@x, , 'Cod', \"__KEYBOARD('AB')\", , 'XXX')").logical_or(false));
+  EXPECT_EQ(var("x").str(), "AB ");
+}
+
 TEST(GetParam, OtherTypesEditTwentyBlanks) {
   Console c;
   xb::rt().vars.declare_public("x", Value(xb::make_array()));
