@@ -172,6 +172,38 @@ TEST(FormWindow, F1RunsTheFieldsHelpOrSignals) {
   EXPECT_EQ(c.tones(150), 1);
 }
 
+TEST(FormWindow, DraggingTheFormTakesItsFieldsAlong) {
+  Console c;
+  c.mouse_on();
+  Form f({{"A", Value("abc  "), "", kValid, ""}});
+  int row_seen = -1, col_seen = -1;
+  H_SETGLOBALKEY(H_NEWKEY(Value(kF10), "", native([&](std::span<const Value>) {
+                            row_seen = f.gets[0]->row;
+                            col_seen = f.gets[0]->col;
+                            return Value();
+                          })));
+  // The window (5,10)-(16,60), its field at (6, 23): pressed on the frame's
+  // row below the title area, dragged one row down and two columns right.
+  c.script().press(10, 40).wait(0.5).move(11, 42).release(11, 42).key(kF10).keys("Q").key("Enter");
+  EXPECT_TRUE(f.run().logical_or(false));
+  EXPECT_EQ(row_seen, 7);
+  EXPECT_EQ(col_seen, 25);
+  EXPECT_EQ(var("A").str(), "Qbc  ");
+  EXPECT_EQ(f.gets[0]->row, 0);  // client coordinates again after the form
+  EXPECT_EQ(f.gets[0]->col, 12);
+}
+
+TEST(FormWindow, CodePageLettersNeedTheXFunction) {
+  for (const char* picture : {"@x", ""}) {
+    SCOPED_TRACE(picture);
+    Console c;
+    Form f({{"A", Value("   "), picture, kValid, ""}});
+    c.script().key(0xE9).keys("a").key("Enter");
+    EXPECT_TRUE(f.run().logical_or(false));
+    EXPECT_EQ(var("A").str(), std::string(picture).empty() ? "a  " : "\xE9" "a ");
+  }
+}
+
 TEST(FormWindow, CtrlUPutsTheValueBackAndInsToggles) {
   Console c;
   Form f({{"A", Value("abcde"), "", kValid, ""}});
