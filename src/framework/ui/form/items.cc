@@ -100,14 +100,26 @@ void apply_status_colors(xb::Get& get) {
 
 namespace {
 
-// The form being run in the active window, recomputing its first and last
-// field.
-void recompute_ends() {
+// The form in the active window, or an invalid view.
+Window active_form() {
   const Window w(active_window());
-  if (!w.valid() || w.kind() != 'g') return;
+  return w.valid() && w.kind() == 'g' ? w : Window(Value());
+}
+
+// The first and last field of the form being run, computed again.
+void recompute_ends() {
+  const Window w = active_form();
+  if (!w.valid()) return;
   FormState& st = form_state();
   st.first = first_editable(w.items());
   st.last = last_editable(w.items());
+}
+
+// Shown again only while it stands on the screen (a screen sets the
+// statuses of its fields before their form is created).
+void redisplay(xb::Get& g) {
+  const Window w = active_form();
+  if (w.valid() && index_of(w.items(), &g) != 0) g.display();
 }
 
 }  // namespace
@@ -120,10 +132,10 @@ Value H_SETGETSTATUS(const Value& get_value, const Value& status, bool no_displa
   if (status.is_number() && (static_cast<int>(status.num()) != before || force)) {
     c.set_status(static_cast<int>(status.num()));
     apply_status_colors(*g);
-    if (!no_display) g->display();
+    if (!no_display) redisplay(*g);
   } else if (force) {
     apply_status_colors(*g);
-    if (!no_display) g->display();
+    if (!no_display) redisplay(*g);
   }
   recompute_ends();
   return Value(before);

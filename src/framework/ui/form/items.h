@@ -42,8 +42,8 @@ void apply_status_colors(xb::Get& get);
 
 // H_SETGETSTATUS: the field's status before; a status that differs (or
 // `force`) is set with its colours and, unless `no_display`, the field is
-// shown again. The active form's first and last field are computed again.
-// A NIL get means the active GET.
+// shown again when it belongs to the active form. The active form's first
+// and last field are computed again. A NIL get means the active GET.
 Value H_SETGETSTATUS(const Value& get, const Value& status, bool no_display, bool force);
 
 // The first GET that is not skipped whose shown text (its value through its

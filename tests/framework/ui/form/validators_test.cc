@@ -55,5 +55,24 @@ TEST(Validators, FormControlFunctions) {
   EXPECT_TRUE(run("GETACTIVE()").is_nil());
 }
 
+TEST(Validators, ScreensSetStatusesAndValidationsChooseTheNextField) {
+  Console c;
+  testing::Probe probe(c);
+  Form f({{"A", Value("abc  "), "", kValid, "VALTYPE(H_SETNEXTGET(oC)) == 'O'"},
+          {"B", Value("xyz  "), "", kValid, ""},
+          {"C", Value("123  "), "", kValid, ""}});
+  xb::Runtime& r = xb::rt();
+  r.vars.declare_public("oB", f.items.arr().items[3]);
+  r.vars.declare_public("oC", f.items.arr().items[5]);
+  // Before the form is shown: the status changes, nothing is drawn.
+  EXPECT_EQ(run("H_SETGETSTATUS(oB, 1)").num(), kValid);
+  EXPECT_EQ(c.bytes(0, 12, 5), "     ");
+  EXPECT_EQ(f.cargo(1).status(), kNotFilled);
+  c.script().key("Enter").key(xb::key::f_key(10)).key("Esc");
+  EXPECT_FALSE(f.run().logical_or(true));
+  ASSERT_EQ(probe.seen.size(), 1u);
+  EXPECT_EQ(probe.field(0), "C");
+}
+
 }  // namespace
 }  // namespace ui::form
