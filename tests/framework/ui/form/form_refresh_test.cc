@@ -16,8 +16,13 @@ using ui::testing::Console;
 
 constexpr int kF10 = xb::key::f_key(10);
 
+// A dependant block giving the GET (held weakly: two fields depending on
+// each other would otherwise keep each other alive).
 Value returning_get(const xb::GetPtr& g) {
-  return native([g](std::span<const Value>) { return Value(std::static_pointer_cast<xb::Object>(g)); });
+  return native([weak = std::weak_ptr<xb::Get>(g)](std::span<const Value>) {
+    const xb::GetPtr strong = weak.lock();
+    return strong ? Value(std::static_pointer_cast<xb::Object>(strong)) : Value();
+  });
 }
 
 void depends_on(Form& f, std::size_t field, std::size_t on) {
