@@ -13,11 +13,7 @@
 namespace ui::form {
 namespace {
 
-using testing::Field;
-using testing::Form;
-using testing::Probe;
-using testing::var;
-using ui::testing::Console;
+using namespace testing;
 
 Value number(double v, int decimals, int width) { return Value::number(v, decimals, width); }
 
@@ -27,7 +23,6 @@ std::vector<Field> abc(int a_status = kNotFilled) {
           {"C", Value(xb::Date::from_ymd(2024, 1, 15)), "", kValid, "H_VALDATE()"}};
 }
 
-constexpr int kF10 = xb::key::f_key(10);
 constexpr const char* kRange = "Eroare interval: 0 - 100,  ESC - abandon";
 
 struct Expect {

@@ -8,13 +8,7 @@
 namespace ui::form {
 namespace {
 
-using testing::Field;
-using testing::Form;
-using testing::Probe;
-using testing::var;
-using ui::testing::Console;
-
-constexpr int kF10 = xb::key::f_key(10);
+using namespace testing;
 
 // A dependant block giving the GET (held weakly: two fields depending on
 // each other would otherwise keep each other alive).

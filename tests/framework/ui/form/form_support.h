@@ -66,11 +66,14 @@ struct Form {
 
 inline Value var(const std::string& name) { return xb::rt().vars.get(name); }
 
+// The key of the probe (and of other test actions run inside a form).
+inline constexpr int kF10 = xb::key::f_key(10);
+
 // F10 inside a form notes "<READVAR>|<bottom row trimmed>".
 struct Probe {
   std::vector<std::string> seen;
   explicit Probe(Console& c) {
-    H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(10)), "", native([this, &c](std::span<const Value>) {
+    H_SETGLOBALKEY(H_NEWKEY(Value(kF10), "", native([this, &c](std::span<const Value>) {
                               std::string row = trim(c.row_text(xb::screen().max_row()));
                               seen.push_back(xb::call("READVAR", {}).str_or() + "|" + row);
                               return Value();

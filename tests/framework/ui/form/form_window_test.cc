@@ -11,14 +11,8 @@
 namespace ui::form {
 namespace {
 
-using testing::Field;
-using testing::Form;
-using testing::Probe;
-using testing::var;
-using ui::testing::Console;
+using namespace testing;
 using ui::testing::PaletteRow;
-
-constexpr int kF10 = xb::key::f_key(10);
 
 // A palette whose slots all differ, loaded from a colour table.
 void load_palette(const ui::testing::ScratchDir& dir) {
