@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xbase/html/entities.h"
+#include "xbase/objects/utf8.h"
 #include "xbase/stdlib/codepage.h"
 
 namespace xb::html {
@@ -11,28 +12,8 @@ namespace {
 
 enum class Charset { Utf8, Cp1250, Latin1, Cp852 };
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t at = i;
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-    } else if (read_utf8(s, i) == U'\uFFFD' && s.substr(at, 3) != "\xEF\xBF\xBD") {
-      return false;
-    }
-  }
-  return true;
-}
-
 Charset charset_of(std::string_view page) {
-  const std::string head = lower_ascii(page.substr(0, 4096));
+  const std::string head = lower852(page.substr(0, 4096));
   const std::size_t at = head.find("charset=");
   if (at != std::string::npos) {
     std::size_t i = at + 8;
@@ -45,7 +26,7 @@ Charset charset_of(std::string_view page) {
     if (name.starts_with("iso-8859-1") || name.starts_with("windows-1252")) return Charset::Latin1;
     if (name.starts_with("ibm852") || name.starts_with("cp852")) return Charset::Cp852;
   }
-  return valid_utf8(page) ? Charset::Utf8 : Charset::Cp852;
+  return objects::first_invalid_utf8(page) == std::string_view::npos ? Charset::Utf8 : Charset::Cp852;
 }
 
 std::u32string decode(std::string_view page) {
@@ -106,7 +87,7 @@ class Writer {
     }
     if (space_ && !line_start_) out_ += ' ';
     space_ = false;
-    out_ += c;
+    out_ += c == 0xA0 ? U' ' : c;  // a hard blank stays
     line_start_ = false;
     newlines_ = 0;
   }
@@ -249,7 +230,6 @@ std::u32string walk(std::string_view page, bool title_only) {
     }
     i += length;
     if (title_only && !in_title) continue;
-    if (out == 0xA0) out = ' ';
     w.text(out, pre && !title_only);
   }
   return w.finish();

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "xbase/objects/utf8.h"
 #include "xbase/stdlib/codepage.h"
 
 namespace xb::xml {
@@ -28,14 +29,6 @@ bool collapsed(pugi::xml_node n) {
     if (!is_text(c)) return false;
   }
   return true;
-}
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // Line and column (1-based, columns in UTF-8 characters) of a byte offset.
@@ -76,20 +69,7 @@ std::string declared_encoding(std::string_view text) {
   if (i == std::string_view::npos) return {};
   const std::size_t close = decl.find(decl[i], i + 1);
   if (close == std::string_view::npos) return {};
-  return lower_ascii(decl.substr(i + 1, close - i - 1));
-}
-
-// Offset of the first byte that is not valid UTF-8, or npos.
-std::size_t invalid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    if (read_utf8(text, i) == U'\uFFFD' && text.substr(at, 3) != "\xEF\xBF\xBD") return at;
-  }
-  return std::string_view::npos;
+  return lower852(decl.substr(i + 1, close - i - 1));
 }
 
 bool one_of(const std::string& s, std::initializer_list<const char*> names) {
@@ -107,7 +87,7 @@ ParseStatus to_parser_text(std::string_view text, std::string& out, pugi::xml_en
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const std::string enc = declared_encoding(text);
   if (enc.empty() || one_of(enc, {"utf-8", "utf8", "us-ascii", "ascii"})) {
-    const std::size_t bad = invalid_utf8(text);
+    const std::size_t bad = objects::first_invalid_utf8(text);
     if (bad != std::string_view::npos) return failure(kBadEncoding, "invalid UTF-8", text, bad);
     out.assign(text);
   } else if (one_of(enc, {"ibm852", "ibm-852", "cp852", "852"})) {
