@@ -58,18 +58,34 @@ ParseStatus failure(ParseCode code, std::string what, std::string_view text, std
   return s;
 }
 
-// The encoding named by the XML declaration, lower-cased; empty when none.
+// The encoding named by the XML declaration, lower-cased; empty when there
+// is none or the declaration is not well formed (the parser then says so).
 std::string declared_encoding(std::string_view text) {
   if (text.substr(0, 5) != "<?xml") return {};
-  const std::size_t end = text.find("?>");
-  const std::string_view decl = text.substr(0, end);
-  const std::size_t at = decl.find("encoding");
-  if (at == std::string_view::npos) return {};
-  std::size_t i = decl.find_first_of("\"'", at);
-  if (i == std::string_view::npos) return {};
-  const std::size_t close = decl.find(decl[i], i + 1);
-  if (close == std::string_view::npos) return {};
-  return lower852(decl.substr(i + 1, close - i - 1));
+  std::size_t i = 5;
+  auto blank = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+  };
+  auto name_char = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
+           c == '.' || c == '-';
+  };
+  while (i < text.size()) {
+    blank();
+    const std::size_t start = i;
+    while (i < text.size() && name_char(text[i])) ++i;
+    const std::string_view name = text.substr(start, i - start);
+    blank();
+    if (name.empty() || i >= text.size() || text[i] != '=') return {};
+    ++i;
+    blank();
+    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return {};
+    const std::size_t close = text.find(text[i], i + 1);
+    if (close == std::string_view::npos) return {};
+    if (name == "encoding") return lower852(text.substr(i + 1, close - i - 1));
+    i = close + 1;
+  }
+  return {};
 }
 
 bool one_of(const std::string& s, std::initializer_list<const char*> names) {
