@@ -24,7 +24,7 @@ Value attributes_of(pugi::xml_node n) {
 }
 
 void set_attribute(pugi::xml_node n, std::string_view name, std::string_view value) {
-  if (n.type() != pugi::node_element && n.type() != pugi::node_declaration) return;
+  if (name.empty() || (n.type() != pugi::node_element && n.type() != pugi::node_declaration)) return;
   const std::string key = to_utf8(name);
   pugi::xml_attribute at = n.attribute(key.c_str());
   if (!at) at = n.append_attribute(key.c_str());

@@ -201,7 +201,15 @@ ParseStatus Tree::parse(std::string_view text) {
 std::size_t Tree::line_of(pugi::xml_node n) const {
   const std::ptrdiff_t offset = n.offset_debug();
   if (offset < 0 || static_cast<std::size_t>(offset) > source_.size()) return 0;
-  return 1 + static_cast<std::size_t>(std::count(source_.begin(), source_.begin() + offset, '\n'));
+  if (line_starts_.empty()) {
+    line_starts_.push_back(0);
+    for (std::size_t i = 0; i < source_.size(); ++i) {
+      if (source_[i] == '\n') line_starts_.push_back(i + 1);
+    }
+  }
+  return static_cast<std::size_t>(
+      std::upper_bound(line_starts_.begin(), line_starts_.end(), static_cast<std::size_t>(offset)) -
+      line_starts_.begin());
 }
 
 std::string Tree::text(int style, bool declaration) const {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -78,6 +79,7 @@ class Tree {
   pugi::xml_document doc_;
   pugi::xml_node holding_;
   std::string source_;  // the parsed UTF-8 text, for line numbers
+  mutable std::vector<std::size_t> line_starts_;  // made at the first question
 };
 
 using TreePtr = std::shared_ptr<Tree>;

@@ -61,6 +61,8 @@ TEST_F(XmlDocument, ReadsTheBankRatesFromAFile) {
   EXPECT_EQ(str("D:FindFirst('DataSet'):GetAttribute('xmlns')"), "http://www.bnr.ro/xsd");
   EXPECT_EQ(str("ALLTRIM(D:FindFirst('PublishingDate'):cData)"), "2024-01-12");
   EXPECT_EQ(str("D:FindFirst('Cube', 'date'):GetAttribute('date')"), "2024-01-12");
+  EXPECT_EQ(ev("D:FindFirst('Rate', 'currency', 'USD'):nBeginLine").num_or(-1), 14);
+  EXPECT_EQ(ev("TXmlNode():New(0, 'x'):nBeginLine").num_or(-1), 0);
   // Texts come in code page 852; the comma-below t of the file becomes the cedilla t.
   EXPECT_EQ(str("D:FindFirst('Publisher'):cData"), utf8_to_cp852("Banca Na\xC5\xA3ional\xC4\x83 a Rom\xC3\xA2niei"));
   // The rate as the download computes it.
