@@ -123,30 +123,41 @@ ParseStatus to_parser_text(std::string_view text, std::string& out, pugi::xml_en
   return {};
 }
 
-// The deepest nesting, walked without recursion; the first node past the
-// limit in `deep`.
-bool within_depth(pugi::xml_node top, pugi::xml_node& deep) {
-  std::size_t depth = 0;
-  pugi::xml_node n = top.first_child();
-  if (n) depth = 1;
-  while (n) {
+bool valid_text(const char* s) { return objects::first_invalid_utf8(s) == std::string_view::npos; }
+
+// A node whose name, value or attributes are not valid UTF-8 (a character
+// reference to a value that is no character makes such bytes).
+bool valid_node(pugi::xml_node n) {
+  if (!valid_text(n.name()) || !valid_text(n.value())) return false;
+  for (pugi::xml_attribute a : n.attributes()) {
+    if (!valid_text(a.name()) || !valid_text(a.value())) return false;
+  }
+  return true;
+}
+
+// Walks the parsed tree without recursion: the first node nested deeper
+// than the limit or holding bytes that are not UTF-8 is a fault.
+ParseStatus check_tree(pugi::xml_node top, std::string_view source) {
+  auto at = [&](pugi::xml_node n) { return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, n.offset_debug())); };
+  std::size_t depth = 1;
+  for (pugi::xml_node n = top.first_child(); n;) {
     if (depth > kMaxDepth) {
-      deep = n;
-      return false;
+      return failure(kTooDeep, "nesting deeper than " + std::to_string(kMaxDepth) + " levels", source, at(n));
     }
+    if (!valid_node(n)) return failure(kBadEncoding, "a character reference to no character", source, at(n));
     if (n.first_child()) {
       n = n.first_child();
       ++depth;
       continue;
     }
-    while (n && n != top && !n.next_sibling()) {
+    while (n != top && !n.next_sibling()) {
       n = n.parent();
       --depth;
     }
-    if (!n || n == top) break;
+    if (n == top) break;
     n = n.next_sibling();
   }
-  return true;
+  return {};
 }
 
 const char* indent_of(int style) {
@@ -174,14 +185,12 @@ ParseStatus Tree::parse(std::string_view text) {
     status = to_parser_text(text, source_, encoding);
     if (status.code == kOk) {
       const pugi::xml_parse_result r = doc_.load_buffer(source_.data(), source_.size(), kParseFlags, encoding);
-      pugi::xml_node deep;
       if (r.status == pugi::status_no_document_element) {
         status = failure(kEmpty, "no element", source_, 0, false);
       } else if (!r) {
         status = failure(kMalformed, r.description(), source_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, r.offset)));
-      } else if (!within_depth(doc_, deep)) {
-        status = failure(kTooDeep, "nesting deeper than " + std::to_string(kMaxDepth) + " levels", source_,
-                         static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, deep.offset_debug())));
+      } else {
+        status = check_tree(doc_, source_);
       }
     }
   }

@@ -104,6 +104,7 @@ TEST_F(XmlDocument, BadDocumentsGiveAnErrorWithItsPlace) {
       {"<a>\n  <b>x</a>", 3, 2, 9},                            // unclosed tag
       {"<a>\n<b attr=1/></a>", 3, 2, 9},                       // attribute without quotes
       {"<a>ab\xE2" "c</a>", 4, 1, 6},                          // bytes that are not UTF-8
+      {"<a>x&#x1999999;</a>", 4, 1, 4},                        // a reference to no character
       {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><a/>", 5, 0, 0},
       {deep + deep_end, 6, 1, 3002},                            // the 1001st level
       {deep, 3, 1, 300000},                                      // never closed
