@@ -10,6 +10,7 @@
 #include "xbase/io/io_fixture.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/codepage.h"
+#include "xbase/xml/tree.h"
 
 namespace xb::xml {
 namespace {
@@ -124,6 +125,9 @@ TEST_F(XmlDocument, BadDocumentsGiveAnErrorWithItsPlace) {
     EXPECT_TRUE(ev("D:FindFirst('a')").is_nil());
     EXPECT_EQ(str("D:ToString()"), "");
   }
+  // A text past the bound is refused before any parse.
+  Tree big;
+  EXPECT_EQ(big.parse(std::string(kMaxDocumentBytes + 1, ' ')).code, kTooLarge);
   // Entity definitions are never expanded: the reference stays as written.
   rt().vars.assign("T", Value(bomb));
   ev("D := TXmlDocument():New(T)");
