@@ -8,6 +8,7 @@ void register_runtime_functions(Registry& r) {
   register_io_functions(r);
   register_table_functions(r);
   register_terminal_functions(r);
+  register_object_functions(r);
 }
 
 }  // namespace xb
