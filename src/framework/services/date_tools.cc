@@ -304,6 +304,7 @@ xb::Date X_CALCSCAD(const xb::Value& start, const xb::Value& days) {
   if (!start.is_date()) H_END(1, "parametrul data_inc nu este de tip data calendaristica in x_CalcScad() !");
   if (!days.is_number()) H_END(1, "parametrul nrzile nu este de tip numeric in x_CalcScad() !");
   xb::Date due = start.date();
+  if (due.empty()) return due;  // no start, no due date
   due.day += static_cast<int>(days.num()) + 1;
   while (X_ZISARB(due)) due.day += 1;
   return due;

@@ -1,5 +1,7 @@
 #include "framework/services/text_channels.h"
 
+#include <algorithm>
+
 #include "framework/services/blanks.h"
 #include "framework/services/directories.h"
 #include "framework/services/end.h"
@@ -14,7 +16,8 @@ namespace services {
 namespace {
 
 constexpr char kEndOfText = '\x1A';
-constexpr std::size_t kBlock = 512;
+// Read in large blocks: the line reader scans a block at a time.
+constexpr std::size_t kBlock = 64 * 1024;
 
 struct Channels {
   int input = -1;
@@ -28,8 +31,7 @@ struct Channels {
 Channels& channels() { return xb::rt().state<Channels>(); }
 
 // Makes sure a character is ready in the buffer; false at the end.
-bool fill() {
-  Channels& c = channels();
+bool fill(Channels& c) {
   if (c.at < c.buffer.size()) return true;
   if (c.input < 0) return false;
   c.buffer = xb::io::file_read(c.input, kBlock);
@@ -58,7 +60,7 @@ bool H_OPENINP(const std::string& file) {
 }
 
 char H_GETCHAR() {
-  if (!fill()) return kEndOfText;
+  if (!fill(channels())) return kEndOfText;
   Channels& c = channels();
   const char ch = c.buffer[c.at];
   if (ch != kEndOfText) ++c.at;  // the end-of-text mark stays: the file has ended
@@ -66,27 +68,36 @@ char H_GETCHAR() {
 }
 
 char H_NEXTCHAR() {
-  if (!fill()) return kEndOfText;
+  if (!fill(channels())) return kEndOfText;
   return channels().buffer[channels().at];
 }
 
 bool H_GETLINE(std::string& line, std::string& line_end) {
   line.clear();
   line_end.clear();
+  Channels& c = channels();
   for (;;) {
-    const char c = H_GETCHAR();
-    if (c == kEndOfText) return !line.empty();
-    if (c == '\r' || c == '\n') {
-      const char other = c == '\r' ? '\n' : '\r';
-      line_end = std::string(1, c);
-      if (H_NEXTCHAR() == other) line_end += H_GETCHAR();
-      return true;
+    if (!fill(c)) return !line.empty();
+    const char* const data = c.buffer.data();
+    const char* const end = data + c.buffer.size();
+    const char* stop = std::find_if(data + c.at, end, [](char ch) {
+      return ch == '\r' || ch == '\n' || ch == '\f' || ch == kEndOfText;
+    });
+    line.append(data + c.at, stop);
+    c.at = static_cast<std::size_t>(stop - data);
+    if (stop == end) continue;
+    const char ch = *stop;
+    if (ch == kEndOfText) return !line.empty();  // the mark stays: the file has ended
+    ++c.at;
+    line_end = std::string(1, ch);
+    if (ch != '\f') {
+      const char other = ch == '\r' ? '\n' : '\r';
+      if (fill(c) && c.buffer[c.at] == other) {
+        line_end += other;
+        ++c.at;
+      }
     }
-    if (c == '\f') {
-      line_end = "\f";
-      return true;
-    }
-    line += c;
+    return true;
   }
 }
 

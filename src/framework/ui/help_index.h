@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/ui/records.h"
 
@@ -19,6 +20,10 @@ int H_PMESSAGES(const Value& pages, int remembered);
 // The index over `pages`, remembering its place under `kind` ("menu",
 // "options", "message", "window").
 void show_help_index(const Value& pages, const std::string& kind);
+
+// A help page (a message window in the "HELP" palette) titled `title`
+// listing `lines`, without the help index's own Shift F1.
+Value key_lines_page(const std::string& title, const std::vector<std::string>& lines);
 
 // H_HLPMENU: the menu help index: exit keys, navigation keys, function keys.
 void H_HLPMENU(const Value& w);

@@ -1,6 +1,8 @@
 #include "framework/services/text_channels.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "framework/services/service_fixture.h"
 #include "xbase/compile.h"
@@ -65,6 +67,60 @@ TEST(TextChannels, OutputAndWholeFiles) {
   EXPECT_NE(ending.console.find("EROARE: Eroare DOS 3 ptr. fisierul " + xb::upper852(dir.path) + "/NODIR/X.TXT"),
             std::string::npos)
       << ending.console;
+}
+
+TEST(TextChannels, AwkwardInputFiles) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  const std::string in = dir.file("IN.TXT");
+  std::string line, end;
+
+  // NUL and high bytes are kept; a 1 MB line without a line end comes whole.
+  std::string bytes("a\0b\xFF\x80\r\n", 7);
+  const std::string huge(1 << 20, 'h');
+  xb::testing::write_bytes(in, bytes + huge);
+  ASSERT_TRUE(H_OPENINP(in));
+  ASSERT_TRUE(H_GETLINE(line, end));
+  EXPECT_EQ(line, std::string("a\0b\xFF\x80", 5));
+  ASSERT_TRUE(H_GETLINE(line, end));
+  EXPECT_EQ(line, huge);
+  EXPECT_EQ(end, "");
+  EXPECT_FALSE(H_GETLINE(line, end));
+
+  // A file cut short while it is read ends cleanly.
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  xb::testing::write_bytes(in, lines);
+  ASSERT_TRUE(H_OPENINP(in));
+  ASSERT_TRUE(H_GETLINE(line, end));
+  ASSERT_EQ(::truncate(in.c_str(), 100), 0);
+  int read = 1;
+  while (H_GETLINE(line, end)) ++read;
+  EXPECT_GE(read, 1);
+  EXPECT_LT(read, 20000);
+  H_CLOSEINP();
+
+  // Reopening closes the channel before: one descriptor stays.
+  const auto open_descriptors = [] {
+    int n = 0;
+    for (int fd = 0; fd < 4096; ++fd) n += ::fcntl(fd, F_GETFD) != -1;
+    return n;
+  };
+  ASSERT_TRUE(H_OPENINP(in));
+  const int before = open_descriptors();
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(H_OPENINP(in));
+  EXPECT_EQ(open_descriptors(), before);
+  H_CLOSEINP();
+
+  auto missing = run_to_end(t, [&] { H_OPENINP(dir.file("NONE.TXT")); });
+  EXPECT_NE(missing.console.find("Eroare DOS 2 ptr. fisierul " + xb::upper852(dir.file("NONE.TXT"))), std::string::npos)
+      << missing.console;
+  auto directory = run_to_end(t, [&] {
+    H_OPENINP(dir.path);
+    H_GETLINE(line, end);
+  });
+  EXPECT_TRUE(directory.ended);
+  EXPECT_NE(directory.console.find("Eroare DOS "), std::string::npos) << directory.console;
 }
 
 }  // namespace
