@@ -21,15 +21,25 @@ void paint_heading_row(const Window& w, int row, const std::vector<HeadingCell>&
   for (const HeadingCell& c : cells) s.put(row, col + c.offset, c.text, s.attr());
   H_SETCOLOR(kBorder);
   s.fill(row + 1, w.left(), row + 1, w.right(), kLine, s.attr());
-  s.put(row + 1, w.left(), kLeftTee, s.attr());
-  s.put(row + 1, w.right(), kRightTee, s.attr());
+  for (std::size_t i = 1; i < cells.size(); ++i) s.put(row, col + cells[i].offset - 1, kVertical, s.attr());
+  const char tees[] = {' ', static_cast<char>(kRightTee), ' ', static_cast<char>(kLeftTee)};
+  paint_heading_joints(w, row, cells, std::string_view(tees, 4));
+  H_SETCOLOR(previous);
+}
+
+void paint_heading_joints(const Window& w, int row, const std::vector<HeadingCell>& cells,
+                          std::string_view junctions) {
+  xb::Screen& s = xb::screen();
+  const int col = w.num(Window::kOriginCol);
+  if (junctions.size() >= 4) {
+    s.put(row + 1, w.left(), static_cast<unsigned char>(junctions[3]), s.attr());
+    s.put(row + 1, w.right(), static_cast<unsigned char>(junctions[1]), s.attr());
+  }
   for (std::size_t i = 1; i < cells.size(); ++i) {
     const int x = col + cells[i].offset - 1;
-    s.put(row, x, kVertical, s.attr());
     s.put(row + 1, x, kUp, s.attr());
     s.put(row - 1, x, kDown, s.attr());
   }
-  H_SETCOLOR(previous);
 }
 
 }  // namespace ui

@@ -20,4 +20,11 @@ struct HeadingCell {
 // Paints the headings on `row` (the separator goes on row + 1).
 void paint_heading_row(const Window& w, int row, const std::vector<HeadingCell>& cells);
 
+// What a redrawn frame covers again, in the current colour: the separator's
+// ends (the left and right tees of the junction set, in the frame's order
+// top, right, bottom, left) and the junctions of the vertical lines with
+// the line above and the separator.
+void paint_heading_joints(const Window& w, int row, const std::vector<HeadingCell>& cells,
+                          std::string_view junctions);
+
 }  // namespace ui

@@ -194,17 +194,31 @@ Value geometry(std::span<const Value> args) {
   return Value();
 }
 
+std::vector<HeadingCell> heading_cells(const Window& w) {
+  std::vector<HeadingCell> cells;
+  const Value columns = w.items();
+  for (std::size_t i = 1; i <= length(columns); ++i) {
+    const LColumn c(element(columns, i));
+    cells.push_back({c.offset(), c.heading()});
+  }
+  return cells;
+}
+
+// The plain frame, and again the joints of the heading row that it covers.
+Value frame(std::span<const Value> args) {
+  const Window w(args[0]);
+  const std::string box = args.size() > 1 ? args[1].str() : std::string(kBox);
+  const std::string junctions = args.size() > 2 ? args[2].str() : std::string(kPlainJunctions);
+  FRAMEWINDOW(args[0], box, junctions);
+  if (with_headings(w) && w.life() != kNew) {  // while created, the paint draws them
+    paint_heading_joints(w, w.num(Window::kOriginRow), heading_cells(w), junctions);
+  }
+  return Value();
+}
+
 Value paint(std::span<const Value> args) {
   Window w(args[0]);
-  if (with_headings(w)) {
-    std::vector<HeadingCell> cells;
-    const Value columns = w.items();
-    for (std::size_t i = 1; i <= length(columns); ++i) {
-      const LColumn c(element(columns, i));
-      cells.push_back({c.offset(), c.heading()});
-    }
-    paint_heading_row(w, w.num(Window::kOriginRow), cells);
-  }
+  if (with_headings(w)) paint_heading_row(w, w.num(Window::kOriginRow), heading_cells(w));
   paint_rows(w);
   w.put(Window::kZones, Value(xb::make_array()));
   const int top = first_data_row(w);
@@ -334,6 +348,7 @@ Value H_NEWLISTWINDOW(const std::string& type, const Value& top, const Value& le
   w.put(Window::kKindData, Value(xb::make_array(1)));
   w.put(Window::kCreate1, native(geometry));
   w.put(Window::kCreate2, native(paint));
+  w.put(Window::kFrameBlock, native(frame));
   Key(element(w.func_keys(), 1)).set_action(native([](std::span<const Value>) {
     H_LWINHELP(active_window());
     return Value();
