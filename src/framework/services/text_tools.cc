@@ -22,7 +22,7 @@ constexpr std::string_view kAccentedBases = "aiastAIASTaAeEiIoOoOoOuUuUuUaAeE";
 
 // Characters 128-255 of code pages 852 and 437 folded to plain ones.
 constexpr std::string_view kFold852 =
-    "CueaauccleOoiZACELIooLlSsOUTtLxcaiouAaZzEe-zcS<>   ||AAES||--Zz----|-|Aa----|-| dDDEdNIIe--  TU O ONnnSsRUrUyYt' ~"
+    "CueaauccleOoiZACELIooLlSsOUTtLxcaiouAaZzEe-zCs<>   ||AAES||--Zz----|-|Aa----|-| dDDEdNIIe--  TU O ONnnSsRUrUyYt' ~"
     "         uRr  ";
 constexpr std::string_view kFold437 =
     "CueaaaaceeeiiiAAE  ooouuyOU    faiounN   --   <>   ||||--||--------|-|||----|-|--------||--"
