@@ -1,6 +1,7 @@
 #include "framework/services/text_channels.h"
 
 #include <algorithm>
+#include <array>
 
 #include "framework/services/blanks.h"
 #include "framework/services/directories.h"
@@ -26,6 +27,13 @@ struct Channels {
   std::size_t at = 0;
   int output = -1;
   std::string output_name;
+  std::string pending;  // output lines not written yet
+
+  // Lines still pending when the program ends are written, quietly.
+  void on_runtime_end() {
+    if (output >= 0 && !pending.empty()) xb::io::file_write(output, pending);
+    pending.clear();
+  }
 };
 
 Channels& channels() { return xb::rt().state<Channels>(); }
@@ -39,6 +47,21 @@ bool fill(Channels& c) {
   H_FILEERR(c.input_name);
   return !c.buffer.empty();
 }
+
+// Writes the pending output lines; a failure ends the program (H_FILEERR).
+void write_pending(Channels& c) {
+  if (c.pending.empty()) return;
+  xb::io::file_write(c.output, c.pending);
+  c.pending.clear();
+  H_FILEERR(c.output_name);
+}
+
+// Where the line reader stops: the line ends and the end-of-text mark.
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> t{};
+  for (char ch : {'\r', '\n', '\f', kEndOfText}) t[static_cast<unsigned char>(ch)] = true;
+  return t;
+}();
 
 }  // namespace
 
@@ -80,9 +103,8 @@ bool H_GETLINE(std::string& line, std::string& line_end) {
     if (!fill(c)) return !line.empty();
     const char* const data = c.buffer.data();
     const char* const end = data + c.buffer.size();
-    const char* stop = std::find_if(data + c.at, end, [](char ch) {
-      return ch == '\r' || ch == '\n' || ch == '\f' || ch == kEndOfText;
-    });
+    const char* stop = data + c.at;
+    while (stop != end && !kStops[static_cast<unsigned char>(*stop)]) ++stop;
     line.append(data + c.at, stop);
     c.at = static_cast<std::size_t>(stop - data);
     if (stop == end) continue;
@@ -113,7 +135,10 @@ void H_CLOSEINP() {
 
 bool H_OPENOUT(const std::string& file, bool append) {
   Channels& c = channels();
-  if (c.output >= 0) xb::io::file_close(c.output);
+  if (c.output >= 0) {
+    write_pending(c);
+    xb::io::file_close(c.output);
+  }
   c.output = -1;
   if (append && xb::rt().fs().exists(file)) {
     c.output = xb::io::file_open(file, xb::io::kOpenWrite | xb::io::kShareDenyNone);
@@ -130,18 +155,17 @@ bool H_OPENOUT(const std::string& file, bool append) {
 bool H_PUTLINE(std::string_view text, std::optional<std::string_view> line_end) {
   Channels& c = channels();
   if (c.output < 0) return false;
-  xb::io::file_write(c.output, std::string(text) + std::string(line_end.value_or("\r\n")));
-  return H_FILEERR(c.output_name);
+  c.pending.append(text);
+  c.pending.append(line_end.value_or("\r\n"));
+  if (c.pending.size() >= kBlock) write_pending(c);
+  return true;
 }
 
 bool H_CLOSEOUT(std::optional<std::string_view> closing) {
   Channels& c = channels();
   if (c.output < 0) return false;
-  const std::string tail(closing.value_or(std::string_view(&kEndOfText, 1)));
-  if (!tail.empty()) {
-    xb::io::file_write(c.output, tail);
-    H_FILEERR(c.output_name);
-  }
+  c.pending.append(closing.value_or(std::string_view(&kEndOfText, 1)));
+  write_pending(c);
   xb::io::file_close(c.output);
   c.output = -1;
   return H_HFDATTRIB(c.output_name);

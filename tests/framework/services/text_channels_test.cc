@@ -69,6 +69,31 @@ TEST(TextChannels, OutputAndWholeFiles) {
       << ending.console;
 }
 
+TEST(TextChannels, OutputLinesPendingAtTheEndAreWritten) {
+  xb::testing::TempDir dir;
+  const std::string out = dir.file("OUT.TXT");
+  {
+    ServiceRuntime t;
+    ASSERT_TRUE(H_OPENOUT(out));
+    for (int i = 0; i < 3; ++i) H_PUTLINE("line");
+    ASSERT_TRUE(H_OPENOUT(dir.file("OTHER.TXT")));  // the first file's lines go out first
+    H_PUTLINE("x", "\n");
+  }  // the program ends without closing
+  EXPECT_EQ(xb::testing::read_bytes(out), "line\r\nline\r\nline\r\n");
+  EXPECT_EQ(xb::testing::read_bytes(dir.file("OTHER.TXT")), "x\n");
+  std::string many;
+  {
+    ServiceRuntime t;
+    ASSERT_TRUE(H_OPENOUT(out));
+    for (int i = 0; i < 20000; ++i) {
+      H_PUTLINE(std::to_string(i));
+      many += std::to_string(i) + "\r\n";
+    }
+    H_CLOSEOUT("");
+  }
+  EXPECT_EQ(xb::testing::read_bytes(out), many);
+}
+
 TEST(TextChannels, AwkwardInputFiles) {
   ServiceRuntime t;
   xb::testing::TempDir dir;
