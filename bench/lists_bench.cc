@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_timing.h"
 #include "framework/services/register.h"
 #include "framework/services/text_channels.h"
 #include "framework/ui/file_manager.h"
@@ -32,16 +33,11 @@
 
 namespace {
 
-using Timer = std::chrono::steady_clock;
+using bench::peak_mb;
+using bench::since;
+using bench::Timer;
 namespace fs = std::filesystem;
 
-double since(Timer::time_point t) { return std::chrono::duration<double>(Timer::now() - t).count(); }
-
-long peak_mb() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024;
-}
 
 std::string lines_text() {
   std::string line(78, 'x');

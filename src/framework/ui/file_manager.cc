@@ -31,7 +31,6 @@ namespace ui {
 namespace {
 
 constexpr double kChoicePause = 0.3;
-constexpr double kDragPoll = 0.03;
 constexpr std::int64_t kMegabyteFrom = 100000000;
 
 // Kind data: {visible rows, entries, directory, mask, key left to the loop}.
@@ -243,8 +242,7 @@ Value run(std::span<const Value> args) {
   Hover hover;
   bool dragging = false;
   for (;;) {
-    if (dragging && !H_MLEFTDOWN()) dragging = false;
-    const int key = dragging ? next_loop_key(w, kDragPoll) : next_loop_key(w);
+    const int key = next_list_key(w, dragging);
     if (const Key exit = find_key(w.exit_keys(), key); exit.valid()) {
       const Value result = xb::eval(exit.action(), {});
       if (!left_to_loop(w)) return result;

@@ -237,8 +237,7 @@ Value run(std::span<const Value> args) {
   Hover hover;
   bool dragging = false;
   for (;;) {
-    if (dragging && !H_MLEFTDOWN()) dragging = false;
-    const int key = dragging ? next_loop_key(w, kDragPoll) : next_loop_key(w);
+    const int key = next_list_key(w, dragging);
     const std::string button = is_click(key) ? bar_button_at_mouse(w) : std::string();
     const int clicked_row = xb::key::is_mouse(key) ? data_row_at_mouse(w) : 0;
     if ((is_click(key) && on_close_mark(w)) || button == "x") return Value(false);
@@ -286,6 +285,11 @@ Value run(std::span<const Value> args) {
 int LColumn::width() const {
   if (slot(1).is_string()) return static_cast<int>(text(1).size());
   return std::max(0, static_cast<int>(number(1)));
+}
+
+int next_list_key(Window w, bool& dragging) {
+  if (dragging && !H_MLEFTDOWN()) dragging = false;
+  return dragging ? next_loop_key(w, kDragPoll) : next_loop_key(w);
 }
 
 int visible_rows(Window w) { return static_cast<int>(w.data_at(1).num_or(0)); }

@@ -87,6 +87,9 @@ int first_data_row(Window w);
 int data_row_at_mouse(Window w);
 // Moves line by line to data row `row` (never past the last element).
 void move_to_row(Window w, int row);
+// The next key of a list loop: while the list is being dragged (the left
+// button still held) a read that waits 0.03 seconds, else a waiting read.
+int next_list_key(Window w, bool& dragging);
 // The shared list loop's handling of a navigation key or button ("u", "d",
 // "U", "D", "A", "Z"); false when the key is none of them.
 bool navigate(Window w, int key, const std::string& button);
