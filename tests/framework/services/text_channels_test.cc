@@ -1,10 +1,16 @@
 #include "framework/services/text_channels.h"
 
 #include <fcntl.h>
+
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "framework/services/directories.h"
+#include "framework/services/paths.h"
 #include "framework/services/service_fixture.h"
+#include "xbase/filesystem.h"
+#include "xbase/io/handles.h"
 #include "xbase/compile.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/table/table_fixtures.h"
@@ -146,6 +152,51 @@ TEST(TextChannels, AwkwardInputFiles) {
   });
   EXPECT_TRUE(directory.ended);
   EXPECT_NE(directory.console.find("Eroare DOS "), std::string::npos) << directory.console;
+}
+
+TEST(TextChannels, DosCodesOfFailedOpens) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  xb::testing::write_bytes(dir.file("DENIED.TXT"), "x");
+  xb::testing::write_bytes(dir.file("MANY.TXT"), "x");
+  xb::testing::write_bytes(dir.file("HELD.TXT"), "x");
+  auto faulty = std::make_unique<xb::FaultyFileSystem>();
+  faulty->fail("DENIED", EACCES);
+  faulty->fail("MANY", EMFILE);
+  xb::rt().set_fs(std::move(faulty));
+  const int held = xb::io::file_open(dir.file("HELD.TXT"), xb::io::kOpenReadWrite | xb::io::kShareExclusive);
+  ASSERT_GE(held, 0);
+  struct {
+    std::string file;
+    int code;
+  } cases[] = {{dir.file("NONE.TXT"), 2},   {dir.path + "/nodir/X.TXT", 3}, {dir.file("DENIED.TXT"), 5},
+               {dir.file("MANY.TXT"), 4},   {dir.file("HELD.TXT"), 32}};
+  for (const auto& c : cases) {
+    auto ending = run_to_end(t, [&] { H_OPENINP(c.file); });
+    EXPECT_EQ(ending.code, 1) << c.file;
+    EXPECT_NE(ending.console.find("Eroare DOS " + std::to_string(c.code) + " ptr. fisierul " + xb::upper852(c.file)),
+              std::string::npos)
+        << ending.console;
+  }
+  xb::io::file_close(held);
+}
+
+TEST(TextChannels, PathsLongerThanTheSystemAllowsFailCleanly) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  // Over PATH_MAX, and its first new name over NAME_MAX: nothing is made.
+  std::string long_path = dir.path + "/" + std::string(300, 'n');
+  for (int i = 0; i < 400; ++i) long_path += "/directory";
+  long_path += "/F.TXT";
+  EXPECT_FALSE(H_FILEEX(long_path));
+  EXPECT_EQ(H_FDEXIST(long_path), "");
+  EXPECT_FALSE(H_MD(long_path));
+  EXPECT_TRUE(H_DIRREC(long_path).empty());
+  EXPECT_FALSE(remove_tree(long_path));
+  EXPECT_EQ(H_TRUEPATH(long_path + "/.."), long_path.substr(0, long_path.size() - 6));
+  auto ending = run_to_end(t, [&] { H_OPENINP(long_path); });
+  EXPECT_EQ(ending.code, 1);
+  EXPECT_NE(ending.console.find("Eroare DOS "), std::string::npos);
 }
 
 }  // namespace

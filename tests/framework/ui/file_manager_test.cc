@@ -170,6 +170,11 @@ TEST(FileManager, LinksOddNamesAndUnreadableDirectories) {
 TEST(FileManager, LongPathsInTheTitleAreCut) {
   Console c;
   ScratchDir s;
+  std::string too_long = s.path;
+  for (int i = 0; i < 500; ++i) too_long += "/directory";
+  Created beyond(too_long + "/*.txt");  // over PATH_MAX: only ".."
+  EXPECT_EQ(beyond.names(), (std::vector<std::string>{".."}));
+
   std::string deep = s.path;
   for (int i = 0; i < 6; ++i) fs::create_directory(deep += "/directory_with_a_long_name");
   Created m(deep + "/*.txt");
