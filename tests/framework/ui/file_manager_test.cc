@@ -196,5 +196,26 @@ TEST(FileManager, StoredExpressionsAndTheHelpRow) {
   EXPECT_EQ(m.window.at(Window::kHelpRow).str(), "Shift F1-ajutor, Ctrl Enter sau Enter-acceptare, ESC-revenire");
 }
 
+TEST(FileManager, HelpRescanAndTheExtraElement) {
+  Console c;
+  Tree t;
+  std::string page;
+  c.clock->at(1.5, [&] { page = screen_text(c); });
+  c.script().key("Shift+F1").at(1).key("Down").key("Enter").at(2).key("Esc").key("Esc");
+  EXPECT_EQ(run_fileman(c, t.path), "");
+  EXPECT_NE(page.find("Taste de navigare"), std::string::npos) << page;
+  EXPECT_NE(page.find("Enter      - pe catalog: vizualizare catalog"), std::string::npos) << page;
+  EXPECT_NE(page.find("PgUp, PgDn - pagina sus, jos"), std::string::npos) << page;
+
+  Value state = make_record({Value(1), Value(1), Value(0), Value(t.path + "/*.txt"), Value(""), Value(true)});
+  Window w(H_NEWFILEMAN("", Value(2), Value(1), Value(20), Value(), Value(), Value(), state));
+  H_CREATEWINDOW(w.value());
+  EXPECT_EQ(length(element(w.data_at(2), 2)), 6u);  // every entry gets a sixth element
+  touch(t.file("new.txt"));
+  H_RESCANFMAN(w.value());
+  EXPECT_EQ(ListState(w.state()).count(), 5);
+  EXPECT_NE(screen_text(c).find("new.txt"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ui

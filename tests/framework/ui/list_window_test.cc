@@ -162,6 +162,17 @@ TEST(ListWindow, MouseClicksAndTheBottomBar) {
   EXPECT_EQ(list.current(), 8);
 }
 
+TEST(ListWindow, DraggingMovesOneLinePerPoll) {
+  Console c;
+  c.mouse_on();
+  NumberedList list(25, 2, 15);
+  // Pressed on the second data row, dragged below the list, released later.
+  c.script().press(6, 40).at(0.5).move(18, 40).at(1).release(18, 40).key("Enter");
+  EXPECT_TRUE(H_POPUPWINDOW(list.window.value()).logical());
+  EXPECT_GT(list.current(), 12);  // it scrolled on while held below the rows
+  EXPECT_EQ(list.row(), 10);
+}
+
 TEST(ListWindow, StoredExpressionsBuildAndRunLists) {
   Console c;
   xb::rt().vars.declare_public("APAR", xb::eval_text("{2, 2, 3}"));
