@@ -10,6 +10,7 @@
 #include "framework/services/date_tools.h"
 #include "framework/services/number_tools.h"
 #include "framework/services/service_fixture.h"
+#include "framework/services/state_dir_fixture.h"
 #include "xbase/compile.h"
 #include "xbase/stdlib/numbers.h"
 
@@ -255,6 +256,20 @@ TEST(Calendar, DueDates) {
   const xb::Value malformed = xb::eval_text("{'31.02', '1.5', '01.03.x', 12, 3.5}");
   EXPECT_FALSE(H_ZISARB(xb::Value(xb::Date::from_ymd(2017, 3, 1)), weekend, malformed));
   EXPECT_FALSE(H_ZISARB(xb::Value(xb::Date::from_ymd(2017, 3, 2)), weekend, malformed));
+}
+
+TEST(Calendar, AFailedLoadIsToldOnce) {
+  ServiceRuntime t;
+  testing::StateDir d("[CALENDAR]\r\nZILE_SARB = 5\r\n");
+  // A holiday list that is none: one message (one key answers it), then
+  // empty lists.
+  t.terminal->script().key("Enter");
+  const xb::Date friday = xb::Date::from_ymd(2017, 4, 14);
+  EXPECT_EQ(X_CALCSCAD(xb::Value(friday), xb::Value(3)), xb::Date::from_ymd(2017, 4, 18));
+  EXPECT_EQ(X_CALCSCAD(xb::Value(friday), xb::Value(0)), xb::Date::from_ymd(2017, 4, 15));
+  t.terminal->script().key("Enter");
+  EXPECT_FALSE(X_INIZISARB());  // called again: tried again, told again
+  EXPECT_TRUE(t.terminal->script().empty());  // both messages answered
 }
 
 }  // namespace
