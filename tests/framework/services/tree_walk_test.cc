@@ -104,6 +104,23 @@ TEST(TreeWalk, RemovalRefusesLinksAndStopsAtTheFirstFailure) {
   EXPECT_TRUE(fs::exists(dir.file("real/a/x")));
 }
 
+TEST(TreeWalk, ADirectorySwappedForALinkMeanwhileIsNotFollowed) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  fs::create_directories(dir.file("tree/b"));
+  fs::create_directories(dir.file("outside"));
+  xb::testing::write_bytes(dir.file("tree/a.txt"), "a");
+  xb::testing::write_bytes(dir.file("outside/keep.txt"), "k");
+  // While the first file goes, "b" becomes a link to a directory outside.
+  const TreeErase swapping = [&](int fd, const std::string& name, const std::string&) {
+    fs::remove(dir.file("tree/b"));
+    fs::create_directory_symlink(dir.file("outside"), dir.file("tree/b"));
+    return ::unlinkat(fd, name.c_str(), 0) == 0;
+  };
+  EXPECT_FALSE(remove_tree(dir.file("tree"), swapping));
+  EXPECT_EQ(xb::testing::read_bytes(dir.file("outside/keep.txt")), "k");
+}
+
 TEST(TreeWalk, UnreadableDirectoriesAreSkippedByListingsAndStopRemoval) {
   ServiceRuntime t;
   xb::testing::TempDir dir;
