@@ -10,6 +10,7 @@
 #include "framework/ui/list_window.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
+#include "platform/workstation.h"
 #include "xbase/compile.h"
 #include "xbase/filesystem.h"
 
@@ -194,6 +195,9 @@ TEST(FileManager, StoredExpressionsAndTheHelpRow) {
   EXPECT_EQ(xb::eval_text("H_FILEMAN(2, 1, 20, P)").str(), "");
   Created m(t.path);
   EXPECT_EQ(m.window.at(Window::kHelpRow).str(), "Shift F1-ajutor, Ctrl Enter sau Enter-acceptare, ESC-revenire");
+  xb::rt().state<platform::Edition>().linux_utility = true;
+  Created u(t.path);
+  EXPECT_EQ(u.window.at(Window::kHelpRow).str(), "Shift F1-ajutor, Alt Enter sau Enter-acceptare, ESC-revenire");
 }
 
 TEST(FileManager, HelpRescanAndTheExtraElement) {
