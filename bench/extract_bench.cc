@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "formula/accounts/database.h"
 #include "formula/accounts/register.h"
 #include "formula/extraction/extraction.h"
@@ -52,16 +53,11 @@
 
 namespace {
 
-using Timer = std::chrono::steady_clock;
+using bench::peak_mb;
+using bench::since;
+using bench::Timer;
 namespace fs = std::filesystem;
 
-double since(Timer::time_point t) { return std::chrono::duration<double>(Timer::now() - t).count(); }
-
-long peak_mb() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024;
-}
 
 void register_all() {
   xb::Registry& r = *xb::process_registry();

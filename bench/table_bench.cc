@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -28,15 +29,10 @@ namespace {
 
 using namespace xb;
 using namespace xb::table;
-using Timer = std::chrono::steady_clock;
+using bench::peak_mb;
+using bench::since;
+using bench::Timer;
 
-double since(Timer::time_point t) { return std::chrono::duration<double>(Timer::now() - t).count(); }
-
-long peak_mb() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024;
-}
 
 std::string account(std::uint32_t n) {
   char buf[16];

@@ -144,6 +144,19 @@ double round_half_away(double value, int decimals) {
   return value < 0 && r != 0 ? -r : r;
 }
 
+bool is_decimal_number(double value, int decimals) {
+  if (!std::isfinite(value)) return true;
+  const double r = round_half_away(value, decimals);
+  const auto step = [](double x) { return std::nextafter(x, HUGE_VAL) - x; };
+  const double unit = std::pow(10.0, -std::clamp(decimals, -400, 400));
+  // A few binary steps of the number itself, and of the largest amounts kept
+  // (below 1e12: a sum of two of them that nearly cancel carries their
+  // steps), but never more than a fiftieth of the unit.
+  const double own = 4 * step(std::max(std::fabs(value), std::fabs(r)));
+  const double tolerance = std::min(std::max(own, std::min(4 * step(1e12), unit / 50)), unit / 2);
+  return std::fabs(value - r) <= tolerance;
+}
+
 Value round_number(double value, int decimals) {
   return Value::number(round_half_away(value, decimals), std::clamp(decimals, 0, kMaxDecimals));
 }

@@ -29,6 +29,13 @@ std::string str_number(const Number& n, int width = -1, int decimals = -1);
 // The result carries `decimals` decimals (0 when negative).
 Value round_number(double value, int decimals);
 double round_half_away(double value, int decimals);
+// True when `value` already is a number of `decimals` decimals: it lies
+// within a few binary steps of that number, the steps of the number itself
+// or of amounts below 1e12 (whose sums carry them), and within a fiftieth
+// of the unit. So 0.1+0.2 is 0.30 at 2 decimals, and so is any sum or
+// difference of two cent amounts below 1e12. Directed roundings ask this
+// before they move a result by one unit.
+bool is_decimal_number(double value, int decimals);
 
 // The digits of |value| rounded to `decimals` decimals ("1234.50", "0.30",
 // "12"), without sign or padding; `negative` tells whether a minus belongs

@@ -6,6 +6,7 @@
 #include "framework/services/catalog.h"
 #include "framework/services/catalog_fixture.h"
 #include "framework/services/service_fixture.h"
+#include "framework/services/state_dir_fixture.h"
 #include "framework/services/table_layouts.h"
 #include "print/submemo.h"
 #include "xbase/compile.h"
@@ -85,20 +86,7 @@ TEST(ParameterText, TypedValuesAndTheReadersContext) {
   EXPECT_NE(ending.console.find("parametru in xparam_Ssct()"), std::string::npos);
 }
 
-// A data directory whose state table holds the parameter text.
-struct StateDir {
-  explicit StateDir(const std::string& params) {
-    data = dir.path + "/";
-    ::unsetenv("H_FIL0");
-    testing::make_catalog(data + "FILES.DBF", {{"stat", "STAT", "", "Stare", "", {}, {}}});
-    testing::make_table(data + "STAT.DBF", layouts::stat(),
-                        {{{"DESCR", xb::Value(print::H_PUTSUBMEMO("", "S_PARAM", params).value_or(""))}}});
-    testing::answer_contention_quietly();
-    load_catalog(data, "B");
-  }
-  xb::testing::TempDir dir;
-  std::string data;
-};
+using testing::StateDir;
 
 TEST(Parameters, ReadFromTheStateTable) {
   ServiceRuntime t;
