@@ -25,8 +25,9 @@ int usage() {
 int main(int argc, char** argv) {
   const bool ledger = argc == 4 && std::strcmp(argv[1], "--ledger") == 0;
   if (argc != 2 && !ledger) return usage();
-  const auto size = ledger ? mkdemo::ledger_size(argv[2]) : std::optional<mkdemo::LedgerSize>();
-  if (ledger && !size) return usage();
+  const std::optional<mkdemo::LedgerSize> asked = ledger ? mkdemo::ledger_size(argv[2]) : std::nullopt;
+  if (ledger && !asked) return usage();
+  const mkdemo::LedgerSize size = asked.value_or(mkdemo::LedgerSize::S);
 
   xb::register_runtime_functions(*xb::process_registry());
   services::register_service_functions(*xb::process_registry());
@@ -35,8 +36,8 @@ int main(int argc, char** argv) {
   std::string error;
   try {
     if (ledger) {
-      const mkdemo::LedgerSummary made = mkdemo::make_ledger(argv[3], mkdemo::ledger_spec(*size));
-      std::printf("mkdemo: %s ledger at %s: %ld accounts, %ld postings\n", mkdemo::size_name(*size), argv[3],
+      const mkdemo::LedgerSummary made = mkdemo::make_ledger(argv[3], mkdemo::ledger_spec(size));
+      std::printf("mkdemo: %s ledger at %s: %ld accounts, %ld postings\n", mkdemo::size_name(size), argv[3],
                   made.accounts, made.postings);
     } else {
       error = mkdemo::make_full_demo(argv[1]);

@@ -124,7 +124,7 @@ std::string H_NRLITERE(const xb::Value& number, int width, std::string_view gend
   if (number.is_number()) {
     bool negative = false;
     digits = xb::decimal_text(std::trunc(number.num()), 0, negative);
-    if (negative) digits.insert(0, "-");
+    if (negative) digits.insert(digits.begin(), '-');
   } else if (number.is_string()) {
     digits = number.str();
     const std::size_t point = digits.find('.');
@@ -141,7 +141,7 @@ std::string H_NRLITERE(const xb::Value& number, int width, std::string_view gend
   if (width < 35) width = 0;
   if (digits.size() > 12) return width ? std::string(static_cast<std::size_t>(width), '*') : "***";
   const char gender = gender_in == "F" ? 'F' : gender_in == "N" ? 'N' : 'M';
-  while (digits.size() % 3) digits.insert(0, "0");
+  while (digits.size() % 3) digits.insert(digits.begin(), '0');
   const std::size_t groups = digits.size() / 3;
   std::string text;
   for (std::size_t g = 0; g < groups; ++g) {
@@ -183,7 +183,8 @@ std::string H_MONLITERE(const xb::Value& amount_in, const xb::Value& currency, i
   bool negative = false;
   const std::string cents_text = xb::decimal_text(value, 2, negative);
   const std::size_t point = cents_text.find('.');
-  const std::string whole = (negative ? "-" : "") + cents_text.substr(0, point);
+  std::string whole(negative ? 1 : 0, '-');
+  whole.append(cents_text, 0, point);
   const std::string fraction = point == std::string::npos ? "00" : cents_text.substr(point + 1, 2);
   const bool default_currency = !currency.is_string();
   const std::string name = default_currency ? "lei" : currency.str();
@@ -229,7 +230,11 @@ std::string H_TRANSFORM(const xb::Value& v, std::string_view picture) {
 }
 
 std::string STR0(double n, int width, int decimals) {
-  if (n < 0) return "-" + STR0(-n, width - 1, decimals);
+  if (n < 0) {
+    std::string s = STR0(-n, width - 1, decimals);
+    s.insert(s.begin(), '-');
+    return s;
+  }
   std::string s = xb::str_number(xb::Number{n, 0, static_cast<std::int8_t>(decimals)}, width, decimals);
   for (char& c : s) {
     if (c == ' ') c = '0';

@@ -83,7 +83,7 @@ bool H_GETLINE(std::string& line, std::string& line_end) {
       return true;
     }
     if (c == '\f') {
-      line_end = "\f";
+      line_end.assign(1, '\f');
       return true;
     }
     line += c;

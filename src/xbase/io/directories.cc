@@ -40,9 +40,9 @@ DirRow make_row(std::string name, bool is_dir, std::int64_t size, std::int64_t m
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   row.time = buf;
   if (is_dir) {
-    row.attributes = "D";
+    row.attributes.assign(1, 'D');
   } else if ((mode & 0222) == 0) {
-    row.attributes = "R";
+    row.attributes.assign(1, 'R');
   }
   return row;
 }
