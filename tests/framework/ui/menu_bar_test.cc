@@ -118,6 +118,29 @@ TEST(MenuBar, DropOnMoveOpensPullDownsAndEnterRunsTheOption) {
   EXPECT_TRUE(c.whole() == before);
 }
 
+TEST(MenuBar, HomeAndEndInADroppedPullDownGoToItsFirstAndLastCommand) {
+  struct Case {
+    std::vector<const char*> keys;
+    int option;
+  };
+  const Case cases[] = {{{"End"}, 3}, {{"Down", "Down", "Home"}, 1}, {{"End", "Up", "Home", "End"}, 3}};
+  for (const Case& k : cases) {
+    Console c;
+    const Value options = make_record({H_NEWPCMD(Value("Unu")), H_NEWPCMD(Value("Doi")), H_NEWPCMD(Value("Trei"))});
+    const Value commands = make_record({H_NEWBCMD(Value(" Lista "), options), H_NEWBCMD(Value(" Alta "), options)});
+    const Value state = make_record({Value(1), Value(1)});
+    const Value bar = H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state);
+    H_SETEXITKEY(bar, H_NEWKEY(Value(xb::key::kEnter), "", returning(Value(true))));
+    active_caller();
+    for (const char* key : k.keys) c.script().key(key);
+    c.script().key("Enter");
+    EXPECT_TRUE(H_POPUPWINDOW(bar).logical_or(false));
+    EXPECT_EQ(element(state, 1).num(), 1);
+    EXPECT_EQ(element(state, 2).num(), k.option) << k.keys.size();
+    EXPECT_EQ(c.tones(150), 0);
+  }
+}
+
 TEST(MenuBar, OnDemandBarsRunBlocksOpenOnEnterAndRunOnHighlightBlocks) {
   Console c;
   std::vector<std::string> log;
