@@ -18,7 +18,6 @@ using xb::Value;
 
 namespace {
 
-
 struct Tone {
   double frequency;
   double ticks;
