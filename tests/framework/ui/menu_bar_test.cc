@@ -118,6 +118,23 @@ TEST(MenuBar, DropOnMoveOpensPullDownsAndEnterRunsTheOption) {
   EXPECT_TRUE(c.whole() == before);
 }
 
+TEST(MenuBar, AClickOnAnOptionOfADroppedPullDownRunsItAsEnterDoes) {
+  Console c;
+  c.mouse_on();
+  std::vector<std::string> log;
+  const Value first = make_record({H_NEWPCMD(Value("Unu"), noting("1.1", &log)), H_NEWPCMD(Value("Doi"), noting("1.2", &log))});
+  const Value commands = make_record({H_NEWBCMD(Value(" Unu "), first), H_NEWBCMD(Value(" Doi "), first)});
+  const Value state = make_record({Value(1), Value(1)});
+  active_caller();
+  // The first pull-down drops at once under " Unu " (column 34): its
+  // commands on rows 6 and 7.
+  c.script().wait(0.5).click(7, 36).wait(0.5).key("Esc");
+  EXPECT_FALSE(H_POPUPWINDOW(H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state))
+                   .logical_or(true));
+  EXPECT_EQ(log, (std::vector<std::string>{"1.2"}));
+  EXPECT_EQ(c.tones(150), 0);
+}
+
 TEST(MenuBar, HomeAndEndInADroppedPullDownGoToItsFirstAndLastCommand) {
   struct Case {
     std::vector<const char*> keys;
