@@ -42,7 +42,11 @@ void install_termination_signals() {
   sa.sa_handler = note_termination;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &sa, &g_previous[i]);
+  for (int i = 0; i < 2; ++i) {
+    ::sigaction(kSignals[i], nullptr, &g_previous[i]);
+    // A signal the starter chose to ignore (nohup) stays ignored.
+    if (g_previous[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &sa, nullptr);
+  }
   g_installed = true;
 }
 
