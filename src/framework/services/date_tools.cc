@@ -314,7 +314,14 @@ xb::Date X_CALCSCAD(const xb::Value& start, const xb::Value& days) {
 
 bool X_HLUNA(const xb::Value& top, const xb::Value& left, const xb::Value& month, bool enter) {
   xb::ArrayPtr commands = xb::make_array();
-  for (int m = 1; m <= 12; ++m) commands->items.push_back(ui::H_NEWPCMD(xb::Value(" " + two(m) + " - " + kMonths[m - 1] + " ")));
+  for (int m = 1; m <= 12; ++m) {
+    std::string text(1, ' ');
+    text += two(m);
+    text += " - ";
+    text += kMonths[m - 1];
+    text += ' ';
+    commands->items.push_back(ui::H_NEWPCMD(xb::Value(text)));
+  }
   int start = month.is_number() ? static_cast<int>(month.num()) : static_cast<int>(xb::val(month.str_or()).num());
   if (start < 1 || start > 12) start = 1;
   const xb::Value state(xb::make_array({xb::Value(start)}));

@@ -229,7 +229,8 @@ int H_DISKCHANGE(std::string_view) { return -1; }
 std::string H_CURDRIVE() { return path_system().windows ? path_system().current_drive : std::string(); }
 
 bool H_PUSHD(std::string_view dir) {
-  const std::string here = "/" + xb::io::current_dir();
+  std::string here(1, '/');
+  here += xb::io::current_dir();
   if (H_DIRCHANGE(dir) != 0) return false;
   xb::rt().state<DirectoryStack>().dirs.push_back(here);
   return true;

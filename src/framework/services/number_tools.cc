@@ -65,7 +65,7 @@ std::string stars(int width) { return width ? std::string(static_cast<std::size_
 // twelve digits) appended to `text`; with a width, a group that does not fit
 // on the current line starts the next one.
 void append_words(std::string& text, std::string digits, int width, char gender) {
-  while (digits.size() % 3) digits.insert(0, "0");
+  while (digits.size() % 3) digits.insert(digits.begin(), '0');
   const std::size_t groups = digits.size() / 3;
   for (std::size_t g = 0; g < groups; ++g) {
     const int level = static_cast<int>(groups - 1 - g);
@@ -161,7 +161,7 @@ DecimalAmount amount_of_text(const std::string& raw, std::optional<int> cents) {
     std::size_t k = digits.size();
     while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
     if (k == 0) {
-      digits.insert(0, "1");
+      digits.insert(digits.begin(), '1');
     } else {
       ++digits[k - 1];
     }
@@ -300,7 +300,11 @@ std::string H_TRANSFORM(const xb::Value& v, std::string_view picture) {
 std::string STR0(double n, int width, int decimals) {
   bool negative = false;
   xb::decimal_text(n, decimals, negative);
-  if (negative) return "-" + STR0(-n, width - 1, decimals);
+  if (negative) {
+    std::string s = STR0(-n, width - 1, decimals);
+    s.insert(s.begin(), '-');
+    return s;
+  }
   n = std::fabs(n);  // a negative that rounds to zero has no sign
   std::string s = xb::str_number(xb::Number{n, 0, static_cast<std::int8_t>(decimals)}, width, decimals);
   for (char& c : s) {

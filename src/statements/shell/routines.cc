@@ -154,7 +154,7 @@ xb::Value run_operation(std::string_view name, std::initializer_list<xb::Value> 
   // The message stays until a key that is no function or global key.
   ui::BottomRowKeeper bottom_row;
   ui::H_MESWAR("Operatie indisponibila");
-  ui::H_INKEY(0.0);
+  ui::message_key();
   return missing;
 }
 

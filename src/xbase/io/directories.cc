@@ -97,9 +97,9 @@ DirRow dir_row(std::string name, bool is_dir, std::int64_t size, std::int64_t mt
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   row.time = buf;
   if (is_dir) {
-    row.attributes = "D";
+    row.attributes.assign(1, 'D');
   } else if ((mode & 0222) == 0) {
-    row.attributes = "R";
+    row.attributes.assign(1, 'R');
   }
   return row;
 }

@@ -77,7 +77,7 @@ double to_double(const Decimal& d) {
 std::string fixed_text(const Decimal& d, int decimals) {
   std::string out;
   if (d.point <= 0) {
-    out = "0";
+    out.assign(1, '0');
   } else {
     for (int i = 0; i < d.point; ++i) out += i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0';
   }

@@ -237,7 +237,7 @@ std::string WorkArea::encode_key(const Order& o, const Value& value) const {
     case Type::String: k = v.str(); break;
     case Type::Number: return ntx::numeric_key(v.num(), h.key_size, h.decimals);
     case Type::Date: k = dbf::date_text(v.date()); break;
-    case Type::Logical: k = v.logical() ? "T" : "F"; break;
+    case Type::Logical: k.assign(1, v.logical() ? 'T' : 'F'); break;
     default: break;
   }
   k.resize(size, ' ');

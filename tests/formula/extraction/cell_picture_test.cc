@@ -9,7 +9,7 @@ namespace {
 
 statements::ColumnDefinition column(char type, int width, int decimals = 0) {
   statements::ColumnDefinition c;
-  c.heading = "X";
+  c.heading.assign(1, 'X');
   c.type = type;
   c.width = width;
   c.decimals = decimals;

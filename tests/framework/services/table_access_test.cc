@@ -384,7 +384,7 @@ TEST(NewSelect, StartsAboveTheCatalog) {
   d.load();
   EXPECT_EQ(H_NEWSELECT(), 201);
   for (int i = 0; i < 250; ++i) {
-    H_NEWALIAS("n" + std::to_string(i), d.data, "U", xb::Value(), xb::Value(), xb::Value(), xb::Value(), xb::Value());
+    H_NEWALIAS(std::string("n").append(std::to_string(i)), d.data, "U", xb::Value(), xb::Value(), xb::Value(), xb::Value(), xb::Value());
   }
   ASSERT_GT(catalog_size(), 250);
   EXPECT_EQ(H_NEWSELECT(), catalog_size() + 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "framework/ui/keys.h"
@@ -200,6 +202,25 @@ TEST(Shell, TheInformationWindowShowsTheRunAndCannotOpenTwice) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   }
   EXPECT_EQ(s.tones(150), 1);  // the second F7: the invalid-key signal
+  // The free memory is 7 characters and a unit, however much there is.
+  static const std::regex memory(" Memorie libera    : [ 0-9]{7} (Ko|Mo|Go|To) ");
+  EXPECT_TRUE(std::regex_search(screen, memory)) << screen;
+}
+
+TEST(Shell, InformationFiguresAreSevenWideInTheFirstUnitTheyFit) {
+  struct Case {
+    double amount;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, "      0 Ko"},          {512.4, "    512 Ko"},         {9999999, "9999999 Ko"},
+      {9999999.6, "   9766 Mo"}, {22555568, "  22027 Mo"},      {1024.0 * 1024 * 10240, "  10240 Go"},
+      {1024.0 * 1024 * 1024 * 10000, "  10000 To"},              {1e30, "9999999 To"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(figure_in_units(c.amount, {"Ko", "Mo", "Go", "To"}, 1024), c.shown) << c.amount;
+  }
+  EXPECT_EQ(figure_in_units(12345678, {"Mo", "Go", "To"}, 1000), "  12346 Go");
 }
 
 TEST(Shell, NotesNotBuiltYetSayTheOperationIsUnavailableAndDoNotOpenTwice) {

@@ -84,24 +84,26 @@ TEST(DbfFile, WritesTheWorkedExampleByteForByte) {
 }
 
 TEST(DbfFormat, FieldValuesAsStored) {
+  const Field n10{"N", 'N', 10, 2, 1}, n5{"N", 'N', 5, 0, 1}, c4{"C", 'C', 4, 0, 1}, d8{"D", 'D', 8, 0, 1},
+      l1{"L", 'L', 1, 0, 1};
   struct Case {
     Field field;
     Value value;
     const char* stored;  // nullptr: refused
   } cases[] = {
-      {{"N", 'N', 10, 2, 1}, Value::number(123.45, 2), "    123.45"},
-      {{"N", 'N', 10, 2, 1}, Value::number(-123.45, 2), "   -123.45"},
-      {{"N", 'N', 10, 2, 1}, Value(0), "      0.00"},
-      {{"N", 'N', 10, 2, 1}, Value(1.005), "      1.01"},   // decimal rounding, half away from zero
-      {{"N", 'N', 10, 2, 1}, Value(-2.675), "     -2.68"},
-      {{"N", 'N', 5, 0, 1}, Value(-0.4), "    0"},          // no negative zero
-      {{"N", 'N', 5, 0, 1}, Value(123456), nullptr},        // too wide: refused, never asterisks
-      {{"N", 'N', 5, 0, 1}, Value("12"), nullptr},          // wrong type
-      {{"C", 'C', 4, 0, 1}, Value("ABCDEF"), "ABCD"},
-      {{"C", 'C', 4, 0, 1}, Value("AB"), "AB  "},
-      {{"D", 'D', 8, 0, 1}, Value(Date::from_ymd(1999, 12, 31)), "19991231"},
-      {{"D", 'D', 8, 0, 1}, Value(Date{}), "        "},
-      {{"L", 'L', 1, 0, 1}, Value(false), "F"},
+      {n10, Value::number(123.45, 2), "    123.45"},
+      {n10, Value::number(-123.45, 2), "   -123.45"},
+      {n10, Value(0), "      0.00"},
+      {n10, Value(1.005), "      1.01"},   // decimal rounding, half away from zero
+      {n10, Value(-2.675), "     -2.68"},
+      {n5, Value(-0.4), "    0"},          // no negative zero
+      {n5, Value(123456), nullptr},        // too wide: refused, never asterisks
+      {n5, Value("12"), nullptr},          // wrong type
+      {c4, Value("ABCDEF"), "ABCD"},
+      {c4, Value("AB"), "AB  "},
+      {d8, Value(Date::from_ymd(1999, 12, 31)), "19991231"},
+      {d8, Value(Date{}), "        "},
+      {l1, Value(false), "F"},
   };
   for (const Case& c : cases) {
     std::string rec(1 + static_cast<std::size_t>(c.field.length), ' ');
