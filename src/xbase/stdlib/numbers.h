@@ -53,7 +53,14 @@ bool is_numeric_text(std::string_view text);
 
 // VAL(text): the leading number of the text (after blanks, an optional sign,
 // digits and a decimal part); 0 when there is none. The result carries as
-// many decimals as the text had digits after the point.
+// many decimals as the text had digits after the point, and is shown as
+// wide as its sign and integer digits were in the text (at least 3) plus
+// its point and decimals.
 Value val(std::string_view text);
+
+// A whole number as the classic runtime returns it from YEAR() (5), MONTH()
+// and DAY() (3) or RECNO() (7): shown `width` wide, wider only when its
+// digits need more.
+Value sized_whole(double value, int width);
 
 }  // namespace xb

@@ -155,6 +155,24 @@ TEST(Shell, AnEnabledNotesFileAddsASeparatorAndItsItem) {
   }
 }
 
+// CALC_WIDTH counts the files whose code begins with one of the codes: "J"
+// is not a file of "J_", "J_X" is.
+TEST(Shell, CalcWidthCountsFilesWhoseCodeBeginsWithACode) {
+  Started s;
+  auto file = [](const char* code, const char* plural) {
+    return xb::Value(xb::make_array({xb::Value(code), xb::Value(plural), xb::Value("x"), xb::Value(), xb::Value(0)}));
+  };
+  xb::rt().vars.declare_private(
+      "X_FISIERE", xb::Value(xb::make_array({file("J", "Jurnale de toate felurile"), file("J_X", "Notite extinse"),
+                                             file("K_", "Kontrol fisiere lung"), file("AJ_", "Altele cu nume lung")})));
+  struct Case {
+    const char* codes;
+    int width;
+  };
+  const Case cases[] = {{"J_", 14}, {"J_;K_", 20}, {"K_;J_", 20}, {"X", 5}, {"", 5}, {"J", 25}, {"J_X;", 14}};
+  for (const Case& c : cases) EXPECT_EQ(CALC_WIDTH(c.codes, 5), c.width) << c.codes;
+}
+
 TEST(Shell, EscAsksWhetherToEnd) {
   struct Case {
     const char* keys;
