@@ -63,7 +63,6 @@ void WorkArea::close(bool quiet) {
     // error here must not escape (the program is already unwinding or ending).
     try {
       flush();
-      dbf_->finish_header();
     } catch (const ErrorException&) {
     } catch (const Break&) {
     } catch (const ProgramEnd&) {
@@ -71,7 +70,6 @@ void WorkArea::close(bool quiet) {
     }
   } else {
     flush();
-    dbf_->finish_header();
   }
   closed_ = true;
   locks_.unlock_all();
@@ -149,7 +147,8 @@ void WorkArea::put(int index, const Value& value) {
     const Value& v = value.deref();
     if (!v.is_string()) data_error(false, path(), f.name);
     if (!dbt_) corrupt(path(), "memo field without memo file");
-    const std::uint32_t old = dbf::decode_memo_block(f, buffer_.data());
+    // The text goes to fresh blocks now; the record points to them once it
+    // is written (flush), so until then every reader sees the old memo.
     std::uint32_t block = 0;
     if (mode_.shared) {
       // Memo blocks are handed out under the header lock.
@@ -163,9 +162,9 @@ void WorkArea::put(int index, const Value& value) {
         TableLocks& l;
         ~Unlock() { l.unlock_header(); }
       } unlock{locks_};
-      block = dbt_->write(old, v.str());
+      block = dbt_->write(v.str());
     } else {
-      block = dbt_->write(old, v.str());
+      block = dbt_->write(v.str());
     }
     dbf::encode(f, Value(block), buffer_.data());
   } else {
@@ -196,32 +195,101 @@ void WorkArea::recall() {
   dirty_ = true;
 }
 
-void WorkArea::flush() {
-  if (!dirty_ || closed_) return;
-  dirty_ = false;
-  dbf_->write(recno_, buffer_.data());
-  bool moved = false;
+std::vector<WorkArea::KeyChange> WorkArea::key_changes(const char* before, const char* after) {
+  std::vector<KeyChange> changes;
+  // The key expressions read the fields through current_: point it at each
+  // version in turn, and back at the buffer however this ends.
+  struct Restore {
+    WorkArea& a;
+    ~Restore() {
+      a.current_ = a.buffer_.data();
+      a.loaded_ = true;
+    }
+  } restore{*this};
+  loaded_ = true;
   for (auto& op : orders_) {
     Order& o = *op;
     if (o.ntx->header().partial()) continue;
-    current_ = original_.data();
-    const bool old_in = condition_of(o);
-    const std::string old_key = old_in ? key_of(o) : std::string();
-    current_ = buffer_.data();
-    const bool new_in = condition_of(o);
-    const std::string new_key = new_in ? key_of(o) : std::string();
-    if (old_in == new_in && old_key == new_key) continue;
-    Ntx::Access a(*o.ntx, true);
-    if (old_in) o.ntx->remove(old_key, recno_);
-    if (new_in && !(o.ntx->header().unique && o.ntx->contains_key(new_key))) o.ntx->insert(new_key, recno_);
-    moved = true;
+    KeyChange c;
+    c.order = &o;
+    if (before) {
+      current_ = before;
+      c.was_in = condition_of(o);
+      if (c.was_in) c.before = key_of(o);
+    }
+    current_ = after;
+    c.is_in = condition_of(o);
+    if (c.is_in) c.after = key_of(o);
+    if (c.was_in == c.is_in && c.before == c.after) continue;
+    changes.push_back(std::move(c));
   }
-  if (moved) drop_positions();
+  return changes;
+}
+
+void WorkArea::apply_key_changes(std::vector<KeyChange>& changes) {
+  std::size_t done = 0;
+  try {
+    for (; done < changes.size(); ++done) {
+      KeyChange& c = changes[done];
+      Ntx& ntx = *c.order->ntx;
+      // One scope per index: its old key goes and its new one comes in one
+      // update of the file.
+      Ntx::Access a(ntx, true);
+      if (c.was_in) c.removed = ntx.remove(c.before, recno_);
+      if (c.is_in && !(ntx.header().unique && ntx.contains_key(c.after))) {
+        ntx.insert(c.after, recno_);
+        c.inserted = true;
+      }
+    }
+  } catch (...) {
+    // The index that failed is as it was; put the others back too.
+    while (done-- > 0) {
+      KeyChange& c = changes[done];
+      try {
+        Ntx::Access a(*c.order->ntx, true);
+        if (c.inserted) c.order->ntx->remove(c.after, recno_);
+        if (c.removed) c.order->ntx->insert(c.before, recno_);
+      } catch (...) {
+        // Left for the index's own damage checks.
+      }
+    }
+    drop_positions();
+    throw;
+  }
+  if (!changes.empty()) drop_positions();
+}
+
+void WorkArea::flush() {
+  if (!dirty_ || closed_) return;
+  dirty_ = false;
+  // Every key is computed before anything is written: a key that cannot be
+  // evaluated leaves the record and its indexes as they were (the change is
+  // dropped). Then the record, then the indexes; an index that cannot be
+  // updated (a full disk) puts the record back.
+  std::vector<KeyChange> changes;
+  try {
+    changes = key_changes(original_.data(), buffer_.data());
+  } catch (...) {
+    buffer_ = original_;
+    current_ = buffer_.data();
+    throw;
+  }
+  dbf_->write(recno_, buffer_.data());
+  try {
+    apply_key_changes(changes);
+  } catch (...) {
+    try {
+      dbf_->write(recno_, original_.data());
+      buffer_ = original_;
+      current_ = buffer_.data();
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 void WorkArea::commit() {
   flush();
-  dbf_->finish_header();
   dbf_->sync();
   if (dbt_) dbt_->sync();
 }
@@ -446,47 +514,75 @@ bool WorkArea::append(bool release_locks) {
   flush();
   owner_.neterr = false;
   if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
-  std::vector<char> blank(buffer_.size(), ' ');
-  std::uint32_t recno = 0;
   if (mode_.shared) {
     if (release_locks) {
       for (std::uint32_t r : locks_.records()) locks_.unlock_record(r);
     }
     for (;;) {
       if (locks_.lock_header(rt().clock())) {
+        struct Unlock {
+          TableLocks& l;
+          ~Unlock() { l.unlock_header(); }
+        } unlock{locks_};
         const std::uint32_t next = dbf_->refresh_count() + 1;
         if (locks_.lock_record(next)) {
-          recno = dbf_->append(blank.data());
-          locks_.unlock_header();
-          break;
+          try {
+            add_record(next);
+          } catch (...) {
+            locks_.unlock_record(next);
+            throw;
+          }
+          return true;
         }
-        locks_.unlock_header();
       }
       if (!raise_retry(table_error(ErrorCode::AppendLock, sub::kAppendLock, path(), "Append lock failed"))) {
         owner_.neterr = true;
         return false;
       }
     }
-  } else {
-    recno = dbf_->append(blank.data());
   }
-  buffer_ = blank;
+  add_record(dbf_->record_count() + 1);
+  return true;
+}
+
+void WorkArea::add_record(std::uint32_t recno) {
+  // The blank record's keys first (they may read RECNO()): a key that cannot
+  // be evaluated adds nothing. Then the record and its count, then the
+  // indexes; an index that cannot take the key takes the record back.
+  const std::uint32_t was_recno = recno_;
+  const bool was_eof = eof_;
+  buffer_.assign(buffer_.size(), ' ');
   current_ = buffer_.data();
   loaded_ = true;
+  dirty_ = false;
   recno_ = recno;
   eof_ = false;
   bof_ = false;
   found_ = false;
-  dirty_ = false;
   drop_positions();
-  for (auto& op : orders_) {
-    Order& o = *op;
-    if (o.ntx->header().partial() || !condition_of(o)) continue;
-    const std::string key = key_of(o);
-    Ntx::Access a(*o.ntx, true);
-    if (!(o.ntx->header().unique && o.ntx->contains_key(key))) o.ntx->insert(key, recno);
+  std::vector<KeyChange> changes;
+  try {
+    changes = key_changes(nullptr, buffer_.data());
+    dbf_->append(buffer_.data());
+  } catch (...) {
+    back_to(was_recno, was_eof);
+    throw;
   }
-  return true;
+  try {
+    apply_key_changes(changes);
+  } catch (...) {
+    dbf_->undo_append(recno);
+    back_to(was_recno, was_eof);
+    throw;
+  }
+}
+
+void WorkArea::back_to(std::uint32_t recno, bool eof) {
+  if (!eof && recno >= 1 && recno <= dbf_->record_count()) {
+    load(recno);
+  } else {
+    to_phantom();
+  }
 }
 
 void WorkArea::refresh_after_lock() {

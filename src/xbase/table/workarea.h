@@ -11,9 +11,15 @@
 // when the area moves, commits, unlocks or closes. In shared mode a write
 // needs the record or file lock; records are read fresh on every positioning
 // and after every lock; the record count is re-read before appends and at the
-// end of the table. Read-only opens read like exclusive ones (they cache),
-// except after a lock. Read-only opens read like exclusive ones (they cache),
-// except after a lock.
+// end of the table; read-only shared opens follow the same rule, as other
+// stations write while they read. Exclusive opens (read-only or not) cache.
+//
+// Write order: memo text to fresh blocks when the field is set; at flush
+// every index key is computed first, then the record is written in one
+// write, then the indexes change. An append writes the record, then the
+// count, then the keys. A key that cannot be computed, or a file that
+// cannot grow (a full disk), leaves the table and its indexes as before the
+// operation, and the error is raised.
 //
 // Failures go through the error block (errors.h). Operations that the error
 // block may give up quietly (opens, locks, appends) return false then.
@@ -69,9 +75,9 @@ class WorkArea {
   bool readonly() const { return mode_.readonly; }
   // Opened exclusively: nobody else has the table open.
   bool exclusive() const { return !mode_.shared; }
-  // Whether reads must go to the file each time: shared opens that may see
-  // other stations' writes. Exclusive and read-only opens cache.
-  bool fresh_reads() const { return mode_.shared && !mode_.readonly; }
+  // Whether reads must go to the file each time: shared opens (read-only
+  // ones too) may see other stations' writes. Exclusive opens cache.
+  bool fresh_reads() const { return mode_.shared; }
   Dbf& dbf() { return *dbf_; }
 
   // ---- Position ----
@@ -180,6 +186,23 @@ class WorkArea {
     bool positioned = false;  // the cursor stands on the current record
   };
 
+  // An index's keys of one record before and after a change (`was_in` /
+  // `is_in`: the record passes the index's condition), and what was done.
+  struct KeyChange {
+    Order* order = nullptr;
+    bool was_in = false, is_in = false;
+    std::string before, after;
+    bool removed = false, inserted = false;
+  };
+  // The key changes from record bytes `before` (nullptr: a new record) to
+  // `after`, for every order that changes. May raise (a key expression).
+  std::vector<KeyChange> key_changes(const char* before, const char* after);
+  // Makes the changes for the current record; when one fails, the indexes
+  // already changed are put back and the failure raised.
+  void apply_key_changes(std::vector<KeyChange>& changes);
+  // Adds a blank record as `recno` (the header lock held in shared use).
+  void add_record(std::uint32_t recno);
+  void back_to(std::uint32_t recno, bool eof);
   // Runs `fn` with this area current.
   template <class Fn>
   auto in_area(Fn&& fn);
