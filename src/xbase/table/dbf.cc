@@ -144,11 +144,13 @@ std::uint32_t Dbf::append(const char* record) {
   std::vector<char> bytes(rl + 1);
   std::memcpy(bytes.data(), record, rl);
   bytes[rl] = static_cast<char>(dbf::kEndOfFile);
-  int err = 0;
-  {
-    const TransferGuard guard(file_, !exclusive_, true, recno);
-    err = file_.try_write_at(bytes.data(), bytes.size(), at);
-  }
+  // No reader looks at the record before the count takes it in, so only the
+  // count is guarded; it is held across both writes, so that nothing comes
+  // between them and the time a process killed there leaves a whole record
+  // past the count (which the next append writes over) is as short as it
+  // can be.
+  const TransferGuard guard(file_, !exclusive_, true, 0);
+  const int err = file_.try_write_at(bytes.data(), bytes.size(), at);
   if (err) {
     // Part of the record may be there (a full disk): cut it off again, so
     // no reader counts it. The end mark goes back into space the file
@@ -161,7 +163,7 @@ std::uint32_t Dbf::append(const char* record) {
   // still being written, and a process killed in between leaves the table
   // as it was.
   header_.records = recno;
-  write_header();
+  put_header();
   return recno;
 }
 
@@ -193,13 +195,15 @@ void Dbf::truncate_records(std::uint32_t count) {
 }
 
 void Dbf::write_header() {
+  const TransferGuard guard(file_, !exclusive_, true, 0);
+  put_header();
+}
+
+void Dbf::put_header() {
   const Date today = rt().clock().today();
   std::uint8_t b[8];
   dbf::put_count_and_date(b, header_.version, today, header_.records);
-  {
-    const TransferGuard guard(file_, !exclusive_, true, 0);
-    file_.write_at(b, sizeof b, 0);
-  }
+  file_.write_at(b, sizeof b, 0);
   date_written_ = day_number(today);
 }
 

@@ -80,6 +80,8 @@ class Dbf {
 
  private:
   void load_block(std::uint32_t first, std::uint32_t count);
+  // Writes the count and today's date (the caller holds the count's guard).
+  void put_header();
   // The header's date of last update made today's, once a day.
   void touch_date();
   // Whether a file of `size` bytes holds `records` whole records.
