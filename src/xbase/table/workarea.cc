@@ -9,6 +9,7 @@
 #include "xbase/table/areas.h"
 #include "xbase/table/dbt_format.h"
 #include "xbase/table/errors.h"
+#include "xbase/table/ntx_key.h"
 #include "xbase/table/sorter.h"
 
 namespace xb::table {
@@ -297,26 +298,10 @@ void WorkArea::commit() {
 // ---- Keys ----------------------------------------------------------------------------
 
 std::string WorkArea::encode_key(const Order& o, const Value& value) const {
-  const Value& v = value.deref();
-  const ntx::Header& h = o.ntx->header();
-  const std::size_t size = static_cast<std::size_t>(h.key_size);
-  std::string k;
-  switch (v.type()) {
-    case Type::String: k = v.str(); break;
-    case Type::Number: return ntx::numeric_key(v.num(), h.key_size, h.decimals);
-    case Type::Date: k = dbf::date_text(v.date()); break;
-    case Type::Logical: k = v.logical() ? "T" : "F"; break;
-    default: break;
-  }
-  k.resize(size, ' ');
-  return k;
+  return index_key(o.ntx->header(), o.type, o.ntx->path(), value);
 }
 
-std::string WorkArea::search_key(const Order& o, const Value& value) const {
-  const Value& v = value.deref();
-  if (v.is_string()) return v.str().substr(0, static_cast<std::size_t>(o.ntx->key_size()));
-  return encode_key(o, v);
-}
+std::string WorkArea::search_key(const Order& o, const Value& value) const { return seek_key(o.ntx->header(), value); }
 
 std::string WorkArea::key_of(Order& o) {
   return encode_key(o, in_area([&] { return o.key->call({}); }));
@@ -378,7 +363,7 @@ bool WorkArea::order_step(Order& o, bool forward) {
   while (on) {
     load(check_recno(o, o.cursor.recno));
     o.positioned = true;
-    if (visible()) return true;
+    if (check_entry(o) && visible()) return true;
     on = forward ? o.ntx->next(o.cursor) : o.ntx->prev(o.cursor);
   }
   o.positioned = false;
@@ -414,7 +399,7 @@ void WorkArea::go_top() {
     while (on) {
       load(check_recno(*o, o->cursor.recno));
       o->positioned = true;
-      if (visible()) return;
+      if (check_entry(*o) && visible()) return;
       on = o->ntx->next(o->cursor);
     }
   } else {
@@ -437,7 +422,7 @@ void WorkArea::go_bottom() {
     while (on) {
       load(check_recno(*o, o->cursor.recno));
       o->positioned = true;
-      if (visible()) return;
+      if (check_entry(*o) && visible()) return;
       on = o->ntx->prev(o->cursor);
     }
   } else {
@@ -497,7 +482,7 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
   while (on) {
     load(check_recno(*o, o->cursor.recno));
     o->positioned = true;
-    if (visible()) break;
+    if (check_entry(*o) && visible()) break;
     on = last ? o->ntx->prev(o->cursor) : o->ntx->next(o->cursor);
   }
   if (on) {
@@ -690,6 +675,26 @@ std::string WorkArea::order_condition(int n) const {
   return n >= 1 && n <= order_count() ? orders_[static_cast<std::size_t>(n - 1)]->ntx->header().for_expr : std::string();
 }
 
+Value WorkArea::value_on(const BlockPtr& block, const std::vector<char>& image) {
+  const char* saved = current_;
+  const bool saved_loaded = loaded_;
+  const bool saved_eof = eof_;
+  struct Restore {
+    WorkArea& a;
+    const char* current;
+    bool loaded, eof;
+    ~Restore() {
+      a.current_ = current;
+      a.loaded_ = loaded;
+      a.eof_ = eof;
+    }
+  } restore{*this, saved, saved_loaded, saved_eof};
+  current_ = image.data();
+  loaded_ = true;
+  eof_ = true;
+  return in_area([&] { return block->call({}); });
+}
+
 std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, BlockPtr key, BlockPtr condition) {
   auto o = std::make_unique<Order>();
   const ntx::Header& h = ntx->header();
@@ -699,6 +704,10 @@ std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, 
   } else if (!h.for_expr.empty()) {
     o->condition = compile_expression(h.for_expr, ntx->path());
   }
+  const Value sample = value_on(o->key, std::vector<char>(buffer_.size(), ' '));
+  const std::string mismatch = key_type_mismatch(*ntx, sample);
+  if (!mismatch.empty()) corrupt(ntx->path(), mismatch);
+  o->type = key_type(sample);
   std::string base = base_name(ntx->path());
   const std::size_t dot = base.find('.');
   o->name = upper_name(dot == std::string::npos ? base : base.substr(0, dot));
@@ -716,6 +725,7 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key) {
       if (fd >= 0) {
         orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
                                      key, nullptr));
+        check_recent(*orders_.back());
         if (order_ == 0) order_ = 1;
         drop_positions();
         return true;
@@ -795,32 +805,15 @@ bool WorkArea::create_index(const IndexSpec& spec) {
   BlockPtr condition = spec.condition_block;
   if (!condition && !spec.condition.empty()) condition = compile_expression(spec.condition, file);
 
-  // The key's type and size come from the blank record.
+  // The key's type and size come from the blank record and the fields' widths.
   if (!eof_) own();
-  const std::vector<char> saved = buffer_;
-  const bool saved_eof = eof_;
-  std::fill(buffer_.begin(), buffer_.end(), ' ');
-  eof_ = true;
-  const Value sample = in_area([&] { return key->call({}); });
-  buffer_ = saved;
-  current_ = buffer_.data();
-  eof_ = saved_eof;
+  const KeyLayout layout = key_layout(fields(), buffer_.size(), [&](const std::vector<char>& image) { return value_on(key, image); });
   ntx::Header h;
   h.key_expr = spec.key;
   h.for_expr = spec.condition;
   h.unique = spec.unique || rt().settings.unique;
-  switch (sample.type()) {
-    case Type::String: h.key_size = static_cast<int>(sample.str().size()); break;
-    case Type::Date: h.key_size = 8; break;
-    case Type::Logical: h.key_size = 1; break;
-    case Type::Number: {
-      const Number& n = sample.number();
-      h.decimals = n.decimals > 0 ? n.decimals : 0;
-      h.key_size = n.width > 0 ? n.width : 10 + (h.decimals ? h.decimals + 1 : 0);
-      break;
-    }
-    default: h.key_size = 0;
-  }
+  h.key_size = layout.size;
+  h.decimals = layout.decimals;
   if (h.key_size < 1 || h.key_size > ntx::kMaxKeySize) {
     Error e = table_error(ErrorCode::DataWidth, sub::kKeyExpr, file, "Invalid key length");
     e.operation = spec.key;

@@ -170,6 +170,11 @@ class WorkArea {
 
   // Reads the current record's key of order n (1-based), as stored.
   std::string current_key(int n);
+  // Compares order n with a scan of the table: every record whose key the
+  // order should hold is there under its key, and nothing else; a
+  // difference is reported as a damaged index (corruption error naming the
+  // index). For use after a crash signal; reads the whole table and index.
+  void verify_order(int n);
 
   // Flushes and releases; the area is unusable afterwards. Never throws
   // when `quiet` (used from destructors).
@@ -216,6 +221,36 @@ class WorkArea {
   std::string encode_key(const Order& o, const Value& v) const;
   std::string search_key(const Order& o, const Value& v) const;
   std::unique_ptr<Order> open_order(std::unique_ptr<Ntx> ntx, BlockPtr key, BlockPtr condition);
+  // A block's value over a record image (the blank record, a record about
+  // to be written), with this area current.
+  Value value_on(const BlockPtr& block, const std::vector<char>& image);
+
+  // The index side of writing a record (ntx_update.cc). key_changes()
+  // evaluates every order's condition and key for the record as it was
+  // (`before`; nullptr for a new record) and as it will be written
+  // (`after`), and raises before anything is written when a key cannot be
+  // evaluated or stored. add_new_keys() puts the new entries in (each index
+  // in one update): before writing a changed record, so that it is always
+  // found under its key, and after writing an appended one.
+  // remove_old_keys() takes the replaced entries out after the record is
+  // written.
+  struct KeyChange {
+    Order* order = nullptr;
+    bool old_in = false;
+    bool new_in = false;
+    std::string old_key;
+    std::string new_key;
+  };
+  std::vector<KeyChange> key_changes(const char* before, const char* after);
+  void add_new_keys(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  void remove_old_keys(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  // The entry the order's cursor stands on must hold the loaded record's
+  // key; another station's write in progress is waited out (false: the
+  // entry went away meanwhile, step on), anything else is a damaged index.
+  bool check_entry(Order& o);
+  // The last records of the table must be in the order (a crash during an
+  // append leaves them out); checked when an index is opened.
+  void check_recent(Order& o);
   void build(Order& o);
   Order* controlling() { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }
   // Puts the controlling order's cursor on the current record.
