@@ -196,97 +196,47 @@ void WorkArea::recall() {
   dirty_ = true;
 }
 
-std::vector<WorkArea::KeyChange> WorkArea::key_changes(const char* before, const char* after) {
-  std::vector<KeyChange> changes;
-  // The key expressions read the fields through current_: point it at each
-  // version in turn, and back at the buffer however this ends.
-  struct Restore {
-    WorkArea& a;
-    ~Restore() {
-      a.current_ = a.buffer_.data();
-      a.loaded_ = true;
-    }
-  } restore{*this};
-  loaded_ = true;
-  for (auto& op : orders_) {
-    Order& o = *op;
-    if (o.ntx->header().partial()) continue;
-    KeyChange c;
-    c.order = &o;
-    if (before) {
-      current_ = before;
-      c.was_in = condition_of(o);
-      if (c.was_in) c.before = key_of(o);
-    }
-    current_ = after;
-    c.is_in = condition_of(o);
-    if (c.is_in) c.after = key_of(o);
-    if (c.was_in == c.is_in && c.before == c.after) continue;
-    changes.push_back(std::move(c));
-  }
-  return changes;
-}
-
-void WorkArea::apply_key_changes(std::vector<KeyChange>& changes) {
+void WorkArea::add_new_keys_or_none(const std::vector<KeyChange>& changes, std::uint32_t recno) {
   std::size_t done = 0;
   try {
-    for (; done < changes.size(); ++done) {
-      KeyChange& c = changes[done];
-      Ntx& ntx = *c.order->ntx;
-      // One scope per index: its old key goes and its new one comes in one
-      // update of the file.
-      Ntx::Access a(ntx, true);
-      if (c.was_in) c.removed = ntx.remove(c.before, recno_);
-      if (c.is_in && !(ntx.header().unique && ntx.contains_key(c.after))) {
-        ntx.insert(c.after, recno_);
-        c.inserted = true;
-      }
-    }
+    for (; done < changes.size(); ++done) add_new_keys({changes[done]}, recno);
   } catch (...) {
-    // The index that failed is as it was; put the others back too.
+    // The index that failed is as it was (its update is one write); take
+    // the new entries out of the others again.
     while (done-- > 0) {
-      KeyChange& c = changes[done];
+      const KeyChange& c = changes[done];
+      if (!c.new_in) continue;
       try {
         Ntx::Access a(*c.order->ntx, true);
-        if (c.inserted) c.order->ntx->remove(c.after, recno_);
-        if (c.removed) c.order->ntx->insert(c.before, recno_);
+        c.order->ntx->remove(c.new_key, recno);
       } catch (...) {
-        // Left for the index's own damage checks.
+        // Left for the index's own checks, which report it.
       }
     }
     drop_positions();
     throw;
   }
-  if (!changes.empty()) drop_positions();
 }
 
 void WorkArea::flush() {
   if (!dirty_ || closed_) return;
   dirty_ = false;
-  // Every key is computed before anything is written: a key that cannot be
-  // evaluated leaves the record and its indexes as they were (the change is
-  // dropped). Then the record, then the indexes; an index that cannot be
-  // updated (a full disk) puts the record back.
+  // Every key first: one that cannot be evaluated or stored leaves the
+  // record as it was, written nowhere. Then the new index entries (so the
+  // record is always found under its key), the record in one write, and the
+  // old entries out. New entries that cannot be added (a full disk) leave
+  // the indexes and the record as they were.
   std::vector<KeyChange> changes;
   try {
     changes = key_changes(original_.data(), buffer_.data());
+    add_new_keys_or_none(changes, recno_);
   } catch (...) {
     buffer_ = original_;
     current_ = buffer_.data();
     throw;
   }
   dbf_->write(recno_, buffer_.data());
-  try {
-    apply_key_changes(changes);
-  } catch (...) {
-    try {
-      dbf_->write(recno_, original_.data());
-      buffer_ = original_;
-      current_ = buffer_.data();
-    } catch (...) {
-    }
-    throw;
-  }
+  remove_old_keys(changes, recno_);
 }
 
 void WorkArea::commit() {
@@ -554,7 +504,7 @@ void WorkArea::add_record(std::uint32_t recno) {
     throw;
   }
   try {
-    apply_key_changes(changes);
+    add_new_keys_or_none(changes, recno);
   } catch (...) {
     dbf_->undo_append(recno);
     back_to(was_recno, was_eof);

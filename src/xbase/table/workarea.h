@@ -191,23 +191,6 @@ class WorkArea {
     bool positioned = false;  // the cursor stands on the current record
   };
 
-  // An index's keys of one record before and after a change (`was_in` /
-  // `is_in`: the record passes the index's condition), and what was done.
-  struct KeyChange {
-    Order* order = nullptr;
-    bool was_in = false, is_in = false;
-    std::string before, after;
-    bool removed = false, inserted = false;
-  };
-  // The key changes from record bytes `before` (nullptr: a new record) to
-  // `after`, for every order that changes. May raise (a key expression).
-  std::vector<KeyChange> key_changes(const char* before, const char* after);
-  // Makes the changes for the current record; when one fails, the indexes
-  // already changed are put back and the failure raised.
-  void apply_key_changes(std::vector<KeyChange>& changes);
-  // Adds a blank record as `recno` (the header lock held in shared use).
-  void add_record(std::uint32_t recno);
-  void back_to(std::uint32_t recno, bool eof);
   // Runs `fn` with this area current.
   template <class Fn>
   auto in_area(Fn&& fn);
@@ -244,6 +227,12 @@ class WorkArea {
   std::vector<KeyChange> key_changes(const char* before, const char* after);
   void add_new_keys(const std::vector<KeyChange>& changes, std::uint32_t recno);
   void remove_old_keys(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  // add_new_keys() for each index in turn; when one fails, the entries the
+  // others took are taken out again and the failure raised.
+  void add_new_keys_or_none(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  // Adds a blank record as `recno` (the header lock held in shared use).
+  void add_record(std::uint32_t recno);
+  void back_to(std::uint32_t recno, bool eof);
   // The entry the order's cursor stands on must hold the loaded record's
   // key; another station's write in progress is waited out (false: the
   // entry went away meanwhile, step on), anything else is a damaged index.

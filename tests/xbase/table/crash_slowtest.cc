@@ -97,17 +97,22 @@ std::vector<dbf::Field> structure() {
 const char* const kIndexes[] = {"BYKEY", "BYID"};
 const char* const kKeys[] = {"KEY", "ID"};
 
-void make_fresh(const TempDir& dir) {
-  ASSERT_TRUE(create_table(dir.file("CRASH.DBF"), structure()));
-  ASSERT_TRUE(::xb::testing::use(dir.file("CRASH.DBF")));
+// Builds both indexes from the table open in the current area, and closes it.
+void make_indexes(const TempDir& dir) {
   for (int i = 0; i < 2; ++i) {
     IndexSpec s;
     s.path = dir.file(kIndexes[i]);
     s.key = kKeys[i];
     s.additive = true;
-    ASSERT_TRUE(current_table().create_index(s));
+    EXPECT_TRUE(current_table().create_index(s));
   }
   work_areas().close_all();
+}
+
+void make_fresh(const TempDir& dir) {
+  ASSERT_TRUE(create_table(dir.file("CRASH.DBF"), structure()));
+  ASSERT_TRUE(::xb::testing::use(dir.file("CRASH.DBF")));
+  make_indexes(dir);
 }
 
 bool open_crash(const TempDir& dir, bool shared, bool readonly, bool indexes) {
@@ -273,9 +278,9 @@ bool check(const TempDir& dir, const std::map<std::uint32_t, std::uint32_t>& don
     }
   }
   if (rebuild) {
-    EXPECT_TRUE(open_crash(dir, false, false, true));
-    current_table().reindex();
-    work_areas().close_all();
+    // Made again from the table (a damaged index may refuse to open).
+    EXPECT_TRUE(open_crash(dir, false, false, false));
+    make_indexes(dir);
   }
   return uncounted;
 }

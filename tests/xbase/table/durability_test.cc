@@ -80,12 +80,14 @@ Snapshot snapshot(const TempDir& dir) {
   return s;
 }
 
-// A key that cannot be computed for the code "BAD" nor for a blank record.
+// A key that cannot be computed for the code "BAD" nor for a blank record
+// (the blank one at the end of the table excepted, whose key tells an
+// index's type when it is opened).
 BlockPtr picky_key() {
   return make_block([](std::span<const Value>) {
     WorkArea& a = current_table();
     const std::string code = a.get(a.field_index("CODE")).str();
-    if (code == "BAD   " || code == "      ")
+    if (code == "BAD   " || (code == "      " && !a.eof()))
       raise_fatal(Error::generic(ErrorCode::Arg, "BASE", 1001, "key of " + code));
     return Value(code);
   });
@@ -171,7 +173,7 @@ TEST(TableDurability, FailedAppendsAndUpdatesLeaveTheTableAsBefore) {
 
 // Appends that find the index file full: whichever append first needs a new
 // index page fails, and leaves everything as before it.
-TEST(TableDurability, DISABLED_AppendsIntoAFullIndexFileLeaveTheTableAsBefore) {
+TEST(TableDurability, AppendsIntoAFullIndexFileLeaveTheTableAsBefore) {
   for (const bool shared : {false, true}) {
     TestRuntime t;
     TempDir dir;
