@@ -15,11 +15,11 @@
 // stations write while they read. Exclusive opens (read-only or not) cache.
 //
 // Write order: memo text to fresh blocks when the field is set; at flush
-// every index key is computed first, then the record is written in one
-// write, then the indexes change. An append writes the record, then the
-// count, then the keys. A key that cannot be computed, or a file that
-// cannot grow (a full disk), leaves the table and its indexes as before the
-// operation, and the error is raised.
+// every index key is computed first, then the new index entries go in, the
+// record is written in one write, and the old entries go out. An append
+// writes the record, then the count, then the keys. A key that cannot be
+// computed, or a file that cannot grow (a full disk), leaves the table and
+// its indexes as before the operation, and the error is raised.
 //
 // Failures go through the error block (errors.h). Operations that the error
 // block may give up quietly (opens, locks, appends) return false then.

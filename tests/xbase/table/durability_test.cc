@@ -93,6 +93,18 @@ BlockPtr picky_key() {
   });
 }
 
+// Closes T, puts the runtime on a file system whose disk can be filled, and
+// opens T again with its index BYCODE.
+FaultyFileSystem& reopen_on_faulty_disk(const TempDir& dir, bool shared) {
+  work_areas().close_all();
+  auto faulty = std::make_unique<FaultyFileSystem>();
+  FaultyFileSystem& fs = *faulty;
+  rt().set_fs(std::move(faulty));
+  EXPECT_TRUE(use(dir.file("T.DBF"), "T", shared, false, {}));
+  EXPECT_TRUE(current_table().add_index(dir.file("BYCODE.NTX"), field_key({"CODE"})));
+  return fs;
+}
+
 TEST(TableDurability, FailedAppendsAndUpdatesLeaveTheTableAsBefore) {
   for (const bool shared : {false, true}) {
     TestRuntime t;
@@ -113,13 +125,8 @@ TEST(TableDurability, FailedAppendsAndUpdatesLeaveTheTableAsBefore) {
       s.additive = true;
       ASSERT_TRUE(a.create_index(s));
     }
-    work_areas().close_all();
-    auto faulty = std::make_unique<FaultyFileSystem>();
-    FaultyFileSystem& fs = *faulty;
-    rt().set_fs(std::move(faulty));
-    ASSERT_TRUE(use(dir.file("T.DBF"), "T", shared, false, {}));
+    FaultyFileSystem& fs = reopen_on_faulty_disk(dir, shared);
     WorkArea& b = current_table();
-    ASSERT_TRUE(b.add_index(dir.file("BYCODE.NTX"), field_key({"CODE"})));
     ASSERT_TRUE(b.add_index(dir.file("PICKY.NTX"), picky_key()));
     const std::string mode = shared ? "shared" : "exclusive";
 
@@ -184,13 +191,8 @@ TEST(TableDurability, AppendsIntoAFullIndexFileLeaveTheTableAsBefore) {
     s.key = "CODE";
     s.key_block = field_key({"CODE"});
     ASSERT_TRUE(current_table().create_index(s));
-    work_areas().close_all();
-    auto faulty = std::make_unique<FaultyFileSystem>();
-    FaultyFileSystem& fs = *faulty;
-    rt().set_fs(std::move(faulty));
-    ASSERT_TRUE(use(dir.file("T.DBF"), "T", shared, false, {}));
+    FaultyFileSystem& fs = reopen_on_faulty_disk(dir, shared);
     WorkArea& b = current_table();
-    ASSERT_TRUE(b.add_index(dir.file("BYCODE.NTX"), field_key({"CODE"})));
     const std::string mode = shared ? "shared" : "exclusive";
     // Appends that find the index file full: whichever append first needs a
     // new index page fails, and leaves everything as before it.
