@@ -200,24 +200,19 @@ void WorkArea::recall() {
 void WorkArea::flush() {
   if (!dirty_ || closed_) return;
   dirty_ = false;
-  dbf_->write(recno_, buffer_.data());
-  bool moved = false;
-  for (auto& op : orders_) {
-    Order& o = *op;
-    if (o.ntx->header().partial()) continue;
-    current_ = original_.data();
-    const bool old_in = condition_of(o);
-    const std::string old_key = old_in ? key_of(o) : std::string();
+  // Every key first: one that cannot be evaluated or stored leaves the
+  // record as it was, written nowhere.
+  std::vector<KeyChange> changes;
+  try {
+    changes = key_changes(original_.data(), buffer_.data());
+  } catch (...) {
+    buffer_ = original_;
     current_ = buffer_.data();
-    const bool new_in = condition_of(o);
-    const std::string new_key = new_in ? key_of(o) : std::string();
-    if (old_in == new_in && old_key == new_key) continue;
-    Ntx::Access a(*o.ntx, true);
-    if (old_in) o.ntx->remove(old_key, recno_);
-    if (new_in && !(o.ntx->header().unique && o.ntx->contains_key(new_key))) o.ntx->insert(new_key, recno_);
-    moved = true;
+    throw;
   }
-  if (moved) drop_positions();
+  add_new_keys(changes, recno_);
+  dbf_->write(recno_, buffer_.data());
+  remove_old_keys(changes, recno_);
 }
 
 void WorkArea::commit() {
@@ -432,6 +427,7 @@ bool WorkArea::append(bool release_locks) {
   owner_.neterr = false;
   if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
   std::vector<char> blank(buffer_.size(), ' ');
+  const std::vector<KeyChange> changes = key_changes(nullptr, blank.data());
   std::uint32_t recno = 0;
   if (mode_.shared) {
     if (release_locks) {
@@ -464,13 +460,7 @@ bool WorkArea::append(bool release_locks) {
   found_ = false;
   dirty_ = false;
   drop_positions();
-  for (auto& op : orders_) {
-    Order& o = *op;
-    if (o.ntx->header().partial() || !condition_of(o)) continue;
-    const std::string key = key_of(o);
-    Ntx::Access a(*o.ntx, true);
-    if (!(o.ntx->header().unique && o.ntx->contains_key(key))) o.ntx->insert(key, recno);
-  }
+  add_new_keys(changes, recno);
   return true;
 }
 
