@@ -113,6 +113,23 @@ bool WorkArea::check_entry(Order& o) {
 
 void WorkArea::check_recent(Order& o) {
   if (o.ntx->header().partial()) return;
+  // The area stays where it stood.
+  const std::uint32_t at = recno_;
+  const bool at_end = eof_, at_top = bof_, was_found = found_;
+  struct Back {
+    WorkArea& a;
+    std::uint32_t at;
+    bool at_end, at_top, was_found;
+    ~Back() {
+      if (at_end || at > a.dbf_->record_count()) {
+        a.to_phantom();
+      } else {
+        a.load(at);
+      }
+      a.bof_ = at_top;
+      a.found_ = was_found;
+    }
+  } back{*this, at, at_end, at_top, was_found};
   const std::uint32_t count = dbf_->record_count();
   const std::uint32_t from = count > kRecentRecords ? count - kRecentRecords + 1 : 1;
   for (std::uint32_t r = count; r >= from && r > 0; --r) {
@@ -127,7 +144,6 @@ void WorkArea::check_recent(Order& o) {
     if (mode_.shared && busy(dbf_->file(), r)) continue;
     damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
   }
-  to_phantom();
 }
 
 void WorkArea::verify_order(int n) {

@@ -374,5 +374,57 @@ TEST(NtxNumericKeys, AValueTheKeyCannotHoldIsRefusedClearly) {
   EXPECT_LT(seek_key(h, Value::number(-1e12, 2)), std::string(10, '#'));
 }
 
+TEST(NtxKeysFirst, ARecordWhoseKeyCannotBeMadeIsWrittenNowhere) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("T.DBF"), {{"CODE", 'C', 6, 0}, {"AMT", 'N', 10, 2}}));
+  ASSERT_TRUE(use(dir.file("T.DBF")));
+  WorkArea& a = current_table();
+  for (int i = 1; i <= 5; ++i) {
+    a.append();
+    set_field("CODE", Value("C" + std::to_string(i)));
+    set_field("AMT", Value::number(i, 2));
+  }
+  // An index whose key cannot be made for some values: one too wide for
+  // the key, an error for the code "BAD".
+  IndexSpec spec;
+  spec.path = dir.file("BYAMT");
+  spec.key = "SCALED(AMT)";
+  spec.key_block = make_block([](std::span<const Value>) {
+    WorkArea& w = current_table();
+    if (w.get(w.field_index("CODE")).str().rfind("BAD", 0) == 0)
+      raise_fatal(Error::generic(ErrorCode::Arg, "BASE", 1081, "Argument error"));
+    const double v = w.get(w.field_index("AMT")).num();
+    return Value::number(v == 5000 ? 1e30 : v, 2);
+  });
+  spec.additive = true;
+  ASSERT_TRUE(a.create_index(spec));
+  IndexSpec by_code;
+  by_code.path = dir.file("BYCODE");
+  by_code.key = "CODE";
+  by_code.key_block = field_key({"CODE"});
+  by_code.additive = true;
+  ASSERT_TRUE(a.create_index(by_code));
+  const std::string dbf_before = read_bytes(dir.file("T.DBF"));
+  const std::string amt_before = read_bytes(dir.file("BYAMT.NTX")), code_before = read_bytes(dir.file("BYCODE.NTX"));
+  const struct {
+    const char* field;
+    Value value;
+    ErrorCode code;
+  } cases[] = {{"AMT", Value::number(5000, 2), ErrorCode::DataWidth}, {"CODE", Value("BAD1"), ErrorCode::Arg}};
+  for (const auto& c : cases) {
+    a.go_to(3);
+    set_field(c.field, c.value);
+    EXPECT_EQ(error_of_call([&] { a.flush(); }).gen_code, c.code) << c.field;
+    // The record and both indexes are as they were, and so is the buffer.
+    EXPECT_EQ(read_bytes(dir.file("T.DBF")), dbf_before) << c.field;
+    EXPECT_EQ(read_bytes(dir.file("BYAMT.NTX")), amt_before) << c.field;
+    EXPECT_EQ(read_bytes(dir.file("BYCODE.NTX")), code_before) << c.field;
+    EXPECT_EQ(a.get(a.field_index("CODE")).str(), "C3    ");
+    EXPECT_TRUE(a.seek(Value("C3")));
+    EXPECT_EQ(a.recno(), 3u);
+  }
+}
+
 }  // namespace
 }  // namespace xb::table
