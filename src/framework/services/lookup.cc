@@ -15,13 +15,13 @@ bool accepted(const xb::Value& validity) {
   return v.is_logical() && v.logical();
 }
 
-// The seek of a look-up: a damaged index found on the way ends the program
-// with the look-up's own message, like a hit on a record that cannot be it.
-bool seek_or_end(xb::table::WorkArea& area, const xb::Value& code, const std::string& user_name) {
+}  // namespace
+
+bool seek_or_end(xb::table::WorkArea& area, const xb::Value& code, bool soft, const std::string& user_name) {
   xb::Value block = xb::rt().error_block;
   xb::rt().error_block = xb::Value();
   try {
-    const bool hit = area.seek(code, xb::rt().settings.softseek);
+    const bool hit = area.seek(code, soft);
     xb::rt().error_block = block;
     return hit;
   } catch (const xb::ErrorException& e) {
@@ -34,8 +34,6 @@ bool seek_or_end(xb::table::WorkArea& area, const xb::Value& code, const std::st
   }
 }
 
-}  // namespace
-
 bool H_VFCODE(const xb::Value& code, const xb::Value& validity, int order) {
   xb::table::WorkArea& area = xb::table::current_table();
   const std::uint32_t saved_record = area.recno();
@@ -45,7 +43,7 @@ bool H_VFCODE(const xb::Value& code, const xb::Value& validity, int order) {
     area.set_order(order);
     const int slot = slot_of_area(area.number());
     const std::string user_name = slot ? slot_user_name(slot) : area.alias();
-    const bool hit = seek_or_end(area, code, user_name);
+    const bool hit = seek_or_end(area, code, xb::rt().settings.softseek, user_name);
     // The exact result of the seek decides about damage, never a near miss.
     if (hit && (!accepted(validity) || area.deleted())) {
       area.set_order(saved_order);

@@ -33,6 +33,16 @@ Ntx::Ntx(File file, bool shared) : file_(std::move(file)), shared_(shared) {
   if (!problem.empty()) corrupt(file_.path(), problem);
 }
 
+Ntx::~Ntx() {
+  if (spare_.empty() || !file_.writable()) return;
+  try {
+    Access a(*this, true);
+    give_back_spare();
+  } catch (...) {
+    // Closing: pages not given back stay unused, nothing worse.
+  }
+}
+
 // ---- Access ------------------------------------------------------------------
 
 Ntx::Access::Access(Ntx& ntx, bool write)
@@ -507,11 +517,18 @@ void Ntx::commit() {
   std::uint32_t new_root = header_.root;
   header_.root = root_before_;
   bool reserved = false;
+  std::size_t from_spare = 0;
   std::vector<std::uint32_t> spots;
   std::unordered_map<std::uint32_t, std::uint32_t> moved;
   try {
-    // Free pages first. The header gives them up before they are written
-    // over, so a stop in between only loses them.
+    // This open's spare pages first, then the free list (the header gives
+    // those up before they are written over, so a stop in between only
+    // loses them), then the end of the file.
+    while (spots.size() < ids.size() && !spare_.empty()) {
+      spots.push_back(spare_.back());
+      spare_.pop_back();
+    }
+    from_spare = spots.size();
     while (spots.size() < ids.size() && header_.free) {
       const std::uint32_t offset = header_.free;
       if (offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
@@ -525,7 +542,7 @@ void Ntx::commit() {
       spots.push_back(offset);
       header_.free = next;
     }
-    if (!spots.empty()) {
+    if (spots.size() > from_spare) {
       write_header();
       reserved = true;
     }
@@ -568,6 +585,10 @@ void Ntx::commit() {
     size_ = size_before;
     header_.counter = counter_before;
     if (!reserved) header_.free = free_before;
+    // Pages taken and not on the file's free list stay this open's spares.
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+      if (spots[i] < size_before && (i < from_spare || reserved)) spare_.push_back(spots[i]);
+    }
     abandon();
     throw;
   }
@@ -581,21 +602,30 @@ void Ntx::commit() {
   }
   pending_.clear();
   ++stamp_;
-  if (released_.empty()) return;
+  for (std::uint32_t id : released_) cache_.erase(id);
+  spare_.insert(spare_.end(), released_.begin(), released_.end());
+  released_.clear();
+  // Another station may rebuild a shared index: spares are given back at
+  // once there.
+  if (shared_ || spare_.size() > 16) give_back_spare();
+}
+
+void Ntx::give_back_spare() {
+  // Runs inside a write scope: after a switch, or at the close.
+  if (spare_.empty()) return;
   std::vector<std::uint32_t> freed;
-  freed.swap(released_);
+  freed.swap(spare_);
   const std::uint32_t free_list = header_.free;
   try {
     Page p{};
     for (std::size_t i = 0; i < freed.size(); ++i) {
-      cache_.erase(freed[i]);
       put32(p.data(), i + 1 < freed.size() ? freed[i + 1] : free_list);
       file_.write_at(p.data(), ntx::kPageSize, freed[i]);
     }
     header_.free = freed.front();
     write_header();
   } catch (const ErrorException&) {
-    // The update stands; only the replaced pages stay out of use.
+    // The update stands; only these pages stay out of use.
     header_.free = free_list;
   }
 }
@@ -781,6 +811,7 @@ void Ntx::rebuild(std::uint64_t total, const std::function<bool(std::string&, st
   file_.truncate(ntx::kPageSize);
   size_ = ntx::kPageSize;
   header_.free = 0;
+  spare_.clear();
   const std::uint64_t max = static_cast<std::uint64_t>(header_.max_items);
   // Pages are numbered in the order they are made and written in batches.
   std::vector<std::uint8_t> buffer;

@@ -46,6 +46,9 @@ namespace xb::table {
 class Ntx {
  public:
   Ntx(File file, bool shared);
+  // Puts the pages this open freed and kept for its next updates on the
+  // file's free list.
+  ~Ntx();
   Ntx(const Ntx&) = delete;
   Ntx& operator=(const Ntx&) = delete;
 
@@ -175,6 +178,13 @@ class Ntx {
   // pages it takes out of the tree.
   std::unordered_map<std::uint32_t, std::unique_ptr<Page>> pending_;
   std::vector<std::uint32_t> released_;
+  // Pages freed by this open's updates, taken first by its next ones: out
+  // of the tree and known to no one else, they need no write to be freed or
+  // taken. They join the file's free list when they grow many, when the
+  // index is closed (a process killed before leaves them unused), and at
+  // once in shared mode.
+  std::vector<std::uint32_t> spare_;
+  void give_back_spare();
   std::uint32_t next_new_ = 0;
   std::uint32_t root_before_ = 0;
   bool is_new(std::uint32_t id) const { return id > kNewPages; }

@@ -81,6 +81,8 @@ Entries model_after(int updates) {
   Entries m = model_after(from);
   const int fd = rt().fs().open(path, O_RDWR);
   Ntx ntx(File(rt().fs(), fd, path, true), false);
+  const int ready = -1;
+  if (::write(pipe_out, &ready, sizeof ready) != sizeof ready) ::_exit(2);
   for (int j = from;; ++j) {
     const Update u = update(j, m);
     {
@@ -139,7 +141,9 @@ TEST(NtxCrash, AKilledWriterLeavesEveryFinishedUpdateAndAWholeTree) {
       writer(path, done, fds[1]);
     }
     ::close(fds[1]);
-    ::usleep(static_cast<useconds_t>(2000 + rng() % 25000));
+    int ready = 0;
+    ASSERT_EQ(::read(fds[0], &ready, sizeof ready), static_cast<long>(sizeof ready));
+    ::usleep(static_cast<useconds_t>(200 + rng() % 8000));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
