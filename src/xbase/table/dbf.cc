@@ -27,6 +27,12 @@ int day_number(Date d) {
   return y * 10000 + m * 100 + day;
 }
 
+// Notes a date written into the header; returns its day number.
+int note_date(dbf::Header& h, Date d) {
+  d.ymd(h.year, h.month, h.day);
+  return day_number(d);
+}
+
 }  // namespace
 
 Dbf::Dbf(File file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {
@@ -204,7 +210,7 @@ void Dbf::put_header() {
   std::uint8_t b[8];
   dbf::put_count_and_date(b, header_.version, today, header_.records);
   file_.write_at(b, sizeof b, 0);
-  date_written_ = day_number(today);
+  date_written_ = note_date(header_, today);
 }
 
 void Dbf::touch_date() {
@@ -215,7 +221,7 @@ void Dbf::touch_date() {
   std::uint8_t b[8];
   dbf::put_count_and_date(b, header_.version, today, header_.records);
   file_.write_at(b + 1, 3, 1);
-  date_written_ = day_number(today);
+  date_written_ = note_date(header_, today);
 }
 
 int open_file(FileSystem& fs, const std::string& path, bool writable) {
