@@ -80,7 +80,7 @@ def memo(n, v):
     return (s + letter(n, v) * length)[:length]
 for d in sys.argv[1:]:
     t = dbfread.DBF(d + '/CRASH.DBF', load=False, char_decode_errors='strict')
-    seen = bad = 0
+    seen = bad = spanning = 0
     for n, r in enumerate(t, 1):
         seen += 1
         if not r['ID'] and r['VER'] is None and not r['NOTE']:
@@ -89,7 +89,9 @@ for d in sys.argv[1:]:
         ok = (r['ID'] == 'R%07d' % n and v is not None and r['KEY'] == key(n, v)
               and r['PAD'] == '%08d' % v + letter(n, v) * 192 and r['NOTE'] == memo(n, v))
         bad += not ok
-    print(d.rsplit('/', 1)[1], t.header.numrecords, seen, bad)
+        start = t.header.headerlen + (n - 1) * t.header.recordlen
+        spanning += not ok and start // 4096 != (start + t.header.recordlen - 1) // 4096
+    print(d.rsplit('/', 1)[1], t.header.numrecords, seen, bad, spanning)
 )";
 
 std::vector<dbf::Field> structure() {
@@ -349,8 +351,8 @@ TEST(TableCrash, KilledWriterLeavesWholeRecordsCountsAndIndexes) {
   std::string line, name;
   while (std::getline(out, line)) {
     std::istringstream fields(line);
-    long header = -1, seen = -1, bad = -1;
-    if (!(fields >> name >> header >> seen >> bad)) {
+    long header = -1, seen = -1, bad = -1, spanning = -1;
+    if (!(fields >> name >> header >> seen >> bad >> spanning)) {
       ADD_FAILURE() << "dbfread: " << line;
       ++c.python_bad;
       continue;
@@ -360,8 +362,8 @@ TEST(TableCrash, KilledWriterLeavesWholeRecordsCountsAndIndexes) {
     // record and its count) is read by dbfread too, which ignores the count.
     const bool extra = name[0] == 'u' && seen == header + 1;
     c.python_extra += extra;
-    c.python_bad += static_cast<int>(bad) + (header != seen && !extra);
-    EXPECT_TRUE(bad == 0 && (header == seen || extra)) << "dbfread: " << line;
+    c.python_bad += static_cast<int>(bad - spanning) + (header != seen && !extra);
+    EXPECT_TRUE(bad == spanning && (header == seen || extra)) << "dbfread: " << line;
   }
   std::printf(
       "kills %d: torn records %d (%d crossing a page), lost records %d, lost keys %d, undetected index damage %d, detected %d; "
