@@ -25,7 +25,10 @@ std::string extreme(const dbf::Field& f, bool negative) {
   if (digits < 1) return std::string(static_cast<std::size_t>(f.length), ' ');
   std::string s = negative ? "-" : "";
   s.append(static_cast<std::size_t>(digits), '9');
-  if (f.decimals > 0) s += "." + std::string(static_cast<std::size_t>(f.decimals), '9');
+  if (f.decimals > 0) {
+    s += '.';
+    s.append(static_cast<std::size_t>(f.decimals), '9');
+  }
   return s;
 }
 
@@ -76,7 +79,7 @@ std::string index_key(const ntx::Header& h, char type, const std::string& path, 
       if (k.empty()) key_error(true, h, path);
       return k;
     case 'D': k = dbf::date_text(v.date()); break;
-    case 'L': k = v.logical() ? "T" : "F"; break;
+    case 'L': k.assign(1, v.logical() ? 'T' : 'F'); break;
     default: k = v.str(); break;
   }
   k.resize(size, ' ');
