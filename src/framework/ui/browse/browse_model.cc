@@ -224,7 +224,7 @@ std::size_t BrowseModel::text_limit() {
   return c.heading.size();
 }
 
-bool BrowseModel::type(int key) {
+bool BrowseModel::type(int key, bool rebuild) {
   if (column_ == 0) return false;
   Column& c = columns_[static_cast<std::size_t>(column_ - 1)];
   const int largest = c.picture.find("@x") != std::string::npos ? 255 : 127;
@@ -240,7 +240,7 @@ bool BrowseModel::type(int key) {
   } else {
     c.text += static_cast<char>(xb::upper852(byte));
   }
-  refresh(-1);
+  if (rebuild) refresh(-1);
   return true;
 }
 

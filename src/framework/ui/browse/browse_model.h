@@ -73,8 +73,9 @@ class BrowseModel {
   void home() { refresh(-1); }
   void end() { refresh(1); }
 
-  // Filter keys on the current column.
-  bool type(int key);
+  // Filter keys on the current column. `type` with `rebuild` false only
+  // appends (characters typed ahead are taken in one go, then refresh(-1)).
+  bool type(int key, bool rebuild = true);
   bool backspace();
   bool clear_filter();
   // Ctrl Right / Ctrl Left: the next or previous selectable column.
