@@ -45,13 +45,13 @@ bool browse_key(BrowseModel& m, int k) {
   }
 }
 
-bool run_browse_keys(BrowseModel& m, const Layout& l, bool enter_exits) {
+xb::Value run_browse_keys(BrowseModel& m, const Layout& l,
+                          const std::function<std::optional<xb::Value>(int key)>& exit) {
   for (;;) {
     paint_lines(m, l);
     paint_filter_row(m, l);
     const int k = H_INKEY(0.0);
-    if (k == key::kEsc) return false;
-    if (k == key::kEnter && enter_exits) return true;
+    if (std::optional<xb::Value> result = exit(k)) return *result;
     if (!browse_key(m, k)) H_BEEPKEY(false);
   }
 }

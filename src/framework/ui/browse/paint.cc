@@ -42,8 +42,18 @@ void paint_frame(BrowseModel& m, const Layout& l, const std::string& title) {
     put_clipped(l.top + 1, l.client_col + 1, title, title.size(), l.right, heading);
     s.fill(l.top + 2, l.left + 1, l.top + 2, l.right - 1, 0xC4, lines);
   }
-  s.fill(l.heading_row + 1, l.left + 1, l.heading_row + 1, l.right - 1, 0xC4, lines);
-  if (l.filter_row) s.fill(l.filter_row - 1, l.left + 1, l.filter_row - 1, l.right - 1, 0xC4, lines);
+  paint_headings(m, l);
+}
+
+void paint_headings(BrowseModel& m, const Layout& l) {
+  xb::Screen& s = xb::screen();
+  const xb::Attr lines = attr_of(kLines), heading = attr_of(kHeading);
+  for (int row : {l.heading_row + 1, l.filter_row - 1}) {
+    if (row <= l.heading_row) continue;
+    s.fill(row, l.left + 1, row, l.right - 1, 0xC4, lines);
+    s.put(row, l.left, static_cast<unsigned char>(0xC3), lines);
+    s.put(row, l.right, static_cast<unsigned char>(0xB4), lines);
+  }
   bool first = true;
   for (std::size_t i = 0; i < m.columns().size(); ++i) {
     const Column& c = m.columns()[i];

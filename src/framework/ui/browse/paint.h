@@ -12,7 +12,10 @@
 
 namespace ui::browse {
 
+// The box and the title (a browse outside a window); then paint_headings.
 void paint_frame(BrowseModel& m, const Layout& l, const std::string& title);
+// The heading row, the separators with their junctions.
+void paint_headings(BrowseModel& m, const Layout& l);
 // The data lines as the model holds them; reads each shown record once.
 void paint_lines(BrowseModel& m, const Layout& l);
 // The filter row and the order marker above the order column's cell; the

@@ -8,6 +8,7 @@
 #include "framework/ui/browse/paint.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/ui_support.h"
+#include "xbase/term/keys.h"
 
 namespace ui::browse {
 namespace {
@@ -30,7 +31,12 @@ struct Browse {
   bool run() {
     paint_frame(model, layout, "");
     model.refresh(-1);
-    return run_browse_keys(model, layout, true);
+    const xb::Value result = run_browse_keys(model, layout, [](int key) -> std::optional<Value> {
+      if (key == xb::key::kEsc) return Value(false);
+      if (key == xb::key::kEnter) return Value(true);
+      return std::nullopt;
+    });
+    return result.logical();
   }
   std::string row(int r) const { return c.row_text(r); }
 };
