@@ -59,6 +59,13 @@ class BrowseModel {
   int order_column() const { return order_column_; }
   bool filter_row() const { return filter_row_; }
 
+  // Puts the remembered record and line (a run taking up where the last
+  // one ended); refresh() then rebuilds the lines around them.
+  void place(std::uint32_t recno, int line) {
+    recno_ = recno;
+    line_ = line;
+  }
+
   // The set as the filters stand now.
   FilteredSet filtered_set();
 

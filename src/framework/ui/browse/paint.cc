@@ -42,10 +42,10 @@ void paint_frame(BrowseModel& m, const Layout& l, const std::string& title) {
     put_clipped(l.top + 1, l.client_col + 1, title, title.size(), l.right, heading);
     s.fill(l.top + 2, l.left + 1, l.top + 2, l.right - 1, 0xC4, lines);
   }
-  paint_headings(m, l);
+  paint_headings(m.columns(), l);
 }
 
-void paint_headings(BrowseModel& m, const Layout& l) {
+void paint_headings(const std::vector<Column>& columns, const Layout& l) {
   xb::Screen& s = xb::screen();
   const xb::Attr lines = attr_of(kLines), heading = attr_of(kHeading);
   for (int row : {l.heading_row + 1, l.filter_row - 1}) {
@@ -55,8 +55,8 @@ void paint_headings(BrowseModel& m, const Layout& l) {
     s.put(row, l.right, static_cast<unsigned char>(0xB4), lines);
   }
   bool first = true;
-  for (std::size_t i = 0; i < m.columns().size(); ++i) {
-    const Column& c = m.columns()[i];
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Column& c = columns[i];
     if (c.hidden()) continue;
     const int col = l.client_col + l.offsets[i];
     put_clipped(l.heading_row, col, c.heading, c.heading.size(), l.right, heading);

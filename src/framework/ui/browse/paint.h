@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/ui/browse/browse_model.h"
 #include "framework/ui/browse/layout.h"
@@ -15,7 +16,7 @@ namespace ui::browse {
 // The box and the title (a browse outside a window); then paint_headings.
 void paint_frame(BrowseModel& m, const Layout& l, const std::string& title);
 // The heading row, the separators with their junctions.
-void paint_headings(BrowseModel& m, const Layout& l);
+void paint_headings(const std::vector<Column>& columns, const Layout& l);
 // The data lines as the model holds them; reads each shown record once.
 void paint_lines(BrowseModel& m, const Layout& l);
 // The filter row and the order marker above the order column's cell; the
