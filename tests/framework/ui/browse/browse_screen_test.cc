@@ -19,8 +19,7 @@ struct Browse {
   ui::testing::Console c;
   xb::testing::TempDir dir;
   bool colours = [this] {
-    ui::testing::make_color_table(dir.file("CUL"), {{"HELP", true, "W/B"}});
-    H_LOADCOLORS(dir.path, "CUL");
+    testing::load_colours(dir);
     H_SETPALETTE(Value(1));
     return true;
   }();

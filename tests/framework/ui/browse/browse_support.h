@@ -8,6 +8,8 @@
 
 #include "framework/ui/browse/browse_model.h"
 #include "framework/ui/browse/filters.h"
+#include "framework/ui/palette.h"
+#include "framework/ui/ui_support.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/table_fixtures.h"
 
@@ -17,6 +19,21 @@ inline xb::Value field_value(const char* name) { return xb::Value(xb::testing::f
 
 inline xb::Value predicate_of(bool (*fn)(const xb::Value&, std::string_view)) {
   return xb::Value(xb::make_block([fn](std::span<const xb::Value> a) { return xb::Value(fn(a[0], a[1].str())); }));
+}
+
+// Makes `area`'s order 1 on CODE, in the file `name` of `dir`.
+inline void code_order(xb::table::WorkArea& area, const xb::testing::TempDir& dir, const std::string& name = "TCODE") {
+  xb::table::IndexSpec s;
+  s.path = dir.file(name);
+  s.key = "CODE";
+  s.key_block = xb::testing::field_key({"CODE"});
+  EXPECT_TRUE(area.create_index(s));
+}
+
+// A colour table in `dir` whose unnamed palette the browse windows take.
+inline void load_colours(const xb::testing::TempDir& dir) {
+  ui::testing::make_color_table(dir.file("CUL"), {{"BACKGROUND"}, {"", true, "W/B"}});
+  H_LOADCOLORS(dir.path, "CUL");
 }
 
 // Opens the table (made in `dir`) in a new area on order 1.
@@ -33,11 +50,7 @@ inline xb::table::WorkArea& codes_table(const xb::testing::TempDir& dir, bool sh
     }
   }
   a.flush();
-  xb::table::IndexSpec s;
-  s.path = dir.file("TCODE");
-  s.key = "CODE";
-  s.key_block = xb::testing::field_key({"CODE"});
-  EXPECT_TRUE(a.create_index(s));
+  code_order(a, dir);
   if (shared) {
     xb::table::work_areas().close(a.number());
     EXPECT_TRUE(xb::testing::use(path, "T", true, false, {dir.file("TCODE")}));

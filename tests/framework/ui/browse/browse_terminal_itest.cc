@@ -40,8 +40,7 @@ TEST(BrowseTerminal, DISABLED_Program) {
     code = session.run([&answer] {
       xb::testing::TempDir dir;
       testing::codes_table(dir);
-      ui::testing::make_color_table(dir.file("CUL"), {{"BACKGROUND"}, {"", true, "W/B"}});
-      H_LOADCOLORS(dir.path, "CUL");
+      testing::load_colours(dir);
       const Value code_column = xb::eval_text("H_NEWFCOLUMN('Cod ', {|| CODE}, '', '', {|v, t| H_FDOT(v, t)}, '', 1)");
       const Value name_column =
           xb::eval_text("H_NEWFCOLUMN('NAME                ', {|| NAME}, , , {|v, t| H_FNAME(v, t)})");

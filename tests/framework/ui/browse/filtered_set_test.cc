@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "browse_support.h"
 #include "framework/ui/browse/filters.h"
 #include "support/test_runtime.h"
 #include "xbase/table/areas.h"
@@ -41,11 +42,7 @@ struct Fixture {
       if (++n % 7 == 0) a.remove();
     }
     a.flush();
-    xb::table::IndexSpec s;
-    s.path = dir.file("TCODE");
-    s.key = "CODE";
-    s.key_block = field_key({"CODE"});
-    EXPECT_TRUE(a.create_index(s));
+    testing::code_order(a, dir);
     if (shared) {
       xb::table::work_areas().close(a.number());
       EXPECT_TRUE(xb::testing::use(path, "T", true, false, {dir.file("TCODE")}));

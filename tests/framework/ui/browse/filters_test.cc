@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browse_support.h"
 #include "framework/ui/ui_support.h"
 #include "support/test_runtime.h"
 #include "xbase/compile.h"
@@ -103,7 +104,7 @@ TEST(FilterPredicates, TableOfCases) {
 }
 
 TEST(FilterPredicates, RegisteredForStoredExpressions) {
-  ui::testing::Console c;
+  ui::testing::Console console;
   EXPECT_TRUE(xb::eval_text("H_FNUM(150, \">100\")").logical());
   EXPECT_FALSE(xb::eval_text("H_FNAME(\"BRASOV\", \"RES\")").logical());
   EXPECT_EQ(xb::eval_text("H_NEXTSTR(\"AB\")").str(), "AC");
@@ -127,11 +128,7 @@ TEST(FilterPredicates, TildeKeepsTheLastLevelAndLeavesTheAreaAlone) {
     xb::testing::set_field("CODE", Value(c));
   }
   a.flush();
-  xb::table::IndexSpec s;
-  s.path = dir.file("BYCODE");
-  s.key = "CODE";
-  s.key_block = xb::testing::field_key({"CODE"});
-  ASSERT_TRUE(a.create_index(s));
+  testing::code_order(a, dir);
   a.set_order(0);  // the test sets order 1 for itself
   const xb::BlockPtr filter = xb::compile("CODE <> 'X'");
   a.set_filter(filter, "CODE <> 'X'");
