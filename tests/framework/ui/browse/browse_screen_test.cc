@@ -67,5 +67,22 @@ TEST(BrowseScreen, TheEndOfTheSetAndTheSignals) {
   EXPECT_EQ(b.row(21).substr(28, 26), "     ZZ                  \xB3");
 }
 
+TEST(BrowseScreen, DeletedRecordsMarkedOrHidden) {
+  Browse b;
+  xb::table::WorkArea& a = b.model.area();
+  a.go_to(17);  // 2002
+  a.remove();
+  a.flush();
+  b.c.script().keys("2").key("Esc");
+  b.run();
+  EXPECT_EQ(b.row(6).substr(28, 10), "2002*NUME ");
+  EXPECT_EQ(b.row(5).substr(28, 10), "2001 NUME ");
+
+  xb::rt().settings.deleted = true;
+  b.c.script().key("Esc");  // the filter "2" stays in the model
+  b.run();
+  EXPECT_EQ(b.row(6).substr(28, 10), "2003 NUME ");
+}
+
 }  // namespace
 }  // namespace ui::browse
