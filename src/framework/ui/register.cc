@@ -1,5 +1,6 @@
 #include "framework/ui/register.h"
 
+#include "framework/ui/browse/register.h"
 #include "framework/ui/coords.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/form.h"
@@ -279,6 +280,7 @@ void register_ui_functions(xb::Registry& r) {
   register_menus(r);
   form::register_form_functions(r);
   register_list_window_functions(r);
+  browse::register_browse_functions(r);
 }
 
 }  // namespace ui

@@ -1,0 +1,154 @@
+#include "framework/ui/browse/file_window.h"
+
+#include <optional>
+
+#include "framework/ui/browse/fcolumn.h"
+#include "framework/ui/browse/layout.h"
+#include "framework/ui/browse/loop.h"
+#include "framework/ui/browse/paint.h"
+#include "framework/ui/guards.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/kind_support.h"
+#include "framework/ui/records.h"
+#include "framework/ui/window.h"
+#include "xbase/table/areas.h"
+#include "xbase/term/term.h"
+
+namespace ui::browse {
+
+namespace {
+
+using xb::Value;
+
+enum StateSlot : std::size_t { kArea = 1, kCurrentColumn, kCurrentLine, kIndexOrder };
+enum DataSlot : std::size_t {
+  kFilterRow = 1,
+  kUnderMenu,
+  kJump,
+  kPageMoves,
+  kLineMoves,
+  kUninterruptible,
+  kVisibleLines,
+  kOrderColumn,
+  kHiddenFilters,
+  kTableFilter,
+  kRecord,
+  kLine,
+};
+
+std::vector<Column> columns_of(const Window& w) {
+  std::vector<Column> out;
+  for (std::size_t i = 1; i <= length(w.items()); ++i) out.push_back(FColumn(element(w.items(), i)).column());
+  return out;
+}
+
+bool shows_filter_row(const std::vector<Column>& columns) {
+  for (const Column& c : columns) {
+    if (!c.hidden() && c.has_filter()) return true;
+  }
+  return false;
+}
+
+std::optional<int> given(const Value& v) {
+  return v.is_number() ? std::optional<int>(static_cast<int>(v.num())) : std::nullopt;
+}
+
+Layout layout_of(const Window& w, const std::vector<Column>& columns) {
+  const xb::Screen& s = xb::screen();
+  return browse_layout(columns, shows_filter_row(columns), !w.title().empty(), given(w.at(Window::kTop)),
+                       given(w.at(Window::kLeft)), given(w.at(Window::kBottom)), given(w.at(Window::kRight)),
+                       s.max_row(), s.max_col());
+}
+
+xb::table::WorkArea& area_of(const Window& w) {
+  const Value area = w.state_at(kArea);
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  xb::table::WorkArea* found = area.is_number()   ? areas.find(static_cast<int>(area.num()))
+                               : area.is_string() ? areas.find(std::string_view(area.str()))
+                                                  : nullptr;
+  return found ? *found : xb::table::current_table();
+}
+
+Value geometry(std::span<const Value> args) {
+  Window w(args[0]);
+  const std::vector<Column> columns = columns_of(w);
+  const Layout l = layout_of(w, columns);
+  w.set_rect(l.top, l.left, l.bottom, l.right);
+  w.set_data_at(kFilterRow, Value(shows_filter_row(columns)));
+  w.set_data_at(kVisibleLines, Value(l.data_lines));
+  for (std::size_t i = 1; i <= length(w.items()); ++i) {
+    FColumn(element(w.items(), i)).set_offset(l.offsets[i - 1]);
+    if (!columns[i - 1].hidden() && !columns[i - 1].has_filter()) FColumn(element(w.items(), i)).set_filter_text("");
+  }
+  return Value();
+}
+
+Value paint(std::span<const Value> args) {
+  Window w(args[0]);
+  const std::vector<Column> columns = columns_of(w);
+  paint_headings(columns, layout_of(w, columns));
+  return Value();
+}
+
+// Writes back what the next run takes up.
+void keep_state(Window& w, BrowseModel& m) {
+  for (std::size_t i = 1; i <= length(w.items()); ++i) {
+    FColumn(element(w.items(), i)).set_filter_text(m.columns()[i - 1].text);
+  }
+  w.set_state_at(kCurrentColumn, Value(m.current_column()));
+  w.set_state_at(kCurrentLine, Value(std::max(1, m.current_line())));
+  w.set_state_at(kIndexOrder, Value(m.area().order()));
+  w.set_data_at(kOrderColumn, Value(m.order_column()));
+  w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
+  w.set_data_at(kLine, Value(m.current_line()));
+}
+
+Value run(std::span<const Value> args) {
+  Window w(args[0]);
+  DocContext doc(w, "fscroll");
+  AreaKeeper keep_area;
+  xb::table::WorkArea& area = area_of(w);
+  xb::table::work_areas().make_current(area.number());
+  const int table_order = area.order();
+  const std::vector<Column> columns = columns_of(w);
+  const Layout l = layout_of(w, columns);
+  BrowseModel m(area, columns, l.data_lines, static_cast<int>(w.state_at(kCurrentColumn).int_or(1)));
+  const bool filter_changed = w.data_at(kTableFilter).str_or() != area.filter_text();
+  w.set_data_at(kTableFilter, Value(area.filter_text()));
+  if (w.data_at(kRecord).is_number() && !filter_changed) {
+    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), static_cast<int>(w.data_at(kLine).int_or(1)));
+    m.refresh();
+  } else {
+    m.refresh(-1);
+  }
+  const Value result = run_browse_keys(m, l, [&w](int key) -> std::optional<Value> {
+    const Key exit = find_key(w.exit_keys(), key);
+    if (!exit.valid()) return std::nullopt;
+    return xb::eval(exit.action(), {});
+  });
+  keep_state(w, m);
+  area.set_order(table_order);
+  return result;
+}
+
+}  // namespace
+
+Value H_NEWFILEWINDOW(const std::string& type, const Value& top, const Value& left, const Value& bottom,
+                      const Value& right, const Value& title, const Value& palette, const Value& columns,
+                      const Value& state) {
+  const std::string kind_type = type.find('f') == std::string::npos ? type + "f" : type;
+  const Value st = state.is_array() ? state : make_record({Value(), Value(1), Value(1), Value()});
+  Window w(H_NEWWINDOW(kind_type, top, left, bottom, right, title, palette, columns, st, native(run)));
+  w.put(Window::kKindData, Value(xb::make_array(12)));
+  w.set_data_at(kJump, Value(0));
+  w.set_data_at(kPageMoves, Value(0));
+  w.set_data_at(kLineMoves, Value(0));
+  w.set_data_at(kUninterruptible, Value(false));
+  w.set_data_at(kUnderMenu, Value(false));
+  Key(element(w.exit_keys(), 1)).set_help("Esc        - Revenire fara selectie");
+  w.put(Window::kCreate1, native(geometry));
+  w.put(Window::kCreate2, native(paint));
+  return w.value();
+}
+
+}  // namespace ui::browse

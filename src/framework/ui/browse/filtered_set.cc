@@ -1,0 +1,98 @@
+#include "framework/ui/browse/filtered_set.h"
+
+#include "framework/ui/browse/filters.h"
+#include "xbase/runtime.h"
+
+namespace ui::browse {
+
+using xb::Value;
+
+FilteredSet::FilteredSet(xb::table::WorkArea& area, std::vector<FilterTest> tests, FilterBound bound)
+    : area_(area), tests_(std::move(tests)), bound_(std::move(bound)) {
+  // The phantom record reads as blank values of the fields' own types, so
+  // the value's type is known wherever the area stands.
+  if (bounded() && !xb::eval(bound_.value).is_string()) bound_.text.clear();
+}
+
+int FilteredSet::bound_side() {
+  if (!bounded()) return 0;
+  const Value v = xb::eval(bound_.value);
+  if (!v.is_string()) return 0;
+  const std::string_view head = std::string_view(v.str()).substr(0, bound_.text.size());
+  const int c = head.compare(bound_.text);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool FilteredSet::hidden_deleted() { return xb::rt().settings.deleted && area_.deleted(); }
+
+void FilteredSet::poll() {
+  if (poll_) poll_();
+}
+
+bool FilteredSet::passes() {
+  poll();
+  for (const FilterTest& t : tests_) {
+    const Value verdict = xb::eval(t.predicate, {xb::eval(t.value), Value(t.text)});
+    if (!verdict.logical_or(false)) return false;
+  }
+  return true;
+}
+
+bool FilteredSet::member() { return !area_.eof() && !hidden_deleted() && bound_side() == 0 && passes(); }
+
+bool FilteredSet::at_end() { return area_.eof() || bound_side() > 0; }
+
+bool FilteredSet::at_begin() { return area_.bof() || bound_side() < 0; }
+
+bool FilteredSet::step(bool forward) {
+  area_.skip(forward ? 1 : -1);
+  return forward ? !area_.eof() : !area_.bof();
+}
+
+bool FilteredSet::settle(bool forward) {
+  for (;;) {
+    if (area_.eof()) return false;
+    const int side = bound_side();
+    if (side == (forward ? 1 : -1)) return false;
+    if (side == 0 && !hidden_deleted() && passes()) return true;
+    if (!step(forward)) return false;
+  }
+}
+
+void FilteredSet::go_top() {
+  if (bounded()) {
+    area_.seek(Value(bound_.text), true);
+  } else {
+    area_.go_top();
+  }
+  settle(true);
+}
+
+void FilteredSet::go_bottom() {
+  const std::optional<std::string> above = bounded() ? H_NEXTSTR(bound_.text) : std::nullopt;
+  if (!above) {
+    area_.go_bottom();
+    settle(false);
+    return;
+  }
+  area_.seek(Value(*above), true);
+  const std::uint32_t landed = area_.recno();
+  if (!step(false)) return;
+  if (!settle(false) && !area_.bof()) area_.go_to(landed);
+}
+
+long FilteredSet::skip(long n) {
+  const bool forward = n > 0;
+  long moved = 0;
+  for (long i = 0; i < (forward ? n : -n); ++i) {
+    const std::uint32_t from = area_.recno();
+    if (!step(forward) || !settle(forward)) {
+      area_.go_to(from);
+      break;
+    }
+    ++moved;
+  }
+  return forward ? moved : -moved;
+}
+
+}  // namespace ui::browse

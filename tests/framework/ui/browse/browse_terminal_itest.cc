@@ -1,0 +1,95 @@
+// The browse window on a real terminal: this test binary, started in a
+// tmux pane of 80x25, runs a browse over the codes table; keys sent to the
+// pane type a filter, move and end it.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "browse_support.h"
+#include "framework/ui/browse/file_window.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/palette.h"
+#include "framework/ui/ui_support.h"
+#include "support/test_runtime.h"
+#include "support/tmux_pane.h"
+#include "xbase/compile.h"
+#include "xbase/term/terminal_session.h"
+
+namespace ui::browse {
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+using xb::testing::quoted;
+
+TEST(BrowseTerminal, DISABLED_Program) {
+  const char* result = std::getenv("VARMOLT_BROWSE_DEMO");
+  if (!result) GTEST_SKIP() << "started by BrowseTerminal.TypedFilterUnderTmux only";
+  ui::testing::register_framework_once();
+  xb::testing::TestRuntime t;
+  t.runtime.set_clock(std::make_unique<xb::RealClock>());
+  xb::TerminalSession session(t.runtime);
+  int code = session.open(std::cerr);
+  Value answer;
+  if (code == 0) {
+    code = session.run([&answer] {
+      xb::testing::TempDir dir;
+      testing::codes_table(dir);
+      testing::load_colours(dir);
+      const Value code_column = xb::eval_text("H_NEWFCOLUMN('Cod ', {|| CODE}, '', '', {|v, t| H_FDOT(v, t)}, '', 1)");
+      const Value name_column =
+          xb::eval_text("H_NEWFCOLUMN('NAME                ', {|| NAME}, , , {|v, t| H_FNAME(v, t)})");
+      const Value w = H_NEWFILEWINDOW("", Value(2), Value(), Value(), Value(), Value("CODURI"), Value(),
+                                      make_record({code_column, name_column}), Value());
+      answer = H_POPUPWINDOW(w, Value());
+      return 0;
+    }, std::cerr);
+  }
+  session.close();
+  std::ofstream(result) << "exit " << code << " " << (answer.logical_or(true) ? "true" : "false") << "\n";
+}
+
+TEST(BrowseTerminal, TypedFilterUnderTmux) {
+  if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("browse_terminal_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path result = dir / "result.txt";
+  {
+    xb::testing::TmuxPane tmux(dir, "browse");
+    const std::string program = "env -u TMUX LC_ALL=C.UTF-8 VARMOLT_BROWSE_DEMO=" + quoted(result.string()) + " " +
+                                quoted(fs::read_symlink("/proc/self/exe").string()) +
+                                " --gtest_filter=BrowseTerminal.DISABLED_Program --gtest_also_run_disabled_tests";
+    tmux.run("new-session -d -x 80 -y 25 -s browse " + quoted(program));
+    ASSERT_TRUE(tmux.wait_for("NUME 1013")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("CODURI"), std::string::npos) << tmux.screen();
+    const auto absent = [&tmux](const char* text) {
+      return xb::testing::poll_until([&] { return tmux.screen().find(text) == std::string::npos; }, 10);
+    };
+    tmux.run("send-keys -t browse 2");
+    EXPECT_TRUE(absent("NUME 1001")) << tmux.screen();
+    EXPECT_TRUE(tmux.wait_for("NUME 2013")) << tmux.screen();
+    tmux.run("send-keys -t browse 0 1 5");
+    EXPECT_TRUE(absent("NUME 2001")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("NUME 2015"), std::string::npos) << tmux.screen();
+    tmux.run("send-keys -t browse BSpace BSpace BSpace BSpace");
+    EXPECT_TRUE(tmux.wait_for("NUME 1001")) << tmux.screen();
+    tmux.run("send-keys -t browse C-Right r e");
+    EXPECT_TRUE(absent("NUME")) << tmux.screen();  // nothing contains "RE"
+    EXPECT_TRUE(tmux.wait_for("RE")) << tmux.screen();
+    tmux.run("send-keys -t browse Escape");
+    xb::testing::poll_until([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 10);
+  }
+  std::ifstream in(result);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "exit 0 false");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ui::browse
