@@ -89,6 +89,26 @@ TEST(ParameterText, TypedValuesAndTheReadersContext) {
   EXPECT_NE(ending.console.find("parametru in xparam_Ssct()"), std::string::npos);
 }
 
+// Text from outside: long lines are read 254 wide (the tail is a line of its
+// own), NUL bytes and CR-only line ends are text like any other.
+TEST(ParameterText, HostileText) {
+  ServiceRuntime t;
+  struct Case {
+    std::string text;
+    std::string pairs;
+  } cases[] = {
+      {"[A]\rX = 1\rY = 2\r", "Q=N:1 X=N:1 Y=N:2 "},
+      {std::string("[A]\nX = 'a\0b'\nY\0 = 2\n", 21), std::string("Q=N:1 X=C:a\0b ", 14)},  // NUL kept; "Y\0 =" is no parameter
+      {"[A]\nX = 1" + std::string(250, ' ') + "Y = 2\n", "Q=N:1 X=N:1 Y=N:2 "},
+      {"[A]\nX = '" + std::string(10 << 20, 'a') + "'\nZ = 3\n", "Q=N:1 X=C: Z=N:3 "},
+  };
+  for (const Case& c : cases) {
+    xb::ArrayPtr pairs = defaults();
+    XPARAM_SSCT(std::string("A"), *pairs, c.text);
+    EXPECT_EQ(shown(*pairs), c.pairs) << c.text.substr(0, 40);
+  }
+}
+
 // A parameter whose value would end the program in the error handler keeps
 // its prior value after "Parametru eronat: section/name", so that a bad
 // parameter never stops a start; the handler's other rules still apply.
