@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "framework/services/blanks.h"
+#include "framework/services/catalog.h"
 #include "framework/services/end.h"
+#include "framework/services/lookup.h"
 #include "framework/services/table_access.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
@@ -112,12 +114,47 @@ std::string GCMD_GETCMD(const std::string& code) {
   return c->script;
 }
 
+CommandLookup VF_GCMD(const std::string& code) {
+  CommandLookup out;
+  const int slot = slot_of("gcmd");
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  xb::table::WorkArea* area = slot > 0 ? areas.find(slot) : nullptr;
+  if (!area) return out;
+  const int entry_area = areas.current_number();
+  areas.select(slot);
+  const int cod = area->field_index("COD");
+  const xb::Value begins(xb::make_block([area, cod, code](std::span<const xb::Value>) {
+    return xb::Value(cod >= 0 && area->get(cod).str_or().compare(0, code.size(), code) == 0);
+  }));
+  try {
+    out.found = H_VFCODE(xb::Value(code), begins, area->order() > 0 ? 1 : 0);
+  } catch (...) {
+    areas.select(entry_area);
+    throw;
+  }
+  if (out.found) {
+    out.name = text_at(*area, area->field_index("NUME"));
+    const int counter = area->field_index("NB_UPD");
+    out.counter = counter >= 0 ? area->get(counter).num_or(0) : 0;
+    out.record = area->recno();
+  }
+  areas.select(entry_area);
+  return out;
+}
+
 void register_gcmd_table_functions(xb::Registry& r) {
   using xb::Args;
   using xb::Value;
   r.add("GCMD_GETCMD", [](Args& a) -> Value {
     if (!a[0].is_string()) H_END(1, "parametru gcmd_GetCmd()");
     return Value(GCMD_GETCMD(a.str(0)));
+  });
+  r.add("VF_GCMD", [](Args& a) -> Value {
+    const CommandLookup c = VF_GCMD(a.str(0));
+    a.set(1, Value(c.name));
+    a.set(2, Value(c.counter));
+    if (c.found) a.set(3, Value(static_cast<double>(c.record)));
+    return Value(c.found);
   });
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,21 @@ std::vector<GeneralCommand> list_commands(std::string_view prefix);
 // GCMD_GETCMD: the script text of a visible command; none ends the program
 // (code + " - comanda generala inexistenta sau inchisa !").
 std::string GCMD_GETCMD(const std::string& code);
+
+// VF_GCMD: looks a code up in the `gcmd` work area (open by the caller):
+// with an order, sought in order 1 (a hit whose COD does not begin with the
+// code, or that is deleted, ends the program: damaged indexes); without, the
+// first live record whose COD begins with the code. Found (or a near miss
+// with soft seek): the name, counter and record number; else the record is
+// put back and the name is "" and the counter 0. The selected area and the
+// order are put back.
+struct CommandLookup {
+  bool found = false;
+  std::string name;
+  double counter = 0;
+  std::uint32_t record = 0;
+};
+CommandLookup VF_GCMD(const std::string& code);
 
 void register_gcmd_table_functions(xb::Registry& r);
 

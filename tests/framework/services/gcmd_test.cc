@@ -8,6 +8,7 @@
 #include "framework/services/gcmd_table.h"
 #include "framework/services/register.h"
 #include "framework/services/service_fixture.h"
+#include "framework/services/table_access.h"
 #include "framework/services/table_layouts.h"
 #include "framework/ui/register.h"
 #include "xbase/compile.h"
@@ -165,6 +166,26 @@ TEST(GeneralCommands, FromTheTable) {
   EXPECT_NE(ending.console.find("parametru gcmd_GetCmd()"), std::string::npos);
   // The table is closed again.
   EXPECT_EQ(xb::table::work_areas().find(slot_of("gcmd")), nullptr);
+}
+
+TEST(GeneralCommands, LookUpInTheOpenTable) {
+  CommandRuntime t;
+  CommandDir d({command("ABC", "Abc", ""), command("DOCUM2", "Doi", ""), command("DOCUM1", "Unu", "")});
+  TableUse use;
+  ASSERT_TRUE(use.open(xb::Value("gcmd"), "RS"));
+  xb::table::WorkArea& area = xb::table::current_table();
+  area.go_to(1);
+  const int entry = xb::table::work_areas().current_number();
+  const xb::Value found = xb::eval_text("{VF_GCMD('DOCUM', @N, @C, @R), N, C, R}");
+  EXPECT_EQ(found.arr().at1(1).logical_or(false), true);
+  EXPECT_EQ(found.arr().at1(2).str().substr(0, 4), "Doi ");  // natural order: the first that begins so
+  EXPECT_EQ(found.arr().at1(4).num(), 2);
+  const CommandLookup missing = VF_GCMD("ZZ");
+  EXPECT_FALSE(missing.found);
+  EXPECT_EQ(missing.name, "");
+  EXPECT_EQ(area.recno(), 2u);  // the record it stood on
+  EXPECT_EQ(xb::table::work_areas().current_number(), entry);
+  use.close();
 }
 
 }  // namespace
