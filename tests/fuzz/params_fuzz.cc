@@ -3,46 +3,17 @@
 // runtime whose registry holds only the pure routines, within evaluation
 // limits. Any outcome but a crash, a hang or unbounded memory is fine.
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "fuzz/pure_runtime.h"
 #include "framework/services/params.h"
 #include "xbase/compile.h"
 #include "xbase/error.h"
-#include "xbase/expr/state.h"
-#include "xbase/functions.h"
 #include "xbase/runtime.h"
 
-namespace {
-
-std::shared_ptr<xb::Registry> pure_routines() {
-  static std::once_flag once;
-  static std::shared_ptr<xb::Registry> pure;
-  std::call_once(once, [] {
-    xb::register_runtime_functions(*xb::process_registry());
-    pure = std::make_shared<xb::Registry>();
-    for (const xb::Function* f : xb::process_registry()->all()) {
-      if (f->pure) pure->add(f->name, f->fn, xb::Purity::Pure);
-    }
-  });
-  return pure;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::ostringstream sink;
-  xb::Runtime runtime;
-  xb::RuntimeScope scope(runtime);
-  runtime.registry = pure_routines();
-  runtime.set_out(&sink);
-  xb::expr::EvalLimits& limits = runtime.state<xb::expr::ExprState>().limits;
-  limits.max_depth = 200;
-  limits.max_steps = 5000;
-  limits.max_string = 64 * 1024;
+  fuzz::PureRuntime pure;
 
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t nl = input.find('\n');
