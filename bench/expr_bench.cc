@@ -1,8 +1,10 @@
 // Evaluations per second of typical stored expressions: field arithmetic
 // with variables, a routine call, a string comparison, a block with
-// parameters, a cached macro, and compiling itself.
+// parameters, a cached macro, and compiling itself. Then the time a stored
+// expression takes to build a 1 MB text a byte at a time.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -61,9 +63,25 @@ void measure_text(const char* text) {
   measure(text, [&] { b->call({}); });
 }
 
+// Builds a text of `bytes` bytes one byte at a time in the variable S.
+void measure_append(xb::Runtime& runtime, const char* step, long bytes) {
+  using clock = std::chrono::steady_clock;
+  runtime.vars.assign("S", xb::Value(""));
+  const std::string text = "AEVAL(ARRAY(" + std::to_string(bytes) + "), {|| " + step + "})";
+  const xb::BlockPtr b = xb::compile(text);
+  const auto start = clock::now();
+  b->call({});
+  const double seconds = std::chrono::duration<double>(clock::now() - start).count();
+  const bool built = runtime.vars.get("S").str().size() == static_cast<std::size_t>(bytes);
+  std::printf("%-48s %12.3f s%s\n", (std::to_string(bytes >> 10) + " KB by " + step).c_str(), seconds,
+              built ? "" : "  (WRONG LENGTH)");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // expr_bench KB: only the string building, with a text of KB kilobytes.
+  const long append_kb = argc > 1 ? std::atol(argv[1]) : 1024;
   xb::register_runtime_functions(*xb::process_registry());
   xb::process_registry()->add("TWICE", [](xb::Args& a) { return xb::Value(a.num(0) * 2); }, xb::Purity::Pure);
   std::ostringstream sink;
@@ -77,6 +95,12 @@ int main() {
   runtime.vars.declare_public("NAME", xb::Value("Ionescu"));
   runtime.vars.declare_public("CEXPR", xb::Value("SUMA * CURS"));
 
+  if (argc > 1) {
+    measure_append(runtime, "S += \"q\"", append_kb << 10);
+    measure_append(runtime, "S := S + \"q\"", append_kb << 10);
+    runtime.fields = nullptr;
+    return 0;
+  }
   measure_text("SUMA * CURS + TOTAL - RULAJ");
   measure_text("SITB->SUMA + SITB->RULAJ");
   measure_text("TWICE(TOTAL) + 1");
@@ -90,6 +114,8 @@ int main() {
   measure("{|a, b| a * b + CURS} called with 2 arguments", [&] { xb::eval(block, args); });
 
   measure("compile \"SUMA * CURS + TOTAL - RULAJ\"", [] { xb::compile("SUMA * CURS + TOTAL - RULAJ"); });
+  measure_append(runtime, "S += \"q\"", append_kb << 10);
+  measure_append(runtime, "S := S + \"q\"", append_kb << 10);
   runtime.fields = nullptr;
   return 0;
 }

@@ -14,7 +14,9 @@
 // the data directory. Printed per size: the wall time of the whole group
 // and of each statement, cells computed, account-function look-ups,
 // posting sums with the postings they looked at, accounting databases
-// opened, and peak RSS, from the best of three runs. Then, measured in the same run, the time of one
+// opened, and peak RSS, from the best of three runs; a run that crashes,
+// fails or ends with errors in its list fails the benchmark (exit code 1).
+// Then, measured in the same run, the time of one
 // sequential pass reading every field of every record of the L archive
 // (CONT2023/ARHIVA/ARHCM.DBF, opened exclusively and read-only, as
 // extraction opens it), and the ratio of the L extraction to that pass.
@@ -29,10 +31,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "formula/accounts/database.h"
 #include "formula/accounts/register.h"
 #include "formula/extraction/extraction.h"
@@ -52,16 +58,11 @@
 
 namespace {
 
-using Timer = std::chrono::steady_clock;
+using bench::peak_mb;
+using bench::since;
+using bench::Timer;
 namespace fs = std::filesystem;
 
-double since(Timer::time_point t) { return std::chrono::duration<double>(Timer::now() - t).count(); }
-
-long peak_mb() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024;
-}
 
 void register_all() {
   xb::Registry& r = *xb::process_registry();
@@ -109,6 +110,12 @@ int run_extraction(const std::string& data) {
   const auto t = Timer::now();
   formula::extraction::SEL_EXTRAGERE({"A001", "A002", "A003"}, "Grupa A");
   const double seconds = since(t);
+  std::ifstream list(formula::extraction::error_list_path(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+  if (text.find("Numar erori de extragere: 0") == std::string::npos) {
+    std::fprintf(stderr, "the extraction did not end without errors:\n%s\n", text.c_str());
+    return 2;
+  }
   const auto& stats = formula::extraction::extraction_stats();
   const auto& ledger = formula::accounts::ledger_stats();
   std::printf("total %.4f\n", seconds);
@@ -119,12 +126,13 @@ int run_extraction(const std::string& data) {
   return 0;
 }
 
-// Runs this program again on one size and reads its figures.
+// Runs this program again on one size and reads its figures; nothing when
+// the run crashed or failed (a run that did not finish has no time).
 double number(const std::map<std::string, std::string>& f, const std::string& key);
 
-std::map<std::string, std::string> child(const char* self, const std::string& data) {
+std::optional<std::map<std::string, std::string>> child(const char* self, const std::string& data) {
   int fds[2];
-  if (::pipe(fds) != 0) return {};
+  if (::pipe(fds) != 0) return std::nullopt;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(fds[1], 1);
@@ -139,7 +147,16 @@ std::map<std::string, std::string> child(const char* self, const std::string& da
   while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
   ::close(fds[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return std::nullopt;
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "the extraction of %s died of signal %d (%s)\n", data.c_str(), WTERMSIG(status),
+                 strsignal(WTERMSIG(status)));
+    return std::nullopt;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "the extraction of %s ended with exit code %d\n", data.c_str(), WEXITSTATUS(status));
+    return std::nullopt;
+  }
   std::map<std::string, std::string> figures;
   std::size_t at = 0;
   while (at < out.size()) {
@@ -149,6 +166,7 @@ std::map<std::string, std::string> child(const char* self, const std::string& da
     if (space != std::string::npos) figures[line.substr(0, space)] = line.substr(space + 1);
     at = end == std::string::npos ? out.size() : end + 1;
   }
+  if (!figures.count("total")) return std::nullopt;
   return figures;
 }
 
@@ -197,9 +215,13 @@ int main(int argc, char** argv) {
     build(data, *size);
     // The machine may be shared: the best of three runs counts.
     for (int run = 0; run < 3; ++run) {
-      std::map<std::string, std::string> figures = child(argv[0], data);
-      if (results[letter].empty() || number(figures, "total") < number(results[letter], "total")) {
-        results[letter] = std::move(figures);
+      std::optional<std::map<std::string, std::string>> figures = child(argv[0], data);
+      if (!figures) {
+        std::fprintf(stderr, "%c: run %d of 3 failed; no figures\n", letter, run + 1);
+        return 1;
+      }
+      if (results[letter].empty() || number(*figures, "total") < number(results[letter], "total")) {
+        results[letter] = std::move(*figures);
       }
     }
     const auto& f = results[letter];

@@ -7,9 +7,11 @@
 // Prints the sequential scan rate (records/s and MB/s, and the ratio to
 // `cat file > /dev/null` of the same file in the same run), the index build
 // time, random exact seeks per second, the skip rate in index order, for
-// exclusive and read-only opens; the same figures for a shared open; and the
-// process's peak memory after each phase (flat with table size: nothing is
-// loaded whole).
+// exclusive and read-only opens; the same figures for a shared open; the
+// rates of appends and of updates that change an indexed field (exclusive
+// and shared, with the table's index kept up to date); and the process's
+// peak memory after each phase (flat with table size: nothing is loaded
+// whole).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -28,15 +31,10 @@ namespace {
 
 using namespace xb;
 using namespace xb::table;
-using Timer = std::chrono::steady_clock;
+using bench::peak_mb;
+using bench::since;
+using bench::Timer;
 
-double since(Timer::time_point t) { return std::chrono::duration<double>(Timer::now() - t).count(); }
-
-long peak_mb() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024;
-}
 
 std::string account(std::uint32_t n) {
   char buf[16];
@@ -154,6 +152,38 @@ void report(const char* mode, const std::string& path, std::uint32_t records, do
   if (checksum == 0.5) std::printf("\n");
 }
 
+// Appends and updates through an open with the index: appends fill every
+// field; updates change the amount and the indexed debit account of a random
+// record (locking it in shared mode, as a save does).
+void write_rates(const char* mode, std::uint32_t records) {
+  WorkArea& a = current_table();
+  a.set_order(1);
+  const Fields f = field_numbers(a);
+  std::mt19937 rng(3);
+  const int kWrites = 20000;
+  auto t = Timer::now();
+  for (int i = 0; i < kWrites; ++i) {
+    a.append();
+    a.put(f.debit, Value(account(static_cast<std::uint32_t>(rng()))));
+    a.put(f.credit, Value(account(static_cast<std::uint32_t>(rng()))));
+    a.put(f.month, Value(std::string("13")));
+    a.put(f.amount, Value::number(static_cast<double>(i), 2));
+    if (a.shared()) a.unlock();
+  }
+  a.flush();
+  std::printf("%-10s appends: %.0f /s\n", mode, kWrites / since(t));
+  t = Timer::now();
+  for (int i = 0; i < kWrites; ++i) {
+    a.go_to(static_cast<std::uint32_t>(rng() % records + 1));
+    if (a.shared()) a.lock_record(0, true);
+    a.put(f.debit, Value(account(static_cast<std::uint32_t>(rng()))));
+    a.put(f.amount, Value::number(static_cast<double>(i), 2));
+    if (a.shared()) a.unlock();
+  }
+  a.flush();
+  std::printf("%-10s updates: %.0f /s\n", mode, kWrites / since(t));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +217,10 @@ int main(int argc, char** argv) {
   report("read-only", path, records, cat);
   open_table(path, index, true, false);
   report("shared", path, records, cat);
+  open_table(path, index, false, false);
+  write_rates("exclusive", records);
+  open_table(path, index, true, false);
+  write_rates("shared", records);
   work_areas().close_all();
   if (!(argc > 3 && std::string(argv[3]) == "keep")) std::filesystem::remove_all(dir);
   return 0;

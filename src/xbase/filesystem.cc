@@ -142,7 +142,42 @@ int FaultyFileSystem::check(const std::string& path, bool writing) const {
 int FaultyFileSystem::open(const std::string& path, int flags, unsigned mode) {
   const bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
   if (int r = check(path, writing)) return r;
-  return PosixFileSystem::open(path, flags, mode);
+  const int fd = PosixFileSystem::open(path, flags, mode);
+  if (fd >= 0) paths_[fd] = path;
+  return fd;
+}
+int FaultyFileSystem::close(int fd) {
+  paths_.erase(fd);
+  return PosixFileSystem::close(fd);
+}
+bool FaultyFileSystem::full(int fd) const {
+  const auto it = paths_.find(fd);
+  if (it == paths_.end()) return false;
+  for (const std::string& f : full_) {
+    if (it->second.find(f) != std::string::npos) return true;
+  }
+  return false;
+}
+long FaultyFileSystem::pwrite(int fd, const void* buf, std::size_t n, std::int64_t offset) {
+  if (full(fd)) {
+    const std::int64_t end = size(fd);
+    if (offset + static_cast<std::int64_t>(n) > end) {
+      if (offset < end) PosixFileSystem::pwrite(fd, buf, static_cast<std::size_t>(end - offset), offset);
+      return -ENOSPC;
+    }
+  }
+  return PosixFileSystem::pwrite(fd, buf, n, offset);
+}
+long FaultyFileSystem::write(int fd, const void* buf, std::size_t n) {
+  if (full(fd)) {
+    const std::int64_t at = seek(fd, 0, SEEK_CUR);
+    if (at >= 0 && at + static_cast<std::int64_t>(n) > size(fd)) return -ENOSPC;
+  }
+  return PosixFileSystem::write(fd, buf, n);
+}
+int FaultyFileSystem::truncate(int fd, std::int64_t size_wanted) {
+  if (full(fd) && size_wanted > size(fd)) return -ENOSPC;
+  return PosixFileSystem::truncate(fd, size_wanted);
 }
 int FaultyFileSystem::stat(const std::string& path, struct ::stat* st) {
   // A denied file still exists: only opening it fails. Missing-file rules

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,15 +90,25 @@ class PosixFileSystem : public FileSystem {
 
 // The machine's file system with injected failures: every operation on a
 // path that contains one of the given fragments fails with the given errno
-// (opens for writing only, when `writes_only` is set).
+// (opens for writing only, when `writes_only` is set). A full disk: files
+// whose path contains a fragment given to fill() cannot grow; a write past
+// their end puts what fits before the end and fails with ENOSPC.
 class FaultyFileSystem final : public PosixFileSystem {
  public:
   void fail(std::string path_fragment, int err, bool writes_only = false) {
     rules_.push_back({std::move(path_fragment), err, writes_only});
   }
-  void clear() { rules_.clear(); }
+  void fill(std::string path_fragment) { full_.push_back(std::move(path_fragment)); }
+  void clear() {
+    rules_.clear();
+    full_.clear();
+  }
 
   int open(const std::string& path, int flags, unsigned mode) override;
+  int close(int fd) override;
+  long pwrite(int fd, const void* buf, std::size_t n, std::int64_t offset) override;
+  long write(int fd, const void* buf, std::size_t n) override;
+  int truncate(int fd, std::int64_t size) override;
   int stat(const std::string& path, struct ::stat* st) override;
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
@@ -112,7 +123,10 @@ class FaultyFileSystem final : public PosixFileSystem {
     bool writes_only;
   };
   int check(const std::string& path, bool writing) const;
+  bool full(int fd) const;
   std::vector<Rule> rules_;
+  std::vector<std::string> full_;
+  std::map<int, std::string> paths_;  // of the open descriptors
 };
 
 }  // namespace xb

@@ -20,6 +20,37 @@ BlockPtr Value::block() const { return is_block() ? std::static_pointer_cast<Blo
 ObjectPtr Value::object() const { return is_object() ? std::static_pointer_cast<Object>(ptr_) : nullptr; }
 RefPtr Value::ref() const { return is_ref() ? std::static_pointer_cast<Ref>(ptr_) : nullptr; }
 
+std::string& Value::str_mut() {
+  if (!long_text()) return str_;
+  if (ptr_.use_count() > 1) ptr_ = std::make_shared<SharedText>(text_of(ptr_));
+  return static_cast<SharedText*>(ptr_.get())->text;
+}
+
+void Value::append(std::string_view tail) {
+  if (!long_text()) {
+    if (str_.size() + tail.size() < kSharedText) {
+      str_.append(tail);
+      return;
+    }
+    std::string text;
+    text.reserve(2 * (str_.size() + tail.size()));
+    text.append(str_).append(tail);
+    str_.clear();
+    ptr_ = std::make_shared<SharedText>(std::move(text));
+    return;
+  }
+  if (ptr_.use_count() > 1) {
+    // Our own text, with room to grow.
+    const std::string& shared = text_of(ptr_);
+    std::string text;
+    text.reserve(2 * (shared.size() + tail.size()));
+    text.append(shared).append(tail);
+    ptr_ = std::make_shared<SharedText>(std::move(text));
+    return;
+  }
+  static_cast<SharedText*>(ptr_.get())->text.append(tail);
+}
+
 long long Value::int_or(long long d) const {
   if (!is_number()) return d;
   const double v = u_.number.value;

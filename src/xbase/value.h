@@ -7,7 +7,12 @@
 // display width and decimals of the classic runtime, which STR, TRANSFORM and
 // the console output use when no picture is given.
 //
-// A Value is cheap to copy for everything but long strings.
+// Strings are values: changing one never changes another. A long string's
+// text is kept once and shared by the copies until one of them changes it
+// (that one then gets its own text), so copying a Value is cheap whatever it
+// holds, and appending to a string nothing else shares is amortised constant
+// time. The sharing counts references like std::shared_ptr does: a Value may
+// be read from several threads, but is changed by one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -70,9 +75,9 @@ class Value {
   Value(double d) : Value(Number{d, 0, kFreeDecimals}) {}
   Value(Number n) : type_(Type::Number) { u_.number = n; }
   Value(Date d) : type_(Type::Date) { u_.date = d; }
-  Value(const char* s) : type_(Type::String), str_(s) {}
-  Value(std::string s) : type_(Type::String), str_(std::move(s)) {}
-  Value(std::string_view s) : type_(Type::String), str_(s) {}
+  Value(const char* s) : Value(std::string(s)) {}
+  Value(std::string s) : type_(Type::String) { set_text(std::move(s)); }
+  Value(std::string_view s) : Value(std::string(s)) {}
   Value(ArrayPtr a);
   Value(HashPtr h);
   Value(BlockPtr b);
@@ -105,8 +110,13 @@ class Value {
   double num() const { return u_.number.value; }
   const Number& number() const { return u_.number; }
   Date date() const { return u_.date; }
-  const std::string& str() const { return str_; }
-  std::string& str_mut() { return str_; }
+  const std::string& str() const { return long_text() ? text_of(ptr_) : str_; }
+  // The string to change in place; its own text first when shared.
+  std::string& str_mut();
+  // Appends to a string (amortised constant time when its text is its own).
+  void append(std::string_view tail);
+  // True when both are strings whose text is one shared text.
+  bool same_text(const Value& o) const { return long_text() && ptr_ == o.ptr_ && o.type_ == Type::String; }
   // Shared parts: the plain reference forms are for reading and changing in
   // place; the Ptr forms give an owning pointer.
   Array& arr() const;
@@ -117,11 +127,11 @@ class Value {
   ObjectPtr object() const;
   RefPtr ref() const;
   // True when both values share the same array, hash, block or object.
-  bool same_shared(const Value& o) const { return ptr_ && ptr_ == o.ptr_; }
+  bool same_shared(const Value& o) const { return ptr_ && ptr_ == o.ptr_ && type_ != Type::String; }
 
   bool logical_or(bool d) const { return is_logical() ? u_.logical : d; }
   double num_or(double d) const { return is_number() ? u_.number.value : d; }
-  std::string str_or(std::string_view d = {}) const { return is_string() ? str_ : std::string(d); }
+  std::string str_or(std::string_view d = {}) const { return is_string() ? str() : std::string(d); }
   long long int_or(long long d) const;
 
   // The value itself, or the value a by-reference argument points at.
@@ -131,6 +141,12 @@ class Value {
   char type_letter() const;
 
  private:
+  // Strings from this length on keep their text shared.
+  static constexpr std::size_t kSharedText = 64;
+  bool long_text() const { return type_ == Type::String && ptr_ != nullptr; }
+  static const std::string& text_of(const std::shared_ptr<Shared>& p);
+  void set_text(std::string&& s);
+
   Type type_ = Type::Nil;
   union U {
     bool logical;
@@ -138,8 +154,8 @@ class Value {
     Date date;
     U() : number{} {}
   } u_;
-  std::string str_;
-  std::shared_ptr<Shared> ptr_;  // array, hash, block, object or ref
+  std::string str_;              // a short string
+  std::shared_ptr<Shared> ptr_;  // array, hash, block, object, ref or a long string's text
 };
 
 // ---- Shared containers ---------------------------------------------------
@@ -183,6 +199,24 @@ class Hash : public Shared {
 };
 
 inline HashPtr make_hash() { return std::make_shared<Hash>(); }
+
+// A long string's text, shared by the Values that hold it.
+struct SharedText final : Shared {
+  explicit SharedText(std::string s) : text(std::move(s)) {}
+  std::string text;
+};
+
+inline const std::string& Value::text_of(const std::shared_ptr<Shared>& p) {
+  return static_cast<const SharedText*>(p.get())->text;
+}
+
+inline void Value::set_text(std::string&& s) {
+  if (s.size() >= kSharedText) {
+    ptr_ = std::make_shared<SharedText>(std::move(s));
+  } else {
+    str_ = std::move(s);
+  }
+}
 
 inline Array& Value::arr() const { return *static_cast<Array*>(ptr_.get()); }
 inline Hash& Value::hsh() const { return *static_cast<Hash*>(ptr_.get()); }

@@ -40,6 +40,13 @@ void exercise() {
   ntx.seek_last(c, key.substr(0, 1));
   ntx.insert(key, 7);
   ntx.remove(key, 7);
+  {
+    // Several changes written as one update.
+    Ntx::Access a(ntx, true);
+    ntx.insert(key, 8);
+    ntx.insert(key.substr(1) + "A", 9);
+    ntx.remove(key, 8);
+  }
   for (bool on = ntx.first(c); on && steps < 400000; on = ntx.next(c)) ++steps;
 }
 

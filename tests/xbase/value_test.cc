@@ -29,6 +29,49 @@ TEST(Value, StringsAreBinarySafe) {
   EXPECT_EQ(v.str()[3], '\xff');
 }
 
+// Strings are values whatever their length: a copy never sees a change of
+// the original, nor the original one of the copy. A long text is kept once
+// until one holder changes it.
+TEST(Value, StringsAreValuesShortOrLong) {
+  for (const std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{63}, std::size_t{64}, std::size_t{5000}}) {
+    SCOPED_TRACE(length);
+    const std::string text(length, 'x');
+    Value a(text);
+    Value b = a;
+    Value c = b;
+    b.append("yz");
+    c.str_mut() += "w";
+    EXPECT_EQ(a.str(), text);
+    EXPECT_EQ(a.str_or("none"), text);
+    EXPECT_EQ(b.str(), text + "yz");
+    EXPECT_EQ(c.str(), text + "w");
+    EXPECT_FALSE(a.same_shared(b));
+    Value d = a;
+    d.append(d.str());  // a text appended to itself
+    EXPECT_EQ(d.str(), text + text);
+    EXPECT_EQ(a.str(), text);
+    EXPECT_TRUE(exactly_equal(Value(text + "yz"), b));
+  }
+  const Value long_text(std::string(1000, 'l'));
+  const Value copy = long_text;
+  EXPECT_EQ(copy.str().data(), long_text.str().data());  // not copied
+  EXPECT_TRUE(copy.same_text(long_text));
+  EXPECT_FALSE(Value("short").same_text(Value("short")));
+}
+
+TEST(Value, AppendingToAnUnsharedTextGrowsInPlace) {
+  Value s("");
+  int moves = 0;
+  const char* at = s.str().data();
+  for (int i = 0; i < 100000; ++i) {
+    s.append("q");
+    if (s.str().data() != at) ++moves;
+    at = s.str().data();
+  }
+  EXPECT_EQ(s.str(), std::string(100000, 'q'));
+  EXPECT_LT(moves, 40);
+}
+
 TEST(Value, ArraysAndHashesShareByReference) {
   Value a(make_array({Value(1), Value(make_array({Value("x")}))}));
   Value b = a;  // same array

@@ -549,11 +549,29 @@ void open_balances(Generated& g, Random& rnd) {
   }
 }
 
-// A leaf of a base account, the busier ones chosen more often.
-int pick_leaf(const Generated& g, const char* base, Random& rnd) {
+// The part of a base account's postings that go to its first analytic
+// account: the company's main client, bank and supplier.
+double main_share(std::string_view base) {
+  if (base == "4111") return 0.6;
+  if (base == "5121") return 0.7;
+  if (base == "401") return 0.3;
+  return 0;
+}
+
+// A leaf of a base account at `progress` (0 to 1) through the year. As in
+// a real company, a few accounts take most postings, and analytic accounts
+// open all year long: a quarter of them exist when the year begins, the
+// others open one after another, so their codes are first seen late in the
+// archive. Among the open ones the older are chosen more often.
+int pick_leaf(const Generated& g, const char* base, Random& rnd, double progress) {
   const std::vector<int>& leaves = g.leaves.at(base);
+  const std::size_t n = leaves.size();
+  if (n > 1 && rnd.unit() < main_share(base)) return leaves[0];
+  const std::size_t early = std::max<std::size_t>(1, n / 4);
+  const std::size_t open =
+      std::min(n, early + static_cast<std::size_t>(progress * static_cast<double>(n - early)) + 1);
   const double u = rnd.unit();
-  return leaves[static_cast<std::size_t>(u * u * static_cast<double>(leaves.size()))];
+  return leaves[static_cast<std::size_t>(u * u * static_cast<double>(open))];
 }
 
 void post(Generated& g, ArchiveSink& archive, int debit, int credit, int month, Cents value, int day) {
@@ -677,8 +695,9 @@ LedgerSummary make_ledger(const std::string& dir, const LedgerSpec& spec) {
       const int month = static_cast<int>(i * 12 / spec.postings) + 1;
       const int day = 1 + static_cast<int>(rnd.below(static_cast<std::uint64_t>(xb::days_in_month(spec.year, month))));
       const EventKind& e = pick_event(rnd, total);
-      const int debit = pick_leaf(g, e.debit, rnd);
-      const int credit = pick_leaf(g, e.credit, rnd);
+      const double progress = static_cast<double>(i) / static_cast<double>(spec.postings);
+      const int debit = pick_leaf(g, e.debit, rnd, progress);
+      const int credit = pick_leaf(g, e.credit, rnd, progress);
       const Cents value = rnd.amount(e.lo, e.hi);
       post(g, archive, debit, credit, month, value, day);
       if (++i < spec.postings && e.vat != ' ') {

@@ -22,9 +22,13 @@
 // analytic accounts "4111.00042" under the accounts that keep them
 // (clients, suppliers, staff, stocks with a quantity row beside the value
 // row, fixed assets, banks, expenses and revenues). Postings are double
-// entries between open leaf accounts; each leaf's monthly turnovers are the
-// sums of its postings, and every account above a leaf holds the exact
-// roll-up (amounts are kept in cents) of the value rows below it. Opening
+// entries between open leaf accounts, in date order and spread as a real
+// company's are: most of them on a few accounts (the main client, bank and
+// supplier, the VAT accounts), and analytic accounts opened all year long,
+// so that many codes are first seen late in the archive. Each leaf's
+// monthly turnovers are the sums of its postings, and every account above
+// a leaf holds the exact roll-up (amounts are kept in cents) of the value
+// rows below it. Opening
 // balances of classes 1-5 balance through account 117. Everything follows
 // from the seed: the same spec always gives the same files.
 //

@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
   const bool ledger = argc == 4 && std::strcmp(argv[1], "--ledger") == 0;
   const bool password = argc == 4 && std::strcmp(argv[1], "--password") == 0;
   if (argc != 2 && !ledger && !password) return usage();
-  const mkdemo::LedgerSize size = ledger ? mkdemo::ledger_size(argv[2]).value_or(mkdemo::LedgerSize{}) : mkdemo::LedgerSize{};
-  if (ledger && !mkdemo::ledger_size(argv[2])) return usage();
+  const std::optional<mkdemo::LedgerSize> asked = ledger ? mkdemo::ledger_size(argv[2]) : std::nullopt;
+  if (ledger && !asked) return usage();
+  const mkdemo::LedgerSize size = asked.value_or(mkdemo::LedgerSize::S);
 
   xb::register_runtime_functions(*xb::process_registry());
   services::register_service_functions(*xb::process_registry());

@@ -81,22 +81,28 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-// The period named in the current statement's group.
+// The period named in a group's columns.
 struct PeriodColumn {
   bool found = false;
   xb::Date start, end;
   std::string directory;
 };
 
-PeriodColumn find_period(std::string_view name) {
-  PeriodColumn column;
-  std::string group;
+// The group of the statement being worked on when the caller does not say:
+// the first letter of XB_SIT, else the current record of "grsd".
+std::string group_worked_on() {
   const xb::Value sit = xb::rt().vars.get("XB_SIT");
-  if (sit.is_string() && !rtrim(sit.str()).empty()) group = sit.str().substr(0, 1);
+  if (sit.is_string() && !rtrim(sit.str()).empty()) return sit.str().substr(0, 1);
   WorkArea* grsd = work_areas().find("grsd");
-  if (group.empty() && grsd && !grsd->eof()) group = grsd->get(grsd->field_index("COD")).str_or();
+  if (grsd && !grsd->eof()) return grsd->get(grsd->field_index("COD")).str_or();
+  return {};
+}
+
+PeriodColumn find_period(std::string_view name, std::string group) {
+  PeriodColumn column;
+  if (group.empty()) group = group_worked_on();
   if (group.empty() || !statements::VF_GRSD(group).found) return column;
-  grsd = work_areas().find("grsd");
+  WorkArea* grsd = work_areas().find("grsd");
   int n = 0;
   for (int c = 1; c <= statements::kMaxColumns && n == 0; ++c) {
     const xb::Value v = grsd->get(grsd->field_index(statements::numbered_field("CP", c)));
@@ -272,7 +278,7 @@ Amounts OpenDatabase::amounts() const {
   return out;
 }
 
-bool OPEN_FDB(std::string_view period_name, bool interactive, std::string* path_text) {
+bool OPEN_FDB(std::string_view period_name, bool interactive, std::string* path_text, std::string_view group) {
   xb::CallFrame frame("OPEN_FDB");
   const xb::Value mode = program_parameter("CONT", "DESCH_EXCLUSIVA_CONT", xb::Value("D"));
   const bool exclusive = mode.is_string() && !mode.str().empty() && mode.str()[0] == 'D';
@@ -283,7 +289,7 @@ bool OPEN_FDB(std::string_view period_name, bool interactive, std::string* path_
   set_area_variables(nullptr);
 
   const std::string name = rtrim(std::string(period_name));
-  const PeriodColumn column = find_period(name);
+  const PeriodColumn column = find_period(name, std::string(group.substr(0, 1)));
   if (!column.found) {
     X_MES(interactive, "Perioada inexistenta: " + std::string(period_name) + " !");
     return false;

@@ -3,10 +3,12 @@
 // the trial balance "cbal" (both in their order CONT+UM) and the ledger
 // archive "acm" (orders CONTDB+CONTCR and CONTCR+CONTDB).
 //
-// OPEN_FDB(period name) finds the column of the current statement's group
-// whose period has that name (the group is the first letter of XB_SIT, or
-// the current record of "grsd" when XB_SIT holds no code; "grsd" and "grsi"
-// must be open), checks the period's dates, and opens the database in the
+// OPEN_FDB(period name) finds the column of the group being worked on
+// whose period has that name ("grsd" and "grsi" must be open): the group
+// the caller names (extraction and recalculation name the group of the
+// statement they compute, whatever XB_SIT holds after a cell read another
+// statement), else the first letter of XB_SIT, else the current record of
+// "grsd". It checks the period's dates, and opens the database in the
 // period's directory (relative ones lie beside the data directory):
 // exclusively unless the parameter DESCH_EXCLUSIVA_CONT of [CONT] says
 // otherwise (a value not beginning with "D"), always read-only. The
@@ -70,8 +72,10 @@ class OpenDatabase {
 };
 
 // OPEN_FDB. `path_text` (when given) receives the database directory for
-// titles, cut to 40 characters.
-bool OPEN_FDB(std::string_view period_name, bool interactive, std::string* path_text = nullptr);
+// titles, cut to 40 characters. `group`: the code of the group whose
+// periods are meant (its first letter counts); empty, as said above.
+bool OPEN_FDB(std::string_view period_name, bool interactive, std::string* path_text = nullptr,
+              std::string_view group = {});
 
 // The database the account functions read, or nullptr.
 OpenDatabase* current_database();

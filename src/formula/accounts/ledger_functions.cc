@@ -8,6 +8,7 @@
 #include "formula/accounts/period.h"
 #include "formula/formula_error.h"
 #include "framework/services/end.h"
+#include "framework/services/lookup.h"
 #include "framework/ui/messages.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/numbers.h"
@@ -49,7 +50,7 @@ std::optional<std::string> account_key(const xb::Value& account, const xb::Value
 // area stays there; else it goes back to where it was.
 bool seek_checked(WorkArea& a, const std::string& key, int code_field, int unit_field, const char* alias) {
   const std::uint32_t back = a.recno();
-  if (!a.seek(xb::Value(key))) {
+  if (!services::seek_or_end(a, xb::Value(key), false, alias)) {
     a.go_to(back);
     return false;
   }

@@ -293,7 +293,11 @@ PostingIndex::PostingIndex(xb::table::WorkArea& area, unsigned threads) {
   }
 
   // One numbering of all codes: the first share's table takes the codes of
-  // the others; then the codes are numbered in code order.
+  // the others; then the codes are numbered in code order. A share's own
+  // codes are those it numbered while reading (the first share's table
+  // grows past them here, its counts do not).
+  std::vector<std::size_t> own(n);
+  for (unsigned i = 0; i < n; ++i) own[i] = shares[i]->codes.size();
   CodeTable& all = shares[0]->codes;
   std::vector<std::vector<std::uint32_t>> in_all(n);
   for (unsigned i = 1; i < n; ++i) {
@@ -312,7 +316,7 @@ PostingIndex::PostingIndex(xb::table::WorkArea& area, unsigned threads) {
   }
   for (unsigned i = 0; i < n; ++i) {
     Share& s = *shares[i];
-    s.rank.resize(s.codes.size());
+    s.rank.resize(own[i]);
     for (std::uint32_t k = 0; k < s.rank.size(); ++k) s.rank[k] = rank[i == 0 ? k : in_all[i][k]];
   }
 

@@ -1,8 +1,9 @@
 #include "formula/extraction/cell_picture.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 
+#include "formula/extraction/exact_decimal.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/dates.h"
@@ -16,6 +17,51 @@ std::string trimmed(std::string_view s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+// The decimals a picture shows a number with; nothing when its template
+// does not tell (a picture of functions only).
+std::optional<int> picture_decimals(std::string_view picture) {
+  std::string_view layout = picture;
+  if (!layout.empty() && layout[0] == '@') {
+    const auto space = layout.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    layout = layout.substr(space + 1);
+  }
+  if (layout.find_first_of("9#") == std::string_view::npos) return std::nullopt;
+  const auto point = layout.find('.');
+  if (point == std::string_view::npos) return 0;
+  int decimals = 0;
+  for (char c : layout.substr(point + 1)) decimals += c == '9' || c == '#' ? 1 : 0;
+  return decimals;
+}
+
+// Decimals of a value past those it is shown with that still count as its
+// own. Further ones are taken for what binary arithmetic leaves behind: a
+// sum of amounts that cancels out comes to 2.3e-13, not 0.
+constexpr int kPlacesPastShown = 2;
+
+// A number through its picture: multiplied by the factor when one is given,
+// rounded in decimal (half away from zero) to the picture's decimals from
+// the exact product; the mark, when asked for, compares the number shown
+// with the exact product digit for digit. The number itself counts with
+// the picture's decimals and two more (amounts have two decimals).
+void show_number(double number, const std::string& picture, const UnitFactor& factor, bool mark, CellText& out) {
+  const std::optional<int> decimals = picture_decimals(picture);
+  std::optional<ExactDecimal> exact = exact_of(number);
+  if (exact && decimals) exact = rounded(*exact, *decimals + kPlacesPastShown);
+  if (factor) {
+    const std::optional<ExactDecimal> by = exact_of(*factor);
+    exact = exact && by ? std::optional<ExactDecimal>(times(*exact, *by)) : std::nullopt;
+    number *= *factor;
+  }
+  if (exact) number = to_double(decimals ? rounded(*exact, *decimals) : *exact);
+  out.text = xb::transform(xb::Value(number), picture);
+  out.overflow = out.text.find('*') != std::string::npos;
+  if (!mark || out.overflow || !exact) return;
+  const std::optional<ExactDecimal> shown = parse_decimal(out.text);
+  const int c = shown ? compare(*shown, *exact) : 0;
+  out.mark = c > 0 ? "+1" : c < 0 ? "-1" : " 0";
 }
 
 }  // namespace
@@ -66,15 +112,7 @@ CellText B_TRANSFORM(const xb::Value& value, std::string_view picture, bool prim
   const xb::Value& v = value.deref();
   const std::string pict = picture.empty() ? B_IPICTURE(v.type_letter()) : std::string(picture);
   if (v.is_number()) {
-    double number = v.num();
-    if (factor && primary) number *= *factor;
-    out.text = xb::transform(xb::Value(number), pict);
-    out.overflow = out.text.find('*') != std::string::npos;
-    if (factor && !out.overflow) {
-      const double shown = xb::val(trimmed(out.text)).num();
-      const double tolerance = 1e-9 * std::max(1.0, std::fabs(number));
-      out.mark = shown > number + tolerance ? "+1" : shown < number - tolerance ? "-1" : " 0";
-    }
+    show_number(v.num(), pict, primary ? factor : UnitFactor(), factor.has_value(), out);
     return out;
   }
   if (v.is_logical()) {

@@ -13,9 +13,14 @@
 //
 // A primary number is multiplied by the unit factor before it is shown. The
 // rounding mark compares the shown number with the exact (multiplied) one:
-// "+1" shown greater, "-1" smaller, " 0" equal or no unit factor. Numbers
-// round decimally, half away from zero. A number too wide for its picture
-// shows asterisks and is reported as overflowing.
+// "+1" shown greater, "-1" smaller, " 0" equal or no unit factor. The
+// product, its rounding to the picture's decimals (half away from zero) and
+// the comparison are made exactly in decimal (exact_decimal.h), whatever
+// the size of the number. The number counts with the picture's decimals
+// and two more: digits past those are taken for leftovers of binary
+// arithmetic (a sum of amounts that cancels out gives 2.3e-13, not 0). A
+// number too wide for its picture shows asterisks and is reported as
+// overflowing.
 #pragma once
 
 #include <optional>

@@ -132,7 +132,9 @@ class Walker {
           picture = B_BPICTURE(definition);
           empty = B_IMPLVAL(definition);
           std::string path;
-          if (!accounts::OPEN_FDB(title.period(), false, &path)) return RunEnd::failed;
+          // The period is the computed statement's group's, whatever
+          // statement a cell read last (XB_SIT).
+          if (!accounts::OPEN_FDB(title.period(), false, &path, statement_)) return RunEnd::failed;
           continue;
         }
         if (first_pass && column == 1 && !take_record(i, row.code())) return RunEnd::failed;

@@ -201,6 +201,8 @@ struct RunFrame {
   xb::PrivateFrame frame;
 };
 
+// The end of an extraction, told while its window still stands and before
+// the error list is written and shown.
 void end_message(RunEnd end) {
   if (end == RunEnd::interrupted) ui::H_MESWAR("Extragere abandonata. Reluati !", 0.0);
   if (end == RunEnd::failed) ui::H_MESERR("Extragere nereusita. Reluati !", 0.0);
@@ -213,6 +215,8 @@ RunEnd extract_each(const std::vector<std::string>& statements, RunWindow& windo
     const std::string statement = statements::key_part(code);
     statements::ensure_layout(statement);
     window.line(0, "Situatie: " + trimmed(statement) + " --> " + statement_name(statement).substr(0, 38));
+    window.line(2, "Rind:");
+    window.line(3, "Coloana:  ");
     StatementRun run;
     run.statement = trimmed(statement);
     run.passes = passes_of("BILANT");
@@ -273,9 +277,9 @@ bool SEL_EXTRAGERE(const std::vector<std::string>& statements, const std::string
     accounts::DatabaseRun databases;
     end = extract_each(statements, window);
     accounts::close_databases();
+    end_message(end);
   }
   finish_list(ErrorListKind::extraction, selection, end == RunEnd::interrupted, true);
-  end_message(end);
   xb::keyboard().clear();
   return true;
 }
@@ -302,10 +306,10 @@ bool RNDB_EXTRAGERE(std::string_view statement) {
     accounts::DatabaseRun databases;
     end = extract_each({code}, window);
     accounts::close_databases();
+    end_message(end);
   }
   finish_list(ErrorListKind::extraction, code + " --> " + trimmed(statement_name(code)), end == RunEnd::interrupted,
               true);
-  end_message(end);
   statements::VF_RNDB(statements::key_part(code));
   xb::keyboard().clear();
   return true;

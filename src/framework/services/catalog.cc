@@ -4,10 +4,12 @@
 
 #include "framework/services/blanks.h"
 #include "framework/services/end.h"
+#include "framework/services/error_handler.h"
 #include "framework/services/netuse.h"
 #include "framework/services/paths.h"
 #include "framework/services/table_access.h"
 #include "platform/workstation.h"
+#include "xbase/error.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -110,14 +112,64 @@ bool row_is_empty(xb::table::WorkArea& a) {
   return field_text(a, "NAME").empty() && H_OSPATH(field_text(a, "PATH")).empty();
 }
 
+constexpr const char* kCatalogUnreadable = "Acces nereusit la FILES.DBF";
+
+// An error of the table layer that says the file itself is damaged, as
+// opposed to one the open may wait out or fail quietly on (locks, sharing,
+// access rights).
+bool file_damaged(const xb::Error& e) {
+  using xb::ErrorCode;
+  if (e.gen_code == ErrorCode::Lock || e.gen_code == ErrorCode::AppendLock) return false;
+  if ((e.gen_code == ErrorCode::Open || e.gen_code == ErrorCode::Create) && e.os_code != 0) return false;
+  return true;
+}
+
+[[noreturn]] void catalog_unreadable(const xb::Error& e) {
+  end_state().detail = fatal_error_text(e);
+  H_END(1, kCatalogUnreadable);
+}
+
+// While a catalog is read: a damaged one ends the start with the catalog's
+// own message, the table layer's words (escaped) following on the console;
+// every other error goes to the error block in force.
+class CatalogErrorBlock {
+ public:
+  CatalogErrorBlock() : previous_(xb::rt().error_block) {
+    xb::rt().error_block = xb::Value(xb::make_block([previous = previous_](std::span<const xb::Value> args) {
+      const xb::Error* e = args.empty() ? nullptr : xb::error_of(args[0]);
+      if (e && file_damaged(*e)) catalog_unreadable(*e);
+      return previous.is_nil() ? xb::Value() : xb::eval(previous, args);
+    }));
+  }
+  ~CatalogErrorBlock() { xb::rt().error_block = previous_; }
+  CatalogErrorBlock(const CatalogErrorBlock&) = delete;
+  CatalogErrorBlock& operator=(const CatalogErrorBlock&) = delete;
+
+ private:
+  xb::Value previous_;
+};
+
+// Runs `read` (the reading of a catalog) under the catalog's error block;
+// a damage the table layer throws without asking ends the start the same way.
+template <class Read>
+void read_catalog(Read&& read) {
+  try {
+    CatalogErrorBlock damaged;
+    read();
+  } catch (const xb::ErrorException& e) {
+    if (!file_damaged(e.error)) throw;
+    catalog_unreadable(e.error);
+  }
+}
+
 // Opens a catalog table in a slot's work area; a catalog that is missing or
 // cannot be opened ends the program.
 xb::table::WorkArea& open_catalog_table(int area, const std::string& file, const std::string& alias,
                                         const std::string& user_name) {
   xb::table::WorkAreas& w = xb::table::work_areas();
-  if (xb::table::locate_file(file, ".dbf").empty()) H_END(1, "Acces nereusit la FILES.DBF");
+  if (xb::table::locate_file(file, ".dbf").empty()) H_END(1, kCatalogUnreadable);
   w.select(area);
-  if (!H_NETUSE(file, "RS", xb::Value(), user_name, alias) || !w.current()) H_END(1, "Acces nereusit la FILES.DBF");
+  if (!H_NETUSE(file, "RS", xb::Value(), user_name, alias) || !w.current()) H_END(1, kCatalogUnreadable);
   xb::table::WorkArea& a = *w.current();
   a.set_order(0);
   a.go_top();
@@ -215,7 +267,7 @@ void load_catalog(const std::string& data_dir, const std::string& appl_code) {
 
   xb::table::WorkAreas& w = xb::table::work_areas();
   const int entry_area = w.current_number();
-  {
+  read_catalog([&] {
     xb::table::WorkArea& a = open_catalog_table(files_slot, files.name, "file", files.user_name);
     for (; !a.eof(); a.skip(1)) {
       if (!valid_for(a, appl_code)) continue;
@@ -225,7 +277,7 @@ void load_catalog(const std::string& data_dir, const std::string& appl_code) {
       vars.assign(slot_variable(alias), xb::Value(append_entry(e)));
     }
     w.close(files_slot);
-  }
+  });
 
   // The local catalog.
   const std::string fil0 = platform::env_or_empty("H_FIL0");
@@ -254,32 +306,34 @@ void load_catalog(const std::string& data_dir, const std::string& appl_code) {
     return;
   }
   const std::optional<CatalogEntry> local = catalog_entry(local_slot);
-  xb::table::WorkArea& a = open_catalog_table(local_slot, local->name, "fil0", local->user_name);
-  for (; !a.eof(); a.skip(1)) {
-    if (!valid_for(a, appl_code)) continue;
-    const std::string alias = field_text(a, "ALIAS");
-    if (alias.empty() || xb::iequals(alias.substr(0, std::min<std::size_t>(4, alias.size())), "fil0")) continue;
-    const bool archive = xb::iequals(alias.substr(0, std::min<std::size_t>(4, alias.size())), "arch");
-    const int slot = vars.get(slot_variable(alias)).is_number() ? slot_of(alias) : 0;
-    if (slot && row_is_empty(a)) {
-      // An empty row takes the table out of the catalog.
-      set_element(slot, kPath, xb::Value());
-      set_element(slot, kName, xb::Value());
-      set_element(slot, kIndexes, xb::Value());
-      set_element(slot, kKey, xb::Value());
-      set_element(slot, kLogKey, xb::Value());
-      vars.assign(slot_variable(alias), xb::Value());
-      continue;
+  read_catalog([&] {
+    xb::table::WorkArea& a = open_catalog_table(local_slot, local->name, "fil0", local->user_name);
+    for (; !a.eof(); a.skip(1)) {
+      if (!valid_for(a, appl_code)) continue;
+      const std::string alias = field_text(a, "ALIAS");
+      if (alias.empty() || xb::iequals(alias.substr(0, std::min<std::size_t>(4, alias.size())), "fil0")) continue;
+      const bool archive = xb::iequals(alias.substr(0, std::min<std::size_t>(4, alias.size())), "arch");
+      const int slot = vars.get(slot_variable(alias)).is_number() ? slot_of(alias) : 0;
+      if (slot && row_is_empty(a)) {
+        // An empty row takes the table out of the catalog.
+        set_element(slot, kPath, xb::Value());
+        set_element(slot, kName, xb::Value());
+        set_element(slot, kIndexes, xb::Value());
+        set_element(slot, kKey, xb::Value());
+        set_element(slot, kLogKey, xb::Value());
+        vars.assign(slot_variable(alias), xb::Value());
+        continue;
+      }
+      if (row_is_empty(a)) continue;
+      const CatalogEntry e = entry_of_row(a, alias, archive ? data_dir : local->path);
+      if (slot) {
+        write_entry(slot, e);
+      } else {
+        vars.assign(slot_variable(alias), xb::Value(append_entry(e)));
+      }
     }
-    if (row_is_empty(a)) continue;
-    const CatalogEntry e = entry_of_row(a, alias, archive ? data_dir : local->path);
-    if (slot) {
-      write_entry(slot, e);
-    } else {
-      vars.assign(slot_variable(alias), xb::Value(append_entry(e)));
-    }
-  }
-  w.close(local_slot);
+    w.close(local_slot);
+  });
   w.select(entry_area);
 }
 

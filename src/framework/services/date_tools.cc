@@ -268,21 +268,26 @@ bool H_ZISARB(const xb::Value& date, const xb::Value& weekdays, const xb::Value&
 
 bool X_INIZISARB() {
   Calendar& c = xb::rt().state<Calendar>();
+  // A failed load is told once: empty lists serve until the next call.
+  const auto fail = [&c](const char* text) {
+    c.weekdays = xb::Value(xb::make_array());
+    c.holidays = xb::Value(xb::make_array());
+    c.loaded = true;
+    error_message(text);
+    return false;
+  };
   xb::ArrayPtr pairs = xb::make_array({xb::Value(xb::make_array({xb::Value("ZILE_NELUC"), xb::Value(xb::make_array())})),
                                        xb::Value(xb::make_array({xb::Value("ZILE_SARB"), xb::Value(xb::make_array())}))});
   if (!XPARAM_SCT("S_PARAM", std::string("CALENDAR"), *pairs)) {
-    error_message("Citire nereusita sectiune CALENDAR din Parametri !");
-    return false;
+    return fail("Citire nereusita sectiune CALENDAR din Parametri !");
   }
   xb::Value holidays;
   if (!XPARAM_GV(*pairs, "ZILE_SARB", holidays) || !holidays.is_array()) {
-    error_message("Citire nereusita parametru ZILE_SARB !");
-    return false;
+    return fail("Citire nereusita parametru ZILE_SARB !");
   }
   xb::Value weekdays;
   if (!XPARAM_GV(*pairs, "ZILE_NELUC", weekdays) || !weekdays.is_array()) {
-    error_message("Citire nereusita parametru ZILE_NELUC !");
-    return false;
+    return fail("Citire nereusita parametru ZILE_NELUC !");
   }
   c.weekdays = weekdays;
   c.holidays = holidays;
@@ -293,10 +298,7 @@ bool X_INIZISARB() {
 bool X_ZISARB(xb::Date d) {
   Calendar& c = xb::rt().state<Calendar>();
   // Loaded on first use, so a call before the start-up's load still works.
-  if (!c.loaded && !X_INIZISARB()) {
-    c.weekdays = xb::Value(xb::make_array());
-    c.holidays = xb::Value(xb::make_array());
-  }
+  if (!c.loaded) X_INIZISARB();
   return H_ZISARB(xb::Value(d), c.weekdays, c.holidays);
 }
 
@@ -304,6 +306,7 @@ xb::Date X_CALCSCAD(const xb::Value& start, const xb::Value& days) {
   if (!start.is_date()) H_END(1, "parametrul data_inc nu este de tip data calendaristica in x_CalcScad() !");
   if (!days.is_number()) H_END(1, "parametrul nrzile nu este de tip numeric in x_CalcScad() !");
   xb::Date due = start.date();
+  if (due.empty()) return due;  // no start, no due date
   due.day += static_cast<int>(days.num()) + 1;
   while (X_ZISARB(due)) due.day += 1;
   return due;
@@ -311,7 +314,14 @@ xb::Date X_CALCSCAD(const xb::Value& start, const xb::Value& days) {
 
 bool X_HLUNA(const xb::Value& top, const xb::Value& left, const xb::Value& month, bool enter) {
   xb::ArrayPtr commands = xb::make_array();
-  for (int m = 1; m <= 12; ++m) commands->items.push_back(ui::H_NEWPCMD(xb::Value(" " + two(m) + " - " + kMonths[m - 1] + " ")));
+  for (int m = 1; m <= 12; ++m) {
+    std::string text(1, ' ');
+    text += two(m);
+    text += " - ";
+    text += kMonths[m - 1];
+    text += ' ';
+    commands->items.push_back(ui::H_NEWPCMD(xb::Value(text)));
+  }
   int start = month.is_number() ? static_cast<int>(month.num()) : static_cast<int>(xb::val(month.str_or()).num());
   if (start < 1 || start > 12) start = 1;
   const xb::Value state(xb::make_array({xb::Value(start)}));

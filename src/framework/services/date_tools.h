@@ -56,11 +56,13 @@ xb::Date pentecost(int year);
 // arguments end the program.
 bool H_ZISARB(const xb::Value& date, const xb::Value& weekdays, const xb::Value& holidays);
 // X_INIZISARB: loads the section CALENDAR of the parameters (ZILE_NELUC,
-// ZILE_SARB); false with an error message when it cannot be read.
+// ZILE_SARB); false with an error message when it cannot be read, and then
+// empty lists serve (no second message) until it is called again.
 bool X_INIZISARB();
 // X_ZISARB: H_ZISARB with the loaded parameters (loaded on first use).
 bool X_ZISARB(xb::Date d);
-// X_CALCSCAD: the due date: start + days + 1, moved on past non-working days.
+// X_CALCSCAD: the due date: start + days + 1, moved on past non-working days;
+// the empty date for an empty start.
 xb::Date X_CALCSCAD(const xb::Value& start, const xb::Value& days);
 
 // X_HLUNA: a pick list of the twelve months ("Alegere luna"), starting on

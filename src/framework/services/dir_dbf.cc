@@ -20,6 +20,11 @@ std::vector<xb::dbf::Field> listing_fields() {
           {"MATTR", 'C', 3, 0, 0}};
 }
 
+// The work area holding the listing opened by step 1 (0: none).
+struct DirDbfState {
+  int area = 0;
+};
+
 void put(xb::table::WorkArea& a, const char* field, const xb::Value& v) { a.put(a.field_index(field), v); }
 
 }  // namespace
@@ -27,12 +32,19 @@ void put(xb::table::WorkArea& a, const char* field, const xb::Value& v) { a.put(
 bool H_DIRDBF(int step, const std::string& file, bool keep, const xb::Value& sort, const std::string& attributes,
               const xb::Value& filter) {
   xb::table::WorkAreas& w = xb::table::work_areas();
+  DirDbfState& state = xb::rt().state<DirDbfState>();
   if (step == 1) {
+    // A free area (the current one when free): the caller's table stays.
+    if (w.current() != nullptr) w.select(0);
     if (!xb::table::create_table(file, listing_fields())) return false;
-    return H_NETUSE(file, "E", xb::Value(5), "Lista director");
+    if (!H_NETUSE(file, "E", xb::Value(5), "Lista director")) return false;
+    state.area = w.current_number();
+    return true;
   }
   if (step == 2) {
-    xb::table::WorkArea& a = xb::table::current_table();
+    xb::table::WorkArea* listing = state.area ? w.find(state.area) : nullptr;
+    if (listing == nullptr) return false;
+    xb::table::WorkArea& a = *listing;
     if (!keep) a.zap();
     std::vector<xb::io::DirRow> rows = xb::io::list_directory(file, attributes);
     if (sort.is_logical() && sort.logical()) {
@@ -63,7 +75,8 @@ bool H_DIRDBF(int step, const std::string& file, bool keep, const xb::Value& sor
     return true;
   }
   if (step == 3) {
-    w.close(w.current_number());
+    if (state.area) w.close(state.area);
+    state.area = 0;
     H_SAFEERASE(file, xb::Value(0));
   }
   return true;

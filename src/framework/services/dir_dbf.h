@@ -10,13 +10,15 @@
 
 namespace services {
 
-// Step 1 creates the table `file` and opens it exclusively in the current
-// work area (false when it cannot). Step 2 empties it (unless `keep`),
+// Step 1 creates the table `file` and opens it exclusively in a free work
+// area (the current one when free), which it selects (false when it
+// cannot). Steps 2 and 3 act on that area whatever is current; step 2
+// without an open listing answers false. Step 2 empties it (unless `keep`),
 // lists `file` as a mask with `attributes`, sorts (`sort` true: newest
 // first; false: by name with aligned extensions; NIL: as listed), appends
 // every entry `filter` accepts (it receives {name, size, date, time,
-// attributes}) and goes to the top. Step 3 closes the work area and erases
-// the table `file`. Returns true, or false for a step 1 that failed.
+// attributes}) and goes to the top. Step 3 closes the listing's area and
+// erases the table `file`.
 bool H_DIRDBF(int step, const std::string& file, bool keep = false, const xb::Value& sort = {},
               const std::string& attributes = {}, const xb::Value& filter = {});
 

@@ -1,8 +1,15 @@
 #include "framework/services/directories.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <set>
+#include <utility>
 
 #include "framework/services/blanks.h"
 #include "framework/services/paths.h"
@@ -37,28 +44,126 @@ bool give_rights(const std::string& path) {
   return fs.chmod(path, mode | platform::kSharedRights) == 0;
 }
 
-void walk(const std::string& dir, std::vector<ListingEntry>& out, int depth) {
-  if (depth > 64) return;
-  std::vector<xb::io::DirRow> rows = xb::io::list_directory(dir.empty() ? std::string() : H_ADDSL(dir), "D");
-  std::vector<ListingEntry> dirs;
-  for (const xb::io::DirRow& row : rows) {
-    if (row.name == "." || row.name == "..") continue;
-    ListingEntry l{H_ADDPATH(row.name, dir), row.size, row.date, row.time, row.attributes};
-    if (row.attributes.find('D') == std::string::npos) {
-      out.push_back(std::move(l));
-    } else {
-      dirs.push_back(std::move(l));
+// One entry met by the tree walk, addressed relative to its directory's
+// descriptor.
+struct TreeEntry {
+  int dir_fd = -1;   // the directory holding it (open for the walk)
+  std::string name;  // its name there
+  std::string path;  // the walk's root joined with the names below it
+  struct ::stat st {};  // the entry itself (links not followed)
+  enum Kind { kFile, kDirectory, kLinkedDirectory, kForeignDirectory } kind = kFile;
+};
+
+// What the walk does with what it meets. Each callback answers false to stop
+// the walk (which then answers false).
+struct TreeVisitor {
+  std::function<bool(const TreeEntry&)> file;       // files, links, devices...
+  std::function<bool(const TreeEntry&)> directory;  // every directory-like entry, before its contents
+  std::function<bool(const TreeEntry&)> left;       // a real directory, after its contents
+  std::function<bool(const TreeEntry&)> unreadable; // a real directory that cannot be opened or read
+};
+
+using VisitedSet = std::set<std::pair<dev_t, ino_t>>;
+
+struct DirCloser {
+  DIR* dir;
+  ~DirCloser() {
+    if (dir) ::closedir(dir);
+  }
+};
+
+// The entries of an open directory, sorted by name, with their kinds; false
+// when it cannot be read.
+bool read_entries(int fd, const std::string& path, dev_t device, std::vector<TreeEntry>& out) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  DIR* d = ::fdopendir(copy);
+  if (d == nullptr) {
+    ::close(copy);
+    return false;
+  }
+  DirCloser closer{d};
+  errno = 0;
+  while (const struct ::dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    TreeEntry t;
+    t.dir_fd = fd;
+    t.name = name;
+    t.path = H_ADDPATH(name, path);
+    if (::fstatat(fd, name.c_str(), &t.st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
+    if (S_ISDIR(t.st.st_mode)) {
+      t.kind = t.st.st_dev == device ? TreeEntry::kDirectory : TreeEntry::kForeignDirectory;
+    } else if (S_ISLNK(t.st.st_mode)) {
+      struct ::stat target {};
+      if (::fstatat(fd, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode)) t.kind = TreeEntry::kLinkedDirectory;
     }
+    out.push_back(std::move(t));
+    errno = 0;
   }
-  for (ListingEntry& l : dirs) {
-    const std::string path = l.path;
-    out.push_back(std::move(l));
-    struct ::stat st;
-    // A link to a directory is listed but not entered: the walk stays in
-    // the tree and ends.
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
-    walk(path, out, depth + 1);
+  if (errno != 0) return false;
+  std::sort(out.begin(), out.end(), [](const TreeEntry& a, const TreeEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+bool walk_open_dir(int fd, const TreeEntry* self, const std::string& path, dev_t device, VisitedSet& visited,
+                   const TreeVisitor& v);
+
+// Enters one real directory through its parent's descriptor (never through
+// a link: a directory swapped for a link meanwhile is refused by O_NOFOLLOW).
+bool walk_sub(const TreeEntry& e, dev_t device, VisitedSet& visited, const TreeVisitor& v) {
+  if (!visited.insert({e.st.st_dev, e.st.st_ino}).second) return true;
+  const int fd = ::openat(e.dir_fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return v.unreadable(e);
+  const bool ok = walk_open_dir(fd, &e, e.path, device, visited, v);
+  ::close(fd);
+  return ok;
+}
+
+// Files first, then each directory followed by its contents. `self` is the
+// directory's own entry (none for the root).
+bool walk_open_dir(int fd, const TreeEntry* self, const std::string& path, dev_t device, VisitedSet& visited,
+                   const TreeVisitor& v) {
+  std::vector<TreeEntry> entries;
+  if (!read_entries(fd, path, device, entries)) return self != nullptr && v.unreadable(*self);
+  for (const TreeEntry& e : entries) {
+    if (e.kind == TreeEntry::kFile && !v.file(e)) return false;
   }
+  for (const TreeEntry& e : entries) {
+    if (e.kind == TreeEntry::kFile) continue;
+    if (!v.directory(e)) return false;
+    if (e.kind != TreeEntry::kDirectory) continue;
+    if (!walk_sub(e, device, visited, v) || !v.left(e)) return false;
+  }
+  return true;
+}
+
+// Walks the tree below the directory `root` ("" the current one); `follow`
+// lets the root itself be a link. False when the root cannot be opened or a
+// callback stopped the walk.
+bool walk_tree(const std::string& root, bool follow, const TreeVisitor& v) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  const int fd = ::open(root.empty() ? "." : root.c_str(), flags);
+  if (fd < 0) return false;
+  struct ::stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok) {
+    VisitedSet visited{{st.st_dev, st.st_ino}};
+    ok = walk_open_dir(fd, nullptr, root, st.st_dev, visited, v);
+  }
+  ::close(fd);
+  return ok;
+}
+
+ListingEntry listing_entry(const TreeEntry& e) {
+  struct ::stat st = e.st;
+  if (S_ISLNK(st.st_mode) && ::fstatat(e.dir_fd, e.name.c_str(), &st, 0) != 0) {
+    st = e.st;  // a dangling link: a file of size 0
+    st.st_size = 0;
+  }
+  const bool is_dir = e.kind != TreeEntry::kFile;
+  const xb::io::DirRow row = xb::io::dir_row(e.name, is_dir, st.st_size, st.st_mtime, st.st_mode);
+  return ListingEntry{e.path, row.size, row.date, row.time, row.attributes};
 }
 
 }  // namespace
@@ -124,7 +229,8 @@ int H_DISKCHANGE(std::string_view) { return -1; }
 std::string H_CURDRIVE() { return path_system().windows ? path_system().current_drive : std::string(); }
 
 bool H_PUSHD(std::string_view dir) {
-  const std::string here = "/" + xb::io::current_dir();
+  std::string here(1, '/');
+  here += xb::io::current_dir();
   if (H_DIRCHANGE(dir) != 0) return false;
   xb::rt().state<DirectoryStack>().dirs.push_back(here);
   return true;
@@ -140,8 +246,29 @@ bool H_POPD() {
 
 std::vector<ListingEntry> H_DIRREC(std::string_view dir) {
   std::vector<ListingEntry> out;
-  walk(trim(dir), out, 0);
+  const auto list = [&](const TreeEntry& e) {
+    out.push_back(listing_entry(e));
+    return true;
+  };
+  const auto go_on = [](const TreeEntry&) { return true; };
+  walk_tree(trim(dir), true, TreeVisitor{list, list, go_on, go_on});
   return out;
+}
+
+bool remove_tree(const std::string& root, const TreeErase& erase) {
+  struct ::stat st {};
+  if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;  // a link or no directory
+  const auto stop = [](const TreeEntry&) { return false; };
+  const auto erase_file = [&](const TreeEntry& e) {
+    return erase ? erase(e.dir_fd, e.name, e.path) : ::unlinkat(e.dir_fd, e.name.c_str(), 0) == 0;
+  };
+  const auto enter = [&](const TreeEntry& e) {
+    if (e.kind == TreeEntry::kLinkedDirectory) return erase_file(e);  // the link goes, never its target
+    return e.kind == TreeEntry::kDirectory;
+  };
+  const auto remove_dir = [](const TreeEntry& e) { return ::unlinkat(e.dir_fd, e.name.c_str(), AT_REMOVEDIR) == 0; };
+  if (!walk_tree(root, false, TreeVisitor{erase_file, enter, remove_dir, stop})) return false;
+  return ::rmdir(root.c_str()) == 0;
 }
 
 std::string H_FILEONPATH(std::string_view name_in) {

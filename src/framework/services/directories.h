@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,22 @@ struct ListingEntry {
   std::string attributes;
 };
 // Files of the directory first, then each subdirectory's own entry followed
-// by its contents. Links to directories are listed, never entered.
+// by its contents, each group by name. The walk goes through directory
+// descriptors: links (to directories too) are listed, never entered, nor is
+// a directory on another device; a directory met twice is entered once, and
+// there is no depth limit. An unreadable directory is listed and skipped; a
+// dangling link is a file of size 0.
 std::vector<ListingEntry> H_DIRREC(std::string_view dir);
+
+// The erase of one file or link of a tree being removed: its directory's
+// descriptor, its name there and its path; true when it is gone.
+using TreeErase = std::function<bool(int dir_fd, const std::string& name, const std::string& path)>;
+// Removes the directory `root` and everything below it: files and links are
+// erased (never a link's target; `erase`, or unlinkat when empty),
+// directories removed bottom-up. Refuses a root that is a link or not a
+// directory; stops with false at the first failure (an unreadable directory
+// or one on another device included).
+bool remove_tree(const std::string& root, const TreeErase& erase = {});
 
 // H_FILEONPATH: the name itself when it exists, else the first directory of
 // PATH holding it joined with the name; "" when none.

@@ -33,7 +33,7 @@ void show_on_bottom_row(int code, const std::string& text) {
   s.put(row, 1, line, s.attr());
   if (code != 0) ui::H_BEEPERR(false);
   ui::H_IDLE("<");
-  xb::keyboard().inkey(0.0);
+  xb::keyboard().inkey(0.0, ui::kMessageKeys);
   ui::H_IDLE(">");
 }
 
@@ -62,6 +62,7 @@ void write_console(int code, const std::optional<std::string>& message) {
   if (message) {
     console_line("");
     console_line(code == 0 ? *message : "EROARE: " + *message);
+    if (!end_state().detail.empty()) console_line(end_state().detail);
   }
   if (code == 2 || code == 3) {
     // Level 0 is H_END itself; code 2 starts at its caller, code 3 (raised

@@ -58,6 +58,7 @@ struct EndState {
   bool application_ended = false;  // the application's end hook has run
   EndHooks hooks;
   std::optional<StopState> stop;
+  std::string detail;  // a console line after the end's message (see H_END)
 };
 
 // The running runtime's end state.
@@ -71,7 +72,8 @@ void save_stop_state(xb::Value error_block_before);
 bool framework_started();
 void set_framework_started();
 
-// H_END. `message` absent: no message is shown or written.
+// H_END. `message` absent: no message is shown or written. A detail set in
+// the end state beforehand follows the message on the console only.
 [[noreturn]] void H_END(int code = 0, std::optional<std::string> message = std::nullopt);
 
 // H_END, H_ZOVASTARTED and H_SCREENBUF for stored expressions.

@@ -84,13 +84,37 @@ std::string upper(const std::string& s) { return xb::upper_name(s); }
 
 }  // namespace
 
+std::string escaped_text(std::string_view text, bool keep_high) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if ((b >= 0x20 && b < 0x7F) || (keep_high && b >= 0x80)) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 std::string fatal_error_text(const xb::Error& e) {
+  // What the error says may come from a damaged file: only printable
+  // characters reach the screen and the console. The file is named as it
+  // lies on disk.
   std::string text;
-  if (!e.subsystem.empty()) text += " " + e.subsystem + "/" + std::to_string(e.sub_code);
-  if (!e.description.empty()) text += "  " + e.description;
-  if (!e.operation.empty()) text += ": " + e.operation;
-  if (!e.filename.empty()) text += ": " + upper(e.filename);
-  if (is_create_or_open(e)) text += "  (Eroare DOS " + std::to_string(e.os_code) + ")";
+  const auto part = [&text](const char* before, const std::string& what) {
+    text += before;
+    text += what;
+  };
+  if (!e.subsystem.empty()) part(" ", escaped_text(e.subsystem) + "/" + std::to_string(e.sub_code));
+  if (!e.description.empty()) part("  ", escaped_text(e.description));
+  if (!e.operation.empty()) part(": ", escaped_text(e.operation));
+  if (!e.filename.empty()) part(": ", escaped_text(e.filename, true));
+  if (is_create_or_open(e)) part("  (Eroare DOS ", std::to_string(e.os_code) + ")");
   return text;
 }
 

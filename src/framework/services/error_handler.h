@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "xbase/error.h"
 #include "xbase/registry.h"
@@ -45,9 +46,12 @@ namespace services {
 xb::Value H_ERROR(const xb::Value& error_object);
 
 // The text of the fatal end: " SUBSYSTEM/subcode  description: operation:
-// FILE" and, for create and open errors, "  (Eroare DOS n)"; parts that are
-// absent are left out.
+// file" and, for create and open errors, "  (Eroare DOS n)"; parts that are
+// absent are left out. The file is named as on disk; every byte outside
+// printable ASCII (in the file name: every control byte) is written \xNN.
 std::string fatal_error_text(const xb::Error& e);
+// `text` with control bytes, and unless `keep_high` bytes 0x7F-0xFF, as \xNN.
+std::string escaped_text(std::string_view text, bool keep_high = false);
 
 // Makes H_ERROR the running runtime's error block.
 void install_error_handler();

@@ -219,7 +219,9 @@ bool H_LOG(const std::string& kind, const xb::Value& key_flag, const std::string
     } else {
       put(log, "SC03", xb::Value(""));
     }
-    put(log, "SD01", xb::Value(!op.empty() && op[0] == 'D' ? "S" + op.substr(1) : op));
+    std::string kind = op;
+    if (!kind.empty() && kind[0] == 'D') kind[0] = 'S';
+    put(log, "SD01", xb::Value(kind));
     put(log, "SD02", xb::Value(marked ? "<" : ""));
     put(log, "SD03", xb::Value(text));
     w.flush_all();

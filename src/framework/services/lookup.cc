@@ -17,6 +17,23 @@ bool accepted(const xb::Value& validity) {
 
 }  // namespace
 
+bool seek_or_end(xb::table::WorkArea& area, const xb::Value& code, bool soft, const std::string& user_name) {
+  xb::Value block = xb::rt().error_block;
+  xb::rt().error_block = xb::Value();
+  try {
+    const bool hit = area.seek(code, soft);
+    xb::rt().error_block = block;
+    return hit;
+  } catch (const xb::ErrorException& e) {
+    xb::rt().error_block = block;
+    if (e.error.gen_code == xb::ErrorCode::Corruption) H_END(1, "Indecsii fisierului " + user_name + " distrusi !");
+    xb::raise_fatal(e.error);
+  } catch (...) {
+    xb::rt().error_block = block;
+    throw;
+  }
+}
+
 bool H_VFCODE(const xb::Value& code, const xb::Value& validity, int order) {
   xb::table::WorkArea& area = xb::table::current_table();
   const std::uint32_t saved_record = area.recno();
@@ -24,12 +41,13 @@ bool H_VFCODE(const xb::Value& code, const xb::Value& validity, int order) {
   bool found = false;
   if (order > 0) {
     area.set_order(order);
-    const bool hit = area.seek(code, xb::rt().settings.softseek);
+    const int slot = slot_of_area(area.number());
+    const std::string user_name = slot ? slot_user_name(slot) : area.alias();
+    const bool hit = seek_or_end(area, code, xb::rt().settings.softseek, user_name);
     // The exact result of the seek decides about damage, never a near miss.
     if (hit && (!accepted(validity) || area.deleted())) {
-      const int slot = slot_of_area(area.number());
       area.set_order(saved_order);
-      H_END(1, "Indecsii fisierului " + (slot ? slot_user_name(slot) : area.alias()) + " distrusi !");
+      H_END(1, "Indecsii fisierului " + user_name + " distrusi !");
     }
     found = !area.eof();
   } else {

@@ -1,10 +1,22 @@
 // Code lookups that detect damaged indexes.
 #pragma once
 
+#include <string>
+
 #include "xbase/registry.h"
 #include "xbase/value.h"
 
+namespace xb::table {
+class WorkArea;
+}
+
 namespace services {
+
+// The seek of a code look-up: an index found damaged on the way (an entry
+// whose record holds another key, a page that cannot be) ends the program
+// with "Indecsii fisierului <user name> distrusi !", like a hit on a record
+// that cannot be it. Returns FOUND().
+bool seek_or_end(xb::table::WorkArea& area, const xb::Value& key, bool soft, const std::string& user_name);
 
 // H_VFCODE: looks a code up in the current work area. With an order above 0
 // the code is sought in that order; a record found that the validity block

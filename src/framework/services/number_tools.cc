@@ -1,5 +1,6 @@
 #include "framework/services/number_tools.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -16,9 +17,6 @@ constexpr const char* kUnits[] = {"", "unu", "doi", "trei", "patru", "cinci", "s
 constexpr const char* kTens[] = {"", "un", "doua", "trei", "patru", "cinci", "sai", "sapte", "opt", "noua"};
 
 double unit(int decimals) { return std::pow(10.0, -decimals); }
-
-// x and r are the same number at these decimals (binary noise aside).
-bool same(double x, double r, int decimals) { return std::fabs(x - r) < unit(decimals) * 1e-6; }
 
 std::string unit_word(int n, char gender) {
   if (n == 1) return gender == 'F' ? "una" : "unu";
@@ -61,6 +59,116 @@ std::size_t room_left(const std::string& text, int width) {
   return w - text.size() % w;
 }
 
+std::string stars(int width) { return width ? std::string(static_cast<std::size_t>(width), '*') : "***"; }
+
+// The words of a number's groups of three digits (no leading zeros, at most
+// twelve digits) appended to `text`; with a width, a group that does not fit
+// on the current line starts the next one.
+void append_words(std::string& text, std::string digits, int width, char gender) {
+  while (digits.size() % 3) digits.insert(digits.begin(), '0');
+  const std::size_t groups = digits.size() / 3;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const int level = static_cast<int>(groups - 1 - g);
+    const int v = std::stoi(digits.substr(g * 3, 3));
+    if (v == 0) continue;
+    std::string words;
+    switch (level) {
+      case 0:
+        words = hundreds_and_tens(v, gender);
+        break;
+      case 1:
+        words = v == 1 ? "unamie" : hundreds_and_tens(v, 'F') + "mii";
+        break;
+      case 2:
+        words = v == 1 ? "unmilion" : hundreds_and_tens(v, 'N') + "milioane";
+        break;
+      default:
+        words = v == 1 ? "unmiliard" : hundreds_and_tens(v, 'N') + "miliarde";
+        break;
+    }
+    if (width && !text.empty() && room_left(text, width) < words.size() &&
+        room_left(text, width) != static_cast<std::size_t>(width)) {
+      pad_line(text, width);
+    }
+    text += words;
+  }
+}
+
+// " " + piece, or with a width and fewer than `room` positions left on the
+// line, the line padded with "-" and the piece on the next.
+void append_piece(std::string& text, const std::string& piece, int width, std::size_t room) {
+  if (width && room_left(text, width) < room) {
+    pad_line(text, width);
+    text += piece;
+  } else {
+    text += " " + piece;
+  }
+}
+
+// An amount as decimal digits: the sign, the whole part without leading
+// zeros ("" for zero) and, when asked for, the two-digit cents.
+struct DecimalAmount {
+  bool negative = false;
+  std::string whole;
+  std::string cents = "00";
+};
+
+DecimalAmount split_digits(std::string whole, std::string fraction, bool negative) {
+  DecimalAmount a;
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  a.whole = whole;
+  if (!fraction.empty()) a.cents = fraction;
+  a.negative = negative && (!a.whole.empty() || a.cents.find_first_not_of('0') != std::string::npos);
+  return a;
+}
+
+// A number rounded to `decimals` (0 or 2) decimals; an infinite one counts
+// as too large to read.
+DecimalAmount amount_of_number(double x, int decimals) {
+  if (!std::isfinite(x)) return split_digits(std::string(13, '9'), {}, false);
+  if (decimals == 0) x = std::trunc(x);
+  bool negative = false;
+  const std::string text = xb::decimal_text(x, decimals, negative);
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) return split_digits(text, {}, negative);
+  return split_digits(text.substr(0, point), text.substr(point + 1, 2), negative);
+}
+
+// A text amount: blank reads as 0; otherwise blanks, an optional "-",
+// digits and an optional "." with digits, or the program ends. The cents
+// are rounded half away from zero in decimal (`cents` 2); without them the
+// fraction is cut off.
+DecimalAmount amount_of_text(const std::string& raw, std::optional<int> cents) {
+  const std::string t = trim(raw);
+  std::size_t i = 0;
+  const bool negative = i < t.size() && t[i] == '-';
+  if (negative) ++i;
+  const std::size_t whole_from = i;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+  std::string whole = t.substr(whole_from, i - whole_from);
+  std::string fraction;
+  if (i < t.size() && t[i] == '.') {
+    const std::size_t from = ++i;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+    fraction = t.substr(from, i - from);
+  }
+  if (!t.empty() && (i != t.size() || (whole.empty() && fraction.empty()))) H_END(1, "parametru h_NrLitere");
+  if (!cents) return split_digits(whole, {}, negative);
+  const bool up = fraction.size() > 2 && fraction[2] >= '5';
+  fraction.resize(2, '0');
+  std::string digits = whole + fraction;
+  if (up) {
+    std::size_t k = digits.size();
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[k - 1];
+    }
+  }
+  return split_digits(digits.substr(0, digits.size() - 2), digits.substr(digits.size() - 2), negative);
+}
+
 std::string swap_points(std::string s) {
   for (char& c : s) {
     if (c == '.') {
@@ -76,13 +184,17 @@ std::string swap_points(std::string s) {
 
 double DROUND(double x, int n) {
   double r = xb::round_half_away(x, n);
-  if (std::fabs(r) > std::fabs(x) && !same(x, r, n)) r = xb::round_half_away(r - std::copysign(unit(n), x), n);
+  if (std::fabs(r) > std::fabs(x) && !xb::is_decimal_number(x, n)) {
+    r = xb::round_half_away(r - std::copysign(unit(n), x), n);
+  }
   return r;
 }
 
 double UROUND(double x, int n) {
   double r = xb::round_half_away(x, n);
-  if (std::fabs(r) < std::fabs(x) && !same(x, r, n)) r = xb::round_half_away(r + std::copysign(unit(n), x), n);
+  if (std::fabs(r) < std::fabs(x) && !xb::is_decimal_number(x, n)) {
+    r = xb::round_half_away(r + std::copysign(unit(n), x), n);
+  }
   return r;
 }
 
@@ -120,95 +232,52 @@ std::vector<double> H_REPARTN(std::optional<double> total, const std::vector<dou
 }
 
 std::string H_NRLITERE(const xb::Value& number, int width, std::string_view gender_in) {
-  std::string digits;
+  DecimalAmount a;
   if (number.is_number()) {
-    bool negative = false;
-    digits = xb::decimal_text(std::trunc(number.num()), 0, negative);
-    if (negative) digits.insert(0, "-");
+    a = amount_of_number(number.num(), 0);
   } else if (number.is_string()) {
-    digits = number.str();
-    const std::size_t point = digits.find('.');
-    if (point != std::string::npos) digits.resize(point);
-    digits = trim(digits);
+    a = amount_of_text(number.str(), std::nullopt);
   } else {
     H_END(1, "parametru h_NrLitere");
   }
-  if (!digits.empty() && digits[0] == '-') return "minus " + H_NRLITERE(xb::Value(digits.substr(1)), width, gender_in);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) H_END(1, "parametru h_NrLitere");
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return "zero";
-  digits = digits.substr(first);
   if (width < 35) width = 0;
-  if (digits.size() > 12) return width ? std::string(static_cast<std::size_t>(width), '*') : "***";
-  const char gender = gender_in == "F" ? 'F' : gender_in == "N" ? 'N' : 'M';
-  while (digits.size() % 3) digits.insert(0, "0");
-  const std::size_t groups = digits.size() / 3;
-  std::string text;
-  for (std::size_t g = 0; g < groups; ++g) {
-    const int level = static_cast<int>(groups - 1 - g);
-    const int v = std::stoi(digits.substr(g * 3, 3));
-    if (v == 0) continue;
-    std::string words;
-    switch (level) {
-      case 0:
-        words = hundreds_and_tens(v, gender);
-        break;
-      case 1:
-        words = v == 1 ? "unamie" : hundreds_and_tens(v, 'F') + "mii";
-        break;
-      case 2:
-        words = v == 1 ? "unmilion" : hundreds_and_tens(v, 'N') + "milioane";
-        break;
-      default:
-        words = v == 1 ? "unmiliard" : hundreds_and_tens(v, 'N') + "miliarde";
-        break;
-    }
-    if (width && !text.empty() && room_left(text, width) < words.size() &&
-        room_left(text, width) != static_cast<std::size_t>(width)) {
-      pad_line(text, width);
-    }
-    text += words;
-  }
+  if (a.whole.size() > 12) return stars(width);
+  std::string text = a.negative && !a.whole.empty() ? "minus " : "";
+  if (a.whole.empty()) return "zero";
+  append_words(text, a.whole, width, gender_in == "F" ? 'F' : gender_in == "N" ? 'N' : 'M');
   return text;
 }
 
-std::string H_MONLITERE(const xb::Value& amount_in, const xb::Value& currency, int width) {
-  xb::Value amount = amount_in;
-  if (amount.is_number()) amount = xb::Value(xb::str_number(amount.number(), 20, 2));
-  if (!amount.is_string()) H_END(1, "parametru h_LeiLiter");
-  if (width < 35) width = 0;
-  // The amount is rounded to cents before it is split, so 12.999 reads
-  // "treisprezece lei 00 bani".
-  const double value = xb::round_half_away(xb::val(trim(amount.str())).num(), 2);
-  bool negative = false;
-  const std::string cents_text = xb::decimal_text(value, 2, negative);
-  const std::size_t point = cents_text.find('.');
-  const std::string whole = (negative ? "-" : "") + cents_text.substr(0, point);
-  const std::string fraction = point == std::string::npos ? "00" : cents_text.substr(point + 1, 2);
-  const bool default_currency = !currency.is_string();
-  const std::string name = default_currency ? "lei" : currency.str();
-  const std::string words = H_NRLITERE(xb::Value(whole), width);
-  const bool stars = words.find_first_not_of('*') == std::string::npos;
-  std::string text;
-  if (default_currency && whole == "1") {
-    text = "un leu";
+std::string H_MONLITERE(const xb::Value& amount, const xb::Value& currency, int width) {
+  DecimalAmount a;
+  if (amount.is_number()) {
+    a = amount_of_number(amount.num(), 2);
+  } else if (amount.is_string()) {
+    a = amount_of_text(amount.str(), 2);
   } else {
-    text = words;
-    if (width && room_left(text, width) < 4) {
-      pad_line(text, width);
-      text += name;
-    } else {
-      text += " " + name;
-    }
+    H_END(1, "parametru h_LeiLiter");
   }
-  if (!stars) {
-    const std::string tail = default_currency ? fraction + " bani" : fraction;
-    if (width && room_left(text, width) < 8) {
-      pad_line(text, width);
-      text += tail;
+  if (width < 35) width = 0;
+  const bool default_currency = !currency.is_string() || trim(currency.str()).empty();
+  const std::string name = default_currency ? "lei" : currency.str();
+  std::string text;
+  if (a.whole.size() > 12) {
+    // Too large to read: stars and the currency, no sign and no fraction.
+    text = stars(width);
+    append_piece(text, name, width, 4);
+  } else {
+    if (a.negative) text = "minus ";
+    if (default_currency && a.whole == "1") {
+      text += "un leu";
     } else {
-      text += " " + tail;
+      if (a.whole.empty()) {
+        text += "zero";
+      } else {
+        append_words(text, a.whole, width, 'M');
+      }
+      append_piece(text, name, width, 4);
     }
+    append_piece(text, default_currency ? a.cents + " bani" : a.cents, width, 8);
   }
   if (width) {
     const std::size_t w = static_cast<std::size_t>(width);
@@ -229,7 +298,14 @@ std::string H_TRANSFORM(const xb::Value& v, std::string_view picture) {
 }
 
 std::string STR0(double n, int width, int decimals) {
-  if (n < 0) return "-" + STR0(-n, width - 1, decimals);
+  bool negative = false;
+  xb::decimal_text(n, decimals, negative);
+  if (negative) {
+    std::string s = STR0(-n, width - 1, decimals);
+    s.insert(s.begin(), '-');
+    return s;
+  }
+  n = std::fabs(n);  // a negative that rounds to zero has no sign
   std::string s = xb::str_number(xb::Number{n, 0, static_cast<std::int8_t>(decimals)}, width, decimals);
   for (char& c : s) {
     if (c == ' ') c = '0';

@@ -36,12 +36,17 @@ std::vector<double> H_REPARTN(std::optional<double> total, const std::vector<dou
 // H_NRLITERE: an integer in words, written together ("douazecisiunu").
 // Gender "F" feminine, "N" neuter, anything else masculine. A wrap width of
 // 35 or more pads with "-" to the next multiple of the width before a
-// group that would not fit on the line. More than 12 digits give stars. A
-// negative number reads "minus " + its words. Anything that is not a whole
-// number (after dropping decimals) ends the program.
+// group that would not fit on the line. More than 12 digits give stars, with
+// no sign. A negative number reads "minus " + its words; zero is never
+// signed. A text is blank (zero) or a plain decimal number (blanks, an
+// optional "-", digits, an optional "." and digits), its fraction dropped;
+// any other text ends the program ("parametru h_NrLitere").
 std::string H_NRLITERE(const xb::Value& number, int width = 0, std::string_view gender = {});
 // H_MONLITERE: an amount in words with its currency (default "lei" and
-// "bani"): "Douasprezece lei 50 bani". H_LEILITERE: in lei.
+// "bani", also for a blank currency): "Douasprezece lei 50 bani". The
+// amount is rounded to cents first (a text in decimal, never through VAL);
+// below zero it reads "Minus ...", the prefix counting on the first wrapped
+// line; more than 12 whole digits read "*** lei". H_LEILITERE: in lei.
 std::string H_MONLITERE(const xb::Value& amount, const xb::Value& currency = {}, int width = 0);
 std::string H_LEILITERE(const xb::Value& amount, int width = 0);
 

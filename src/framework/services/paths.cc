@@ -333,21 +333,29 @@ std::string H_ADDPATH(std::string_view name_in, std::string_view dir_in, bool tr
 }
 
 std::string H_STPATH(std::string_view path) {
+  const PathSystem& ps = path_system();
   const std::string full = H_TRUEPATH(path);
   DriveMap& map = xb::rt().state<DriveMap>();
   if (!map.built) {
     map.built = true;
+    // Only absolute directories map; kept without their trailing separator
+    // ("/" becomes "", which is a prefix of every absolute path).
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-      const std::string dir = rtrim(platform::env_or_empty(std::string(1, letter)));
-      if (!dir.empty()) map.drives.push_back({std::string(1, letter) + ":", dir});
+      std::string dir = rtrim(platform::env_or_empty(std::string(1, letter)));
+      if (dir.empty() || dir[0] != ps.separator) continue;
+      while (!dir.empty() && dir.back() == ps.separator) dir.pop_back();
+      map.drives.push_back({std::string(1, letter) + ":", dir});
     }
     std::stable_sort(map.drives.begin(), map.drives.end(),
                      [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
   }
   std::string out = full;
   for (const auto& [drive, dir] : map.drives) {
-    if (full.compare(0, dir.size(), dir) == 0) {
-      out = drive + full.substr(dir.size());
+    // A whole leading run of components, never part of a name.
+    const bool boundary = full.size() == dir.size() || (full.size() > dir.size() && full[dir.size()] == ps.separator);
+    if (boundary && full.compare(0, dir.size(), dir) == 0) {
+      const std::string rest = full.substr(dir.size());
+      out = drive + (rest.empty() ? std::string(1, ps.separator) : rest);
       break;
     }
   }

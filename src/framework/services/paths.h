@@ -68,7 +68,10 @@ std::string H_TRUEPATH(std::string_view path);
 std::string H_ADDPATH(std::string_view name, std::string_view dir, bool trailing = false);
 // H_STPATH: the true path with the longest matching one-letter environment
 // variable's directory replaced by its drive ("P:"), in the separators of
-// the workstation's system (H_STOS).
+// the workstation's system (H_STOS). Only absolute directories map (their
+// trailing separator ignored), case-sensitively and only at a component
+// boundary: with P=/srv/data, "/srv/data" gives "P:\" and "/srv/database"
+// stays. The directories need not exist.
 std::string H_STPATH(std::string_view path);
 
 // Parts of a path.

@@ -8,7 +8,7 @@ std::string H_STATID() {
   std::string id = platform::env_or_empty("STATION");
   while (!id.empty() && id.back() == ' ') id.pop_back();
   if (id.empty()) return id;
-  if (id.size() < 2) return id + std::string(2 - id.size(), ' ');
+  if (id.size() < 2) return id.append(2 - id.size(), ' ');
   return id.substr(id.size() - 2);
 }
 

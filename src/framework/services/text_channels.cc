@@ -1,5 +1,8 @@
 #include "framework/services/text_channels.h"
 
+#include <algorithm>
+#include <array>
+
 #include "framework/services/blanks.h"
 #include "framework/services/directories.h"
 #include "framework/services/end.h"
@@ -14,7 +17,8 @@ namespace services {
 namespace {
 
 constexpr char kEndOfText = '\x1A';
-constexpr std::size_t kBlock = 512;
+// Read in large blocks: the line reader scans a block at a time.
+constexpr std::size_t kBlock = 64 * 1024;
 
 struct Channels {
   int input = -1;
@@ -23,13 +27,19 @@ struct Channels {
   std::size_t at = 0;
   int output = -1;
   std::string output_name;
+  std::string pending;  // output lines not written yet
+
+  // Lines still pending when the program ends are written, quietly.
+  void on_runtime_end() {
+    if (output >= 0 && !pending.empty()) xb::io::file_write(output, pending);
+    pending.clear();
+  }
 };
 
 Channels& channels() { return xb::rt().state<Channels>(); }
 
 // Makes sure a character is ready in the buffer; false at the end.
-bool fill() {
-  Channels& c = channels();
+bool fill(Channels& c) {
   if (c.at < c.buffer.size()) return true;
   if (c.input < 0) return false;
   c.buffer = xb::io::file_read(c.input, kBlock);
@@ -37,6 +47,21 @@ bool fill() {
   H_FILEERR(c.input_name);
   return !c.buffer.empty();
 }
+
+// Writes the pending output lines; a failure ends the program (H_FILEERR).
+void write_pending(Channels& c) {
+  if (c.pending.empty()) return;
+  xb::io::file_write(c.output, c.pending);
+  c.pending.clear();
+  H_FILEERR(c.output_name);
+}
+
+// Where the line reader stops: the line ends and the end-of-text mark.
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> t{};
+  for (char ch : {'\r', '\n', '\f', kEndOfText}) t[static_cast<unsigned char>(ch)] = true;
+  return t;
+}();
 
 }  // namespace
 
@@ -58,7 +83,7 @@ bool H_OPENINP(const std::string& file) {
 }
 
 char H_GETCHAR() {
-  if (!fill()) return kEndOfText;
+  if (!fill(channels())) return kEndOfText;
   Channels& c = channels();
   const char ch = c.buffer[c.at];
   if (ch != kEndOfText) ++c.at;  // the end-of-text mark stays: the file has ended
@@ -66,27 +91,35 @@ char H_GETCHAR() {
 }
 
 char H_NEXTCHAR() {
-  if (!fill()) return kEndOfText;
+  if (!fill(channels())) return kEndOfText;
   return channels().buffer[channels().at];
 }
 
 bool H_GETLINE(std::string& line, std::string& line_end) {
   line.clear();
   line_end.clear();
+  Channels& c = channels();
   for (;;) {
-    const char c = H_GETCHAR();
-    if (c == kEndOfText) return !line.empty();
-    if (c == '\r' || c == '\n') {
-      const char other = c == '\r' ? '\n' : '\r';
-      line_end = std::string(1, c);
-      if (H_NEXTCHAR() == other) line_end += H_GETCHAR();
-      return true;
+    if (!fill(c)) return !line.empty();
+    const char* const data = c.buffer.data();
+    const char* const end = data + c.buffer.size();
+    const char* stop = data + c.at;
+    while (stop != end && !kStops[static_cast<unsigned char>(*stop)]) ++stop;
+    line.append(data + c.at, stop);
+    c.at = static_cast<std::size_t>(stop - data);
+    if (stop == end) continue;
+    const char ch = *stop;
+    if (ch == kEndOfText) return !line.empty();  // the mark stays: the file has ended
+    ++c.at;
+    line_end = std::string(1, ch);
+    if (ch != '\f') {
+      const char other = ch == '\r' ? '\n' : '\r';
+      if (fill(c) && c.buffer[c.at] == other) {
+        line_end += other;
+        ++c.at;
+      }
     }
-    if (c == '\f') {
-      line_end = "\f";
-      return true;
-    }
-    line += c;
+    return true;
   }
 }
 
@@ -102,7 +135,10 @@ void H_CLOSEINP() {
 
 bool H_OPENOUT(const std::string& file, bool append) {
   Channels& c = channels();
-  if (c.output >= 0) xb::io::file_close(c.output);
+  if (c.output >= 0) {
+    write_pending(c);
+    xb::io::file_close(c.output);
+  }
   c.output = -1;
   if (append && xb::rt().fs().exists(file)) {
     c.output = xb::io::file_open(file, xb::io::kOpenWrite | xb::io::kShareDenyNone);
@@ -119,18 +155,17 @@ bool H_OPENOUT(const std::string& file, bool append) {
 bool H_PUTLINE(std::string_view text, std::optional<std::string_view> line_end) {
   Channels& c = channels();
   if (c.output < 0) return false;
-  xb::io::file_write(c.output, std::string(text) + std::string(line_end.value_or("\r\n")));
-  return H_FILEERR(c.output_name);
+  c.pending.append(text);
+  c.pending.append(line_end.value_or("\r\n"));
+  if (c.pending.size() >= kBlock) write_pending(c);
+  return true;
 }
 
 bool H_CLOSEOUT(std::optional<std::string_view> closing) {
   Channels& c = channels();
   if (c.output < 0) return false;
-  const std::string tail(closing.value_or(std::string_view(&kEndOfText, 1)));
-  if (!tail.empty()) {
-    xb::io::file_write(c.output, tail);
-    H_FILEERR(c.output_name);
-  }
+  c.pending.append(closing.value_or(std::string_view(&kEndOfText, 1)));
+  write_pending(c);
   xb::io::file_close(c.output);
   c.output = -1;
   return H_HFDATTRIB(c.output_name);

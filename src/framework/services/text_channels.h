@@ -36,7 +36,10 @@ void H_CLOSEINP();
 
 // H_OPENOUT: appends to an existing file, or creates one.
 bool H_OPENOUT(const std::string& file, bool append = false);
-// H_PUTLINE: the text and its line end (CR LF when none is given).
+// H_PUTLINE: the text and its line end (CR LF when none is given). Lines
+// are written in blocks: a failed write ends the program when its block is
+// written (at the latest by H_CLOSEOUT); lines pending when the program ends
+// are written then.
 bool H_PUTLINE(std::string_view text, std::optional<std::string_view> line_end = std::nullopt);
 // H_CLOSEOUT: writes the closing text (chr(26) when none is given) and
 // closes the file.

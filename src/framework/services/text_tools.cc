@@ -22,7 +22,7 @@ constexpr std::string_view kAccentedBases = "aiastAIASTaAeEiIoOoOoOuUuUuUaAeE";
 
 // Characters 128-255 of code pages 852 and 437 folded to plain ones.
 constexpr std::string_view kFold852 =
-    "CueaauccleOoiZACELIooLlSsOUTtLxcaiouAaZzEe-zcS<>   ||AAES||--Zz----|-|Aa----|-| dDDEdNIIe--  TU O ONnnSsRUrUyYt' ~"
+    "CueaauccleOoiZACELIooLlSsOUTtLxcaiouAaZzEe-zCs<>   ||AAES||--Zz----|-|Aa----|-| dDDEdNIIe--  TU O ONnnSsRUrUyYt' ~"
     "         uRr  ";
 constexpr std::string_view kFold437 =
     "CueaaaaceeeiiiAAE  ooouuyOU    faiounN   --   <>   ||||--||--------|-|||----|-|--------||--"
@@ -316,7 +316,13 @@ bool H_ISHTMXML(std::string_view text_in) {
   }
   for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
     const auto name = H_GETATOM(text, static_cast<int>(at + 2));
-    if (name && text.find("</" + *name, at + 1) != std::string::npos) return true;
+    if (!name) continue;
+    // A closing tag of the same whole identifier ("</ab" does not close "<a").
+    const std::string closing = "</" + *name;
+    for (std::size_t end = text.find(closing, at + 1); end != std::string::npos; end = text.find(closing, end + 1)) {
+      const std::size_t after = end + closing.size();
+      if (after == text.size() || !is_ident(text[after])) return true;
+    }
   }
   return false;
 }

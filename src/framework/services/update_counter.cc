@@ -171,9 +171,9 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
   set_counter(area, 0);
   area.commit();
   if (unique && key_held_by_other(area, *unique)) {
+    // Undone: the log's entry stays open ("<" only), as for an abandoned add.
     area.remove();
     area.commit();
-    log(steps, ">");
     r.release();
     changed_message(kAddChanged);
     return SaveResult::Changed;

@@ -62,7 +62,7 @@ bool H_MOVEWINDOW(const Value& value, const Value& moved) {
     const int code = kb.inkey(0.0, mask);
     if (code == xb::key::kLeftUp) break;
     if (code != xb::key::kMouseMove) {
-      if (!xb::key::is_mouse(code)) H_BEEPKEY(false);
+      H_BEEPKEY(false);  // a key, another button or the wheel means nothing here
       continue;
     }
     if (!kb.left_down()) break;

@@ -54,9 +54,9 @@ std::vector<Entry> documentation_entries() {
 
 }  // namespace
 
-Value key_lines_page(const std::string& title, std::initializer_list<const char*> lines) {
+Value key_lines_page(const std::string& title, const std::vector<std::string>& lines) {
   auto list = xb::make_array();
-  for (const char* l : lines) list->items.emplace_back(l);
+  for (const std::string& l : lines) list->items.emplace_back(l);
   Window page(H_NEWMESSAGE("O", Value(), Value(), Value(), Value(), Value(title), Value("HELP"), Value(list)));
   remove_key(page.func_keys(), kShiftF1);
   return page.value();

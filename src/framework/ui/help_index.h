@@ -5,8 +5,8 @@
 // last chosen in its index.
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "framework/ui/records.h"
 
@@ -21,8 +21,9 @@ int H_PMESSAGES(const Value& pages, int remembered);
 // "options", "message", "window").
 void show_help_index(const Value& pages, const std::string& kind);
 
-// A help page: a message window (type "O", palette "HELP") of fixed lines.
-Value key_lines_page(const std::string& title, std::initializer_list<const char*> lines);
+// A help page (a message window in the "HELP" palette) titled `title`
+// listing `lines`, without the help index's own Shift F1.
+Value key_lines_page(const std::string& title, const std::vector<std::string>& lines);
 
 // H_HLPMENU: the menu help index: exit keys, navigation keys, function keys.
 void H_HLPMENU(const Value& w);

@@ -33,6 +33,17 @@ int read_event(std::optional<double> wait, int mask) {
   }
 }
 
+}  // namespace
+
+int message_key() {
+  for (;;) {
+    const int key = H_INKEY(0.0);
+    if (key != xb::key::kMouseMove && key != xb::key::kRightUp) return key;
+  }
+}
+
+namespace {
+
 Value read_var() {
   if (xb::rt().registry->find("READVAR")) return xb::call("READVAR", {});
   return Value("");

@@ -33,6 +33,15 @@ int X_INKEY(std::optional<double> wait = std::nullopt, std::string_view options 
 // (READVAR).
 void run_key_action(const Key& key);
 
+// The events that end a message's wait: keys and buttons, no mouse moves and
+// no right-button releases (the event mask 238).
+inline constexpr int kMessageKeys = 238;
+
+// The key that ends a message shown on the bottom row: H_INKEY waiting for
+// ever (function and global keys run), mouse moves and right-button
+// releases passed over.
+int message_key();
+
 // H_IDLE: the idle hook, called with "<" before and ">" after each wait;
 // does nothing and answers false.
 bool H_IDLE(std::string_view phase);

@@ -274,6 +274,12 @@ Value run(std::span<const Value> args) {
       }
     }
 
+    if (is_click(key) && bar_button_at_mouse(w) == "x" && find_key(w.exit_keys(), xb::key::kEsc).valid()) {
+      // The Esc button is the Esc key (on the main menu: the question
+      // whether to end the program).
+      key = xb::key::kEsc;
+      w.put(Window::kLastKey, Value(key));
+    }
     const bool mouse = xb::key::is_mouse(key);
     const bool click = is_click(key);
     const int under = mouse ? item_at_mouse(w) : 0;
@@ -329,7 +335,10 @@ Value run(std::span<const Value> args) {
       continue;
     }
     if (from_pulldown && click && !exit.valid() && drop_mode) {
-      // A click on an option of the dropped pull-down runs it; the bar stays.
+      // A click on an option of the dropped pull-down runs it, as Enter on
+      // the option does; the click ended the pull-down (it is one of its
+      // exit keys in drop-on-move mode), and left to the rules below it
+      // would only give the invalid-key signal. The bar stays.
       const Value list = command(w, cur).action();
       const int option = clamp_index(w.state_at(2), length(list));
       xb::eval(PCmd(element(list, static_cast<std::size_t>(option))).action(), {});

@@ -18,9 +18,6 @@ using xb::Value;
 
 namespace {
 
-// Mouse moves and right releases do not end a message's wait.
-constexpr int kMessageMask = 238;
-
 struct Tone {
   double frequency;
   double ticks;
@@ -110,7 +107,7 @@ std::string message_line(int level, const std::string& text, std::optional<doubl
     kb.clear();
     s.set_cursor(xb::kCursorNormal);
     s.set_pos(row, col + static_cast<int>(shown.size()));
-    result = key_character(kb.inkey(*wait, kMessageMask));
+    result = key_character(kb.inkey(*wait, kMessageKeys));
     s.restore(row, 0, saved);
   }
   H_SETCOLOR(previous_slot);

@@ -87,8 +87,9 @@ void paint_command(const Window& w, int i, bool current) {
   xb::Screen& s = xb::screen();
   const PCmd cmd(element(w.items(), static_cast<std::size_t>(i)));
   const int slot = H_SETCOLOR(current ? kSelected : kNormal);
-  s.put(row, command_column(w), H_PADR(Value(" " + cmd.text()), w.right() - w.left() - 1),
-        s.attr());
+  std::string text(1, ' ');
+  text += cmd.text();
+  s.put(row, command_column(w), H_PADR(Value(text), w.right() - w.left() - 1), s.attr());
   H_SETCOLOR(slot);
 }
 
@@ -127,6 +128,15 @@ bool event_for_caller(const Window& w) {
   if (H_MMWIN(Value(), w.value()) != 0) return true;
   const Value owner = w.data_at(3);
   return owner.is_array() && H_MZONE(owner, "").has_value();
+}
+
+// A click on the close mark or on the Esc button does what the Esc key
+// does: a pull-down dropped from a bar carries the bar's Esc (on the main
+// menu, the question whether to end the program).
+Value as_esc_key(Window& w) {
+  w.put(Window::kLastKey, Value(xb::key::kEsc));
+  const Key esc = find_key(w.exit_keys(), xb::key::kEsc);
+  return esc.valid() ? xb::eval(esc.action(), {}) : Value(false);
 }
 
 Value run(std::span<const Value> args) {
@@ -185,11 +195,8 @@ Value run(std::span<const Value> args) {
         paint_command(w, after, true);
       }
       continue;
-    } else if (is_click(key) && on_close_mark(w)) {
-      return Value(false);
-    } else if (button == "x") {
-      w.put(Window::kLastKey, Value(xb::key::kEsc));
-      return Value(false);
+    } else if (is_click(key) && (on_close_mark(w) || button == "x")) {
+      return as_esc_key(w);
     } else if (button == "f") {
       H_FX(w.value());
     } else if (button == "?") {

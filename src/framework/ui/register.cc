@@ -8,6 +8,7 @@
 #include "framework/ui/input.h"
 #include "framework/ui/key_help.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/menu_bar.h"
 #include "framework/ui/message_window.h"
 #include "framework/ui/messages.h"
@@ -277,6 +278,7 @@ void register_ui_functions(xb::Registry& r) {
   register_messages(r);
   register_menus(r);
   form::register_form_functions(r);
+  register_list_window_functions(r);
 }
 
 }  // namespace ui

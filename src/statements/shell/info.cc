@@ -2,6 +2,8 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -60,6 +62,22 @@ class FlagUp {
 
 std::string version_in_database() { return trim(services::X_VERDB().str_or()); }
 
+}  // namespace
+
+std::string figure_in_units(double amount, std::initializer_list<const char*> units, double step) {
+  const char* const* unit = units.begin();
+  while (std::round(amount) > 9999999.0 && unit + 1 < units.end()) {
+    amount /= step;
+    ++unit;
+  }
+  amount = std::clamp(std::round(amount), 0.0, 9999999.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%7.0f %s", amount, units.size() ? *unit : "");
+  return text;
+}
+
+namespace {
+
 // Free space of the data directory's disk, in millions of bytes.
 std::string free_disk() {
   struct statvfs fs {};
@@ -68,9 +86,7 @@ std::string free_disk() {
   if (::statvfs(dir.empty() ? "." : dir.c_str(), &fs) == 0) {
     bytes = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%7.0f", bytes / 1e6);
-  return text;
+  return figure_in_units(bytes / 1e6, {"Mo", "Go", "To"}, 1000);
 }
 
 // The memory the system can still give, in kilobytes.
@@ -84,9 +100,7 @@ std::string free_memory() {
       break;
     }
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%7ld", kilobytes);
-  return text;
+  return figure_in_units(static_cast<double>(kilobytes), {"Ko", "Mo", "Go", "To"}, 1024);
 }
 
 xb::Value info_lines() {
@@ -107,8 +121,8 @@ xb::Value info_lines() {
       "",
       std::string("Mediu:   ") + kBullet + " Numarul statiei   : " + platform::env_or_empty("STATION"),
       blanks + kBullet + " Parametrii Clipper: " + platform::env_or_empty("CLIPPER"),
-      blanks + kBullet + " Spatiu disc liber : " + free_disk() + " Mo",
-      blanks + kBullet + " Memorie libera    : " + free_memory() + " Ko",
+      blanks + kBullet + " Spatiu disc liber : " + free_disk(),
+      blanks + kBullet + " Memorie libera    : " + free_memory(),
   };
   xb::ArrayPtr a = xb::make_array();
   for (const std::string& l : lines) a->items.emplace_back(l);

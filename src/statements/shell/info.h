@@ -14,9 +14,17 @@
 //                  false for Da, NIL otherwise.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include "xbase/value.h"
 
 namespace shell {
+
+// A figure of the information window: `amount` in the first of `units`,
+// 7 characters wide, a blank and the unit; a figure too wide for 7 goes to
+// the next unit (each `step` times the one before), never wider.
+std::string figure_in_units(double amount, std::initializer_list<const char*> units, double step);
 
 xb::Value X_FIRSTSCREEN();
 void X_INFGEN();

@@ -27,6 +27,7 @@
 #include "xbase/table/areas.h"
 #include "xbase/term/headless_terminal.h"
 #include "xbase/term/terminal_session.h"
+#include "xbase/term/termination.h"
 
 namespace shell {
 
@@ -101,7 +102,7 @@ void write_start_line() {
 }
 
 void X_END() {
-  xb::rt().out() << '\n' << identity_line("sfirsit") << '\n';
+  xb::rt().out() << '\n' << identity_line("sfirsit") << "\n\n";
   xb::rt().out().flush();
 }
 
@@ -131,6 +132,8 @@ int run_program(const std::function<void()>& main_procedure, bool utility) {
   xb::TerminalSession session(runtime);
   const xb::TerminalOptions options = xb::TerminalOptions::from_environment();
   if (const int code = session.open(std::cerr, options)) return code;
+  // SIGTERM and SIGHUP end the run as H_END does, with 128 + the signal.
+  runtime.state<xb::TerminationHandler>().end = [](int signal) { services::H_END(128 + signal); };
   const bool hold = options.headless_script.empty() && ::isatty(STDOUT_FILENO);
   if (hold) runtime.set_out(&held);
   // A scripted run whose keys ran out leaves the screen as it stood while

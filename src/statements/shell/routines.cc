@@ -1,6 +1,7 @@
 #include "statements/shell/routines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "framework/services/company.h"
@@ -47,6 +48,19 @@ std::string entry_code(const xb::Value& entry) {
   return code;
 }
 
+// Whether the code begins with one of the codes of the list (codes are
+// letters, digits and "_"; anything else separates them: "J_;K_").
+bool begins_with_one_of(std::string_view code, std::string_view codes) {
+  auto in_code = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = 0; at < codes.size();) {
+    std::size_t end = at;
+    while (end < codes.size() && in_code(codes[end])) ++end;
+    if (end > at && code.starts_with(codes.substr(at, end - at))) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 [[noreturn]] void undefined(std::string_view name) {
   xb::Error e = xb::Error::generic(xb::ErrorCode::NoFunc, "BASE", 1001, "Undefined function");
   e.operation = xb::upper_name(name);
@@ -79,11 +93,8 @@ int CALC_WIDTH(std::string_view codes, int minimum) {
   for (const xb::Value& entry : files.arr().items) {
     const std::string code = entry_code(entry.deref());
     if (code.empty()) continue;
-    bool listed = false;
-    for (std::size_t at = 0; at < codes.size() && !listed; ++at) {
-      listed = codes.compare(at, code.size(), code) == 0;
-    }
-    if (listed) width = std::max(width, static_cast<int>(entry.deref().arr().at1(2).str_or().size()));
+    if (!begins_with_one_of(code, codes)) continue;
+    width = std::max(width, static_cast<int>(entry.deref().arr().at1(2).str_or().size()));
   }
   return width;
 }
@@ -154,7 +165,7 @@ xb::Value run_operation(std::string_view name, std::initializer_list<xb::Value> 
   // The message stays until a key that is no function or global key.
   ui::BottomRowKeeper bottom_row;
   ui::H_MESWAR("Operatie indisponibila");
-  ui::H_INKEY(0.0);
+  ui::message_key();
   return missing;
 }
 

@@ -10,8 +10,8 @@
 //   DATACURENTA()     today (a routine apart from the PUBLIC variable of the
 //                     same name).
 //   CALC_WIDTH(codes, minimum)  the widest plural name of the engine files
-//                     whose code begins with one of the codes, at least the
-//                     minimum.
+//                     whose code begins with one of the codes ("J_" or a
+//                     list "J_;K_"), at least the minimum.
 //   PULLDWNFISGEN(items, codes) appends a pull-down command for each enabled
 //                     engine file whose code is among the codes.
 //

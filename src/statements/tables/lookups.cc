@@ -5,6 +5,7 @@
 
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
+#include "framework/services/lookup.h"
 #include "statements/tables/encodings.h"
 #include "xbase/error.h"
 #include "xbase/runtime.h"
@@ -73,7 +74,7 @@ Lookup lookup(const StatementTable& table, std::string_view key) {
     found = !area.eof();
   } else {
     area.set_order(1);
-    found = area.seek(xb::Value(key), soft);
+    found = services::seek_or_end(area, xb::Value(std::string(key)), soft, user_name_of(area, table));
     if (found && (area.deleted() || !key_begins_with(area, fields, key))) {
       area.set_order(saved_order);
       end_for_damaged_index(area, table);

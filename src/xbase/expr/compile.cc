@@ -24,6 +24,19 @@ bool uses_pcount(const Node& n) {
   return std::any_of(n.kids.begin(), n.kids.end(), [](const NodePtr& k) { return uses_pcount(*k); });
 }
 
+// True when both nodes name the same variable (or parameter, or field).
+bool same_variable(const Node& a, const Node& b) {
+  return a.kind == b.kind && (a.kind == NodeKind::Name || a.kind == NodeKind::Memvar) && iequals(a.name, b.name);
+}
+
+// For `x := x + y` (one operator): y; else nullptr.
+const Node* self_append(const Node& n) {
+  if (n.assign != AssignKind::Plain || n.kids.size() != 2) return nullptr;
+  const Node& rhs = *n.kids[1];
+  if (rhs.kind != NodeKind::Binary || rhs.ops.size() != 1 || rhs.ops[0] != BinOp::Add) return nullptr;
+  return same_variable(*n.kids[0], *rhs.kids[0]) ? rhs.kids[1].get() : nullptr;
+}
+
 class Generator {
  public:
   Generator(std::string_view text, Effects& effects) : text_(text), effects_(effects) {}
@@ -66,6 +79,11 @@ class Generator {
       case NodeKind::Or: return make_or(all(n.kids));
       case NodeKind::Assign: {
         effects_.changes = true;
+        if (const Node* added = self_append(n)) {
+          // x := x + y reads and writes as x += y does, which lets a long
+          // text grow in place.
+          return make_assign(gen(*n.kids[0]), AssignKind::Compound, BinOp::Add, false, gen(*added));
+        }
         CodePtr target = gen(*n.kids[0]);
         CodePtr rhs = n.kids.size() > 1 ? gen(*n.kids[1]) : nullptr;
         return make_assign(std::move(target), n.assign, n.op, n.post, std::move(rhs));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,14 @@ void eval_args(const std::vector<CodePtr>& codes, const FramePtr& f, ArgValues& 
 // The common shape of every assignment: `read` gives the target's current
 // value (only for compound forms and ++ --), `write` stores a new one. The
 // target's place is evaluated before the right side.
-template <class Read, class Write>
-Value apply_assign(const AssignSpec& spec, Read&& read, Write&& write) {
+//
+// `cell`, for a target that is a value cell of its own (a variable, a block
+// parameter), gives that cell (else nullptr): `x += text` then appends to
+// the cell's text in place when nothing changed x since it was read, so a
+// long text built piece by piece is never copied. A text shared with another
+// value is copied first, so that one never changes.
+template <class Read, class Write, class Cell>
+Value apply_assign(const AssignSpec& spec, Read&& read, Write&& write, Cell&& cell) {
   switch (spec.kind) {
     case AssignKind::Plain: {
       Value v = spec.rhs->eval(*spec.rhs_frame);
@@ -67,6 +74,14 @@ Value apply_assign(const AssignSpec& spec, Read&& read, Write&& write) {
     case AssignKind::Compound: {
       Value acc = read();
       Value rhs = spec.rhs->eval(*spec.rhs_frame);
+      if (spec.op == BinOp::Add && acc.is_string() && rhs.deref().is_string()) {
+        if (const std::shared_ptr<Value> own = cell(); own && own->same_text(acc)) {
+          acc = Value();  // the cell's text is no longer shared by this read
+          apply_binary(spec.op, *own, rhs);
+          if (own->is_ref()) *own = Value(own->deref());
+          return *own;
+        }
+      }
       apply_binary(spec.op, acc, rhs);
       if (acc.is_ref()) acc = Value(acc.deref());
       write(acc);
@@ -81,6 +96,12 @@ Value apply_assign(const AssignSpec& spec, Read&& read, Write&& write) {
     }
   }
   return Value();
+}
+
+// An assignment to a target that is no value cell of its own.
+template <class Read, class Write>
+Value apply_assign(const AssignSpec& spec, Read&& read, Write&& write) {
+  return apply_assign(spec, read, write, [] { return std::shared_ptr<Value>(); });
 }
 
 }  // namespace xb::expr

@@ -41,6 +41,16 @@ Value read_variable(std::string_view name) {
 
 namespace {
 
+// The cell of the visible variable of the name, for an in-place change; none
+// for a field (unaliased names are fields first), a missing variable or a
+// variable that holds a reference.
+std::shared_ptr<Value> variable_cell(std::string_view name, bool fields_first) {
+  Runtime& r = rt();
+  if (fields_first && r.fields && r.fields->type_of("", name)) return nullptr;
+  std::shared_ptr<Value> cell = r.vars.find(name);
+  return cell && !cell->is_ref() ? cell : nullptr;
+}
+
 // A reference to a variable's cell, creating the variable (a PRIVATE of the
 // innermost frame) when none is visible.
 Value variable_reference(std::string_view name) {
@@ -69,6 +79,10 @@ class Parameter final : public Code {
           } else {
             s = v;
           }
+        },
+        [&] {
+          // The frame owns the slot; its slots are never added or removed.
+          return s.is_ref() ? nullptr : std::shared_ptr<Value>(frame_at(f, depth_), &s);
         });
   }
   Value reference(const FramePtr& f) const override {
@@ -90,7 +104,8 @@ class Name final : public Code {
   Value eval(const FramePtr&) const override { return read_name(name_); }
   Value assign(const FramePtr&, const AssignSpec& spec) const override {
     return apply_assign(
-        spec, [&] { return read_name(name_); }, [&](const Value& v) { write_name(name_, v); });
+        spec, [&] { return read_name(name_); }, [&](const Value& v) { write_name(name_, v); },
+        [&] { return variable_cell(name_, true); });
   }
   Value reference(const FramePtr&) const override { return variable_reference(name_); }
 
@@ -104,7 +119,8 @@ class Memvar final : public Code {
   Value eval(const FramePtr&) const override { return read_variable(name_); }
   Value assign(const FramePtr&, const AssignSpec& spec) const override {
     return apply_assign(
-        spec, [&] { return read_variable(name_); }, [&](const Value& v) { rt().vars.assign(name_, v); });
+        spec, [&] { return read_variable(name_); }, [&](const Value& v) { rt().vars.assign(name_, v); },
+        [&] { return variable_cell(name_, false); });
   }
   Value reference(const FramePtr&) const override { return variable_reference(name_); }
 

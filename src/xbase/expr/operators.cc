@@ -84,7 +84,7 @@ void add(Value& acc, const Value& b) {
     if (string_too_long(a.str().size() + b.str().size(), "+", a, b, result)) {
       acc = std::move(result);
     } else if (acc.is_string()) {
-      acc.str_mut() += b.str();
+      acc.append(b.str());
     } else {
       acc = Value(a.str() + b.str());
     }

@@ -28,25 +28,6 @@ ListOptions options(std::string_view attributes) {
   return o;
 }
 
-DirRow make_row(std::string name, bool is_dir, std::int64_t size, std::int64_t mtime, unsigned mode) {
-  DirRow row;
-  row.name = std::move(name);
-  row.size = is_dir ? 0 : size;
-  const std::time_t t = static_cast<std::time_t>(mtime);
-  std::tm tm {};
-  localtime_r(&t, &tm);
-  row.date = Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  row.time = buf;
-  if (is_dir) {
-    row.attributes = "D";
-  } else if ((mode & 0222) == 0) {
-    row.attributes = "R";
-  }
-  return row;
-}
-
 // The mask's directory (as written, "" for the current one) and name mask.
 PathParts split_mask(const std::string& mask) {
   PathParts parts = split_path(mask);
@@ -65,8 +46,8 @@ void add_dot_entries(const std::string& dir, const std::string& mask, std::vecto
   struct ::stat self {};
   struct ::stat parent {};
   if (fs.stat(base + ".", &self) < 0 || fs.stat(base + "..", &parent) < 0 || same_inode(self, parent)) return;
-  if (mask_match(mask, ".")) rows.push_back(make_row(".", true, 0, self.st_mtime, self.st_mode));
-  if (mask_match(mask, "..")) rows.push_back(make_row("..", true, 0, parent.st_mtime, parent.st_mode));
+  if (mask_match(mask, ".")) rows.push_back(dir_row(".", true, 0, self.st_mtime, self.st_mode));
+  if (mask_match(mask, "..")) rows.push_back(dir_row("..", true, 0, parent.st_mtime, parent.st_mode));
 }
 
 std::vector<DirEntry> sorted_entries(const std::string& dir) {
@@ -89,7 +70,7 @@ void walk(const std::string& dir, const std::string& mask, const ListOptions& o,
   if (rt().fs().stat(listable(dir), &st) < 0 || !visited.insert({st.st_dev, st.st_ino}).second) return;
   for (const DirEntry& e : sorted_entries(dir)) {
     if ((!e.is_dir || o.dirs) && mask_match(mask, e.name)) {
-      rows.push_back(make_row(dir + e.name, e.is_dir, e.size, e.mtime, e.mode));
+      rows.push_back(dir_row(dir + e.name, e.is_dir, e.size, e.mtime, e.mode));
     }
     const std::string sub = dir + e.name + "/";
     if (e.is_dir && is_child_of(sub, st)) walk(sub, mask, o, visited, rows);
@@ -104,6 +85,25 @@ int dir_result(int r, const std::string& path) {
 
 }  // namespace
 
+DirRow dir_row(std::string name, bool is_dir, std::int64_t size, std::int64_t mtime, unsigned mode) {
+  DirRow row;
+  row.name = std::move(name);
+  row.size = is_dir ? 0 : size;
+  const std::time_t t = static_cast<std::time_t>(mtime);
+  std::tm tm {};
+  localtime_r(&t, &tm);
+  row.date = Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  row.time = buf;
+  if (is_dir) {
+    row.attributes.assign(1, 'D');
+  } else if ((mode & 0222) == 0) {
+    row.attributes.assign(1, 'R');
+  }
+  return row;
+}
+
 std::vector<DirRow> list_directory(const std::string& mask, std::string_view attributes) {
   const ListOptions o = options(attributes);
   const PathParts parts = split_mask(mask);
@@ -111,7 +111,7 @@ std::vector<DirRow> list_directory(const std::string& mask, std::string_view att
   if (o.dirs) add_dot_entries(parts.dir, parts.name, rows);
   for (const DirEntry& e : sorted_entries(parts.dir)) {
     if ((!e.is_dir || o.dirs) && mask_match(parts.name, e.name)) {
-      rows.push_back(make_row(e.name, e.is_dir, e.size, e.mtime, e.mode));
+      rows.push_back(dir_row(e.name, e.is_dir, e.size, e.mtime, e.mode));
     }
   }
   return rows;

@@ -24,6 +24,10 @@ struct DirRow {
   std::string attributes;  // "D" for a directory, "R" for a file no one may write, else ""
 };
 
+// A row from what stat() tells of an entry (local date and time of `mtime`;
+// size 0 for a directory).
+DirRow dir_row(std::string name, bool is_dir, std::int64_t size, std::int64_t mtime, unsigned mode);
+
 // The entries of the mask's directory whose names match the mask's last
 // component (paths.h; an empty mask or one ending in '/' lists every entry).
 // Directories are listed only when the attributes hold "D"; then "." and

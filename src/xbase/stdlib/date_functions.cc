@@ -4,6 +4,7 @@
 
 #include "xbase/runtime.h"
 #include "xbase/stdlib/dates.h"
+#include "xbase/stdlib/numbers.h"
 #include "xbase/stdlib/support.h"
 
 namespace xb::stdlib {
@@ -113,9 +114,10 @@ void register_date_functions(Registry& r) {
   r.add("DTOC", dtoc_fn, pure);
   r.add("DTOS", dtos_fn, pure);
   r.add("STOD", stod_fn, pure);
-  r.add("YEAR", date_part("YEAR", subcode::kYear, [](Date d) { return d.year(); }), pure);
-  r.add("MONTH", date_part("MONTH", subcode::kMonth, [](Date d) { return d.month(); }), pure);
-  r.add("DAY", date_part("DAY", subcode::kDay, [](Date d) { return d.day_of_month(); }), pure);
+  // The classic display widths of their numbers: 5 for a year, 3 for a month or day.
+  r.add("YEAR", date_part("YEAR", subcode::kYear, [](Date d) { return sized_whole(d.year(), 5); }), pure);
+  r.add("MONTH", date_part("MONTH", subcode::kMonth, [](Date d) { return sized_whole(d.month(), 3); }), pure);
+  r.add("DAY", date_part("DAY", subcode::kDay, [](Date d) { return sized_whole(d.day_of_month(), 3); }), pure);
   r.add("DOW", date_part("DOW", subcode::kDow, [](Date d) { return d.dow(); }), pure);
   r.add("CMONTH", date_part("CMONTH", subcode::kCmonth, month_name), pure);
   r.add("CDOW", date_part("CDOW", subcode::kCdow, weekday_name), pure);

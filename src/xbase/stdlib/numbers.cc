@@ -77,7 +77,7 @@ double to_double(const Decimal& d) {
 std::string fixed_text(const Decimal& d, int decimals) {
   std::string out;
   if (d.point <= 0) {
-    out = "0";
+    out.assign(1, '0');
   } else {
     for (int i = 0; i < d.point; ++i) out += i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0';
   }
@@ -144,6 +144,19 @@ double round_half_away(double value, int decimals) {
   return value < 0 && r != 0 ? -r : r;
 }
 
+bool is_decimal_number(double value, int decimals) {
+  if (!std::isfinite(value)) return true;
+  const double r = round_half_away(value, decimals);
+  const auto step = [](double x) { return std::nextafter(x, HUGE_VAL) - x; };
+  const double unit = std::pow(10.0, -std::clamp(decimals, -400, 400));
+  // A few binary steps of the number itself, and of the largest amounts kept
+  // (below 1e12: a sum of two of them that nearly cancel carries their
+  // steps), but never more than a fiftieth of the unit.
+  const double own = 4 * step(std::max(std::fabs(value), std::fabs(r)));
+  const double tolerance = std::min(std::max(own, std::min(4 * step(1e12), unit / 50)), unit / 2);
+  return std::fabs(value - r) <= tolerance;
+}
+
 Value round_number(double value, int decimals) {
   return Value::number(round_half_away(value, decimals), std::clamp(decimals, 0, kMaxDecimals));
 }
@@ -168,6 +181,15 @@ bool is_numeric_text(std::string_view text) {
   return digits > 0 && i == n;
 }
 
+namespace {
+
+// A display width within what a Number holds; 0 (the default width) beyond.
+std::int8_t display_width(std::size_t width) {
+  return width <= 127 ? static_cast<std::int8_t>(width) : 0;
+}
+
+}  // namespace
+
 Value val(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -176,6 +198,7 @@ Value val(std::string_view text) {
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::string number;
   while (i < n && text[i] >= '0' && text[i] <= '9') number += text[i++];
+  const std::size_t integer_width = std::max<std::size_t>(3, number.size() + (negative ? 1 : 0));
   int decimals = 0;
   if (i < n && text[i] == '.') {
     ++i;
@@ -184,12 +207,20 @@ Value val(std::string_view text) {
     if (!fraction.empty()) number += "." + fraction;
     decimals = static_cast<int>(std::min<std::size_t>(fraction.size(), kMaxDecimals));
   }
-  if (number.empty()) return Value::number(0, 0);
+  const std::int8_t width = display_width(integer_width + (decimals > 0 ? static_cast<std::size_t>(decimals) + 1 : 0));
+  if (number.empty()) return Value::number(0, 0, 3);
   if (number[0] == '.') number.insert(number.begin(), '0');
   double v = 0;
   const auto res = std::from_chars(number.data(), number.data() + number.size(), v);
   if (res.ec == std::errc::result_out_of_range) v = HUGE_VAL;
-  return Value::number(negative && v != 0 ? -v : v, decimals);
+  return Value::number(negative && v != 0 ? -v : v, decimals, width);
+}
+
+Value sized_whole(double value, int width) {
+  bool negative = false;
+  const std::string digits = decimal_text(value, 0, negative);
+  const std::size_t needed = digits.size() + (negative ? 1 : 0);
+  return Value::number(value, 0, display_width(std::max(needed, static_cast<std::size_t>(std::max(width, 0)))));
 }
 
 }  // namespace xb

@@ -29,6 +29,13 @@ std::string str_number(const Number& n, int width = -1, int decimals = -1);
 // The result carries `decimals` decimals (0 when negative).
 Value round_number(double value, int decimals);
 double round_half_away(double value, int decimals);
+// True when `value` already is a number of `decimals` decimals: it lies
+// within a few binary steps of that number, the steps of the number itself
+// or of amounts below 1e12 (whose sums carry them), and within a fiftieth
+// of the unit. So 0.1+0.2 is 0.30 at 2 decimals, and so is any sum or
+// difference of two cent amounts below 1e12. Directed roundings ask this
+// before they move a result by one unit.
+bool is_decimal_number(double value, int decimals);
 
 // The digits of |value| rounded to `decimals` decimals ("1234.50", "0.30",
 // "12"), without sign or padding; `negative` tells whether a minus belongs
@@ -46,7 +53,14 @@ bool is_numeric_text(std::string_view text);
 
 // VAL(text): the leading number of the text (after blanks, an optional sign,
 // digits and a decimal part); 0 when there is none. The result carries as
-// many decimals as the text had digits after the point.
+// many decimals as the text had digits after the point, and is shown as
+// wide as its sign and integer digits were in the text (at least 3) plus
+// its point and decimals.
 Value val(std::string_view text);
+
+// A whole number as the classic runtime returns it from YEAR() (5), MONTH()
+// and DAY() (3) or RECNO() (7): shown `width` wide, wider only when its
+// digits need more.
+Value sized_whole(double value, int width);
 
 }  // namespace xb

@@ -152,7 +152,10 @@ bool fill_number_template(double value, bool negative_wanted, std::string_view t
 
 std::string transform_number(const Number& n, const Picture& pic) {
   const bool has_template = std::any_of(pic.tpl.begin(), pic.tpl.end(), is_digit_slot);
-  const bool paren = pic.has('(');
+  // @( puts the opening parenthesis of a negative number in the first
+  // position, @) right before its digits.
+  const bool paren = pic.has('(') || pic.has(')');
+  const bool paren_at_digits = !pic.has('(');
   const bool debit = pic.has('X');
   const bool negative = n.value < 0;
   // With parentheses or DB the sign is shown by those, not by a minus.
@@ -178,7 +181,8 @@ std::string transform_number(const Number& n, const Picture& pic) {
   if (paren) {
     if (negative) {
       if (out.empty() || out[0] != ' ') return std::string(out.size() + 1, '*');
-      out[0] = '(';
+      const std::size_t open = paren_at_digits ? std::min(out.find_first_not_of(' '), out.size()) - 1 : 0;
+      out[open] = '(';
       out += ')';
     } else {
       out += ' ';

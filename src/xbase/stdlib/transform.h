@@ -4,7 +4,8 @@
 // blank; letters in either case) and a template. Functions:
 //   !  upper case          R  template literals inserted (texts)
 //   Z  zero as blanks      E  European: point and comma swapped (dates dd/mm/yy)
-//   B  left-justified      (  negatives in parentheses
+//   B  left-justified      (  negatives in parentheses, "(" in the first place
+//   )  negatives in parentheses, "(" right before the digits
 //   X  " DB" after negatives, C  " CR" after positives
 //   D  date in the SET DATE format
 //   S<n>  the result cut to n characters

@@ -191,7 +191,7 @@ bool WorkAreas::use(const UseSpec& spec) {
         File file(fs, fd, path, writable && fd >= 0 && !(mode.readonly && mode.shared));
         const int locked = hold_share_mode(file, !mode.shared);
         if (locked == 0) {
-          dbf = std::make_unique<Dbf>(std::move(file), !mode.shared || mode.readonly, !mode.shared);
+          dbf = std::make_unique<Dbf>(std::move(file), !mode.shared);
         } else {
           err = EAGAIN;  // another station's open excludes ours
         }

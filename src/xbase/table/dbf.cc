@@ -9,6 +9,7 @@
 #include "xbase/runtime.h"
 #include "xbase/table/dbt.h"
 #include "xbase/table/errors.h"
+#include "xbase/table/locks.h"
 
 namespace xb::table {
 
@@ -17,13 +18,24 @@ namespace {
 constexpr std::size_t kBlockBytes = 256 * 1024;
 
 std::int64_t record_offset(const dbf::Header& h, std::uint32_t recno) {
-  return static_cast<std::int64_t>(h.header_length) + static_cast<std::int64_t>(recno - 1) * h.record_length;
+  return static_cast<std::int64_t>(h.header_length) + (static_cast<std::int64_t>(recno) - 1) * h.record_length;
+}
+
+int day_number(Date d) {
+  int y = 0, m = 0, day = 0;
+  d.ymd(y, m, day);
+  return y * 10000 + m * 100 + day;
+}
+
+// Notes a date written into the header; returns its day number.
+int note_date(dbf::Header& h, Date d) {
+  d.ymd(h.year, h.month, h.day);
+  return day_number(d);
 }
 
 }  // namespace
 
-Dbf::Dbf(File file, bool may_cache, bool exclusive)
-    : file_(std::move(file)), may_cache_(may_cache), exclusive_(exclusive) {
+Dbf::Dbf(File file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {
   // The header is at most 32 + 32 x fields + 2 bytes and its length is a
   // 16-bit number. The size is taken after the read: another station may be
   // appending, and a count read later than the size could pass it.
@@ -53,13 +65,21 @@ int Dbf::field_index(std::string_view name) const {
   return -1;
 }
 
+bool Dbf::holds(std::uint64_t records, std::int64_t size) const {
+  return static_cast<std::uint64_t>(header_.header_length) + records * static_cast<std::uint64_t>(header_.record_length) <=
+         static_cast<std::uint64_t>(size);
+}
+
 std::uint32_t Dbf::refresh_count() {
   for (int attempt = 0;; ++attempt) {
     std::uint8_t b[4];
-    file_.read_exact(b, 4, 4);
+    {
+      const TransferGuard guard(file_, !exclusive_, false, 0);
+      file_.read_exact(b, 4, 4);
+    }
     const std::uint32_t n = dbf::get32(b);
     if (n == header_.records) return n;
-    if (record_offset(header_, n + 1) <= file_.size()) {
+    if (holds(n, file_.size())) {
       header_.records = n;
       block_count_ = 0;
       return n;
@@ -71,6 +91,7 @@ std::uint32_t Dbf::refresh_count() {
 }
 
 void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
+  // Exclusive opens only: nobody else writes.
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   block_.resize(rl * count);
   const std::size_t got = file_.read_at(block_.data(), rl * count, record_offset(header_, first));
@@ -81,7 +102,7 @@ void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
 
 const char* Dbf::view(std::uint32_t recno) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
-  if (may_cache_) {
+  if (exclusive_) {
     const std::uint32_t previous = last_read_;
     last_read_ = recno;
     if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_) {
@@ -100,36 +121,72 @@ const char* Dbf::view(std::uint32_t recno) {
   }
   last_read_ = recno;
   single_.resize(rl);
-  file_.read_exact(single_.data(), rl, record_offset(header_, recno));
+  read(recno, single_.data());
   return single_.data();
 }
 
 void Dbf::read(std::uint32_t recno, char* out) {
+  const TransferGuard guard(file_, !exclusive_, false, recno);
   file_.read_exact(out, static_cast<std::size_t>(header_.record_length), record_offset(header_, recno));
 }
 
 void Dbf::write(std::uint32_t recno, const char* record) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
-  file_.write_at(record, rl, record_offset(header_, recno));
+  {
+    const TransferGuard guard(file_, !exclusive_, true, recno);
+    file_.write_at(record, rl, record_offset(header_, recno));
+  }
   if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_) {
     std::memcpy(block_.data() + (recno - block_first_) * rl, record, rl);
   }
+  touch_date();
 }
 
 std::uint32_t Dbf::append(const char* record) {
+  if (header_.records == 0xFFFFFFFFu) corrupt(file_.path(), "record count at its largest value");
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   const std::uint32_t recno = header_.records + 1;
+  const std::int64_t at = record_offset(header_, recno);
   std::vector<char> bytes(rl + 1);
   std::memcpy(bytes.data(), record, rl);
   bytes[rl] = static_cast<char>(dbf::kEndOfFile);
-  file_.write_at(bytes.data(), bytes.size(), record_offset(header_, recno));
-  header_.records = recno;
-  if (exclusive_) {
-    header_behind_ = true;
-  } else {
-    write_header();
+  // No reader looks at the record before the count takes it in, so only the
+  // count is guarded; it is held across both writes, so that nothing comes
+  // between them and the time a process killed there leaves a whole record
+  // past the count (which the next append writes over) is as short as it
+  // can be.
+  const TransferGuard guard(file_, !exclusive_, true, 0);
+  const int err = file_.try_write_at(bytes.data(), bytes.size(), at);
+  if (err) {
+    // Part of the record may be there (a full disk): cut it off again, so
+    // no reader counts it. The end mark goes back into space the file
+    // already had.
+    const char eof = static_cast<char>(dbf::kEndOfFile);
+    if (file_.try_write_at(&eof, 1, at) == 0) file_.fs().truncate(file_.fd(), at + 1);
+    io_failure(true, file_.path(), err);
   }
+  // The count only after the whole record: a reader never counts a record
+  // still being written, and a process killed in between leaves the table
+  // as it was.
+  header_.records = recno;
+  put_header();
   return recno;
+}
+
+void Dbf::undo_append(std::uint32_t recno) {
+  if (recno == 0 || recno != header_.records) return;
+  header_.records = recno - 1;
+  block_count_ = 0;
+  last_read_ = 0;
+  const std::int64_t at = record_offset(header_, recno);
+  std::uint8_t b[8];
+  dbf::put_count_and_date(b, header_.version, rt().clock().today(), header_.records);
+  {
+    const TransferGuard guard(file_, !exclusive_, true, 0);
+    if (file_.try_write_at(b, sizeof b, 0) != 0) return;
+  }
+  const char eof = static_cast<char>(dbf::kEndOfFile);
+  if (file_.try_write_at(&eof, 1, at) == 0) file_.fs().truncate(file_.fd(), at + 1);
 }
 
 void Dbf::truncate_records(std::uint32_t count) {
@@ -144,10 +201,27 @@ void Dbf::truncate_records(std::uint32_t count) {
 }
 
 void Dbf::write_header() {
-  header_behind_ = false;
+  const TransferGuard guard(file_, !exclusive_, true, 0);
+  put_header();
+}
+
+void Dbf::put_header() {
+  const Date today = rt().clock().today();
   std::uint8_t b[8];
-  dbf::put_count_and_date(b, header_.version, rt().clock().today(), header_.records);
+  dbf::put_count_and_date(b, header_.version, today, header_.records);
   file_.write_at(b, sizeof b, 0);
+  date_written_ = note_date(header_, today);
+}
+
+void Dbf::touch_date() {
+  // Only the three date bytes: the count beside them may be another
+  // station's to write.
+  const Date today = rt().clock().today();
+  if (day_number(today) == date_written_) return;
+  std::uint8_t b[8];
+  dbf::put_count_and_date(b, header_.version, today, header_.records);
+  file_.write_at(b + 1, 3, 1);
+  date_written_ = note_date(header_, today);
 }
 
 int open_file(FileSystem& fs, const std::string& path, bool writable) {

@@ -1,16 +1,23 @@
 // One open DBF table file: its structure, record count and record I/O.
 //
 // The object owns the descriptor (closing it drops exactly this open's
-// locks). Reads go straight to the file unless `may_cache` was given
-// (exclusive and read-only opens, where nobody else writes): then
-// consecutive records are read in blocks of about 64 KB, so sequential scans
-// cost few system calls, and the record count is trusted. In shared mode the
-// caller re-reads the count (refresh_count) at the points where another
-// station may have appended.
+// locks). Exclusive opens (nobody else has the table open) read consecutive
+// records in blocks of about 64 KB, so sequential scans cost few system
+// calls, and trust the record count. Shared opens (also read-only ones) read
+// every record from the file under its transfer guard (locks.h), so another
+// station's write is seen whole or not at all; the caller re-reads the count
+// (refresh_count) where another station may have appended.
+//
+// Write order, so that a process killed between any two writes leaves the
+// table as it was or with the change whole: a record in one write; an
+// appended record before the count that takes it in (also in exclusive
+// use); the header's date of last update with every changed record. A
+// failed append (a full disk) cuts the file back to what it was.
 //
 // Damaged files (header lying about its length or record count, cut short,
 // zero length, unknown version) are reported through the error block naming
-// the file; nothing here reads past the end or trusts a length it read.
+// the file; nothing here reads past the end or trusts a length it read, and
+// offsets are computed in 64 bits.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +33,10 @@ namespace xb::table {
 class Dbf {
  public:
   // Reads and checks the header of an open file. `exclusive`: no other
-  // station has the table open, so appends write the header once, at
-  // finish_header(), and a count past the end of the file is damage at once
-  // (in shared use it may be a header being written: it is read again).
-  Dbf(File file, bool may_cache, bool exclusive = false);
+  // station has the table open, so records are cached and a count past the
+  // end of the file is damage at once (in shared use it may be a header
+  // being written: it is read again).
+  Dbf(File file, bool exclusive);
   Dbf(const Dbf&) = delete;
   Dbf& operator=(const Dbf&) = delete;
 
@@ -54,30 +61,36 @@ class Dbf {
   // view(); served from the block of consecutive records when caching.
   const char* view(std::uint32_t recno);
   void write(std::uint32_t recno, const char* record);
-  // Writes `record` after the last record, with the end-of-file mark, and
+  // Writes `record` after the last record, with the end-of-file mark, then
   // the new count and today's date into the header. Shared callers hold the
   // header lock and have refreshed the count. Returns the new record number.
+  // When the record cannot be written the file is cut back and the failure
+  // raised.
   std::uint32_t append(const char* record);
+  // Takes back the last append (the caller still holds the header lock):
+  // the count first, then the file is cut. Raises nothing.
+  void undo_append(std::uint32_t recno);
   // Keeps the first `count` records and cuts the file after them.
   void truncate_records(std::uint32_t count);
   // Writes the count and today's date into the header.
   void write_header();
-  // Writes the header when appends left it behind (exclusive opens).
-  void finish_header() {
-    if (header_behind_) write_header();
-  }
   void sync() { file_.sync(); }
   // Forgets cached records (another station may have written them).
   void drop_cache() { block_count_ = 0; }
 
  private:
   void load_block(std::uint32_t first, std::uint32_t count);
+  // Writes the count and today's date (the caller holds the count's guard).
+  void put_header();
+  // The header's date of last update made today's, once a day.
+  void touch_date();
+  // Whether a file of `size` bytes holds `records` whole records.
+  bool holds(std::uint64_t records, std::int64_t size) const;
 
   File file_;
   dbf::Header header_;
-  bool may_cache_;
   bool exclusive_;
-  bool header_behind_ = false;
+  int date_written_ = 0;  // the day (yyyymmdd) last written into the header
   std::vector<char> block_;
   std::vector<char> single_;  // view() of a record outside the block
   std::uint32_t block_first_ = 0;

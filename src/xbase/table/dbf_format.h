@@ -37,6 +37,11 @@ inline constexpr std::int64_t kLockBase = 1000000000;
 inline constexpr std::int64_t kFileLockLength = 1000000000;
 // The byte whose read/write lock tells shared/exclusive opens apart.
 inline constexpr std::int64_t kShareModeByte = 0x7FFFFFFF;
+// Transfer guards, past every offset of the classic scheme (so they never
+// meet another program's locks): byte kTransferBase + r is held for the
+// length of one read (read lock) or write (write lock) of record r, byte
+// kTransferBase itself for the header's record count.
+inline constexpr std::int64_t kTransferBase = 0x100000000LL;
 
 inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t get32(const std::uint8_t* p) {

@@ -15,10 +15,23 @@ Dbt::Dbt(File file) : file_(std::move(file)) {
   if (file_.size() < dbt::kBlockSize) corrupt(file_.path(), "memo file shorter than its header");
 }
 
-std::uint32_t Dbt::next_free() const {
+namespace {
+
+// How far past the end of the file the header's next free block may point
+// (a writer of another program may reserve a little ahead); beyond this the
+// header is damaged.
+constexpr std::uint64_t kSlackBlocks = 2048;
+
+}  // namespace
+
+std::uint64_t Dbt::next_free(std::int64_t size) const {
   std::uint8_t b[4];
   file_.read_exact(b, 4, dbt::kNextFreeOffset);
-  return dbf::get32(b);
+  const std::uint64_t next = dbf::get32(b);
+  const std::uint64_t end_block = (static_cast<std::uint64_t>(size) + dbt::kBlockSize - 1) / dbt::kBlockSize;
+  if (next > end_block + kSlackBlocks)
+    corrupt(file_.path(), "next free memo block " + std::to_string(next) + " past the end of the file");
+  return std::max<std::uint64_t>({next, end_block, 1});
 }
 
 std::uint64_t Dbt::length_at(std::uint32_t block) const {
@@ -45,30 +58,28 @@ std::string Dbt::read(std::uint32_t block) const {
   return text;
 }
 
-std::uint32_t Dbt::write(std::uint32_t old_block, std::string_view text) {
+std::uint32_t Dbt::write(std::string_view text) {
   if (text.empty()) return 0;
   const std::int64_t size = file_.size();
-  const std::uint32_t end_block = static_cast<std::uint32_t>((size + dbt::kBlockSize - 1) / dbt::kBlockSize);
-  const std::uint32_t next = std::max(next_free(), std::max<std::uint32_t>(end_block, 1));
-  const std::uint32_t need = dbt::blocks_for(text.size());
-  std::uint32_t at = next;
-  if (old_block && static_cast<std::int64_t>(old_block) * dbt::kBlockSize < size) {
-    const std::uint32_t had = dbt::blocks_for(length_at(old_block));
-    if (need <= had || old_block + had >= next) at = old_block;
-  }
+  const std::uint64_t at = next_free(size);
+  const std::uint64_t need = dbt::blocks_for(text.size());
+  const std::uint64_t after = at + need;
+  if (after > 0xFFFFFFFFu) corrupt(file_.path(), "memo file past its largest block number");
+  // The text, its terminator and padding to whole blocks, as other writers
+  // leave a memo that ends the file.
   std::string bytes(text);
   bytes += dbt::kTerminator;
   bytes += dbt::kTerminator;
-  // Pad a memo that ends the file to whole blocks, as other writers do.
-  const std::uint32_t after = at + need;
-  if (after >= next) bytes.resize(static_cast<std::size_t>(need) * dbt::kBlockSize, '\0');
-  file_.write_at(bytes.data(), bytes.size(), static_cast<std::int64_t>(at) * dbt::kBlockSize);
-  if (after > next) {
-    std::uint8_t b[4];
-    dbf::put32(b, after);
-    file_.write_at(b, 4, dbt::kNextFreeOffset);
+  bytes.resize(static_cast<std::size_t>(need) * dbt::kBlockSize, '\0');
+  const std::int64_t offset = static_cast<std::int64_t>(at) * dbt::kBlockSize;
+  if (const int err = file_.try_write_at(bytes.data(), bytes.size(), offset)) {
+    file_.fs().truncate(file_.fd(), size);
+    io_failure(true, file_.path(), err);
   }
-  return at;
+  std::uint8_t b[4];
+  dbf::put32(b, static_cast<std::uint32_t>(after));
+  file_.write_at(b, 4, dbt::kNextFreeOffset);
+  return static_cast<std::uint32_t>(at);
 }
 
 bool create_memo_file(const std::string& path) {

@@ -1,15 +1,21 @@
 // One open DBT memo file: reads a memo by its first block, writes a memo
 // text and gives the block it went to.
 //
-// A rewritten memo goes back into its own blocks when it fits there, or when
-// it is the last memo of the file (it then grows in place); otherwise it is
-// written at the end and the old blocks are abandoned. New blocks are taken
-// at max(header's next free block, end of file), so a stale header never
-// makes a writer overwrite a live memo. Shared writers serialise allocation
-// by holding the table's header lock around write().
+// A memo is never written over a live one: every text goes to fresh blocks
+// at the end, before the record that points to it is written, and the old
+// blocks are abandoned (as other writers of this format do). A reader, or a
+// process killed at any moment, thus sees the record's old memo or its new
+// one, whole. New blocks are taken at max(header's next free block, end of
+// file), so a stale header never makes a writer overwrite a live memo; the
+// header follows the text. Shared writers serialise allocation by holding
+// the table's header lock around write().
 //
-// A block number past the end of the file is reported as damage, naming the
-// file; a memo without terminator ends at the end of the file.
+// Header and block numbers are checked before any arithmetic (done in 64
+// bits): a next free block far past the end of the file, or a memo that
+// would pass the largest block number, is reported as damage naming the
+// file, as is a block number past the end of the file; a memo without
+// terminator ends at the end of the file. A failed write (a full disk) cuts
+// the file back to its old length.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +36,16 @@ class Dbt {
   const std::string& path() const { return file_.path(); }
   // The memo at `block` (0: none, the empty text).
   std::string read(std::uint32_t block) const;
-  // Writes `text` in place of the memo at `old_block` (0: none) and returns
-  // its block, 0 for the empty text.
-  std::uint32_t write(std::uint32_t old_block, std::string_view text);
+  // Writes `text` to fresh blocks and returns the first, 0 for the empty
+  // text.
+  std::uint32_t write(std::string_view text);
   void sync() { file_.sync(); }
 
  private:
   // Length of the memo at `block` (up to its terminator or the file's end).
   std::uint64_t length_at(std::uint32_t block) const;
-  std::uint32_t next_free() const;
+  // Where the next memo goes, checked against the file's end.
+  std::uint64_t next_free(std::int64_t size) const;
 
   File file_;
 };

@@ -39,10 +39,14 @@ void File::read_exact(void* buf, std::size_t n, std::int64_t offset) const {
   if (read_at(buf, n, offset) != n) corrupt(path_, "file cut short");
 }
 
-void File::write_at(const void* buf, std::size_t n, std::int64_t offset) const {
+int File::try_write_at(const void* buf, std::size_t n, std::int64_t offset) const {
   const long r = fs_->pwrite(fd_, buf, n, offset);
-  if (r < 0) io_failure(true, path_, static_cast<int>(-r));
-  if (static_cast<std::size_t>(r) != n) io_failure(true, path_, ENOSPC);
+  if (r < 0) return static_cast<int>(-r);
+  return static_cast<std::size_t>(r) == n ? 0 : ENOSPC;
+}
+
+void File::write_at(const void* buf, std::size_t n, std::int64_t offset) const {
+  if (const int err = try_write_at(buf, n, offset)) io_failure(true, path_, err);
 }
 
 std::int64_t File::size() const {

@@ -36,6 +36,9 @@ class File {
   // Reads exactly n bytes or reports the file as damaged (cut short).
   void read_exact(void* buf, std::size_t n, std::int64_t offset) const;
   void write_at(const void* buf, std::size_t n, std::int64_t offset) const;
+  // Writes n bytes without raising: 0, or the errno of a failure (ENOSPC for
+  // a short write). Part of the bytes may have reached the file then.
+  int try_write_at(const void* buf, std::size_t n, std::int64_t offset) const;
   std::int64_t size() const;
   void truncate(std::int64_t size) const;
   void sync() const;

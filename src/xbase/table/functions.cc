@@ -9,6 +9,7 @@
 #include "xbase/names.h"
 #include "xbase/record_view.h"
 #include "xbase/runtime.h"
+#include "xbase/stdlib/numbers.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/errors.h"
 #include "xbase/table/transfer.h"
@@ -110,7 +111,8 @@ void register_positioning(Registry& r) {
   r.add("FOUND", [](Args&) -> Value { return Value(in_use() && in_use()->found()); }, Purity::Pure);
   r.add("EOF", [](Args&) -> Value { return Value(in_use() && in_use()->eof()); }, Purity::Pure);
   r.add("BOF", [](Args&) -> Value { return Value(in_use() && in_use()->bof()); }, Purity::Pure);
-  r.add("RECNO", [](Args&) -> Value { return Value(in_use() ? in_use()->recno() : 0u); }, Purity::Pure);
+  // RECNO() is shown 7 wide, as the classic runtime shows it.
+  r.add("RECNO", [](Args&) -> Value { return sized_whole(in_use() ? in_use()->recno() : 0u, 7); }, Purity::Pure);
   r.add("LASTREC", [](Args&) -> Value { return Value(in_use() ? in_use()->lastrec() : 0u); }, Purity::Pure);
   r.add("RECCOUNT", [](Args&) -> Value { return Value(in_use() ? in_use()->lastrec() : 0u); }, Purity::Pure);
   r.add("DELETED", [](Args&) -> Value { return Value(in_use() && !in_use()->eof() && in_use()->deleted()); },

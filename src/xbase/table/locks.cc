@@ -2,12 +2,32 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include "xbase/table/dbf_format.h"
 
 namespace xb::table {
 
 int hold_share_mode(const File& file, bool exclusive) {
   return file.lock(F_OFD_SETLK, exclusive ? F_WRLCK : F_RDLCK, dbf::kShareModeByte, 1);
+}
+
+TransferGuard::TransferGuard(const File& file, bool active, bool write, std::uint32_t first, std::uint32_t count) {
+  if (!active || count == 0) return;
+  const std::int64_t start = dbf::kTransferBase + first;
+  for (;;) {
+    const int r = file.lock(F_OFD_SETLKW, write ? F_WRLCK : F_RDLCK, start, count);
+    if (r == 0) break;
+    // Interrupted: wait again. A file system without locks: go on unguarded.
+    if (r != -EINTR) return;
+  }
+  file_ = &file;
+  start_ = start;
+  length_ = count;
+}
+
+TransferGuard::~TransferGuard() {
+  if (file_) file_->lock(F_OFD_SETLK, F_UNLCK, start_, length_);
 }
 
 short TableLocks::kind() const { return file_->writable() ? F_WRLCK : F_RDLCK; }

@@ -6,6 +6,8 @@
 //   file       1 000 000 000 bytes from 1 000 000 000
 //   share mode byte 0x7FFFFFFF: read lock = open shared, write lock = open
 //              exclusive (held for the life of the open)
+//   transfer   byte 2^32 + r, held only while record r is read or written
+//              (TransferGuard; 2^32 itself for the header's count)
 // A table opened read-only can only place read locks; they still keep
 // writers of other stations out.
 //
@@ -26,6 +28,24 @@ namespace xb::table {
 // Places the share-mode lock; 0 or -errno (EAGAIN/EACCES: another open
 // conflicts).
 int hold_share_mode(const File& file, bool exclusive);
+
+// Holds the transfer guard of records first..first+count-1 (0: the header)
+// for one read or write in shared use, so a reader never sees a record half
+// written by another station: a read lock around a read, a write lock around
+// a write. Waits for the other side, which holds it for one pread or pwrite
+// only. Does nothing when `active` is false (exclusive opens).
+class TransferGuard {
+ public:
+  TransferGuard(const File& file, bool active, bool write, std::uint32_t first, std::uint32_t count = 1);
+  ~TransferGuard();
+  TransferGuard(const TransferGuard&) = delete;
+  TransferGuard& operator=(const TransferGuard&) = delete;
+
+ private:
+  const File* file_ = nullptr;
+  std::int64_t start_ = 0;
+  std::int64_t length_ = 0;
+};
 
 class TableLocks {
  public:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "xbase/table/dbf_format.h"
 #include "xbase/table/errors.h"
@@ -32,16 +33,27 @@ Ntx::Ntx(File file, bool shared) : file_(std::move(file)), shared_(shared) {
   if (!problem.empty()) corrupt(file_.path(), problem);
 }
 
+Ntx::~Ntx() {
+  if (spare_.empty() || !file_.writable()) return;
+  try {
+    Access a(*this, true);
+    give_back_spare();
+  } catch (...) {
+    // Closing: pages not given back stay unused, nothing worse.
+  }
+}
+
 // ---- Access ------------------------------------------------------------------
 
-Ntx::Access::Access(Ntx& ntx, bool write) : ntx_(ntx), outer_(ntx.depth_ == 0) {
+Ntx::Access::Access(Ntx& ntx, bool write)
+    : ntx_(ntx), outer_(ntx.depth_ == 0), exceptions_(std::uncaught_exceptions()) {
   if (outer_) ntx_.begin(write);
   ++ntx_.depth_;
 }
 
-Ntx::Access::~Access() {
+Ntx::Access::~Access() noexcept(false) {
   --ntx_.depth_;
-  if (outer_) ntx_.end();
+  if (outer_) ntx_.end(std::uncaught_exceptions() == exceptions_);
 }
 
 void Ntx::begin(bool write) {
@@ -58,25 +70,40 @@ void Ntx::begin(bool write) {
       Error e = table_error(ErrorCode::Lock, sub::kLock, file_.path(), "Lock failure", -r);
       if (!raise_retry(e)) raise_fatal(std::move(e));
     }
-    check_header();
+    try {
+      check_header();
+    } catch (...) {
+      file_.lock(F_OFD_SETLK, F_UNLCK, ntx::kLockOffset, 1);
+      throw;
+    }
   }
+  root_before_ = header_.root;
+  next_new_ = 0xFFFFFC00u;
 }
 
-void Ntx::end() {
-  // Runs from a destructor: a failure to write the header was already
-  // reported by the operation that changed the tree, so keep quiet here.
-  if (changed_) {
-    ++header_.counter;
-    std::uint8_t b[12];
-    put16(b, header_.signature | (header_.for_expr.empty() ? 0 : ntx::kConditionalBit));
-    put16(b + 2, header_.counter);
-    put32(b + 4, header_.root);
-    put32(b + 8, header_.free);
-    file_.fs().pwrite(file_.fd(), b, sizeof b, 0);
-    changed_ = false;
+void Ntx::end(bool keep) {
+  struct Release {
+    Ntx& n;
+    ~Release() {
+      n.writing_ = false;
+      n.changed_ = false;
+      if (n.shared_) n.file_.lock(F_OFD_SETLK, F_UNLCK, ntx::kLockOffset, 1);
+    }
+  } release{*this};
+  if (!keep) {
+    abandon();
+    return;
   }
-  if (shared_) file_.lock(F_OFD_SETLK, F_UNLCK, ntx::kLockOffset, 1);
-  writing_ = false;
+  commit();
+}
+
+void Ntx::write_header() {
+  std::uint8_t b[12];
+  put16(b, header_.signature | (header_.for_expr.empty() ? 0 : ntx::kConditionalBit));
+  put16(b + 2, header_.counter);
+  put32(b + 4, header_.root);
+  put32(b + 8, header_.free);
+  file_.write_at(b, sizeof b, 0);
 }
 
 void Ntx::check_header() {
@@ -100,6 +127,10 @@ void Ntx::check_header() {
 // ---- Pages -------------------------------------------------------------------
 
 const std::uint8_t* Ntx::page(std::uint32_t offset) {
+  if (!pending_.empty()) {
+    auto mine = pending_.find(offset);
+    if (mine != pending_.end()) return mine->second->data();
+  }
   auto it = cache_.find(offset);
   if (it != cache_.end()) return it->second->data();
   if (offset == 0 || offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
@@ -387,6 +418,14 @@ bool Ntx::contains_key(std::string_view key) {
   return seek(c, k) && c.key == k;
 }
 
+std::vector<std::string> Ntx::root_keys() {
+  Access a(*this, false);
+  const std::uint8_t* p = page(header_.root);
+  std::vector<std::string> out;
+  for (int i = 0; i < count(p); ++i) out.emplace_back(item_key(p, i), static_cast<std::size_t>(header_.key_size));
+  return out;
+}
+
 // ---- Changing the tree -----------------------------------------------------------
 
 Ntx::Node Ntx::load(std::uint32_t offset) {
@@ -421,42 +460,174 @@ void Ntx::encode(const Node& n, std::uint8_t* out) const {
 }
 
 void Ntx::store(const Node& n) {
-  auto p = std::make_unique<Page>();
+  auto& p = pending_[n.offset];
+  if (!p) p = std::make_unique<Page>();
   encode(n, p->data());
-  file_.write_at(p->data(), ntx::kPageSize, n.offset);
-  if (static_cast<std::int64_t>(n.offset) + ntx::kPageSize > size_) size_ = static_cast<std::int64_t>(n.offset) + ntx::kPageSize;
-  cache_[n.offset] = std::move(p);
-  changed_ = true;
-  ++stamp_;
+}
+
+void Ntx::touch_path(const std::vector<std::pair<std::uint32_t, int>>& path) {
+  for (const auto& step : path) {
+    if (pending_.count(step.first)) continue;
+    auto copy = std::make_unique<Page>();
+    std::memcpy(copy->data(), page(step.first), ntx::kPageSize);
+    pending_.emplace(step.first, std::move(copy));
+  }
 }
 
 std::uint32_t Ntx::allocate() {
-  changed_ = true;
-  if (header_.free) {
-    const std::uint32_t offset = header_.free;
-    if (offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
-      corrupt(file_.path(), "free page outside the file");
-    std::uint8_t b[4];
-    file_.read_exact(b, 4, offset);
-    const std::uint32_t next = get32(b);
-    if (next == offset || next % ntx::kPageSize || static_cast<std::int64_t>(next) >= size_)
-      corrupt(file_.path(), "bad free page list");
-    header_.free = next;
-    cache_.erase(offset);
-    return offset;
-  }
-  const std::uint32_t offset = static_cast<std::uint32_t>(size_);
-  size_ += ntx::kPageSize;
-  return offset;
+  // A new page has a number above any real offset until the update is
+  // written.
+  const std::uint32_t id = next_new_;
+  next_new_ -= ntx::kPageSize;
+  if (!is_new(next_new_)) corrupt(file_.path(), "too many pages changed at once");
+  return id;
 }
 
 void Ntx::release(std::uint32_t offset) {
-  Page p{};
-  put32(p.data(), header_.free);
-  file_.write_at(p.data(), ntx::kPageSize, offset);
-  cache_.erase(offset);
-  header_.free = offset;
-  changed_ = true;
+  pending_.erase(offset);
+  if (!is_new(offset)) released_.push_back(offset);
+}
+
+void Ntx::abandon() {
+  if (pending_.empty() && released_.empty()) return;
+  pending_.clear();
+  released_.clear();
+  header_.root = root_before_;
+  drop_cache();
+  ++stamp_;
+}
+
+void Ntx::commit() {
+  if (pending_.empty()) {
+    released_.clear();
+    if (changed_) {
+      ++header_.counter;
+      write_header();
+    }
+    return;
+  }
+  std::vector<std::uint32_t> ids;
+  ids.reserve(pending_.size());
+  for (const auto& [id, p] : pending_) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  const std::int64_t size_before = size_;
+  const std::uint32_t free_before = header_.free;
+  const std::uint16_t counter_before = header_.counter;
+  // The header keeps the old root until the switch.
+  std::uint32_t new_root = header_.root;
+  header_.root = root_before_;
+  bool reserved = false;
+  std::size_t from_spare = 0;
+  std::vector<std::uint32_t> spots;
+  std::unordered_map<std::uint32_t, std::uint32_t> moved;
+  try {
+    // This open's spare pages first, then the free list (the header gives
+    // those up before they are written over, so a stop in between only
+    // loses them), then the end of the file.
+    while (spots.size() < ids.size() && !spare_.empty()) {
+      spots.push_back(spare_.back());
+      spare_.pop_back();
+    }
+    from_spare = spots.size();
+    while (spots.size() < ids.size() && header_.free) {
+      const std::uint32_t offset = header_.free;
+      if (offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
+        corrupt(file_.path(), "free page outside the file");
+      std::uint8_t b[4];
+      file_.read_exact(b, 4, offset);
+      const std::uint32_t next = get32(b);
+      if (next == offset || next % ntx::kPageSize || static_cast<std::int64_t>(next) >= size_ ||
+          std::find(spots.begin(), spots.end(), next) != spots.end())
+        corrupt(file_.path(), "bad free page list");
+      spots.push_back(offset);
+      header_.free = next;
+    }
+    if (spots.size() > from_spare) {
+      write_header();
+      reserved = true;
+    }
+    std::int64_t end = size_;
+    const std::size_t from_free = spots.size();
+    while (spots.size() < ids.size()) {
+      if (end + ntx::kPageSize >= kNewPages) corrupt(file_.path(), "index file too large");
+      spots.push_back(static_cast<std::uint32_t>(end));
+      end += ntx::kPageSize;
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) moved[ids[i]] = spots[i];
+    // Children that moved are pointed at their new places.
+    for (const auto& [id, p] : pending_) {
+      std::uint8_t* d = p->data();
+      const int n = count(d);
+      for (int i = 0; i <= n; ++i) {
+        std::uint8_t* slot = d + get16(d + 2 + 2 * i);
+        auto to = moved.find(get32(slot));
+        if (to != moved.end()) put32(slot, to->second);
+      }
+    }
+    for (std::size_t i = 0; i < from_free; ++i) file_.write_at(pending_[ids[i]]->data(), ntx::kPageSize, spots[i]);
+    if (from_free < ids.size()) {
+      // The pages past the end go in one write.
+      std::vector<std::uint8_t> tail((ids.size() - from_free) * ntx::kPageSize);
+      for (std::size_t i = from_free; i < ids.size(); ++i)
+        std::memcpy(tail.data() + (i - from_free) * ntx::kPageSize, pending_[ids[i]]->data(), ntx::kPageSize);
+      file_.write_at(tail.data(), tail.size(), size_);
+      size_ = end;
+    }
+    auto root = moved.find(new_root);
+    header_.root = root != moved.end() ? root->second : new_root;
+    ++header_.counter;
+    write_header();  // the switch
+  } catch (...) {
+    // Nothing of the live tree was touched: forget the update, and cut off
+    // what was written past the old end (a partial page would make the
+    // file unreadable).
+    if (file_.fs().size(file_.fd()) > size_before) file_.fs().truncate(file_.fd(), size_before);
+    size_ = size_before;
+    header_.counter = counter_before;
+    if (!reserved) header_.free = free_before;
+    // Pages taken and not on the file's free list stay this open's spares.
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+      if (spots[i] < size_before && (i < from_spare || reserved)) spare_.push_back(spots[i]);
+    }
+    abandon();
+    throw;
+  }
+  // The replaced pages are free from now on.
+  for (std::uint32_t id : ids) {
+    if (!is_new(id)) released_.push_back(id);
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    cache_.erase(ids[i]);
+    cache_[spots[i]] = std::move(pending_[ids[i]]);
+  }
+  pending_.clear();
+  ++stamp_;
+  for (std::uint32_t id : released_) cache_.erase(id);
+  spare_.insert(spare_.end(), released_.begin(), released_.end());
+  released_.clear();
+  // Another station may rebuild a shared index: spares are given back at
+  // once there.
+  if (shared_ || spare_.size() > 16) give_back_spare();
+}
+
+void Ntx::give_back_spare() {
+  // Runs inside a write scope: after a switch, or at the close.
+  if (spare_.empty()) return;
+  std::vector<std::uint32_t> freed;
+  freed.swap(spare_);
+  const std::uint32_t free_list = header_.free;
+  try {
+    Page p{};
+    for (std::size_t i = 0; i < freed.size(); ++i) {
+      put32(p.data(), i + 1 < freed.size() ? freed[i + 1] : free_list);
+      file_.write_at(p.data(), ntx::kPageSize, freed[i]);
+    }
+    header_.free = freed.front();
+    write_header();
+  } catch (const ErrorException&) {
+    // The update stands; only these pages stay out of use.
+    header_.free = free_list;
+  }
 }
 
 void Ntx::insert(std::string_view key_in, std::uint32_t recno) {
@@ -481,6 +652,7 @@ void Ntx::insert(std::string_view key_in, std::uint32_t recno) {
     if (!ch) break;
     pg = ch;
   }
+  touch_path(path);
   Item up{0, recno, key};
   std::uint32_t right_of_up = 0;
   for (std::size_t level = path.size(); level-- > 0;) {
@@ -526,6 +698,7 @@ bool Ntx::remove(std::string_view key_in, std::uint32_t recno) {
     if (!c.on || c.key != key) return false;
   }
   auto path = c.path;
+  touch_path(path);
   const auto [pg, pos] = path.back();
   Node n = load(pg);
   const std::size_t i = static_cast<std::size_t>(pos);
@@ -541,6 +714,7 @@ bool Ntx::remove(std::string_view key_in, std::uint32_t recno) {
       if (!ch) break;
       q = ch;
     }
+    touch_path(path);
     Node leaf = load(q);
     if (leaf.items.empty()) corrupt(file_.path(), "empty page inside the tree");
     n.items[i].key = leaf.items.back().key;
@@ -637,6 +811,7 @@ void Ntx::rebuild(std::uint64_t total, const std::function<bool(std::string&, st
   file_.truncate(ntx::kPageSize);
   size_ = ntx::kPageSize;
   header_.free = 0;
+  spare_.clear();
   const std::uint64_t max = static_cast<std::uint64_t>(header_.max_items);
   // Pages are numbered in the order they are made and written in batches.
   std::vector<std::uint8_t> buffer;

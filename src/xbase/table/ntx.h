@@ -1,7 +1,18 @@
-// One open NTX index: its B-tree, walked and updated in place.
+// One open NTX index: its B-tree, walked and updated copy-on-write.
 //
 // Keys are fixed-size byte strings compared with memcmp; equal keys are kept
 // in record-number order. The object owns its descriptor.
+//
+// Updates never touch a page of the live tree. Every change made inside one
+// outermost write Access (one insert, one remove, or several: a record's old
+// key out and its new key in) builds its pages in memory; when the scope ends
+// they are written to free pages or past the end of the file, and one write
+// of the header's root switches the tree from the old version to the new one.
+// Only then do the replaced pages join the free list, which later updates
+// take from before growing the file. A process killed at any moment leaves
+// the old tree or the new one (at worst a few pages that belong to neither);
+// a failed write (a full disk) leaves the old one. A scope left by an
+// exception writes nothing.
 //
 // Sharing: every operation runs inside an Access scope. In shared mode the
 // outermost scope takes the index lock (byte 1 000 000 000 of the file: a
@@ -35,6 +46,9 @@ namespace xb::table {
 class Ntx {
  public:
   Ntx(File file, bool shared);
+  // Puts the pages this open freed and kept for its next updates on the
+  // file's free list.
+  ~Ntx();
   Ntx(const Ntx&) = delete;
   Ntx& operator=(const Ntx&) = delete;
 
@@ -42,17 +56,21 @@ class Ntx {
   const ntx::Header& header() const { return header_; }
   int key_size() const { return header_.key_size; }
 
-  // A locked (shared mode) look at the index for the scope's lifetime.
+  // A locked (shared mode) look at the index for the scope's lifetime. The
+  // outermost write scope is one update: its changes reach the file together
+  // when it ends normally (a write failure is raised from the destructor),
+  // and are dropped when it ends by an exception.
   class Access {
    public:
     Access(Ntx& ntx, bool write);
-    ~Access();
+    ~Access() noexcept(false);
     Access(const Access&) = delete;
     Access& operator=(const Access&) = delete;
 
    private:
     Ntx& ntx_;
     bool outer_;
+    int exceptions_;
   };
 
   // A position in the index: the current entry and the pages leading to it.
@@ -80,6 +98,8 @@ class Ntx {
   bool seek_entry(Cursor& c, std::string_view key, std::uint32_t recno, bool& exact);
   // True when some entry has exactly this key.
   bool contains_key(std::string_view key);
+  // The keys on the root page: a cheap sample of what the index holds.
+  std::vector<std::string> root_keys();
 
   // Adds an entry (keys shorter than the key size are padded with blanks).
   // An entry already present is left alone.
@@ -109,7 +129,15 @@ class Ntx {
   using Page = std::array<std::uint8_t, ntx::kPageSize>;
 
   void begin(bool write);
-  void end();
+  void end(bool keep);
+  void write_header();
+  // Writes the update's pages and switches the root to them; abandon()
+  // forgets them.
+  void commit();
+  void abandon();
+  // Puts a copy of each page of the path from the root into the update, so
+  // that each one moves when its child does.
+  void touch_path(const std::vector<std::pair<std::uint32_t, int>>& path);
   void check_header();
   const std::uint8_t* page(std::uint32_t offset);
   void check_page(std::uint32_t offset, const std::uint8_t* p);
@@ -145,6 +173,22 @@ class Ntx {
   bool shared_;
   ntx::Header header_;
   std::int64_t size_ = 0;
+  // The update being built: new versions of pages (under the offset the
+  // tree knows them by, or a number above the file for a new page) and the
+  // pages it takes out of the tree.
+  std::unordered_map<std::uint32_t, std::unique_ptr<Page>> pending_;
+  std::vector<std::uint32_t> released_;
+  // Pages freed by this open's updates, taken first by its next ones: out
+  // of the tree and known to no one else, they need no write to be freed or
+  // taken. They join the file's free list when they grow many, when the
+  // index is closed (a process killed before leaves them unused), and at
+  // once in shared mode.
+  std::vector<std::uint32_t> spare_;
+  void give_back_spare();
+  std::uint32_t next_new_ = 0;
+  std::uint32_t root_before_ = 0;
+  bool is_new(std::uint32_t id) const { return id > kNewPages; }
+  static constexpr std::uint32_t kNewPages = 0xF0000000u;
   // Pages read, bounded: leaves go first (oldest first), the upper levels
   // that every seek passes through stay.
   std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;

@@ -70,11 +70,7 @@ void build_header(const Header& h, std::uint8_t* p) {
 std::string numeric_key(double v, int size, int decimals) {
   const bool negative = v < 0;
   std::string text = dbf::format_number(std::fabs(v), size, decimals);
-  if (text.empty()) {
-    // Wider than the key: the largest value of the width keeps the order.
-    text.assign(static_cast<std::size_t>(size), '9');
-    if (decimals > 0 && decimals < size) text[static_cast<std::size_t>(size - decimals - 1)] = '.';
-  }
+  if (text.empty()) return text;  // wider than the key
   for (char& c : text) {
     if (c == ' ') c = '0';
   }

@@ -83,7 +83,8 @@ inline int slot_table_end(int max_items) { return 2 + 2 * (max_items + 1); }
 
 // A numeric key: `size` characters with `decimals` decimals, zero-filled and
 // without sign ("0000123.45"); a negative value has each digit d replaced by
-// the character 92 - d, so that byte order is numeric order.
+// the character 92 - d, so that byte order is numeric order. Empty when the
+// value does not fit the size.
 std::string numeric_key(double v, int size, int decimals);
 // Reads a numeric key back (for diagnostics and tests).
 double numeric_key_value(const std::string& key);

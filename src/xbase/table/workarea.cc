@@ -9,6 +9,7 @@
 #include "xbase/table/areas.h"
 #include "xbase/table/dbt_format.h"
 #include "xbase/table/errors.h"
+#include "xbase/table/ntx_key.h"
 #include "xbase/table/sorter.h"
 
 namespace xb::table {
@@ -63,7 +64,6 @@ void WorkArea::close(bool quiet) {
     // error here must not escape (the program is already unwinding or ending).
     try {
       flush();
-      dbf_->finish_header();
     } catch (const ErrorException&) {
     } catch (const Break&) {
     } catch (const ProgramEnd&) {
@@ -71,7 +71,6 @@ void WorkArea::close(bool quiet) {
     }
   } else {
     flush();
-    dbf_->finish_header();
   }
   closed_ = true;
   locks_.unlock_all();
@@ -149,7 +148,8 @@ void WorkArea::put(int index, const Value& value) {
     const Value& v = value.deref();
     if (!v.is_string()) data_error(false, path(), f.name);
     if (!dbt_) corrupt(path(), "memo field without memo file");
-    const std::uint32_t old = dbf::decode_memo_block(f, buffer_.data());
+    // The text goes to fresh blocks now; the record points to them once it
+    // is written (flush), so until then every reader sees the old memo.
     std::uint32_t block = 0;
     if (mode_.shared) {
       // Memo blocks are handed out under the header lock.
@@ -163,9 +163,9 @@ void WorkArea::put(int index, const Value& value) {
         TableLocks& l;
         ~Unlock() { l.unlock_header(); }
       } unlock{locks_};
-      block = dbt_->write(old, v.str());
+      block = dbt_->write(v.str());
     } else {
-      block = dbt_->write(old, v.str());
+      block = dbt_->write(v.str());
     }
     dbf::encode(f, Value(block), buffer_.data());
   } else {
@@ -196,32 +196,51 @@ void WorkArea::recall() {
   dirty_ = true;
 }
 
+void WorkArea::add_new_keys_or_none(const std::vector<KeyChange>& changes, std::uint32_t recno) {
+  std::size_t done = 0;
+  try {
+    for (; done < changes.size(); ++done) add_new_keys({changes[done]}, recno);
+  } catch (...) {
+    // The index that failed is as it was (its update is one write); take
+    // the new entries out of the others again.
+    while (done-- > 0) {
+      const KeyChange& c = changes[done];
+      if (!c.new_in) continue;
+      try {
+        Ntx::Access a(*c.order->ntx, true);
+        c.order->ntx->remove(c.new_key, recno);
+      } catch (...) {
+        // Left for the index's own checks, which report it.
+      }
+    }
+    drop_positions();
+    throw;
+  }
+}
+
 void WorkArea::flush() {
   if (!dirty_ || closed_) return;
   dirty_ = false;
-  dbf_->write(recno_, buffer_.data());
-  bool moved = false;
-  for (auto& op : orders_) {
-    Order& o = *op;
-    if (o.ntx->header().partial()) continue;
-    current_ = original_.data();
-    const bool old_in = condition_of(o);
-    const std::string old_key = old_in ? key_of(o) : std::string();
+  // Every key first: one that cannot be evaluated or stored leaves the
+  // record as it was, written nowhere. Then the new index entries (so the
+  // record is always found under its key), the record in one write, and the
+  // old entries out. New entries that cannot be added (a full disk) leave
+  // the indexes and the record as they were.
+  std::vector<KeyChange> changes;
+  try {
+    changes = key_changes(original_.data(), buffer_.data());
+    add_new_keys_or_none(changes, recno_);
+  } catch (...) {
+    buffer_ = original_;
     current_ = buffer_.data();
-    const bool new_in = condition_of(o);
-    const std::string new_key = new_in ? key_of(o) : std::string();
-    if (old_in == new_in && old_key == new_key) continue;
-    Ntx::Access a(*o.ntx, true);
-    if (old_in) o.ntx->remove(old_key, recno_);
-    if (new_in && !(o.ntx->header().unique && o.ntx->contains_key(new_key))) o.ntx->insert(new_key, recno_);
-    moved = true;
+    throw;
   }
-  if (moved) drop_positions();
+  dbf_->write(recno_, buffer_.data());
+  remove_old_keys(changes, recno_);
 }
 
 void WorkArea::commit() {
   flush();
-  dbf_->finish_header();
   dbf_->sync();
   if (dbt_) dbt_->sync();
 }
@@ -229,26 +248,10 @@ void WorkArea::commit() {
 // ---- Keys ----------------------------------------------------------------------------
 
 std::string WorkArea::encode_key(const Order& o, const Value& value) const {
-  const Value& v = value.deref();
-  const ntx::Header& h = o.ntx->header();
-  const std::size_t size = static_cast<std::size_t>(h.key_size);
-  std::string k;
-  switch (v.type()) {
-    case Type::String: k = v.str(); break;
-    case Type::Number: return ntx::numeric_key(v.num(), h.key_size, h.decimals);
-    case Type::Date: k = dbf::date_text(v.date()); break;
-    case Type::Logical: k = v.logical() ? "T" : "F"; break;
-    default: break;
-  }
-  k.resize(size, ' ');
-  return k;
+  return index_key(o.ntx->header(), o.type, o.ntx->path(), value);
 }
 
-std::string WorkArea::search_key(const Order& o, const Value& value) const {
-  const Value& v = value.deref();
-  if (v.is_string()) return v.str().substr(0, static_cast<std::size_t>(o.ntx->key_size()));
-  return encode_key(o, v);
-}
+std::string WorkArea::search_key(const Order& o, const Value& value) const { return seek_key(o.ntx->header(), value); }
 
 std::string WorkArea::key_of(Order& o) {
   return encode_key(o, in_area([&] { return o.key->call({}); }));
@@ -310,7 +313,7 @@ bool WorkArea::order_step(Order& o, bool forward) {
   while (on) {
     load(check_recno(o, o.cursor.recno));
     o.positioned = true;
-    if (visible()) return true;
+    if (check_entry(o) && visible()) return true;
     on = forward ? o.ntx->next(o.cursor) : o.ntx->prev(o.cursor);
   }
   o.positioned = false;
@@ -346,7 +349,7 @@ void WorkArea::go_top() {
     while (on) {
       load(check_recno(*o, o->cursor.recno));
       o->positioned = true;
-      if (visible()) return;
+      if (check_entry(*o) && visible()) return;
       on = o->ntx->next(o->cursor);
     }
   } else {
@@ -369,7 +372,7 @@ void WorkArea::go_bottom() {
     while (on) {
       load(check_recno(*o, o->cursor.recno));
       o->positioned = true;
-      if (visible()) return;
+      if (check_entry(*o) && visible()) return;
       on = o->ntx->prev(o->cursor);
     }
   } else {
@@ -429,7 +432,7 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
   while (on) {
     load(check_recno(*o, o->cursor.recno));
     o->positioned = true;
-    if (visible()) break;
+    if (check_entry(*o) && visible()) break;
     on = last ? o->ntx->prev(o->cursor) : o->ntx->next(o->cursor);
   }
   if (on) {
@@ -446,47 +449,75 @@ bool WorkArea::append(bool release_locks) {
   flush();
   owner_.neterr = false;
   if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
-  std::vector<char> blank(buffer_.size(), ' ');
-  std::uint32_t recno = 0;
   if (mode_.shared) {
     if (release_locks) {
       for (std::uint32_t r : locks_.records()) locks_.unlock_record(r);
     }
     for (;;) {
       if (locks_.lock_header(rt().clock())) {
+        struct Unlock {
+          TableLocks& l;
+          ~Unlock() { l.unlock_header(); }
+        } unlock{locks_};
         const std::uint32_t next = dbf_->refresh_count() + 1;
         if (locks_.lock_record(next)) {
-          recno = dbf_->append(blank.data());
-          locks_.unlock_header();
-          break;
+          try {
+            add_record(next);
+          } catch (...) {
+            locks_.unlock_record(next);
+            throw;
+          }
+          return true;
         }
-        locks_.unlock_header();
       }
       if (!raise_retry(table_error(ErrorCode::AppendLock, sub::kAppendLock, path(), "Append lock failed"))) {
         owner_.neterr = true;
         return false;
       }
     }
-  } else {
-    recno = dbf_->append(blank.data());
   }
-  buffer_ = blank;
+  add_record(dbf_->record_count() + 1);
+  return true;
+}
+
+void WorkArea::add_record(std::uint32_t recno) {
+  // The blank record's keys first (they may read RECNO()): a key that cannot
+  // be evaluated adds nothing. Then the record and its count, then the
+  // indexes; an index that cannot take the key takes the record back.
+  const std::uint32_t was_recno = recno_;
+  const bool was_eof = eof_;
+  buffer_.assign(buffer_.size(), ' ');
   current_ = buffer_.data();
   loaded_ = true;
+  dirty_ = false;
   recno_ = recno;
   eof_ = false;
   bof_ = false;
   found_ = false;
-  dirty_ = false;
   drop_positions();
-  for (auto& op : orders_) {
-    Order& o = *op;
-    if (o.ntx->header().partial() || !condition_of(o)) continue;
-    const std::string key = key_of(o);
-    Ntx::Access a(*o.ntx, true);
-    if (!(o.ntx->header().unique && o.ntx->contains_key(key))) o.ntx->insert(key, recno);
+  std::vector<KeyChange> changes;
+  try {
+    changes = key_changes(nullptr, buffer_.data());
+    dbf_->append(buffer_.data());
+  } catch (...) {
+    back_to(was_recno, was_eof);
+    throw;
   }
-  return true;
+  try {
+    add_new_keys_or_none(changes, recno);
+  } catch (...) {
+    dbf_->undo_append(recno);
+    back_to(was_recno, was_eof);
+    throw;
+  }
+}
+
+void WorkArea::back_to(std::uint32_t recno, bool eof) {
+  if (!eof && recno >= 1 && recno <= dbf_->record_count()) {
+    load(recno);
+  } else {
+    to_phantom();
+  }
 }
 
 void WorkArea::refresh_after_lock() {
@@ -594,6 +625,26 @@ std::string WorkArea::order_condition(int n) const {
   return n >= 1 && n <= order_count() ? orders_[static_cast<std::size_t>(n - 1)]->ntx->header().for_expr : std::string();
 }
 
+Value WorkArea::value_on(const BlockPtr& block, const std::vector<char>& image) {
+  const char* saved = current_;
+  const bool saved_loaded = loaded_;
+  const bool saved_eof = eof_;
+  struct Restore {
+    WorkArea& a;
+    const char* current;
+    bool loaded, eof;
+    ~Restore() {
+      a.current_ = current;
+      a.loaded_ = loaded;
+      a.eof_ = eof;
+    }
+  } restore{*this, saved, saved_loaded, saved_eof};
+  current_ = image.data();
+  loaded_ = true;
+  eof_ = true;
+  return in_area([&] { return block->call({}); });
+}
+
 std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, BlockPtr key, BlockPtr condition) {
   auto o = std::make_unique<Order>();
   const ntx::Header& h = ntx->header();
@@ -603,6 +654,10 @@ std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, 
   } else if (!h.for_expr.empty()) {
     o->condition = compile_expression(h.for_expr, ntx->path());
   }
+  const Value sample = value_on(o->key, std::vector<char>(buffer_.size(), ' '));
+  const std::string mismatch = key_type_mismatch(*ntx, sample);
+  if (!mismatch.empty()) corrupt(ntx->path(), mismatch);
+  o->type = key_type(sample);
   std::string base = base_name(ntx->path());
   const std::size_t dot = base.find('.');
   o->name = upper_name(dot == std::string::npos ? base : base.substr(0, dot));
@@ -620,6 +675,7 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key) {
       if (fd >= 0) {
         orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
                                      key, nullptr));
+        check_recent(*orders_.back());
         if (order_ == 0) order_ = 1;
         drop_positions();
         return true;
@@ -699,32 +755,15 @@ bool WorkArea::create_index(const IndexSpec& spec) {
   BlockPtr condition = spec.condition_block;
   if (!condition && !spec.condition.empty()) condition = compile_expression(spec.condition, file);
 
-  // The key's type and size come from the blank record.
+  // The key's type and size come from the blank record and the fields' widths.
   if (!eof_) own();
-  const std::vector<char> saved = buffer_;
-  const bool saved_eof = eof_;
-  std::fill(buffer_.begin(), buffer_.end(), ' ');
-  eof_ = true;
-  const Value sample = in_area([&] { return key->call({}); });
-  buffer_ = saved;
-  current_ = buffer_.data();
-  eof_ = saved_eof;
+  const KeyLayout layout = key_layout(fields(), buffer_.size(), [&](const std::vector<char>& image) { return value_on(key, image); });
   ntx::Header h;
   h.key_expr = spec.key;
   h.for_expr = spec.condition;
   h.unique = spec.unique || rt().settings.unique;
-  switch (sample.type()) {
-    case Type::String: h.key_size = static_cast<int>(sample.str().size()); break;
-    case Type::Date: h.key_size = 8; break;
-    case Type::Logical: h.key_size = 1; break;
-    case Type::Number: {
-      const Number& n = sample.number();
-      h.decimals = n.decimals > 0 ? n.decimals : 0;
-      h.key_size = n.width > 0 ? n.width : 10 + (h.decimals ? h.decimals + 1 : 0);
-      break;
-    }
-    default: h.key_size = 0;
-  }
+  h.key_size = layout.size;
+  h.decimals = layout.decimals;
   if (h.key_size < 1 || h.key_size > ntx::kMaxKeySize) {
     Error e = table_error(ErrorCode::DataWidth, sub::kKeyExpr, file, "Invalid key length");
     e.operation = spec.key;

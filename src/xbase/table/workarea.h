@@ -11,9 +11,15 @@
 // when the area moves, commits, unlocks or closes. In shared mode a write
 // needs the record or file lock; records are read fresh on every positioning
 // and after every lock; the record count is re-read before appends and at the
-// end of the table. Read-only opens read like exclusive ones (they cache),
-// except after a lock. Read-only opens read like exclusive ones (they cache),
-// except after a lock.
+// end of the table; read-only shared opens follow the same rule, as other
+// stations write while they read. Exclusive opens (read-only or not) cache.
+//
+// Write order: memo text to fresh blocks when the field is set; at flush
+// every index key is computed first, then the new index entries go in, the
+// record is written in one write, and the old entries go out. An append
+// writes the record, then the count, then the keys. A key that cannot be
+// computed, or a file that cannot grow (a full disk), leaves the table and
+// its indexes as before the operation, and the error is raised.
 //
 // Failures go through the error block (errors.h). Operations that the error
 // block may give up quietly (opens, locks, appends) return false then.
@@ -69,9 +75,9 @@ class WorkArea {
   bool readonly() const { return mode_.readonly; }
   // Opened exclusively: nobody else has the table open.
   bool exclusive() const { return !mode_.shared; }
-  // Whether reads must go to the file each time: shared opens that may see
-  // other stations' writes. Exclusive and read-only opens cache.
-  bool fresh_reads() const { return mode_.shared && !mode_.readonly; }
+  // Whether reads must go to the file each time: shared opens (read-only
+  // ones too) may see other stations' writes. Exclusive opens cache.
+  bool fresh_reads() const { return mode_.shared; }
   Dbf& dbf() { return *dbf_; }
 
   // ---- Position ----
@@ -164,6 +170,11 @@ class WorkArea {
 
   // Reads the current record's key of order n (1-based), as stored.
   std::string current_key(int n);
+  // Compares order n with a scan of the table: every record whose key the
+  // order should hold is there under its key, and nothing else; a
+  // difference is reported as a damaged index (corruption error naming the
+  // index). For use after a crash signal; reads the whole table and index.
+  void verify_order(int n);
 
   // Flushes and releases; the area is unusable afterwards. Never throws
   // when `quiet` (used from destructors).
@@ -193,6 +204,42 @@ class WorkArea {
   std::string encode_key(const Order& o, const Value& v) const;
   std::string search_key(const Order& o, const Value& v) const;
   std::unique_ptr<Order> open_order(std::unique_ptr<Ntx> ntx, BlockPtr key, BlockPtr condition);
+  // A block's value over a record image (the blank record, a record about
+  // to be written), with this area current.
+  Value value_on(const BlockPtr& block, const std::vector<char>& image);
+
+  // The index side of writing a record (ntx_update.cc). key_changes()
+  // evaluates every order's condition and key for the record as it was
+  // (`before`; nullptr for a new record) and as it will be written
+  // (`after`), and raises before anything is written when a key cannot be
+  // evaluated or stored. add_new_keys() puts the new entries in (each index
+  // in one update): before writing a changed record, so that it is always
+  // found under its key, and after writing an appended one.
+  // remove_old_keys() takes the replaced entries out after the record is
+  // written.
+  struct KeyChange {
+    Order* order = nullptr;
+    bool old_in = false;
+    bool new_in = false;
+    std::string old_key;
+    std::string new_key;
+  };
+  std::vector<KeyChange> key_changes(const char* before, const char* after);
+  void add_new_keys(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  void remove_old_keys(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  // add_new_keys() for each index in turn; when one fails, the entries the
+  // others took are taken out again and the failure raised.
+  void add_new_keys_or_none(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  // Adds a blank record as `recno` (the header lock held in shared use).
+  void add_record(std::uint32_t recno);
+  void back_to(std::uint32_t recno, bool eof);
+  // The entry the order's cursor stands on must hold the loaded record's
+  // key; another station's write in progress is waited out (false: the
+  // entry went away meanwhile, step on), anything else is a damaged index.
+  bool check_entry(Order& o);
+  // The last records of the table must be in the order (a crash during an
+  // append leaves them out); checked when an index is opened.
+  void check_recent(Order& o);
   void build(Order& o);
   Order* controlling() { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }
   // Puts the controlling order's cursor on the current record.

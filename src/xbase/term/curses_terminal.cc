@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 
 #ifndef NCURSES_WIDECHAR
@@ -24,6 +26,7 @@
 #include "xbase/term/input_decoder.h"
 #include "xbase/term/screen.h"
 #include "xbase/term/screen_text.h"
+#include "xbase/term/termination.h"
 
 namespace xb {
 
@@ -47,15 +50,20 @@ struct SignalRestore {
 };
 constinit SignalRestore g_restore;
 
-constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGTERM, SIGPIPE};
+// SIGTERM and SIGHUP are requests to end in order (termination.h).
+constexpr int kFatalSignals[] = {SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGPIPE};
 // Curses puts handlers of its own on these; they are put back as they were.
 constexpr int kCursesSignals[] = {SIGWINCH, SIGTSTP};
 
-extern "C" void restore_terminal_and_die(int sig) {
+void restore_terminal_now() {
   if (g_restore.fd >= 0) {
     [[maybe_unused]] ssize_t n = ::write(g_restore.fd, g_restore.reset, g_restore.reset_len);
     ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
   }
+}
+
+extern "C" void restore_terminal_and_die(int sig) {
+  restore_terminal_now();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -89,9 +97,11 @@ void install_signal_restore(int fd, const termios& saved) {
   sa.sa_handler = restore_terminal_and_die;
   sigemptyset(&sa.sa_mask);
   for (int sig : kFatalSignals) ::sigaction(sig, &sa, nullptr);
+  set_termination_last_resort(restore_terminal_now);
 }
 
 void remove_signal_restore() {
+  set_termination_last_resort(nullptr);
   for (int sig : kFatalSignals) ::sigaction(sig, &g_restore.previous[sig], nullptr);
   for (int sig : kCursesSignals) ::sigaction(sig, &g_restore.previous[sig], nullptr);
   g_restore.fd = -1;
@@ -106,6 +116,65 @@ bool input_ready(int fd) {
 // white) in curses' order.
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Lines a box-drawing character joins, for the alternate character set.
+enum Joins : unsigned { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+
+unsigned box_joins(char32_t u) {
+  switch (u) {
+    case U'\u2500': case U'\u2550': return kLeft | kRight;
+    case U'\u2502': case U'\u2551': return kUp | kDown;
+    case U'\u250C': case U'\u2552': case U'\u2553': case U'\u2554': return kDown | kRight;
+    case U'\u2510': case U'\u2555': case U'\u2556': case U'\u2557': return kDown | kLeft;
+    case U'\u2514': case U'\u2558': case U'\u2559': case U'\u255A': return kUp | kRight;
+    case U'\u2518': case U'\u255B': case U'\u255C': case U'\u255D': return kUp | kLeft;
+    case U'\u251C': case U'\u255E': case U'\u255F': case U'\u2560': return kUp | kDown | kRight;
+    case U'\u2524': case U'\u2561': case U'\u2562': case U'\u2563': return kUp | kDown | kLeft;
+    case U'\u252C': case U'\u2564': case U'\u2565': case U'\u2566': return kDown | kLeft | kRight;
+    case U'\u2534': case U'\u2567': case U'\u2568': case U'\u2569': return kUp | kLeft | kRight;
+    case U'\u253C': case U'\u256A': case U'\u256B': case U'\u256C': return kUp | kDown | kLeft | kRight;
+    default: return 0;
+  }
+}
+
+// The alternate-character-set cell standing for a character the locale
+// cannot encode; 0 when there is none (the cell then shows "?").
+chtype acs_for(char32_t u) {
+  switch (box_joins(u)) {
+    case kLeft | kRight: return ACS_HLINE;
+    case kUp | kDown: return ACS_VLINE;
+    case kDown | kRight: return ACS_ULCORNER;
+    case kDown | kLeft: return ACS_URCORNER;
+    case kUp | kRight: return ACS_LLCORNER;
+    case kUp | kLeft: return ACS_LRCORNER;
+    case kUp | kDown | kRight: return ACS_LTEE;
+    case kUp | kDown | kLeft: return ACS_RTEE;
+    case kDown | kLeft | kRight: return ACS_TTEE;
+    case kUp | kLeft | kRight: return ACS_BTEE;
+    case kUp | kDown | kLeft | kRight: return ACS_PLUS;
+    default: break;
+  }
+  switch (u) {
+    case U'\u2591': case U'\u2592': case U'\u2593': return ACS_CKBOARD;
+    case U'\u2588': case U'\u2580': case U'\u2584': case U'\u258C': case U'\u2590': case U'\u25A0': return ACS_BLOCK;
+    case U'\u2192': case U'\u25BA': return ACS_RARROW;
+    case U'\u2190': case U'\u25C4': return ACS_LARROW;
+    case U'\u2191': case U'\u25B2': return ACS_UARROW;
+    case U'\u2193': case U'\u25BC': return ACS_DARROW;
+    case U'\u00B0': return ACS_DEGREE;
+    case U'\u00B1': return ACS_PLMINUS;
+    case U'\u00B7': case U'\u2219': return ACS_BULLET;
+    default: return 0;
+  }
+}
+
+// Whether the locale in force can write the character.
+bool encodable(char32_t u) {
+  if (u < 0x80) return true;
+  char buf[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(buf, static_cast<wchar_t>(u), &state) != static_cast<std::size_t>(-1);
+}
 
 }  // namespace
 
@@ -124,6 +193,11 @@ struct CursesTerminal::State {
   std::map<int, short> pairs;
   short next_pair = 1;
   InputDecoder decoder;
+  // Per byte of the screen's code page: 0 the character itself, else the
+  // cell drawn in its place (alternate set or "?").
+  chtype stand_in[256] = {};
+  CodePage stand_in_page = CodePage::Cp852;
+  bool stand_in_ready = false;
   Screen last{1, 1};
   bool have_last = false;
 
@@ -195,18 +269,39 @@ struct CursesTerminal::State {
     pair = pair_of(cfg, cbg);
   }
 
+  void prepare_stand_ins(CodePage page) {
+    if (stand_in_ready && stand_in_page == page) return;
+    for (int b = 0; b < 256; ++b) {
+      const char32_t u = glyph(static_cast<unsigned char>(b), page);
+      if (encodable(u)) {
+        stand_in[b] = 0;
+      } else {
+        const chtype acs = acs_for(u);
+        stand_in[b] = acs != 0 ? acs : static_cast<chtype>('?');
+      }
+    }
+    stand_in_page = page;
+    stand_in_ready = true;
+  }
+
   void draw(const Screen& s) {
     const int h = std::min(s.rows(), term_rows), w = std::min(s.cols(), term_cols);
+    prepare_stand_ins(s.code_page());
     for (int r = 0; r < h; ++r) {
       for (int c = 0; c < w; ++c) {
         const Cell cell = s.cell(r, c);
-        wchar_t text[2] = {static_cast<wchar_t>(glyph(cell.ch, s.code_page())), 0};
         attr_t attrs;
         short pair;
         cell_style(cell.attr, attrs, pair);
+        // The bottom-right cell reports ERR yet is drawn.
+        if (const chtype in_place = stand_in[cell.ch]) {
+          ::mvwaddch(stdscr, r, c, in_place | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+          continue;
+        }
+        wchar_t text[2] = {static_cast<wchar_t>(glyph(cell.ch, s.code_page())), 0};
         cchar_t cc;
         ::setcchar(&cc, text, attrs, pair, nullptr);
-        ::mvwadd_wch(stdscr, r, c, &cc);  // the bottom-right cell reports ERR yet is drawn
+        ::mvwadd_wch(stdscr, r, c, &cc);
       }
     }
     const bool cursor_shown = s.cursor() != kCursorNone && s.row() >= 0 && s.row() < h && s.col() >= 0 && s.col() < w;
@@ -217,7 +312,9 @@ struct CursesTerminal::State {
   }
 };
 
-std::unique_ptr<CursesTerminal> CursesTerminal::open(const std::string& device, std::string& error) {
+std::unique_ptr<CursesTerminal> CursesTerminal::open(const std::string& device, std::string& error,
+                                                     bool& unsuitable) {
+  unsuitable = false;
   if (g_restore.fd >= 0) {
     error = "a terminal is already open";
     return nullptr;
@@ -240,6 +337,15 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(const std::string& device, 
     std::fclose(file);
     return nullptr;
   }
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row != 0 && ws.ws_col != 0 &&
+      (ws.ws_row < kMinRows || ws.ws_col < kMinCols)) {
+    unsuitable = true;
+    error = "Fereastra terminalului are " + std::to_string(ws.ws_col) + " coloane si " + std::to_string(ws.ws_row) +
+            " rinduri: trebuie sa aiba cel putin 80 de coloane si 25 de rinduri !";
+    std::fclose(file);
+    return nullptr;
+  }
   save_signal_handlers();
   SCREEN* screen = ::newterm(type, file, file);
   if (!screen) {
@@ -249,13 +355,25 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(const std::string& device, 
     std::fclose(file);
     return nullptr;
   }
+  ::set_term(screen);
+  const char* cup = ::tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1) || *cup == 0) {
+    ::endwin();
+    ::delscreen(screen);
+    remove_signal_restore();
+    ::tcsetattr(fd, TCSANOW, &saved);
+    std::fclose(file);
+    unsuitable = true;
+    error = std::string("Terminalul '") + type +
+            "' nu poate pozitiona cursorul: programul are nevoie de un terminal cu ecran complet !";
+    return nullptr;
+  }
   auto s = std::make_unique<State>();
   s->file = file;
   s->screen = screen;
   s->fd = fd;
   s->saved = saved;
   s->open = true;
-  ::set_term(screen);
   ::raw();
   ::noecho();
   ::nonl();
@@ -312,8 +430,10 @@ std::optional<InputEvent> CursesTerminal::poll(double now) {
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // The terminal went away (hang-up): nobody can answer any more.
-    throw ProgramEnd{1};
+    // The terminal went away (hang-up): nobody can answer any more; the
+    // program ends as on SIGHUP.
+    request_termination(SIGHUP);
+    break;
   }
   return s_->decoder.next(now);
 }

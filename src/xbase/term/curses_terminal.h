@@ -10,10 +10,20 @@
 // bright colours use the terminal's 16 colours when it has them, bold
 // otherwise.
 //
+// Where the locale cannot encode a character of the screen, frames, lines
+// and shaded blocks are drawn with the terminal's alternate character set
+// (which curses itself replaces by ASCII where the terminal has none), and
+// any other such character as "?".
+//
+// A terminal the program cannot run on is refused at open with a message
+// in the program's words: one without cursor addressing (TERM=dumb) and a
+// window smaller than 80x25. Later resizes are followed as said above.
+//
 // Only one CursesTerminal may be open at a time in a process: while it is,
-// fatal signals (SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT, ...) put the
-// terminal back before the process dies. The destructor (or close()) puts
-// it back on every other path. Not copyable.
+// fatal signals (SIGSEGV, SIGABRT, SIGINT, ...) put the terminal back
+// before the process dies. SIGTERM and SIGHUP, and a hang-up seen by a
+// read, are requests to end in order (termination.h). The destructor (or
+// close()) puts it back on every other path. Not copyable.
 #pragma once
 
 #include <memory>
@@ -26,8 +36,13 @@ namespace xb {
 class CursesTerminal final : public Terminal {
  public:
   // Opens the terminal on a device with the terminal type $TERM. On failure
-  // returns nullptr and says why in `error`.
-  static std::unique_ptr<CursesTerminal> open(const std::string& device, std::string& error);
+  // returns nullptr and says why in `error`; `unsuitable` tells a terminal
+  // the program cannot run on (then `error` is the whole message to show).
+  static std::unique_ptr<CursesTerminal> open(const std::string& device, std::string& error, bool& unsuitable);
+  static std::unique_ptr<CursesTerminal> open(const std::string& device, std::string& error) {
+    bool unsuitable = false;
+    return open(device, error, unsuitable);
+  }
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;

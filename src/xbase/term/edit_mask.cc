@@ -35,8 +35,9 @@ std::string default_template(const EditMask& m, const Value& v) {
       const int dec = std::max(shown_decimals(n), 0);
       int digits = n.width > 0 ? n.width - dec - (dec > 0 ? 1 : 0) : 10;
       digits = std::max(digits, 1);
-      return std::string(static_cast<std::size_t>(digits), '9') +
-             (dec > 0 ? "." + std::string(static_cast<std::size_t>(dec), '9') : "");
+      std::string nines(static_cast<std::size_t>(digits), '9');
+      if (dec > 0) nines.append(1, '.').append(static_cast<std::size_t>(dec), '9');
+      return nines;
     }
     case 'D': {
       std::string t;

@@ -7,6 +7,7 @@
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
+#include "xbase/term/termination.h"
 
 namespace xb {
 
@@ -72,6 +73,7 @@ int Keyboard::inkey(std::optional<double> wait, int mask) {
     deadline = *wait == 0 ? std::numeric_limits<double>::infinity() : clock.monotonic() + std::max(*wait, 0.0);
   }
   for (;;) {
+    if (const int sig = take_termination()) terminate_program(sig);
     while (!queue_.empty()) {
       const int code = queue_.front().code;
       queue_.pop_front();

@@ -175,7 +175,7 @@ std::string key_name(int code) {
     if (key::alt(c) == code) return std::string("Alt+") + c;
   }
   for (int n = 1; n <= 12; ++n) {
-    if (key::f_key(n) == code) return "F" + std::to_string(n);
+    if (key::f_key(n) == code) return std::string("F").append(std::to_string(n));
     if (key::shift_f_key(n) == code) return "Shift+F" + std::to_string(n);
     if (key::ctrl_f_key(n) == code) return "Ctrl+F" + std::to_string(n);
     if (key::alt_f_key(n) == code) return "Alt+F" + std::to_string(n);

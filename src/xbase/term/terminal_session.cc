@@ -11,6 +11,7 @@
 #include "xbase/term/curses_terminal.h"
 #include "xbase/term/screen_text.h"
 #include "xbase/term/term.h"
+#include "xbase/term/termination.h"
 #include "xbase/term/virtual_clock.h"
 
 namespace xb {
@@ -74,7 +75,12 @@ int TerminalSession::open(std::ostream& err, const TerminalOptions& options) {
   } else {
     std::setlocale(LC_CTYPE, "");  // UTF-8 output needs the locale's character type
     std::string why;
-    auto curses = CursesTerminal::open(options.device, why);
+    bool unsuitable = false;
+    auto curses = CursesTerminal::open(options.device, why, unsuitable);
+    if (!curses && unsuitable) {
+      err << "VARMOLT: " << why << "\n";
+      return kExitNoTerminal;
+    }
     if (!curses) {
       err << "VARMOLT: no terminal to run on (" << why
           << "). Start it from a terminal, or set VARMOLT_HEADLESS to a key-script file.\n";
@@ -83,6 +89,7 @@ int TerminalSession::open(std::ostream& err, const TerminalOptions& options) {
     t.set_terminal(std::move(curses));
   }
   t.screen().set_code_page(options.box_sd ? CodePage::Cp437 : CodePage::Cp852);
+  install_termination_signals();
   open_ = true;
   return 0;
 }
@@ -101,6 +108,7 @@ int TerminalSession::run(const std::function<int()>& body, std::ostream& err) {
 void TerminalSession::close() {
   if (!open_) return;
   open_ = false;
+  remove_termination_signals();
   RuntimeScope scope(runtime_);
   Term& t = term();
   if (t.headless()) {

@@ -22,8 +22,10 @@
 //   otherwise                ncurses on /dev/tty, so standard output carries
 //                            only the program's console lines.
 //   BOX_SD=ON                bytes are shown through code page 437.
-// Without a terminal and without VARMOLT_HEADLESS, open() writes a clear
-// message and returns 1.
+// Without a terminal and without VARMOLT_HEADLESS, or on a terminal the
+// program cannot run on (no cursor addressing, a window under 80x25), open()
+// writes a clear message and returns 1. From open() to close() SIGTERM and
+// SIGHUP are requests to end in order (termination.h).
 #pragma once
 
 #include <functional>

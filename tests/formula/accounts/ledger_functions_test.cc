@@ -229,19 +229,15 @@ TEST(OpenFdb, EmptyPeriodAndReuseWithinARun) {
 // program with code 1.
 TEST(AccountCheck, DamagedChartIndexEndsTheProgram) {
   Ledger f;
-  {
-    xb::table::UseSpec spec;
-    spec.path = f.dir.path + "/CONT2023/PLANCONT.DBF";
-    spec.new_area = true;
-    ASSERT_TRUE(xb::table::work_areas().use(spec));
-    xb::table::WorkArea& a = xb::table::current_table();
-    a.go_to(3);  // 411
-    a.put(a.field_index("CONT"), xb::Value("499"));
-    xb::table::work_areas().close(a.number());
-    xb::table::work_areas().select(1);
-  }
   DatabaseRun run;
   ASSERT_TRUE(OPEN_FDB("P1", false));
+  // Record 3 (411) becomes 499 on disk, behind its index.
+  const std::string chart = f.dir.path + "/CONT2023/PLANCONT.DBF";
+  xb::testing::write_behind(chart, 3, "CONT", "499");
+  for (int n = 1; n <= 300; ++n) {
+    if (xb::table::work_areas().find(n) && xb::table::work_areas().find(n)->path().find("PLANCONT") != std::string::npos)
+      xb::table::work_areas().find(n)->dbf().drop_cache();
+  }
   xb::rt().vars.declare_private("APELBAT", xb::Value(true));
   EXPECT_EQ(ui::testing::exit_code_of([&] { f.calc("sfd 411"); }), 1);
   EXPECT_NE(f.console.console().find("Indecsii fisierului cont distrusi !"), std::string::npos);

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
-#include <memory>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "mkdemo/ledger.h"
 
 #include "support/test_runtime.h"
 #include "xbase/table/areas.h"
@@ -100,6 +105,11 @@ std::array<std::int64_t, 13> by_month(const std::vector<Posting>& postings, cons
   return cents;
 }
 
+// The thread counts every index is built with, each in a runtime of its
+// own: a runtime keeps the memory of its last build, which would hide a
+// build that writes past what it asked for.
+constexpr unsigned kThreadCounts[] = {1, 2, 3, 8};
+
 // Built on one thread or several, the index gives every sum exactly as the
 // records say: deleted records left out, months as stored, codes padded to
 // the wider field and cut at 16 bytes.
@@ -122,8 +132,6 @@ TEST(PostingIndex, AnyNumberOfThreadsGivesTheExactSums) {
                           static_cast<int>(rnd() % std::size(kMonths)), cents, rnd() % 9 == 0});
     }
     write_archive(dir.file("ARHCM.DBF"), c.debit_width, c.credit_width, postings);
-    ASSERT_TRUE(xb::testing::use(dir.file("ARHCM.DBF"), "ACM", false, true));
-    xb::table::WorkArea& area = xb::table::current_table();
 
     std::vector<std::string> prefixes = {"", "0", "1", "21", "012", "9", padded(credits[3], width),
                                          padded(debits[5], width)};
@@ -140,26 +148,107 @@ TEST(PostingIndex, AnyNumberOfThreadsGivesTheExactSums) {
       p.debit = padded(p.debit, width);
       p.credit = padded(p.credit, width);
     }
-    const unsigned thread_counts[] = {1, 2, 3, 8};
-    std::vector<std::unique_ptr<PostingIndex>> indexes;
     long kept = 0;
     for (const Posting& p : postings) kept += p.deleted ? 0 : 1;
-    for (unsigned threads : thread_counts) {
-      indexes.push_back(std::make_unique<PostingIndex>(area, threads));
-      EXPECT_EQ(indexes.back()->postings(), static_cast<std::size_t>(kept));
-    }
-    for (const std::string& debit : prefixes) {
-      for (const std::string& credit : prefixes) {
-        const std::array<std::int64_t, 13> months = by_month(padded_codes, debit, credit);
-        for (const auto& [first, last] : periods) {
-          std::int64_t cents = 0;
-          for (int m = std::max(first, 1); m <= last; ++m) cents += months[static_cast<std::size_t>(m)];
-          for (std::size_t i = 0; i < indexes.size(); ++i) {
-            ASSERT_EQ(indexes[i]->sum(debit, credit, first, last).value, static_cast<double>(cents) / 100.0)
-                << "threads " << thread_counts[i] << " width " << width << " '" << debit << "' = '" << credit
-                << "' " << first << ".." << last;
+    for (unsigned threads : kThreadCounts) {
+      TestRuntime fresh;
+      ASSERT_TRUE(xb::testing::use(dir.file("ARHCM.DBF"), "ACM", false, true));
+      const PostingIndex index(xb::table::current_table(), threads);
+      EXPECT_EQ(index.postings(), static_cast<std::size_t>(kept));
+      for (const std::string& debit : prefixes) {
+        for (const std::string& credit : prefixes) {
+          const std::array<std::int64_t, 13> months = by_month(padded_codes, debit, credit);
+          for (const auto& [first, last] : periods) {
+            std::int64_t cents = 0;
+            for (int m = std::max(first, 1); m <= last; ++m) cents += months[static_cast<std::size_t>(m)];
+            ASSERT_EQ(index.sum(debit, credit, first, last).value, static_cast<double>(cents) / 100.0)
+                << "threads " << threads << " width " << width << " '" << debit << "' = '" << credit << "' "
+                << first << ".." << last;
           }
         }
+      }
+    }
+  }
+}
+
+// A posting of a generated archive as the table layer reads it.
+struct ReadPosting {
+  std::string debit, credit;
+  int month;
+  std::int64_t cents;
+};
+
+std::vector<ReadPosting> read_archive(const std::string& path) {
+  std::vector<ReadPosting> out;
+  TestRuntime t;
+  t.runtime.settings.deleted = true;
+  EXPECT_TRUE(xb::testing::use(path, "ACM", false, true));
+  xb::table::WorkArea& a = xb::table::current_table();
+  const int debit = a.field_index("CONTDB"), credit = a.field_index("CONTCR"), month = a.field_index("LUNA"),
+            value = a.field_index("VAL");
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    out.push_back({a.get(debit).str(), a.get(credit).str(), std::atoi(a.get(month).str().c_str()),
+                   std::llround(a.get(value).num() * 100)});
+  }
+  return out;
+}
+
+// On a ledger whose codes are spread as a real company's are (most
+// postings on a few accounts, many codes first seen late in the archive, so
+// that the first share of a build meets few of them), the index built on
+// 1, 2, 3 and 8 threads gives every sum a scan of the records gives.
+TEST(PostingIndex, SkewedLedgerOnEveryThreadCountEqualsAScan) {
+  TempDir dir;
+  {
+    TestRuntime t;
+    mkdemo::make_ledger(dir.path, mkdemo::ledger_spec(mkdemo::LedgerSize::S));
+  }
+  const std::string archive = dir.path + "/" + mkdemo::kArchiveDir + "/" + mkdemo::kArchiveFile + ".DBF";
+  const std::vector<ReadPosting> postings = read_archive(archive);
+  ASSERT_EQ(postings.size(), 20000u);
+
+  // The skew the index must stand: the codes of the last eighth of the
+  // archive that its first eighth never names.
+  std::set<std::string> early, late;
+  for (std::size_t i = 0; i < postings.size(); ++i) {
+    for (const std::string& code : {postings[i].debit, postings[i].credit}) {
+      if (i < postings.size() / 8) early.insert(code);
+      if (i >= postings.size() * 7 / 8 && !early.count(code)) late.insert(code);
+    }
+  }
+  ASSERT_GT(late.size(), early.size() / 2) << early.size() << " codes early";
+
+  std::vector<std::string> prefixes = {"", "4", "41", "4111", "4111.00001", "401", "4427", "4426", "5121",
+                                       "5121.00001", "6", "7", "707", "3"};
+  for (const std::string& code : {*late.begin(), *late.rbegin(), postings.back().debit, postings.back().credit}) {
+    prefixes.push_back(code.substr(0, code.find_last_not_of(' ') + 1));
+  }
+  const std::pair<int, int> periods[] = {{1, 12}, {1, 3}, {10, 12}, {7, 7}};
+  // The sums the long way, by debit prefix, credit prefix and month.
+  std::map<std::pair<std::string, std::string>, std::array<std::int64_t, 13>> scan;
+  for (const std::string& d : prefixes) {
+    for (const std::string& c : prefixes) {
+      std::array<std::int64_t, 13>& months = scan[{d, c}];
+      months.fill(0);
+      for (const ReadPosting& p : postings) {
+        if (p.debit.compare(0, d.size(), d) == 0 && p.credit.compare(0, c.size(), c) == 0) {
+          months[static_cast<std::size_t>(p.month)] += p.cents;
+        }
+      }
+    }
+  }
+  for (unsigned threads : kThreadCounts) {
+    TestRuntime fresh;
+    ASSERT_TRUE(xb::testing::use(archive, "ACM", false, true));
+    const PostingIndex index(xb::table::current_table(), threads);
+    EXPECT_EQ(index.postings(), postings.size()) << threads;
+    for (const auto& [codes, months] : scan) {
+      for (const auto& [first, last] : periods) {
+        std::int64_t cents = 0;
+        for (int m = first; m <= last; ++m) cents += months[static_cast<std::size_t>(m)];
+        ASSERT_EQ(index.sum(codes.first, codes.second, first, last).value, static_cast<double>(cents) / 100.0)
+            << "threads " << threads << " rul " << codes.first << " = " << codes.second << " " << first << ".."
+            << last;
       }
     }
   }

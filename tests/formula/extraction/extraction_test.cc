@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "extraction_fixture.h"
 #include "formula/accounts/database.h"
 #include "formula/extraction/runs.h"
+#include "xbase/term/headless_terminal.h"
 #include "xbase/term/keys.h"
 
 namespace formula::extraction {
@@ -258,6 +261,56 @@ TEST(Extraction, RecordsReusedAppendedAndKeptInStep) {
   EXPECT_EQ(v[1].tr.substr(0, 2), "  ");
 }
 
+// A cell that reads a statement of another group ("st B001 ...") leaves
+// XB_SIT on that statement; the title rows after it still look their
+// period up in the group of the statement being computed, in the later
+// passes of extraction and in recalculation. Group B has no period "P1",
+// or one of its own, which must not be opened.
+TEST(Extraction, PeriodsComeFromTheComputedStatementsGroup) {
+  for (bool b_has_p1 : {false, true}) {
+    SCOPED_TRACE(b_has_p1 ? "group B has a period P1" : "group B has no period P1");
+    Extraction f;
+    f.database("CONTB", testing::small_ledger());
+    for (const char* table : {"grsd", "grsi"}) {
+      xb::table::WorkArea& a = f.area(table);
+      a.append();
+      a.put(a.field_index("COD"), xb::Value("B"));
+      a.flush();
+    }
+    auto put_b = [&](const char* table, const std::string& field, const xb::Value& v) {
+      xb::table::WorkArea& a = f.area(table);
+      ASSERT_TRUE(a.seek(xb::Value("B")));
+      a.put(a.field_index(field), v);
+      a.flush();
+    };
+    put_b("grsd", statements::numbered_field("CP", 1), xb::Value("PB"));  // no dates: nothing to open
+    if (b_has_p1) {
+      put_b("grsd", statements::numbered_field("CP", 2), xb::Value("P1"));
+      put_b("grsi", statements::numbered_field("DI", 2), xb::Value(testing::ymd(2023, 3, 1)));
+      put_b("grsi", statements::numbered_field("DS", 2), xb::Value(testing::ymd(2023, 5, 31)));
+      put_b("grsi", statements::numbered_field("P", 2), xb::Value("..\\CONTB"));
+    }
+    f.statement("B001", "Alta grupa");
+    f.title("B001", "000", {StatementFixture::number_column("Sold", 15, 2, "PB")});
+    f.data("B001", "010", {"nr 7"});
+    f.statement("A001", "Bilant");
+    f.title("A001", "000", {StatementFixture::number_column("Din B"), StatementFixture::number_column("Sold")});
+    f.data("A001", "010", {"st B001 rd 010 col 1", "sfd 411"});
+    f.extract({"B001"}, "B001 --> Alta grupa");
+    const long opened = accounts::ledger_stats().opens;
+
+    f.extract({"A001"});
+    EXPECT_NE(f.error_list().find("Numar erori de extragere: 0"), std::string::npos) << f.error_list();
+    EXPECT_EQ(f.cell("A001", 0, 1), "           7.00");
+    EXPECT_EQ(f.cell("A001", 0, 2), "        1950.00");
+    EXPECT_EQ(accounts::ledger_stats().opens, opened + 1);  // CONT2023 only
+
+    RNDB_RECALCUL("A001", 'C');
+    EXPECT_NE(f.error_list().find("Numar erori de calcul: 0"), std::string::npos) << f.error_list();
+    EXPECT_EQ(accounts::ledger_stats().opens, opened + 2);
+  }
+}
+
 // Esc during a run ends it: the warning, the list closed as interrupted,
 // the lock released and the accounting tables closed.
 TEST(Extraction, EscInterrupts) {
@@ -270,6 +323,38 @@ TEST(Extraction, EscInterrupts) {
   EXPECT_FALSE(f.area("rndb").file_locked());
   EXPECT_EQ(accounts::current_database(), nullptr);
   EXPECT_EQ(xb::table::work_areas().find(201), nullptr);
+}
+
+// The end of a run is told before the error list is written (a message
+// waits for a key: with none left the script stops the run there); the run
+// window shows "Rind:" and "Coloana:  " from its start, before any cell.
+TEST(Extraction, EndMessageComesBeforeTheList) {
+  struct Case {
+    const char* period;
+    bool escape;
+    const char* message;
+  };
+  const Case cases[] = {{"P9", false, "Extragere nereusita. Reluati !"},
+                        {"P1", true, "Extragere abandonata. Reluati !"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Extraction f;
+    f.statement("A001", "Bilant");
+    f.title("A001", "000", {StatementFixture::number_column("Sold", 15, 2, c.period)});
+    f.data("A001", "010", {"sfd 411"});
+    std::filesystem::remove(error_list_path());
+    f.answer_yes();
+    if (c.escape) f.console.script().key("Esc");
+    try {
+      SEL_EXTRAGERE({"A001"}, "A001 --> Bilant");
+      ADD_FAILURE() << "the run ended without waiting on its message";
+    } catch (const xb::ScriptExhausted& e) {
+      EXPECT_NE(e.dump.find(c.message), std::string::npos) << e.dump;
+      EXPECT_FALSE(std::filesystem::exists(error_list_path()));
+      EXPECT_NE(e.dump.find("Rind:"), std::string::npos) << e.dump;
+      EXPECT_NE(e.dump.find("Coloana:"), std::string::npos) << e.dump;
+    }
+  }
 }
 
 // Answering " Nu " changes nothing; emptying deletes the statement's values.

@@ -128,7 +128,7 @@ TEST(IdentifierTable, FilesEachIdentifierOnce) {
 TEST(IdentifierTable, ManyDistinctIdentifiersStayFast) {
   // 50,000 identifiers of one bucket: filing must not compare each with all before it.
   std::string text;
-  for (int i = 0; i < 50000; ++i) text += "a" + std::to_string(i) + " ";
+  for (int i = 0; i < 50000; ++i) text.append(1, 'a').append(std::to_string(i)).append(1, ' ');
   text += "a0";
   IdentifierTable identifiers;
   std::vector<Token> tokens;

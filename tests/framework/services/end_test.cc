@@ -34,6 +34,16 @@ TEST(End, MessageCodesShowAndWriteTheirLines) {
   }
 }
 
+TEST(End, TheMessageWaitsThroughMouseMovesForAKeyOrAClick) {
+  Console c;
+  c.mouse_on();
+  xb::rt().settings.event_mask = 239;  // as the program sets it: moves too
+  set_framework_started();
+  c.script().move(3, 3).move(10, 40).press(10, 40);
+  EXPECT_EQ(exit_code_of([] { H_END(1, "Gata"); }), 1);
+  EXPECT_TRUE(c.script().empty());  // the click ended the wait, not the moves
+}
+
 TEST(End, CentresTheMessageFromColumnOne) {
   Console c;
   set_framework_started();

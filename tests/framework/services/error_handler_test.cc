@@ -125,9 +125,14 @@ TEST(ErrorHandler, FatalTextNamesThePartsThatArePresent) {
   xb::Error open = error(xb::ErrorCode::Open, 31, "/a/b.dbf");
   xb::Error bare;
   bare.subsystem.clear();
+  // What a damaged file puts in the description reaches no terminal raw; the
+  // file is named as on disk (a UTF-8 name too), its control bytes escaped.
+  xb::Error damaged = error(xb::ErrorCode::Corruption, 0, "/date/Firmă/files.dbf\x1B");
+  damaged.description = "Corruption detected: field \x1B[2J\x9B\xC4\x7F";
   const Case cases[] = {
       {undefined, " BASE/1001  Undefined function: X_NECUNOSCUT"},
-      {open, " DBFNTX/1001  Open error: /A/B.DBF  (Eroare DOS 31)"},
+      {open, " DBFNTX/1001  Open error: /a/b.dbf  (Eroare DOS 31)"},
+      {damaged, " DBFNTX/1001  Corruption detected: field \\x1B[2J\\x9B\\xC4\\x7F: /date/Firmă/files.dbf\\x1B"},
       {bare, ""},
   };
   for (const Case& k : cases) EXPECT_EQ(fatal_error_text(k.error), k.text);

@@ -6,11 +6,12 @@
 #include "framework/services/catalog.h"
 #include "framework/services/catalog_fixture.h"
 #include "framework/services/error_handler.h"
-#include "xbase/term/headless_terminal.h"
 #include "framework/services/service_fixture.h"
+#include "framework/services/state_dir_fixture.h"
 #include "framework/services/table_layouts.h"
 #include "print/submemo.h"
 #include "xbase/compile.h"
+#include "xbase/term/headless_terminal.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace services {
@@ -132,20 +133,7 @@ TEST(ParameterText, RunTimeErrorKeepsThePriorValue) {
   EXPECT_EQ(ending.code, 3);
 }
 
-// A data directory whose state table holds the parameter text.
-struct StateDir {
-  explicit StateDir(const std::string& params) {
-    data = dir.path + "/";
-    ::unsetenv("H_FIL0");
-    testing::make_catalog(data + "FILES.DBF", {{"stat", "STAT", "", "Stare", "", {}, {}}});
-    testing::make_table(data + "STAT.DBF", layouts::stat(),
-                        {{{"DESCR", xb::Value(print::H_PUTSUBMEMO("", "S_PARAM", params).value_or(""))}}});
-    testing::answer_contention_quietly();
-    load_catalog(data, "B");
-  }
-  xb::testing::TempDir dir;
-  std::string data;
-};
+using testing::StateDir;
 
 TEST(Parameters, ReadFromTheStateTable) {
   ServiceRuntime t;

@@ -212,6 +212,30 @@ TEST(WorkstationPath, DriveMappingAndSeparators) {
   ::unsetenv("H_STOS");
 }
 
+TEST(WorkstationPath, MappingsMatchWholeComponents) {
+  struct {
+    std::vector<std::pair<const char*, const char*>> env;
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {{{"P", "/srv/data"}}, "/srv/database/x.bat", "\\srv\\database\\x.bat"},
+      {{{"P", "/srv/data"}}, "/srv/data", "P:\\"},
+      {{{"P", "/srv/data/"}}, "/srv/data/x", "P:\\x"},  // the trailing separator is ignored
+      {{{"Z", "/"}}, "/usr/x.bat", "Z:\\usr\\x.bat"},
+      {{{"Z", "/"}, {"P", "/srv/data"}}, "/srv/data/y", "P:\\y"},
+      {{{"P", "srv/data"}}, "/srv/data/y", "\\srv\\data\\y"},  // only absolute directories map
+      {{{"P", "/SRV/data"}}, "/srv/data/y", "\\srv\\data\\y"},  // case-sensitive
+      {{{"P", "/no/such/dir"}}, "/no/such/dir/f", "P:\\f"},  // need not exist
+  };
+  for (const auto& c : cases) {
+    ServiceRuntime t;
+    ::unsetenv("H_STOS");
+    for (const auto& [name, value] : c.env) ::setenv(name, value, 1);
+    EXPECT_EQ(H_STPATH(c.path), c.want) << c.path;
+    for (const auto& [name, value] : c.env) ::unsetenv(name);
+  }
+}
+
 TEST(FileNameTemplate, DefaultsAndPairs) {
   ServiceRuntime t;
   ::setenv("STATION", "07", 1);
@@ -294,6 +318,32 @@ TEST(Directories, ListingKeptInATable) {
   xb::eval_text("DBSKIP()");
   EXPECT_EQ(xb::eval_text("MNAME").str(), "longer_name_");  // names are cut to the field
   ASSERT_TRUE(H_DIRDBF(3, table));
+  EXPECT_FALSE(xb::rt().fs().exists(table));
+}
+
+TEST(Directories, ListingLeavesTheCallersTableAlone) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  const std::string other = dir.file("OTHER.DBF");
+  xb::testing::build_table(other, {{"MNAME2", 'C', 5, 0, 0}}, "OTHER", [](xb::table::WorkArea& a) {
+    for (int i = 0; i < 3; ++i) a.append();
+    a.commit();
+  });
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  EXPECT_FALSE(H_DIRDBF(2, dir.path + "/*"));  // no listing open
+  ASSERT_TRUE(xb::testing::use(other, "OTHER"));
+  const int other_area = w.current_number();
+  xb::testing::write_bytes(dir.file("f.txt"), "f");
+  const std::string table = dir.file("LIST.DBF");
+  ASSERT_TRUE(H_DIRDBF(1, table));
+  EXPECT_NE(w.current_number(), other_area);
+  w.select(other_area);  // the caller goes back to its own table
+  ASSERT_TRUE(H_DIRDBF(2, dir.path + "/*.txt"));
+  EXPECT_EQ(w.current_number(), other_area);
+  EXPECT_EQ(w.find(other_area)->lastrec(), 3u);
+  ASSERT_TRUE(H_DIRDBF(3, table));
+  ASSERT_NE(w.find(other_area), nullptr);
+  EXPECT_EQ(w.find(other_area)->lastrec(), 3u);
   EXPECT_FALSE(xb::rt().fs().exists(table));
 }
 

@@ -384,7 +384,7 @@ TEST(NewSelect, StartsAboveTheCatalog) {
   d.load();
   EXPECT_EQ(H_NEWSELECT(), 201);
   for (int i = 0; i < 250; ++i) {
-    H_NEWALIAS("n" + std::to_string(i), d.data, "U", xb::Value(), xb::Value(), xb::Value(), xb::Value(), xb::Value());
+    H_NEWALIAS(std::string("n").append(std::to_string(i)), d.data, "U", xb::Value(), xb::Value(), xb::Value(), xb::Value(), xb::Value());
   }
   ASSERT_GT(catalog_size(), 250);
   EXPECT_EQ(H_NEWSELECT(), catalog_size() + 1);
@@ -417,6 +417,25 @@ TEST(VfCode, FindsAndDetectsDamagedIndexes) {
   a.remove();
   auto deleted = run_to_end(t, [&] { H_VFCODE(xb::Value("G1"), any, 1); });
   EXPECT_NE(deleted.console.find("EROARE: Indecsii fisierului Grupe distrusi !"), std::string::npos);
+}
+
+TEST(VfCode, AnEntryWhoseRecordHoldsAnotherCodeMeansDamagedIndexes) {
+  ServiceRuntime t;
+  DataDir d;
+  d.load();
+  ASSERT_TRUE(H_USEALIAS(xb::Value("grsd"), nullptr));
+  WorkArea& a = xb::table::current_table();
+  // Record 2 ("G2") becomes "G9" on disk behind the index's back.
+  std::string bytes = xb::testing::read_bytes(d.data + "GRSD.DBF");
+  const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  const std::size_t record = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+  ASSERT_EQ(bytes.substr(header + record + 1, 2), "G2");
+  bytes[header + record + 2] = '9';
+  xb::testing::write_bytes(d.data + "GRSD.DBF", bytes);
+  a.dbf().drop_cache();
+  auto stale = run_to_end(t, [&] { H_VFCODE(xb::Value("G2"), xb::Value(xb::compile(".T.")), 1); });
+  EXPECT_EQ(stale.code, 1);
+  EXPECT_NE(stale.console.find("EROARE: Indecsii fisierului Grupe distrusi !"), std::string::npos) << stale.console;
 }
 
 TEST(RecordHash, GetPutClone) {

@@ -1,8 +1,16 @@
 #include "framework/services/text_channels.h"
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
 
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "framework/services/directories.h"
+#include "framework/services/paths.h"
 #include "framework/services/service_fixture.h"
+#include "xbase/filesystem.h"
+#include "xbase/io/handles.h"
 #include "xbase/compile.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/table/table_fixtures.h"
@@ -65,6 +73,130 @@ TEST(TextChannels, OutputAndWholeFiles) {
   EXPECT_NE(ending.console.find("EROARE: Eroare DOS 3 ptr. fisierul " + xb::upper852(dir.path) + "/NODIR/X.TXT"),
             std::string::npos)
       << ending.console;
+}
+
+TEST(TextChannels, OutputLinesPendingAtTheEndAreWritten) {
+  xb::testing::TempDir dir;
+  const std::string out = dir.file("OUT.TXT");
+  {
+    ServiceRuntime t;
+    ASSERT_TRUE(H_OPENOUT(out));
+    for (int i = 0; i < 3; ++i) H_PUTLINE("line");
+    ASSERT_TRUE(H_OPENOUT(dir.file("OTHER.TXT")));  // the first file's lines go out first
+    H_PUTLINE("x", "\n");
+  }  // the program ends without closing
+  EXPECT_EQ(xb::testing::read_bytes(out), "line\r\nline\r\nline\r\n");
+  EXPECT_EQ(xb::testing::read_bytes(dir.file("OTHER.TXT")), "x\n");
+  std::string many;
+  {
+    ServiceRuntime t;
+    ASSERT_TRUE(H_OPENOUT(out));
+    for (int i = 0; i < 20000; ++i) {
+      H_PUTLINE(std::to_string(i));
+      many += std::to_string(i) + "\r\n";
+    }
+    H_CLOSEOUT("");
+  }
+  EXPECT_EQ(xb::testing::read_bytes(out), many);
+}
+
+TEST(TextChannels, AwkwardInputFiles) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  const std::string in = dir.file("IN.TXT");
+  std::string line, end;
+
+  // NUL and high bytes are kept; a 1 MB line without a line end comes whole.
+  std::string bytes("a\0b\xFF\x80\r\n", 7);
+  const std::string huge(1 << 20, 'h');
+  xb::testing::write_bytes(in, bytes + huge);
+  ASSERT_TRUE(H_OPENINP(in));
+  ASSERT_TRUE(H_GETLINE(line, end));
+  EXPECT_EQ(line, std::string("a\0b\xFF\x80", 5));
+  ASSERT_TRUE(H_GETLINE(line, end));
+  EXPECT_EQ(line, huge);
+  EXPECT_EQ(end, "");
+  EXPECT_FALSE(H_GETLINE(line, end));
+
+  // A file cut short while it is read ends cleanly.
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  xb::testing::write_bytes(in, lines);
+  ASSERT_TRUE(H_OPENINP(in));
+  ASSERT_TRUE(H_GETLINE(line, end));
+  ASSERT_EQ(::truncate(in.c_str(), 100), 0);
+  int read = 1;
+  while (H_GETLINE(line, end)) ++read;
+  EXPECT_GE(read, 1);
+  EXPECT_LT(read, 20000);
+  H_CLOSEINP();
+
+  // Reopening closes the channel before: one descriptor stays.
+  const auto open_descriptors = [] {
+    int n = 0;
+    for (int fd = 0; fd < 4096; ++fd) n += ::fcntl(fd, F_GETFD) != -1;
+    return n;
+  };
+  ASSERT_TRUE(H_OPENINP(in));
+  const int before = open_descriptors();
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(H_OPENINP(in));
+  EXPECT_EQ(open_descriptors(), before);
+  H_CLOSEINP();
+
+  auto missing = run_to_end(t, [&] { H_OPENINP(dir.file("NONE.TXT")); });
+  EXPECT_NE(missing.console.find("Eroare DOS 2 ptr. fisierul " + xb::upper852(dir.file("NONE.TXT"))), std::string::npos)
+      << missing.console;
+  auto directory = run_to_end(t, [&] {
+    H_OPENINP(dir.path);
+    H_GETLINE(line, end);
+  });
+  EXPECT_TRUE(directory.ended);
+  EXPECT_NE(directory.console.find("Eroare DOS "), std::string::npos) << directory.console;
+}
+
+TEST(TextChannels, DosCodesOfFailedOpens) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  xb::testing::write_bytes(dir.file("DENIED.TXT"), "x");
+  xb::testing::write_bytes(dir.file("MANY.TXT"), "x");
+  xb::testing::write_bytes(dir.file("HELD.TXT"), "x");
+  auto faulty = std::make_unique<xb::FaultyFileSystem>();
+  faulty->fail("DENIED", EACCES);
+  faulty->fail("MANY", EMFILE);
+  xb::rt().set_fs(std::move(faulty));
+  const int held = xb::io::file_open(dir.file("HELD.TXT"), xb::io::kOpenReadWrite | xb::io::kShareExclusive);
+  ASSERT_GE(held, 0);
+  struct {
+    std::string file;
+    int code;
+  } cases[] = {{dir.file("NONE.TXT"), 2},   {dir.path + "/nodir/X.TXT", 3}, {dir.file("DENIED.TXT"), 5},
+               {dir.file("MANY.TXT"), 4},   {dir.file("HELD.TXT"), 32}};
+  for (const auto& c : cases) {
+    auto ending = run_to_end(t, [&] { H_OPENINP(c.file); });
+    EXPECT_EQ(ending.code, 1) << c.file;
+    EXPECT_NE(ending.console.find("Eroare DOS " + std::to_string(c.code) + " ptr. fisierul " + xb::upper852(c.file)),
+              std::string::npos)
+        << ending.console;
+  }
+  xb::io::file_close(held);
+}
+
+TEST(TextChannels, PathsLongerThanTheSystemAllowsFailCleanly) {
+  ServiceRuntime t;
+  xb::testing::TempDir dir;
+  // Over PATH_MAX, and its first new name over NAME_MAX: nothing is made.
+  std::string long_path = dir.path + "/" + std::string(300, 'n');
+  for (int i = 0; i < 400; ++i) long_path += "/directory";
+  long_path += "/F.TXT";
+  EXPECT_FALSE(H_FILEEX(long_path));
+  EXPECT_EQ(H_FDEXIST(long_path), "");
+  EXPECT_FALSE(H_MD(long_path));
+  EXPECT_TRUE(H_DIRREC(long_path).empty());
+  EXPECT_FALSE(remove_tree(long_path));
+  EXPECT_EQ(H_TRUEPATH(long_path + "/.."), long_path.substr(0, long_path.size() - 6));
+  auto ending = run_to_end(t, [&] { H_OPENINP(long_path); });
+  EXPECT_EQ(ending.code, 1);
+  EXPECT_NE(ending.console.find("Eroare DOS "), std::string::npos);
 }
 
 }  // namespace

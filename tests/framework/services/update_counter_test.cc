@@ -58,6 +58,20 @@ struct Stations {
     w.select(was);
     return n;
   }
+  // The SD02 mark of each log entry, in order ("<" started, ">" completed).
+  static std::vector<std::string> log_marks(const std::string& data) {
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    const int was = w.current_number();
+    EXPECT_TRUE(xb::testing::use(data + "HLOG.DBF", "LOGCHECK", true, true));
+    std::vector<std::string> marks;
+    for (std::uint32_t r = 1; r <= w.current()->lastrec(); ++r) {
+      w.current()->go_to(r);
+      marks.push_back(xb::eval_text("TRIM(SD02)").str());
+    }
+    w.close(w.current_number());
+    w.select(was);
+    return marks;
+  }
 
   ServiceRuntime a;
   xb::testing::TempDir dir;
@@ -131,8 +145,12 @@ TEST(UpdateCounter, TwoStationsAddingOneKeyNeverBothKeep) {
   Stations s;
   const UniqueKey key{1, xb::Value("N")};
   auto write_n = [] { xb::rt().fields->put("", "CODE", xb::Value("N")); };
+  xb::rt().vars.declare_private("X_OPER", xb::Value("A"));
   // Both looked the key up before either wrote it.
-  s.as_a([&] { EXPECT_EQ(add_record([] { return false; }, write_n, {}, key), SaveResult::Saved); });
+  s.as_a([&] {
+    xb::rt().vars.declare_private("X_OPER", xb::Value("A"));
+    EXPECT_EQ(add_record([] { return false; }, write_n, {}, key), SaveResult::Saved);
+  });
   s.b->terminal->script().key("Enter");
   EXPECT_EQ(add_record([] { return false; }, write_n, {}, key), SaveResult::Changed);
   EXPECT_NE(s.b->terminal->dump().find("ADAUGARE ABANDONATA"), std::string::npos);
@@ -143,6 +161,8 @@ TEST(UpdateCounter, TwoStationsAddingOneKeyNeverBothKeep) {
     if (!t.deleted() && xb::eval_text("CODE").str() == "N   ") ++live;
   }
   EXPECT_EQ(live, 1);
+  // A's add completed; B's, undone by the re-check, stays abandoned.
+  EXPECT_EQ(Stations::log_marks(s.data), (std::vector<std::string>{">", "<"}));
 }
 
 TEST(UpdateCounter, DeletingAChangedRecord) {

@@ -118,6 +118,46 @@ TEST(MenuBar, DropOnMoveOpensPullDownsAndEnterRunsTheOption) {
   EXPECT_TRUE(c.whole() == before);
 }
 
+TEST(MenuBar, AClickOnAnOptionOfADroppedPullDownRunsItAsEnterDoes) {
+  Console c;
+  c.mouse_on();
+  std::vector<std::string> log;
+  const Value first = make_record({H_NEWPCMD(Value("Unu"), noting("1.1", &log)), H_NEWPCMD(Value("Doi"), noting("1.2", &log))});
+  const Value commands = make_record({H_NEWBCMD(Value(" Unu "), first), H_NEWBCMD(Value(" Doi "), first)});
+  const Value state = make_record({Value(1), Value(1)});
+  active_caller();
+  // The first pull-down drops at once under " Unu " (column 34): its
+  // commands on rows 6 and 7.
+  c.script().wait(0.5).click(7, 36).wait(0.5).key("Esc");
+  EXPECT_FALSE(H_POPUPWINDOW(H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state))
+                   .logical_or(true));
+  EXPECT_EQ(log, (std::vector<std::string>{"1.2"}));
+  EXPECT_EQ(c.tones(150), 0);
+}
+
+TEST(MenuBar, HomeAndEndInADroppedPullDownGoToItsFirstAndLastCommand) {
+  struct Case {
+    std::vector<const char*> keys;
+    int option;
+  };
+  const Case cases[] = {{{"End"}, 3}, {{"Down", "Down", "Home"}, 1}, {{"End", "Up", "Home", "End"}, 3}};
+  for (const Case& k : cases) {
+    Console c;
+    const Value options = make_record({H_NEWPCMD(Value("Unu")), H_NEWPCMD(Value("Doi")), H_NEWPCMD(Value("Trei"))});
+    const Value commands = make_record({H_NEWBCMD(Value(" Lista "), options), H_NEWBCMD(Value(" Alta "), options)});
+    const Value state = make_record({Value(1), Value(1)});
+    const Value bar = H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state);
+    H_SETEXITKEY(bar, H_NEWKEY(Value(xb::key::kEnter), "", returning(Value(true))));
+    active_caller();
+    for (const char* key : k.keys) c.script().key(key);
+    c.script().key("Enter");
+    EXPECT_TRUE(H_POPUPWINDOW(bar).logical_or(false));
+    EXPECT_EQ(element(state, 1).num(), 1);
+    EXPECT_EQ(element(state, 2).num(), k.option) << k.keys.size();
+    EXPECT_EQ(c.tones(150), 0);
+  }
+}
+
 TEST(MenuBar, OnDemandBarsRunBlocksOpenOnEnterAndRunOnHighlightBlocks) {
   Console c;
   std::vector<std::string> log;

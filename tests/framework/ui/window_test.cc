@@ -289,6 +289,21 @@ TEST(Window, DraggingStopsAtTheScreenEdgesAndLeavesTheBottomBar) {
   EXPECT_EQ(c.at(2, 10), ' ');  // the old place shows what was under it
 }
 
+TEST(Window, ADragGivesTheInvalidKeySignalForAnythingButAMove) {
+  Console c;
+  c.mouse_on();
+  Window w(framed("", 2, 10, 6, 30));
+  H_CREATEWINDOW(w.value());
+  H_ACTWINDOW(w.value());
+  // While the left button is held: a right click, the wheel both ways, a key.
+  c.script().press(4, 20).wait(0.5).move(5, 20).click(5, 20, xb::InputEvent::kRight).wheel(true, 5, 20)
+      .wheel(false, 5, 20).key("Enter").release(5, 20);
+  ASSERT_EQ(X_INKEY(0.0), 1002);
+  EXPECT_TRUE(H_MOVEWINDOW(w.value(), Value()));
+  EXPECT_EQ(w.top(), 3);
+  EXPECT_EQ(c.tones(150), 4);  // the right release is masked out
+}
+
 TEST(Window, BackgroundWindowFillsTitlesAndRestores) {
   Console c;
   const xb::ScreenImage before = c.whole();

@@ -55,7 +55,7 @@ inline std::string headless_command(const std::string& binary, const std::vector
                                     const fs::path& script, const fs::path& dump, const std::string& env = {}) {
   std::string cmd = "env -u H_FIL0 -u STATION -u BOX_SD -u H_MOUSE VARMOLT_HEADLESS=" + quoted(script.string()) +
                     " VARMOLT_DUMP=" + quoted(dump.string()) + " " + env + " " + quoted(binary);
-  for (const std::string& a : args) cmd += " " + quoted(a);
+  for (const std::string& a : args) cmd.append(1, ' ').append(quoted(a));
   return cmd;
 }
 
@@ -87,16 +87,16 @@ inline bool make_demo(const fs::path& dir) {
 
 // The console of a run that ends without a message.
 inline std::string quiet_end(const std::string& program = "VARMOLT") {
-  return program + " V 3.30 inceput : hh:mm:ss\n" + program + " V 3.30 sfirsit : hh:mm:ss\n";
+  return program + " V 3.30 inceput : hh:mm:ss\n" + program + " V 3.30 sfirsit : hh:mm:ss\n\n";
 }
 // The console of a start that fails after the failing step showed its own
 // message (code 1 without a message of the end: an empty line).
 inline std::string failed_end(const std::string& program = "VARMOLT") {
-  return program + " V 3.30 inceput : hh:mm:ss\n\n" + program + " V 3.30 sfirsit : hh:mm:ss\n";
+  return program + " V 3.30 inceput : hh:mm:ss\n\n" + program + " V 3.30 sfirsit : hh:mm:ss\n\n";
 }
 // The console of a run that ends with an error message.
 inline std::string error_end(const std::string& message, const std::string& program = "VARMOLT") {
-  return program + " V 3.30 inceput : hh:mm:ss\n\nEROARE: " + message + "\n\n" + program + " V 3.30 sfirsit : hh:mm:ss\n";
+  return program + " V 3.30 inceput : hh:mm:ss\n\nEROARE: " + message + "\n\n" + program + " V 3.30 sfirsit : hh:mm:ss\n\n";
 }
 
 }  // namespace shell::testing

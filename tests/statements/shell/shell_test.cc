@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "framework/ui/keys.h"
@@ -153,6 +155,24 @@ TEST(Shell, AnEnabledNotesFileAddsASeparatorAndItsItem) {
   }
 }
 
+// CALC_WIDTH counts the files whose code begins with one of the codes: "J"
+// is not a file of "J_", "J_X" is.
+TEST(Shell, CalcWidthCountsFilesWhoseCodeBeginsWithACode) {
+  Started s;
+  auto file = [](const char* code, const char* plural) {
+    return xb::Value(xb::make_array({xb::Value(code), xb::Value(plural), xb::Value("x"), xb::Value(), xb::Value(0)}));
+  };
+  xb::rt().vars.declare_private(
+      "X_FISIERE", xb::Value(xb::make_array({file("J", "Jurnale de toate felurile"), file("J_X", "Notite extinse"),
+                                             file("K_", "Kontrol fisiere lung"), file("AJ_", "Altele cu nume lung")})));
+  struct Case {
+    const char* codes;
+    int width;
+  };
+  const Case cases[] = {{"J_", 14}, {"J_;K_", 20}, {"K_;J_", 20}, {"X", 5}, {"", 5}, {"J", 25}, {"J_X;", 14}};
+  for (const Case& c : cases) EXPECT_EQ(CALC_WIDTH(c.codes, 5), c.width) << c.codes;
+}
+
 TEST(Shell, EscAsksWhetherToEnd) {
   struct Case {
     const char* keys;
@@ -200,6 +220,25 @@ TEST(Shell, TheInformationWindowShowsTheRunAndCannotOpenTwice) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   }
   EXPECT_EQ(s.tones(150), 1);  // the second F7: the invalid-key signal
+  // The free memory is 7 characters and a unit, however much there is.
+  static const std::regex memory(" Memorie libera    : [ 0-9]{7} (Ko|Mo|Go|To) ");
+  EXPECT_TRUE(std::regex_search(screen, memory)) << screen;
+}
+
+TEST(Shell, InformationFiguresAreSevenWideInTheFirstUnitTheyFit) {
+  struct Case {
+    double amount;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, "      0 Ko"},          {512.4, "    512 Ko"},         {9999999, "9999999 Ko"},
+      {9999999.6, "   9766 Mo"}, {22555568, "  22027 Mo"},      {1024.0 * 1024 * 10240, "  10240 Go"},
+      {1024.0 * 1024 * 1024 * 10000, "  10000 To"},              {1e30, "9999999 To"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(figure_in_units(c.amount, {"Ko", "Mo", "Go", "To"}, 1024), c.shown) << c.amount;
+  }
+  EXPECT_EQ(figure_in_units(12345678, {"Mo", "Go", "To"}, 1000), "  12346 Go");
 }
 
 TEST(Shell, NotesNotBuiltYetSayTheOperationIsUnavailableAndDoNotOpenTwice) {

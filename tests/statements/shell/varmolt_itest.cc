@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "framework/services/startup_fixture.h"
@@ -86,6 +88,75 @@ TEST(Varmolt, TheMainMenuAnswersKeysAndTheMouse) {
     const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, k.keys);
     EXPECT_EQ(r.code, 4);
     for (const std::string& text : k.shown) EXPECT_NE(r.dump.find(text), std::string::npos) << text << "\n" << r.dump;
+  }
+}
+
+TEST(Varmolt, TheMouseAsksBeforeEndingAsEscDoes) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  // The bottom row's Esc button of the bar, of a dropped pull-down, and the
+  // pull-down's close mark.
+  const char* clicks[] = {"click 24 44\n", "Right\nclick 24 44\n", "Right\nclick 7 43\n"};
+  for (const char* keys : clicks) {
+    SCOPED_TRACE(keys);
+    const testing::Run asked = run_headless(testing::varmolt_binary(), {demo.dir()}, keys);
+    EXPECT_EQ(asked.code, 4);
+    EXPECT_NE(asked.dump.find(" Sfirsit program ? "), std::string::npos) << asked.dump;
+    // Nu: back at the menu; Da: the end.
+    const testing::Run stayed = run_headless(testing::varmolt_binary(), {demo.dir()}, std::string(keys) + "Right\nEnter\n");
+    EXPECT_EQ(stayed.code, 4);
+    EXPECT_NE(stayed.dump.find("Operatii curente"), std::string::npos) << stayed.dump;
+    EXPECT_EQ(stayed.dump.find(" Sfirsit program ? "), std::string::npos) << stayed.dump;
+    const testing::Run ended = run_headless(testing::varmolt_binary(), {demo.dir()}, std::string(keys) + "Enter\n");
+    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(ended.out, quiet_end());
+  }
+}
+
+TEST(Varmolt, AMessageWaitingForAKeyStaysWhenTheMouseMoves) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "Enter\nmove 10 10\nmove 24 40\n");
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.dump.find("Operatie indisponibila"), std::string::npos) << r.dump;
+}
+
+TEST(Varmolt, ADamagedCatalogEndsWithItsMessageAndNoRawBytes) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  const fs::path catalog = fs::path(demo.dir()) / "FILES.DBF";
+  const std::string good = testing::read_file(catalog);
+  ASSERT_GT(good.size(), 600u);
+  std::string garbage(good.size(), '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 37 + 11) % 256);
+  std::string bad_fields = good;
+  for (std::size_t i = 32; i < 64; ++i) bad_fields[i] = static_cast<char>(i % 2 ? 0x1B : 0x9B);  // the first field
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"truncated header", good.substr(0, 20)},
+      {"truncated records", good.substr(0, good.size() - 300)},
+      {"garbage", garbage},
+      {"field names with control bytes", bad_fields},
+  };
+  const std::string head = "VARMOLT V 3.30 inceput : hh:mm:ss\n\nEROARE: Acces nereusit la FILES.DBF\n";
+  std::string upper_dir = demo.dir();
+  for (char& c : upper_dir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(catalog, std::ios::binary | std::ios::trunc) << c.bytes;
+    const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "Enter\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
+    const std::string tail = "\nVARMOLT V 3.30 sfirsit : hh:mm:ss\n\n";
+    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
+    EXPECT_EQ(r.out.find("Apelat din"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(upper_dir), std::string::npos) << r.out;
+    for (char ch : r.out) {
+      const auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(ch == '\n' || (b >= 0x20 && b < 0x7F)) << "byte " << int(b) << " in\n" << r.out;
+    }
   }
 }
 

@@ -187,24 +187,21 @@ TEST(Lookup, ADamagedIndexEndsTheProgram) {
         services::append_entry(entry);
       }
     }
-    // The table changed without its index, then opened with it again.
+    // The table opened with its index, then changed without it.
     xb::table::WorkAreas& w = xb::table::work_areas();
     w.close(3);
-    ASSERT_TRUE(xb::testing::use(dir.file("SITB.DBF"), "BEHIND"));
-    xb::table::WorkArea& behind = xb::table::current_table();
-    behind.go_to(2);
-    if (std::string(c.change) == "key") {
-      behind.put(behind.field_index("COD"), xb::Value("Z999"));
-    } else {
-      behind.remove();
-    }
-    w.close(behind.number());
     w.select(3);
     xb::table::UseSpec spec;
     spec.path = dir.file("SITB.DBF");
     spec.alias = "sitb";
     spec.indexes = {dir.file("SITB.NTX")};
     ASSERT_TRUE(w.use(spec));
+    if (std::string(c.change) == "key") {
+      xb::testing::write_behind(dir.file("SITB.DBF"), 2, "COD", "Z999");
+    } else {
+      xb::testing::write_behind(dir.file("SITB.DBF"), 2, "", "*");
+    }
+    xb::table::current_table().dbf().drop_cache();
     xb::rt().settings.deleted = !c.deleted_visible;
     EXPECT_TRUE(VF_SITB("A001").found);  // an undamaged key still works
     services::set_framework_started();

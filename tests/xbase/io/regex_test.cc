@@ -16,7 +16,10 @@ using Regexes = IoTest;
 std::string shape(const Value& v) {
   if (v.is_array()) {
     std::string out = "{";
-    for (std::size_t i = 0; i < v.arr().size(); ++i) out += (i ? "|" : "") + shape(v.arr().items[i]);
+    for (std::size_t i = 0; i < v.arr().size(); ++i) {
+      if (i) out += '|';
+      out += shape(v.arr().items[i]);
+    }
     return out + "}";
   }
   if (v.is_number()) return std::to_string(static_cast<long long>(v.num()));

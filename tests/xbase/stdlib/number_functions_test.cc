@@ -4,6 +4,7 @@
 
 #include "xbase/stdlib/call_checks.h"
 #include "support/test_runtime.h"
+#include "xbase/compile.h"
 
 namespace xb {
 namespace {
@@ -30,7 +31,49 @@ TEST(NumberFunctions, StrStrzeroVal) {
   const Value v = call("VAL", {"  -12.50x"});
   EXPECT_EQ(v.num(), -12.5);
   EXPECT_EQ(v.number().decimals, 2);
-  EXPECT_EQ(call("STR", {v}).str(), "       -12.50");
+  EXPECT_EQ(call("STR", {v}).str(), "-12.50");
+}
+
+// STR() with no length shows a function's number as wide as the classic
+// runtime gives it; stored key texts and layouts count on these widths.
+TEST(NumberFunctions, StrOfFunctionResultsHasTheClassicWidths) {
+  TestRuntime t;
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"STR(YEAR(STOD(\"20250315\")))", " 2025"},
+      {"STR(YEAR(STOD(\"\")))", "    0"},
+      {"STR(MONTH(STOD(\"20250315\")))", "  3"},
+      {"STR(MONTH(STOD(\"20251215\")))", " 12"},
+      {"STR(DAY(STOD(\"20250315\")))", " 15"},
+      {"STR(DAY(STOD(\"20250301\")))", "  1"},
+      {"STR(RECNO())", "      0"},
+      {"STR(VAL(\"7\"))", "  7"},
+      {"STR(VAL(\"\"))", "  0"},
+      {"STR(VAL(\"x\"))", "  0"},
+      {"STR(VAL(\"-7\"))", " -7"},
+      {"STR(VAL(\"1.5\"))", "  1.5"},
+      {"STR(VAL(\" 12.25 \"))", " 12.25"},
+      {"STR(VAL(\"12345\"))", "12345"},
+      {"STR(VAL(\"-12345.5\"))", "-12345.5"},
+      {"STR(VAL(\"123456789012\"))", "123456789012"},
+      {"STR(VAL(\".50\"))", "  0.50"},
+      // Numbers of other functions keep the 10 places of any expression.
+      {"STR(LEN(\"abc\"))", "         3"},
+      {"STR(AT(\"b\", \"abc\"))", "         2"},
+      {"STR(ASC(\"A\"))", "        65"},
+      // Arithmetic on them is an expression again.
+      {"STR(MONTH(STOD(\"20250315\")) + 1)", "         4"},
+      {"STR(VAL(\"7\") * 2)", "        14"},
+      // A length given wins.
+      {"STR(YEAR(STOD(\"20250315\")), 8)", "    2025"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eval_text(c.text).str(), c.want) << c.text;
+  // A number that needs more places than the classic width shows whole.
+  EXPECT_EQ(str_number(sized_whole(12345678, 7).number()), "12345678");
+  EXPECT_EQ(str_number(sized_whole(1234, 7).number()), "   1234");
 }
 
 TEST(NumberFunctions, RoundingAndDecimalsOfResults) {

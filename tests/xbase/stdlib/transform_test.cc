@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_runtime.h"
+#include "xbase/compile.h"
 
 namespace xb {
 namespace {
@@ -54,6 +55,10 @@ TEST(Transform, NumbersThroughTemplates) {
       {-12, "@( 999", "(12)"},
       {12, "@( 999", " 12 "},
       {-123, "@( 999", "****"},
+      {-12, "@) 9999", " (12)"},
+      {12, "@) 9999", "  12 "},
+      {-123, "@) 999", "****"},
+      {-12, "@Q) 9999", " (12)"},  // an unknown letter is ignored
       {-12, "@X 999", " 12 DB"},
       {12, "@X 999", " 12"},
       {12, "@C 999", " 12 CR"},
@@ -73,10 +78,15 @@ TEST(Transform, NumbersWithoutTemplateShowAsStr) {
       {Value::number(1234.5, 1), "@E", "      1234,5"},
       {0, "@Z", "          "},
       {-7, "@(", "(        7)"},
+      {-7, "@)", "        (7)"},
+      {Value::number(-125.5, 2), "@)", "      (125.50)"},
+      {Value::number(125.5, 2), "@)", "       125.50 "},
+      {Value::number(-1234567890.5, 2), "@)", "**************"},  // no room for "("
       {42, "@B", "42        "},
       {Value::number(-3.25, 2), "@X", "         3.25 DB"},
       {1234567, "@x", "   1234567"},
   });
+  EXPECT_EQ(eval_text("ALLTRIM(TRANSFORM(-125.50, \"@)\"))").str(), "(125.50)");
 }
 
 TEST(Transform, Texts) {

@@ -84,24 +84,26 @@ TEST(DbfFile, WritesTheWorkedExampleByteForByte) {
 }
 
 TEST(DbfFormat, FieldValuesAsStored) {
+  const Field n10{"N", 'N', 10, 2, 1}, n5{"N", 'N', 5, 0, 1}, c4{"C", 'C', 4, 0, 1}, d8{"D", 'D', 8, 0, 1},
+      l1{"L", 'L', 1, 0, 1};
   struct Case {
     Field field;
     Value value;
     const char* stored;  // nullptr: refused
   } cases[] = {
-      {{"N", 'N', 10, 2, 1}, Value::number(123.45, 2), "    123.45"},
-      {{"N", 'N', 10, 2, 1}, Value::number(-123.45, 2), "   -123.45"},
-      {{"N", 'N', 10, 2, 1}, Value(0), "      0.00"},
-      {{"N", 'N', 10, 2, 1}, Value(1.005), "      1.01"},   // decimal rounding, half away from zero
-      {{"N", 'N', 10, 2, 1}, Value(-2.675), "     -2.68"},
-      {{"N", 'N', 5, 0, 1}, Value(-0.4), "    0"},          // no negative zero
-      {{"N", 'N', 5, 0, 1}, Value(123456), nullptr},        // too wide: refused, never asterisks
-      {{"N", 'N', 5, 0, 1}, Value("12"), nullptr},          // wrong type
-      {{"C", 'C', 4, 0, 1}, Value("ABCDEF"), "ABCD"},
-      {{"C", 'C', 4, 0, 1}, Value("AB"), "AB  "},
-      {{"D", 'D', 8, 0, 1}, Value(Date::from_ymd(1999, 12, 31)), "19991231"},
-      {{"D", 'D', 8, 0, 1}, Value(Date{}), "        "},
-      {{"L", 'L', 1, 0, 1}, Value(false), "F"},
+      {n10, Value::number(123.45, 2), "    123.45"},
+      {n10, Value::number(-123.45, 2), "   -123.45"},
+      {n10, Value(0), "      0.00"},
+      {n10, Value(1.005), "      1.01"},   // decimal rounding, half away from zero
+      {n10, Value(-2.675), "     -2.68"},
+      {n5, Value(-0.4), "    0"},          // no negative zero
+      {n5, Value(123456), nullptr},        // too wide: refused, never asterisks
+      {n5, Value("12"), nullptr},          // wrong type
+      {c4, Value("ABCDEF"), "ABCD"},
+      {c4, Value("AB"), "AB  "},
+      {d8, Value(Date::from_ymd(1999, 12, 31)), "19991231"},
+      {d8, Value(Date{}), "        "},
+      {l1, Value(false), "F"},
   };
   for (const Case& c : cases) {
     std::string rec(1 + static_cast<std::size_t>(c.field.length), ' ');
@@ -179,14 +181,14 @@ TEST(DbfFile, DamagedFilesAreReportedWithTheirName) {
   }
 }
 
-TEST(DbtFile, RewritesInPlaceWhenItFitsElseAtTheEnd) {
+TEST(DbtFile, NewTextGoesToFreshBlocksBeforeItsRecord) {
   TestRuntime t;
   TempDir dir;
   ASSERT_TRUE(create_table(dir.file("M.DBF"), {{"ID", 'N', 3, 0}, {"NOTE", 'M', 10, 0}}));
   ASSERT_TRUE(use(dir.file("M.DBF")));
   WorkArea& a = current_table();
-  auto block_of = [&](std::uint32_t recno) {
-    a.go_to(recno);
+  // The block the record on disk points to.
+  auto block_on_disk = [&](std::uint32_t recno) {
     std::string buf(static_cast<std::size_t>(a.dbf().record_length()), ' ');
     a.dbf().read(recno, buf.data());
     return dbf::decode_memo_block(a.fields()[1], buf.data());
@@ -196,26 +198,45 @@ TEST(DbtFile, RewritesInPlaceWhenItFitsElseAtTheEnd) {
   a.append();
   set_field("NOTE", Value("second"));  // block 3
   a.flush();
-  EXPECT_EQ(block_of(1), 1u);
-  EXPECT_EQ(block_of(2), 3u);
+  EXPECT_EQ(block_on_disk(1), 1u);
+  EXPECT_EQ(block_on_disk(2), 3u);
   a.go_to(1);
-  set_field("NOTE", Value(std::string(1000, 'b')));  // still two blocks: in place
-  EXPECT_EQ(block_of(1), 1u);
-  set_field("NOTE", Value(std::string(1100, 'c')));  // three blocks: to the end
-  EXPECT_EQ(block_of(1), 4u);
+  set_field("NOTE", Value(std::string(1000, 'b')));  // would fit in blocks 1-2: still fresh ones
+  // Until the record is written, the file holds the old record and its old memo.
+  EXPECT_EQ(block_on_disk(1), 1u);
+  EXPECT_EQ(read_bytes(dir.file("M.DBT")).substr(512, 600), std::string(600, 'a'));
+  a.flush();
+  EXPECT_EQ(block_on_disk(1), 4u);
   a.go_to(2);
-  set_field("NOTE", Value(std::string(700, 'd')));  // not the last memo any more, grows: to the end
-  EXPECT_EQ(block_of(2), 7u);
-  set_field("NOTE", Value(std::string(2000, 'e')));  // the last memo grows in place
-  EXPECT_EQ(block_of(2), 7u);
+  set_field("NOTE", Value("third"));  // the last memo of the file: not grown in place either
+  a.flush();
+  EXPECT_EQ(block_on_disk(2), 6u);
+  EXPECT_EQ(read_bytes(dir.file("M.DBT")).substr(3 * 512, 6), std::string("second"));
   set_field("NOTE", Value(""));  // no memo
-  EXPECT_EQ(block_of(2), 0u);
+  a.flush();
+  EXPECT_EQ(block_on_disk(2), 0u);
   a.go_to(1);
-  EXPECT_EQ(field("NOTE").str(), std::string(1100, 'c'));
-  a.go_to(2);
-  EXPECT_EQ(field("NOTE").str(), "");
+  EXPECT_EQ(field("NOTE").str(), std::string(1000, 'b'));
   const std::string dbt = read_bytes(dir.file("M.DBT"));
-  EXPECT_EQ(static_cast<unsigned char>(dbt[0]), 11);  // next free block after the 2000-byte memo at 7
+  EXPECT_EQ(static_cast<unsigned char>(dbt[0]), 7);  // next free block after the memo at 6
+  EXPECT_EQ(dbt.size(), 7u * 512);                   // whole blocks
+  work_areas().close_all();
+
+  // A next free block far past the end (it would wrap the block arithmetic
+  // and make a huge sparse file): damage, and nothing is written.
+  std::string memo = read_bytes(dir.file("M.DBT"));
+  memo.replace(0, 4, std::string("\xF0\xFF\xFF\xFF", 4));
+  write_bytes(dir.file("M.DBT"), memo);
+  ASSERT_TRUE(use(dir.file("M.DBF")));
+  current_table().go_to(1);
+  Error e = error_of_call([&] { set_field("NOTE", Value("new")); });
+  EXPECT_EQ(e.gen_code, ErrorCode::Corruption);
+  EXPECT_EQ(e.filename, dir.file("M.DBT"));
+  work_areas().close_all();
+  EXPECT_EQ(read_bytes(dir.file("M.DBT")), memo);
+  ASSERT_TRUE(use(dir.file("M.DBF")));
+  current_table().go_to(1);
+  EXPECT_EQ(field("NOTE").str(), std::string(1000, 'b'));
   work_areas().close_all();
 
   // A block number past the end of the memo file.
@@ -224,7 +245,7 @@ TEST(DbtFile, RewritesInPlaceWhenItFitsElseAtTheEnd) {
   write_bytes(dir.file("M.DBF"), bytes);
   ASSERT_TRUE(use(dir.file("M.DBF")));
   current_table().go_to(2);
-  const Error e = error_of_call([&] { field("NOTE"); });
+  e = error_of_call([&] { field("NOTE"); });
   EXPECT_EQ(e.gen_code, ErrorCode::Corruption);
   EXPECT_EQ(e.filename, dir.file("M.DBT"));
 }

@@ -176,14 +176,17 @@ TEST(NtxFile, WalksAThreeLevelTreeAssembledByHand) {
   ASSERT_TRUE(ntx->next(c));
   EXPECT_EQ(c.key, "K009");
 
-  // A split takes the free page before growing the file.
+  // Each change writes the pages it touches (leaf to root) anew, taking
+  // free pages before growing the file, and frees the pages it replaced:
+  // the first insert needs 3 pages (1 free, 2 new), the second, a split, 4
+  // (the 3 freed by the first, 1 new).
   ntx->insert("K017", 117);
   ntx->insert("K018", 118);
   EXPECT_EQ(walk(*ntx), keys_from(1, 18));
   ntx.reset();
   const std::string after = read_bytes(dir.file("HAND.NTX"));
-  EXPECT_EQ(after.size(), 11u * 1024);
-  EXPECT_EQ(after.substr(8, 4), std::string(4, '\0'));
+  EXPECT_EQ(after.size(), 14u * 1024);
+  EXPECT_NE(after.substr(8, 4), std::string(4, '\0'));  // the second one's old pages
   EXPECT_EQ(after.substr(2, 2), std::string("\x09\x00", 2));  // changed twice
 }
 
@@ -282,7 +285,7 @@ TEST(NtxKeys, NumericKeysSortAsNumbers) {
     double value;
     const char* key;
   } cases[] = {{123.45, "0000123.45"}, {-123.45, ",,,,+*).('"}, {0, "0000000.00"},
-               {-0.001, "0000000.00"}, {-9999999.99, "#######.##"}, {-0.5, ",,,,,,,.',"}, {1e12, "9999999.99"}};
+               {-0.001, "0000000.00"}, {-9999999.99, "#######.##"}, {-0.5, ",,,,,,,.',"}, {1e12, ""}, {-10000000, ""}};
   for (const auto& c : cases) EXPECT_EQ(ntx::numeric_key(c.value, 10, 2), c.key) << c.value;
   std::vector<double> values = {-1000, -999.99, -12.5, -12.49, -0.01, 0, 0.01, 12.49, 12.5, 999.99, 1000};
   for (std::size_t i = 1; i < values.size(); ++i) {

@@ -1,6 +1,11 @@
-// Eight processes append to one shared table with two indexes at once.
+// Eight processes append to one shared table with two indexes at once; eight
+// writers and readers that take no lock share records that cross page
+// boundaries.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -81,6 +86,81 @@ TEST(SharingManyStations, ConcurrentAppendsKeepTableAndIndexesWhole) {
     EXPECT_EQ(walk.size(), static_cast<std::size_t>(kStations * kAppends)) << "order " << order;
     EXPECT_TRUE(std::is_sorted(walk.begin(), walk.end())) << "order " << order;
   }
+}
+
+// Eight stations rewrite whole records (1,012 bytes, so many cross a 4 KiB
+// page of the file) under their record locks while four others, two of them
+// read-only, read them without any lock: no reader ever sees a record that
+// is partly one version and partly another.
+TEST(SharingManyStations, ReadersWithoutLocksNeverSeeHalfWrittenRecords) {
+  TestRuntime t;
+  TempDir dir;
+  constexpr int kRecords = 40;
+  constexpr int kFill = 1003;
+  constexpr double kSeconds = 1.5;
+  ASSERT_TRUE(create_table(dir.file("TORN.DBF"), {{"VER", 'N', 8, 0}, {"FILL", 'C', kFill, 0}}));
+  ASSERT_TRUE(use(dir.file("TORN.DBF")));
+  for (int i = 0; i < kRecords; ++i) {
+    current_table().append();
+    set_field("VER", Value(0));
+    set_field("FILL", Value(std::string(kFill, 'A')));
+  }
+  work_areas().close_all();
+  auto until = [](double seconds) { return std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds); };
+
+  std::vector<std::unique_ptr<Station>> stations;
+  for (int s = 0; s < kStations; ++s) {
+    stations.push_back(std::make_unique<Station>([&dir, s, until](const Station::Channel& ch) {
+      if (!use(dir.file("TORN.DBF"), "", true)) return;
+      WorkArea& a = current_table();
+      std::mt19937 rng(static_cast<unsigned>(s));
+      ch.hear();
+      const auto end = until(kSeconds);
+      while (std::chrono::steady_clock::now() < end) {
+        a.go_to(1 + rng() % kRecords);
+        if (!a.lock_record(0, true)) continue;
+        const int ver = static_cast<int>(field("VER").num()) + 1;
+        set_field("VER", Value(ver));
+        set_field("FILL", Value(std::string(kFill, static_cast<char>('A' + ver % 26))));
+        a.unlock();
+      }
+      ch.say('D');
+    }));
+  }
+  constexpr int kReaders = 4;
+  for (int r = 0; r < kReaders; ++r) {
+    stations.push_back(std::make_unique<Station>([&dir, r, until](const Station::Channel& ch) {
+      if (!use(dir.file("TORN.DBF"), "", true, r % 2 == 1)) return;
+      WorkArea& a = current_table();
+      std::mt19937 rng(static_cast<unsigned>(100 + r));
+      long reads = 0, torn = 0;
+      ch.hear();
+      const auto end = until(kSeconds);
+      while (std::chrono::steady_clock::now() < end) {
+        a.go_to(1 + rng() % kRecords);
+        const int ver = static_cast<int>(field("VER").num());
+        const std::string_view fill = a.raw(a.field_index("FILL"));
+        ++reads;
+        if (fill != std::string(kFill, static_cast<char>('A' + ver % 26))) ++torn;
+      }
+      std::ofstream(dir.file("READER" + std::to_string(r))) << reads << " " << torn << "\n";
+      ch.say('D');
+    }));
+  }
+  for (auto& st : stations) st->say('G');
+  for (auto& st : stations) EXPECT_EQ(st->hear(), 'D');
+  for (auto& st : stations) EXPECT_EQ(st->finish(), 0);
+  long reads = 0, torn = 0;
+  for (int r = 0; r < kReaders; ++r) {
+    std::ifstream in(dir.file("READER" + std::to_string(r)));
+    long n = 0, bad = 0;
+    ASSERT_TRUE(in >> n >> bad) << "reader " << r;
+    reads += n;
+    torn += bad;
+  }
+  std::printf("%ld unlocked reads, %ld torn\n", reads, torn);
+  EXPECT_GT(reads, 1000);
+  EXPECT_EQ(torn, 0);
 }
 
 }  // namespace

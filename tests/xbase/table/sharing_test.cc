@@ -173,5 +173,48 @@ TEST(SharingRuntimes, TwoStationsInOneProcess) {
   EXPECT_EQ(after, "B     ");
 }
 
+// A read-only shared open trusts nothing across another station's writes:
+// the record on positioning, the count at the end, the index under its lock.
+TEST(SharingRuntimes, ReadOnlySharedOpenSeesAnotherStationsWrites) {
+  TestRuntime a_rt;
+  TempDir dir;
+  make_table(dir);
+  ASSERT_TRUE(open_shared(dir));
+  TestRuntime b_rt;
+  ASSERT_TRUE(use(dir.file("SHARED.DBF"), "WATCH", true, true, {}));
+  WorkArea& b = current_table();
+  ASSERT_TRUE(b.add_index(dir.file("SHCODE.NTX"), field_key({"CODE"})));
+  b.set_order(0);
+  b.go_to(1);
+  EXPECT_EQ(field("CODE").str(), "C     ");
+  EXPECT_EQ(b.lastrec(), 3u);
+  {
+    RuntimeScope s(a_rt.runtime);
+    WorkArea& a = current_table();
+    a.go_to(1);
+    a.lock_record(0, true);
+    set_field("CODE", Value("Q"));
+    for (const char* code : {"D", "E"}) {
+      a.append();
+      set_field("CODE", Value(code));
+    }
+    a.unlock();
+  }
+  b.go_to(1);
+  EXPECT_EQ(field("CODE").str(), "Q     ");
+  EXPECT_EQ(b.lastrec(), 5u);
+  b.go_to(3);
+  b.skip(1);
+  EXPECT_EQ(b.recno(), 4u);
+  EXPECT_EQ(field("CODE").str(), "D     ");
+  b.go_bottom();
+  EXPECT_EQ(b.recno(), 5u);
+  b.set_order(1);
+  EXPECT_TRUE(b.seek(Value("E")));
+  EXPECT_EQ(b.recno(), 5u);
+  EXPECT_TRUE(b.seek(Value("Q")));
+  EXPECT_FALSE(b.seek(Value("C")));
+}
+
 }  // namespace
 }  // namespace xb::table

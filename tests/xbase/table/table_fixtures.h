@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -179,5 +180,27 @@ class Station {
   Channel channel_{-1, -1};
   int status_ = 0;
 };
+
+// Writes `text` over a field of a record in the file itself (field "": the
+// deletion flag), behind the back of every open and index: a table changed
+// by a program that does not keep its indexes. Opens that cache records
+// must drop their cache (Dbf::drop_cache) to see it.
+inline void write_behind(const std::string& dbf, std::uint32_t recno, const std::string& field, const std::string& text) {
+  std::string b = read_bytes(dbf);
+  auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
+  std::size_t offset = 0, length = 1;
+  if (!field.empty()) {
+    offset = 1;
+    for (std::size_t at = 32; at + 32 <= b.size() && b[at] != '\x0D'; at += 32) {
+      length = static_cast<unsigned char>(b[at + 16]);
+      if (std::string(b.data() + at, ::strnlen(b.data() + at, 11)) == field) break;
+      offset += length;
+    }
+  }
+  std::string value = text;
+  value.resize(length, ' ');
+  b.replace(u16(8) + (recno - 1) * u16(10) + offset, value.size(), value);
+  write_bytes(dbf, b);
+}
 
 }  // namespace xb::testing

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <clocale>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -24,6 +25,7 @@
 #include "xbase/registry.h"
 #include "xbase/term/term.h"
 #include "xbase/term/terminal_session.h"
+#include "xbase/term/termination.h"
 
 namespace xb {
 namespace {
@@ -150,15 +152,65 @@ TEST(CursesTerminal, DrawsCodePage852AsUtf8WithColours) {
   EXPECT_NE(out.find("\x1B[?1006h"), std::string::npos);  // SGR mouse reports asked for
 }
 
-TEST(CursesTerminal, SmallAndResizedTerminalsKeepAClassicScreen) {
+TEST(CursesTerminal, OutsideUtf8FramesUseTheAlternateCharacterSet) {
   RealConsole console;
-  Pty pty(10, 40);
+  std::setlocale(LC_CTYPE, "C");
+  Pty pty;
+  term().set_terminal(open_on(pty));
+  call("DISPBOX", {Value(1), Value(1), Value(5), Value(30), Value(1)});
+  screen().put(3, 3, "\xB0\xDB\xC5", 0x07);
+  screen().put(4, 3, "\xC7", 0x07);  // a letter the locale cannot write
+  call("INKEY", {Value(0.05)});
+  EXPECT_TRUE(pty.wait_for("mq")) << ::testing::PrintToString(pty.output());
+  const std::string out = pty.output();
+  EXPECT_NE(out.find("\x1B(0"), std::string::npos) << ::testing::PrintToString(out);  // the set switched in
+  // Without the colours and the switches of set: the corner and line, and
+  // shade, block (xterm has none in its set: curses writes "#") and cross.
+  const std::string text = std::regex_replace(out, std::regex("\x1B(\\[[0-9;]*m|\\([0B])"), "");
+  for (const char* s : {"lq", "a#n", "mq"}) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << ::testing::PrintToString(text);
+  EXPECT_NE(out.find('?'), std::string::npos);
+  for (const char* s : {"┌", "─", "░", "\xC4", "\xB0"}) EXPECT_EQ(out.find(s), std::string::npos) << s;
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+TEST(CursesTerminal, ATerminalTooSmallOrWithoutCursorAddressingIsRefused) {
+  RealConsole console;
+  struct Case {
+    const char* term;
+    int rows, cols;
+    const char* message;
+  } cases[] = {
+      {"xterm", 20, 60, "Fereastra terminalului are 60 coloane si 20 rinduri: trebuie sa aiba cel putin 80 de coloane si 25 de rinduri !"},
+      {"xterm", 24, 80, "Fereastra terminalului are 80 coloane si 24 rinduri"},
+      {"dumb", 25, 80, "Terminalul 'dumb' nu poate pozitiona cursorul"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ::setenv("TERM", c.term, 1);
+    Pty pty(c.rows, c.cols);
+    std::string error;
+    bool unsuitable = false;
+    EXPECT_EQ(CursesTerminal::open(pty.name(), error, unsuitable), nullptr);
+    EXPECT_TRUE(unsuitable);
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    // Nothing is left behind: a good terminal opens afterwards.
+    ::setenv("TERM", "xterm", 1);
+    Pty good;
+    EXPECT_NE(CursesTerminal::open(good.name(), error, unsuitable), nullptr) << error;
+  }
+}
+
+TEST(CursesTerminal, ResizedTerminalsKeepAClassicScreen) {
+  RealConsole console;
+  Pty pty(25, 80);
   auto c = open_on(pty);
   EXPECT_EQ(c->rows(), 25);
   EXPECT_EQ(c->cols(), 80);
   term().set_terminal(std::move(c));
   EXPECT_EQ(screen().rows(), 25);
   call("DISPBOX", {Value(0), Value(0), Value(24), Value(79), Value(1)});
+  call("INKEY", {Value(0.05)});
+  pty.resize(10, 40);  // smaller after the start: the top-left part shows
   call("INKEY", {Value(0.05)});
   pty.resize(30, 100);
   pty.type("\x1B[A");
@@ -169,12 +221,23 @@ TEST(CursesTerminal, SmallAndResizedTerminalsKeepAClassicScreen) {
   EXPECT_EQ(keyboard().inkey(0.05), 0);
 }
 
-TEST(CursesTerminal, HangUpEndsTheProgram) {
+TEST(CursesTerminal, HangUpEndsTheProgramThroughItsHandler) {
   RealConsole console;
   Pty pty;
   term().set_terminal(open_on(pty));
+  int seen = 0;
+  rt().state<TerminationHandler>().end = [&seen](int signal) {
+    seen = signal;
+    throw ProgramEnd{7};
+  };
   pty.hang_up();
-  EXPECT_THROW(keyboard().inkey(1.0), ProgramEnd);
+  try {
+    keyboard().inkey(1.0);
+    ADD_FAILURE() << "the wait went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 7);
+  }
+  EXPECT_EQ(seen, SIGHUP);
 }
 
 TEST(CursesTerminal, PutBackAfterProgramEndAndOnAFatalSignal) {

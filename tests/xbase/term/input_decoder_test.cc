@@ -32,7 +32,10 @@ std::string decode_all(std::string_view bytes) {
   InputDecoder d;
   d.feed(bytes, 0);
   std::string out;
-  while (auto e = d.next(1.0)) out += (out.empty() ? "" : " ") + describe(*e);
+  while (auto e = d.next(1.0)) {
+    if (!out.empty()) out += ' ';
+    out += describe(*e);
+  }
   EXPECT_FALSE(d.pending());
   return out;
 }

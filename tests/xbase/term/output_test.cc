@@ -45,7 +45,13 @@ TEST(Output, SayWithPictureAndColourAndTheDevice) {
 
   struct Printer : DeviceSink {
     std::string log;
-    void pos(int r, int c) override { log += "@" + std::to_string(r) + "," + std::to_string(c) + " "; }
+    void pos(int r, int c) override {
+      log += '@';
+      log += std::to_string(r);
+      log += ',';
+      log += std::to_string(c);
+      log += ' ';
+    }
     void out(std::string_view bytes) override { log += std::string(bytes) + " "; }
   } printer;
   term().printer = &printer;

@@ -213,7 +213,13 @@ TEST_F(XmlDocument, NodesWalkMoveAndStayValid) {
   // NextInTree walks the whole document in order.
   std::string order;
   for (ev("N := D:oRoot:oChild"); ev("N").is_object(); ev("N := N:NextInTree()")) {
-    order += ev("N:nType").num_or(-1) == 0 ? str("N:cName") : "(" + str("N:cData") + ")";
+    if (ev("N:nType").num_or(-1) == 0) {
+      order += str("N:cName");
+    } else {
+      order += '(';
+      order += str("N:cData");
+      order += ')';
+    }
   }
   EXPECT_EQ(order, "rabcd(mixed)e(tail)");
 
@@ -251,7 +257,12 @@ TEST_F(XmlDocument, IteratorsScanAndMatch) {
     std::string out;
     for (Value n = ev(first); n.is_object(); n = ev(next)) {
       rt().vars.assign("N", n);
-      out += str("N:cName") + (str("VALTYPE(N:GetAttribute('k'))") == "C" ? ":" + str("N:GetAttribute('k')") : "") + " ";
+      out += str("N:cName");
+      if (str("VALTYPE(N:GetAttribute('k'))") == "C") {
+        out += ':';
+        out += str("N:GetAttribute('k')");
+      }
+      out += ' ';
     }
     return out;
   };

@@ -4,7 +4,9 @@ extraction stored (RINDAT.DBF), reading everything with dbfread.
 
   /usr/bin/python3 extract_oracle.py DATADIR [GROUP]
 
-Prints one line per cell that differs and finally "ok CELLS" or
+Prints one line per cell that differs (in its text, its status letter or,
+when the statement has a unit factor, its rounding mark: the number shown
+against the exact one) and finally "ok CELLS" or
 "differ N of CELLS". Primary cells are computed from the trial balance and
 the ledger archive; derived cells from the values this oracle computed.
 The formulas understood are those the demo statements use: account
@@ -204,6 +206,12 @@ def shown(value, width, decimals):
     return text.rjust(width)
 
 
+def rounding_mark(shown_value, exact):
+    """"+1" when the number shown is greater than the exact one, "-1" when
+    smaller, " 0" when equal."""
+    return "+1" if shown_value > exact else "-1" if shown_value < exact else " 0"
+
+
 def main(data_dir, group="A"):
     grsd = next(r for r in table(data_dir, "GRSD.DBF") if r["COD"] == group)
     grsi = next(r for r in table(data_dir, "GRSI.DBF") if r["COD"] == group)
@@ -255,7 +263,7 @@ def main(data_dir, group="A"):
                 value, errors = result if result is not None else (derived(tokens, column, lambda r, c: 0, []), [])
                 if factor is not None:
                     value = value * factor
-                texts[(row, column)] = (shown(value, width, decimals), errors)
+                texts[(row, column)] = (shown(value, width, decimals), errors, value)
 
         def cell_value(row, column):
             text = texts.get((row, column), ("", []))[0]
@@ -264,13 +272,14 @@ def main(data_dir, group="A"):
         for _ in range(12):
             changed = False
             for row, column, tokens, width, decimals in pending:
-                text = (shown(derived(tokens, column, cell_value, data_rows), width, decimals), [])
-                if texts.get((row, column)) != text:
-                    texts[(row, column)] = text
+                value = derived(tokens, column, cell_value, data_rows)
+                text = (shown(value, width, decimals), [], value)
+                if texts.get((row, column), (None, None))[:2] != text[:2]:
                     changed = True
+                texts[(row, column)] = text
             if not changed:
                 break
-        for (row, column), (text, errors) in sorted(texts.items()):
+        for (row, column), (text, errors, exact) in sorted(texts.items()):
             compared += 1
             record = stored.get((statement, row))
             if record is None:
@@ -286,6 +295,12 @@ def main(data_dir, group="A"):
             if not ok:
                 faults.append("%s %s col %d: stored %r status %r, computed %r %s" %
                               (statement, row, column, got, status, want, errors))
+            elif want is not None:
+                mark = record["ROT"].ljust(30)[2 * column - 2:2 * column]
+                expected = rounding_mark(Decimal(want), exact) if factor is not None else " 0"
+                if mark != expected:
+                    faults.append("%s %s col %d: rounding mark %r, %s against %s gives %r" %
+                                  (statement, row, column, mark, want.strip(), exact, expected))
     for f in faults[:40]:
         print(f)
     if faults:

@@ -1,0 +1,145 @@
+// An index that disagrees with its table is reported, never used: an entry
+// whose record holds another key, the last records missing after a crash, a
+// whole order against a scan, and an expression of another type than the
+// stored keys.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "support/test_runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/errors.h"
+#include "xbase/table/ntx.h"
+#include "xbase/table/table_fixtures.h"
+
+namespace xb::table {
+namespace {
+
+using ::xb::testing::error_of_call;
+using ::xb::testing::field_key;
+using ::xb::testing::set_field;
+using ::xb::testing::TempDir;
+using ::xb::testing::TestRuntime;
+using ::xb::testing::use;
+
+// KEYS.DBF with 40 records (CODE "C001".., AMT, DAY) and one index per field.
+struct Indexed {
+  TempDir dir;
+  Indexed() {
+    EXPECT_TRUE(create_table(dir.file("KEYS.DBF"), {{"CODE", 'C', 10, 0}, {"AMT", 'N', 10, 2}, {"DAY", 'D', 8, 0}}));
+    EXPECT_TRUE(use(dir.file("KEYS.DBF")));
+    WorkArea& a = current_table();
+    for (int i = 1; i <= 40; ++i) {
+      a.append();
+      char code[8];
+      std::snprintf(code, sizeof code, "C%03d", i);
+      set_field("CODE", Value(std::string(code)));
+      set_field("AMT", Value::number(i * 1.5 - 20, 2));
+      set_field("DAY", Value(Date{2460000 + i}));
+    }
+    for (const char* f : {"CODE", "AMT", "DAY"}) {
+      IndexSpec spec;
+      spec.path = dir.file(std::string("BY") + f);
+      spec.key = f;
+      spec.key_block = field_key({f});
+      EXPECT_TRUE(a.create_index(spec));
+    }
+    work_areas().close_all();
+  }
+  std::string ntx(const char* f) const { return dir.file(std::string("BY") + f + ".NTX"); }
+  // Changes a record without its indexes knowing.
+  void change_behind(std::uint32_t recno, const char* code) {
+    ASSERT_TRUE(use(dir.file("KEYS.DBF")));
+    current_table().go_to(recno);
+    set_field("CODE", Value(code));
+    work_areas().close_all();
+  }
+  // Takes a record's entry out of the CODE index alone.
+  void drop_entry(std::uint32_t recno) {
+    const int fd = rt().fs().open(ntx("CODE"), O_RDWR);
+    Ntx n(File(rt().fs(), fd, ntx("CODE"), true), false);
+    char code[8];
+    std::snprintf(code, sizeof code, "C%03u", recno);
+    ASSERT_TRUE(n.remove(code, recno));
+  }
+  WorkArea& open_by_code() {
+    EXPECT_TRUE(use(dir.file("KEYS.DBF")));
+    EXPECT_TRUE(current_table().add_index(ntx("CODE"), field_key({"CODE"})));
+    return current_table();
+  }
+};
+
+TEST(NtxCheck, AnEntryWhoseRecordHoldsAnotherKeyIsReported) {
+  TestRuntime t;
+  Indexed x;
+  x.change_behind(12, "Z999");
+  WorkArea& a = x.open_by_code();
+  const Error walk = error_of_call([&] {
+    for (a.go_top(); !a.eof(); a.skip(1)) {
+    }
+  });
+  EXPECT_EQ(walk.gen_code, ErrorCode::Corruption);
+  EXPECT_EQ(walk.filename, x.ntx("CODE"));
+  EXPECT_NE(walk.description.find("record 12"), std::string::npos) << walk.description;
+  // A seek for the old key lands on it and says the same; other keys are
+  // found as before.
+  EXPECT_EQ(error_of_call([&] { a.seek(Value("C012")); }).gen_code, ErrorCode::Corruption);
+  EXPECT_TRUE(a.seek(Value("C013")));
+  EXPECT_EQ(a.recno(), 13u);
+}
+
+TEST(NtxCheck, TheLastRecordsMissingFromAnIndexAreReportedAtOpen) {
+  TestRuntime t;
+  Indexed x;
+  x.drop_entry(40);  // an append killed before its keys went in
+  ASSERT_TRUE(use(x.dir.file("KEYS.DBF")));
+  const Error e = error_of_call([&] { current_table().add_index(x.ntx("CODE"), field_key({"CODE"})); });
+  EXPECT_EQ(e.gen_code, ErrorCode::Corruption);
+  EXPECT_NE(e.description.find("record 40 is missing"), std::string::npos) << e.description;
+  // The other indexes of the table are whole.
+  EXPECT_TRUE(current_table().add_index(x.ntx("AMT"), field_key({"AMT"})));
+}
+
+TEST(NtxCheck, AWholeOrderIsComparedWithTheTable) {
+  TestRuntime t;
+  Indexed x;
+  {
+    WorkArea& a = x.open_by_code();
+    a.verify_order(1);  // sound: no error
+    work_areas().close_all();
+  }
+  x.drop_entry(7);  // too far back for the check at open
+  WorkArea& a = x.open_by_code();
+  const Error e = error_of_call([&] { a.verify_order(1); });
+  EXPECT_EQ(e.gen_code, ErrorCode::Corruption);
+  EXPECT_NE(e.description.find("record 7 is missing"), std::string::npos) << e.description;
+  work_areas().close_all();
+  x.change_behind(30, "C0305");  // sorts where it stood, with another key
+  WorkArea& b = x.open_by_code();
+  const Error stale = error_of_call([&] { b.verify_order(1); });
+  EXPECT_EQ(stale.gen_code, ErrorCode::Corruption);
+}
+
+TEST(NtxCheck, AnExpressionOfAnotherTypeThanTheStoredKeysIsRefused) {
+  TestRuntime t;
+  Indexed x;
+  const struct {
+    const char* index;
+    const char* expression_field;
+  } refused[] = {{"CODE", "AMT"}, {"CODE", "DAY"}, {"AMT", "CODE"}, {"AMT", "DAY"}};
+  for (const auto& c : refused) {
+    ASSERT_TRUE(use(x.dir.file("KEYS.DBF")));
+    const Error e = error_of_call([&] { current_table().add_index(x.ntx(c.index), field_key({c.expression_field})); });
+    EXPECT_EQ(e.gen_code, ErrorCode::Corruption) << c.index << " by " << c.expression_field;
+    EXPECT_EQ(e.filename, x.ntx(c.index));
+    work_areas().close_all();
+  }
+  for (const char* f : {"CODE", "AMT", "DAY"}) {
+    ASSERT_TRUE(use(x.dir.file("KEYS.DBF")));
+    EXPECT_TRUE(current_table().add_index(x.ntx(f), field_key({f}))) << f;
+    work_areas().close_all();
+  }
+}
+
+}  // namespace
+}  // namespace xb::table
