@@ -4,31 +4,15 @@
 // state), with two work areas of fields and a few variables to reach. Any
 // outcome but a crash, a hang or unbounded memory is fine.
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <sstream>
 #include <string>
 
+#include "fuzz/pure_runtime.h"
 #include "xbase/compile.h"
 #include "xbase/expr/expr_support.h"
 #include "xbase/expr/state.h"
-#include "xbase/functions.h"
 #include "xbase/runtime.h"
 
 namespace {
-
-std::shared_ptr<xb::Registry> pure_routines() {
-  static std::once_flag once;
-  static std::shared_ptr<xb::Registry> pure;
-  std::call_once(once, [] {
-    xb::register_runtime_functions(*xb::process_registry());
-    pure = std::make_shared<xb::Registry>();
-    for (const xb::Function* f : xb::process_registry()->all()) {
-      if (f->pure) pure->add(f->name, f->fn, xb::Purity::Pure);
-    }
-  });
-  return pure;
-}
 
 void evaluate(const std::string& text) {
   try {
@@ -46,15 +30,8 @@ void evaluate(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::ostringstream sink;
-  xb::Runtime runtime;
-  xb::RuntimeScope scope(runtime);
-  runtime.registry = pure_routines();
-  runtime.set_out(&sink);
-  xb::expr::EvalLimits& limits = runtime.state<xb::expr::ExprState>().limits;
-  limits.max_depth = 200;
-  limits.max_steps = 5000;
-  limits.max_string = 64 * 1024;
+  fuzz::PureRuntime pure;
+  xb::Runtime& runtime = pure.runtime;
 
   xb::testing::FakeFields fields;
   fields.add_area("SITB");

@@ -28,6 +28,8 @@ struct ErrorHandlerState {
   std::string lock_file;
   double lock_last = -1e9;
   double lock_count = kLockWait;
+  // Live UnhandledErrorCatch guards.
+  int catch_depth = 0;
 };
 
 ErrorHandlerState& handler_state() { return xb::rt().state<ErrorHandlerState>(); }
@@ -148,8 +150,12 @@ xb::Value H_ERROR(const xb::Value& error_object) {
     if (printer_retry(e)) return xb::Value(true);
     throw xb::Break{error_object};
   }
+  if (handler_state().catch_depth > 0) throw UnhandledError{e};
   H_END(3, fatal_error_text(e));
 }
+
+UnhandledErrorCatch::UnhandledErrorCatch() { ++handler_state().catch_depth; }
+UnhandledErrorCatch::~UnhandledErrorCatch() { --handler_state().catch_depth; }
 
 void install_error_handler() {
   xb::rt().error_block = xb::Value(xb::make_block([](std::span<const xb::Value> args) {

@@ -60,6 +60,21 @@ void install_error_handler();
 // true = try again; it may also break or end the program itself.
 void set_printer_error_answer(std::function<bool(const xb::Error&)> answer);
 
+// While an UnhandledErrorCatch lives, an error that would end the program
+// through the last rule ("anything else") is thrown as UnhandledError
+// instead, to a caller that can go on without the value it was computing (a
+// parameter keeps its default). The other rules apply as always.
+struct UnhandledError {
+  xb::Error error;
+};
+class UnhandledErrorCatch {
+ public:
+  UnhandledErrorCatch();
+  ~UnhandledErrorCatch();
+  UnhandledErrorCatch(const UnhandledErrorCatch&) = delete;
+  UnhandledErrorCatch& operator=(const UnhandledErrorCatch&) = delete;
+};
+
 // H_ERROR for stored expressions.
 void register_error_handler_functions(xb::Registry& r);
 

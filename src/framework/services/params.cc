@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "framework/services/end.h"
+#include "framework/services/error_handler.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/messages.h"
 #include "print/submemo.h"
 #include "xbase/compile.h"
+#include "xbase/expr/lexer.h"
 #include "xbase/io/files.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -44,20 +47,25 @@ std::vector<std::string> lines_of(std::string_view text) {
   return out;
 }
 
-// Cuts a comment off: the first "//" that is not inside a quoted text.
+// Cuts a comment off: the first "//" that lies outside a string literal, by
+// the expression lexer's rules ("...", '...', and [...] where "[" starts a
+// string). Past a fault the lexer cannot read (an unclosed string, a stray
+// character) the first "//" from that point on starts the comment.
 std::string without_comment(const std::string& line) {
-  char quote = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
-      return line.substr(0, i);
+  std::size_t from = 0;
+  try {
+    xb::expr::Lexer lexer(line);
+    for (xb::expr::Token t = lexer.next(); t.kind != xb::expr::Tok::End; t = lexer.next()) {
+      if (t.kind == xb::expr::Tok::Slash && t.pos + 1 < line.size() && line[t.pos + 1] == '/') {
+        return line.substr(0, t.pos);
+      }
     }
+    return line;
+  } catch (const xb::CompileError& e) {
+    from = std::min(e.position, line.size());
   }
-  return line;
+  const std::size_t at = line.find("//", from);
+  return at == std::string::npos ? line : line.substr(0, at);
 }
 
 bool name_char(char c) {
@@ -95,11 +103,21 @@ bool parse_line(const std::string& line_in, std::string& name, std::string& expr
   return true;
 }
 
-xb::Value evaluate(const std::string& expression) {
+// The value of a parameter's expression: "" when it is empty or does not
+// compile. A run-time error that would end the program leaves nothing (the
+// parameter keeps its prior value) after "Parametru eronat: section/name",
+// so that a bad parameter never stops the program from starting.
+std::optional<xb::Value> evaluate(const std::string& expression, const std::string& where) {
   if (expression.empty()) return xb::Value("");
   xb::BlockPtr block = xb::try_compile(expression);
   if (!block) return xb::Value("");
-  return block->call({});
+  try {
+    UnhandledErrorCatch catcher;
+    return block->call({});
+  } catch (const UnhandledError&) {
+  }
+  ui::H_MESERR("Parametru eronat: " + where, 0);
+  return std::nullopt;
 }
 
 // The state table's DESCR memo, read with the table open read-only.
@@ -156,7 +174,9 @@ void XPARAM_SSCT(const std::optional<std::string>& section, xb::Array& pairs, st
     std::string name;
     std::string expression;
     if (!parse_line(line, name, expression)) continue;
-    set_pair(pairs, name, evaluate(expression));
+    if (std::optional<xb::Value> v = evaluate(expression, section.value_or("") + "/" + name)) {
+      set_pair(pairs, name, std::move(*v));
+    }
   }
 }
 

@@ -8,12 +8,15 @@
 // A section runs from the line holding "[" + name + "]" up to the next line
 // that begins with "[". Each line is trimmed; empty lines and lines that
 // begin with "//" are skipped; a comment starts at the first "//" outside a
-// quoted text. A parameter line is a name (letters, digits, "_"), optional
-// blanks, "=" or ":=", and an expression, compiled and evaluated when the
-// section is read, in the reader's dynamic context. An empty expression or
-// one that does not compile reads as ""; any other failure goes to the error
-// block. A name given twice keeps its last value. Section and parameter
-// names compare exactly, case included. Lines are read 254 characters wide.
+// string literal ("...", '...' or [...], as expressions write them). A
+// parameter line is a name (letters, digits, "_"), optional blanks, "=" or
+// ":=", and an expression, compiled and evaluated when the section is read,
+// in the reader's dynamic context. An empty expression or one that does not
+// compile reads as ""; any other failure goes to the error block, and one
+// that would end the program there shows "Parametru eronat: section/name"
+// (waiting for a key) and leaves the parameter at its prior value. A name
+// given twice keeps its last value. Section and parameter names compare
+// exactly, case included. Lines are read 254 characters wide.
 //
 // A pairs list {{name, value}, ...} comes pre-filled with defaults; reading
 // replaces the values it finds and appends new names. Parameters are read

@@ -8,6 +8,7 @@
 #include "framework/services/end.h"
 #include "framework/services/event_log.h"
 #include "framework/services/foreign.h"
+#include "framework/services/gcmd.h"
 #include "framework/services/journal.h"
 #include "framework/services/locking.h"
 #include "framework/services/lookup.h"
@@ -35,6 +36,7 @@ void register_service_functions(xb::Registry& r) {
   register_event_log_functions(r);
   register_journal_functions(r);
   register_param_functions(r);
+  register_gcmd_functions(r);
   register_company_functions(r);
   register_date_tool_functions(r);
   register_number_tool_functions(r);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/services/netuse.h"
+#include "framework/services/gcmd.h"
+#include "framework/services/gcmd_table.h"
 #include "framework/ui/coords.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/guards.h"
@@ -33,71 +34,20 @@ struct Entry {
   int page = 0;      // the page an entry shows
 };
 
-struct DocCommand {
-  std::string code;
-  std::string name;
-};
-
-// The enabled commands of the general-command table whose code begins with
-// the prefix and that this application may see, by code.
-std::vector<DocCommand> commands_with_prefix(xb::table::WorkArea& area, const std::string& prefix) {
-  const std::string application = trim(xb::rt().vars.get("H_APPLCODE").str_or());
-  const int code = area.field_index("COD"), name = area.field_index("NUME");
-  const int enabled = area.field_index("DESCH"), allowed = area.field_index("APLIC");
-  std::vector<DocCommand> out;
-  if (code < 0) return out;
-  for (area.go_top(); !area.eof(); area.skip(1)) {
-    const std::string c = trim(area.get(code).str_or());
-    if (c.compare(0, prefix.size(), prefix) != 0) continue;
-    if (enabled >= 0 && !area.get(enabled).logical_or(false)) continue;
-    if (allowed >= 0 && !application.empty()) {
-      const std::string apps = trim(area.get(allowed).str_or());
-      if (!apps.empty() && apps.find(application) == std::string::npos) continue;
-    }
-    out.push_back({c, name >= 0 ? trim(area.get(name).str_or()) : std::string()});
-  }
-  std::sort(out.begin(), out.end(), [](const DocCommand& a, const DocCommand& b) { return a.code < b.code; });
-  return out;
-}
-
-// The documentation entries, from the general-command table of the catalog
-// (slot FIL_GCMD) when it opens. The table is left as it was found.
+// The documentation entries: the general commands DOCUTI and DOCOPE when
+// they exist, then every command whose code begins with DOCUM. Nothing when
+// the catalog has no general-command table or its file is missing.
 std::vector<Entry> documentation_entries() {
   std::vector<Entry> entries;
-  xb::Runtime& r = xb::rt();
-  const Value slot = r.vars.get("FIL_GCMD");
-  if (!slot.is_number()) return entries;
-  const std::size_t n = static_cast<std::size_t>(slot.num());
-  const std::string file = element(r.vars.get("H_FILENAMES"), n).str_or();
-  if (file.empty() || xb::table::find_file(r.fs(), file + ".DBF").empty()) return entries;
-  AreaKeeper area_keeper;
-  xb::table::WorkAreas& areas = xb::table::work_areas();
-  areas.select(static_cast<int>(n));
-  xb::table::WorkArea* area = areas.current();
-  const bool opened_here = area == nullptr;
-  std::uint32_t record = 0;
-  int order = 0;
-  if (opened_here) {
-    const std::string user = element(r.vars.get("H_USERNAMES"), n).str_or();
-    if (!services::H_NETUSE(file, "RS", Value(), user, "gcmd")) return entries;
-    area = areas.current();
-  } else {
-    record = area->recno();
-    order = area->order();
-    area->set_order(0);
-  }
-  if (!commands_with_prefix(*area, "DOCUTI").empty()) {
+  if (!services::command_table_exists()) return entries;
+  if (!services::list_commands("DOCUTI").empty()) {
     entries.push_back({Entry::Command, "Documentatie utilizare", "DOCUTI", 0});
   }
-  if (!commands_with_prefix(*area, "DOCOPE").empty()) {
+  if (!services::list_commands("DOCOPE").empty()) {
     entries.push_back({Entry::Command, "Documentatie operare", "DOCOPE", 0});
   }
-  for (const DocCommand& c : commands_with_prefix(*area, "DOCUM")) entries.push_back({Entry::Command, c.name, c.code, 0});
-  if (opened_here) {
-    areas.close(area->number());
-  } else {
-    area->set_order(order);
-    area->go_to(record);
+  for (const services::GeneralCommand& c : services::list_commands("DOCUM")) {
+    entries.push_back({Entry::Command, c.name, trim(c.code), 0});
   }
   return entries;
 }
@@ -146,9 +96,11 @@ int H_PMESSAGES(const Value& pages, int remembered) {
     case Entry::Separator:
       H_BEEPKEY(false);
       return remembered;
-    case Entry::Command:
-      xb::call("GCMD_EXEC", {Value(e.code)});
+    case Entry::Command: {
+      std::string status;
+      services::GCMD_EXEC(e.code, "", status);
       return chosen;
+    }
     case Entry::Page: {
       int start = e.page;
       H_MESSAGES(pages, start);

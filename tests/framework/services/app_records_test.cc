@@ -1,6 +1,8 @@
 #include "framework/services/app_records.h"
 
 #include <gtest/gtest.h>
+
+#include "xbase/term/headless_terminal.h"
 #include <stdlib.h>
 
 #include <cerrno>
@@ -117,12 +119,19 @@ TEST(AppRecords, ViewsAndPrintsAreLoggedWhenTheParametersSaySo) {
   EXPECT_TRUE(H_LOGVPSTATE());
 }
 
-TEST(AppRecords, AParameterNamingAnUndefinedRoutineEndsWithCodeThree) {
+// A bad parameter never stops a start: the message names it, waits for a
+// key, and the parameter keeps its default.
+TEST(AppRecords, AParameterNamingAnUndefinedRoutineIsShownAndTheStartGoesOn) {
   Started s(testing::data_dir([&](DataDir& d) { d.parameters = "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT = X_NECUNOSCUT()\r\n"; }));
-  const testing::Ending e = run_to_end(s.t, [] { X_CITESTE(); });
-  EXPECT_EQ(e.code, 3);
-  EXPECT_EQ(e.console.substr(0, 56), "\n\nEROARE:  BASE/1001  Undefined function: X_NECUNOSCUT\nA");
-  EXPECT_NE(e.console.find("Apelat din X_CITESTE("), std::string::npos) << e.console;
+  xb::HeadlessTerminal& screen = xb::use_headless();
+  try {
+    X_CITESTE();
+    ADD_FAILURE() << "the message should wait for a key";
+  } catch (const xb::ScriptExhausted& e) {
+    EXPECT_NE(e.dump.find("Parametru eronat: JURNAL_OPERATII/JRN_VIEWPRINT"), std::string::npos) << e.dump;
+  }
+  screen.script().key("Enter");
+  EXPECT_TRUE(X_CITESTE());
 }
 
 TEST(AppRecords, OnceTheLogIsOnAnEndWithAnErrorIsLogged) {

@@ -5,11 +5,13 @@
 
 #include "framework/services/catalog.h"
 #include "framework/services/catalog_fixture.h"
+#include "framework/services/error_handler.h"
 #include "framework/services/service_fixture.h"
 #include "framework/services/state_dir_fixture.h"
 #include "framework/services/table_layouts.h"
 #include "print/submemo.h"
 #include "xbase/compile.h"
+#include "xbase/term/headless_terminal.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace services {
@@ -55,6 +57,8 @@ TEST(ParameterText, SectionsLinesAndValues) {
       {"A", "  [A]  \r\n   // X = 9\r\n\r\nX='a'+\"b\"\r\n", "Q=N:1 X=C:ab "},
       {"A", "[A]\nQ = \"http://host/x.xml\" // the address\n", "Q=C:http://host/x.xml "},  // quoted // is no comment
       {"A", "[A]\r\nE =\r\nF := ((\r\n", "Q=N:1 E=C: F=C: "},
+      {"A", "[A]\nU = [http://h/x.xml]\nV = 'a//b' // c\nW = 10/2//half\n", "Q=N:1 U=C:http://h/x.xml V=C:a//b W=N:5 "},
+      {"A", "[A]\nU = \"http://h // unclosed\nV = 1 \x01 // stray\n", "Q=N:1 U=C: V=C: "},  // syntax errors read ""
       {"A", "[A]\r\nx = 1\r\nX = 2\r\n", "Q=N:1 x=N:1 X=N:2 "},  // names keep their case
       {"A", "[A] text after the header\r\nV := 3\r\n[ next\r\nV := 4\r\n", "Q=N:1 V=N:3 "},
   };
@@ -84,6 +88,49 @@ TEST(ParameterText, TypedValuesAndTheReadersContext) {
   EXPECT_THROW(XPARAM_SSCT(std::string("A"), *pairs, "[A]\r\nU = NOSUCHROUTINE()\r\n"), xb::ErrorException);
   auto ending = run_to_end(t, [] { xb::eval_text("XPARAM_SSCT(, 'A', {}, 12)"); });
   EXPECT_NE(ending.console.find("parametru in xparam_Ssct()"), std::string::npos);
+}
+
+// Text from outside: long lines are read 254 wide (the tail is a line of its
+// own), NUL bytes and CR-only line ends are text like any other.
+TEST(ParameterText, HostileText) {
+  ServiceRuntime t;
+  struct Case {
+    std::string text;
+    std::string pairs;
+  } cases[] = {
+      {"[A]\rX = 1\rY = 2\r", "Q=N:1 X=N:1 Y=N:2 "},
+      {std::string("[A]\nX = 'a\0b'\nY\0 = 2\n", 21), std::string("Q=N:1 X=C:a\0b ", 14)},  // NUL kept; "Y\0 =" is no parameter
+      {"[A]\nX = 1" + std::string(250, ' ') + "Y = 2\n", "Q=N:1 X=N:1 Y=N:2 "},
+      {"[A]\nX = '" + std::string(10 << 20, 'a') + "'\nZ = 3\n", "Q=N:1 X=C: Z=N:3 "},
+  };
+  for (const Case& c : cases) {
+    xb::ArrayPtr pairs = defaults();
+    XPARAM_SSCT(std::string("A"), *pairs, c.text);
+    EXPECT_EQ(shown(*pairs), c.pairs) << c.text.substr(0, 40);
+  }
+}
+
+// A parameter whose value would end the program in the error handler keeps
+// its prior value after "Parametru eronat: section/name", so that a bad
+// parameter never stops a start; the handler's other rules still apply.
+TEST(ParameterText, RunTimeErrorKeepsThePriorValue) {
+  ServiceRuntime t;
+  install_error_handler();
+  const std::string text = "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT = NOSUCHFN()\r\nNEXT = 1 / 0\r\nLAST = 3\r\n";
+  xb::ArrayPtr pairs = xb::make_array({xb::Value(xb::make_array({xb::Value("JRN_VIEWPRINT"), xb::Value("NU")}))});
+  try {
+    XPARAM_SSCT(std::string("JURNAL_OPERATII"), *pairs, text);
+    ADD_FAILURE() << "the message should wait for a key";
+  } catch (const xb::ScriptExhausted& e) {
+    EXPECT_NE(e.dump.find("Parametru eronat: JURNAL_OPERATII/JRN_VIEWPRINT"), std::string::npos) << e.dump;
+  }
+  t.terminal->script().key("Enter");
+  pairs = xb::make_array({xb::Value(xb::make_array({xb::Value("JRN_VIEWPRINT"), xb::Value("NU")}))});
+  XPARAM_SSCT(std::string("JURNAL_OPERATII"), *pairs, text);
+  EXPECT_EQ(shown(*pairs), "JRN_VIEWPRINT=C:NU NEXT=N:0 LAST=N:3 ");  // division by zero still gives 0
+  // Outside a parameter the last rule still ends the program.
+  auto ending = run_to_end(t, [] { xb::eval_text("NOSUCHFN()"); });
+  EXPECT_EQ(ending.code, 3);
 }
 
 using testing::StateDir;

@@ -203,20 +203,18 @@ TEST(Varmolt, TheLoginLetsInWithThePasswordAndEndsAfterThreeWrongOnes) {
   EXPECT_EQ(right.out, quiet_end());
 }
 
-TEST(Varmolt, AParameterNamingAnUndefinedRoutineEndsWithCodeThreeAndTheRoutines) {
+// A bad parameter never stops a start: its message waits for a key, then the
+// menu comes and the program ends normally.
+TEST(Varmolt, AParameterNamingAnUndefinedRoutineIsShownAndTheMenuFollows) {
   xb::testing::TempDir root;
   const std::string dir = fixture_dir(root, [](DataDir& d) {
     d.parameters = "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT = X_NECUNOSCUT()\r\n";
   });
-  const testing::Run r = run_headless(testing::varmolt_binary(), {dir}, "Enter\n");
-  EXPECT_EQ(r.code, 3);
-  const std::string head = "VARMOLT V 3.30 inceput : hh:mm:ss\n\nEROARE:  BASE/1001  Undefined function: X_NECUNOSCUT\n";
-  EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
-  EXPECT_NE(r.out.find("Apelat din X_CITESTE("), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Apelat din MAIN("), std::string::npos) << r.out;
-  const std::string tail = "  \n\nVARMOLT V 3.30 sfirsit : hh:mm:ss\n\n";
-  EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
-  EXPECT_EQ(r.dump.find_first_not_of(" \n"), std::string::npos) << r.dump;
+  const testing::Run waiting = run_headless(testing::varmolt_binary(), {dir}, "");
+  EXPECT_NE(waiting.dump.find("Parametru eronat: JURNAL_OPERATII/JRN_VIEWPRINT"), std::string::npos) << waiting.dump;
+  const testing::Run r = run_headless(testing::varmolt_binary(), {dir}, "Enter\nEsc\nEnter\n");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, quiet_end());
 }
 
 // ---- Two processes: a table another process holds exclusively ----------------
