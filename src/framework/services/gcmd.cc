@@ -6,6 +6,8 @@
 
 #include "framework/services/blanks.h"
 #include "framework/services/gcmd_table.h"
+#include "framework/services/script/message_window.h"
+#include "framework/services/script/run_state.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/input.h"
 #include "framework/ui/messages.h"
@@ -87,13 +89,12 @@ bool confirmed(const Command& c) {
   return ui::H_POPUPWINDOW(w).logical_or(false) && choice.arr().at1(1).num_or(0) == 1;
 }
 
-// Runs a script through the script runner, status by reference.
-bool run_script(const std::string& script, std::string& status) {
-  if (!xb::rt().registry->find("PRG_EXEC")) {
-    ui::H_MESWAR("Operatie indisponibila", 0);
-    status.clear();
-    return false;
-  }
+// Runs the command's script through the script runner (PRG_EXEC, by name),
+// status by reference. The message window takes the command's name as its
+// title, and the run's messages name the command and the section.
+bool run_script(const Command& c, const std::string& script, std::string& status) {
+  script::INITMSG(trim(c.name));
+  script::name_next_run(trim(c.code) + (c.section.empty() ? std::string() : "/" + c.section));
   auto cell = std::make_shared<xb::Value>(xb::Value(status));
   const xb::Value result = xb::call("PRG_EXEC", {xb::Value(script), xb::make_ref(cell)});
   status = cell->str_or();
@@ -148,7 +149,7 @@ bool GCMD_RUN(const std::string& section, std::string& status) {
   }
   const std::string script = section.empty() ? c.script : c.section_text;
   ui::H_WATCHKEY("+");
-  const bool result = run_script(script, status);
+  const bool result = run_script(c, script, status);
   ui::H_WATCHKEY("|");
   return result;
 }
@@ -208,11 +209,6 @@ bool GCMD_ESC(const xb::Value& flag) {
   const bool was = esc;
   if (flag.is_logical()) esc = flag.logical_or(was);
   return was;
-}
-
-std::string script_window_title() {
-  const GcmdState& s = state();
-  return s.current ? trim(s.current->name) : std::string();
 }
 
 void register_gcmd_functions(xb::Registry& r) {

@@ -57,8 +57,6 @@ bool GCMD_EXSECT(const std::string& name);
 xb::Value GCMD_DESCR();
 // GCMD_ESC: the Esc-abort flag; a logical sets it.
 bool GCMD_ESC(const xb::Value& flag = {});
-// The title the script's message window takes: the running command's name.
-std::string script_window_title();
 
 void register_gcmd_functions(xb::Registry& r);
 

@@ -17,6 +17,7 @@
 #include "framework/services/number_tools.h"
 #include "framework/services/paths.h"
 #include "framework/services/record_hash.h"
+#include "framework/services/script/prg_exec.h"
 #include "framework/services/table_access.h"
 #include "framework/services/text_channels.h"
 #include "framework/services/text_tools.h"
@@ -37,6 +38,7 @@ void register_service_functions(xb::Registry& r) {
   register_journal_functions(r);
   register_param_functions(r);
   register_gcmd_functions(r);
+  script::register_script_functions(r);
   register_company_functions(r);
   register_date_tool_functions(r);
   register_number_tool_functions(r);
