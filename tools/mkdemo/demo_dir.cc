@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "framework/services/table_layouts.h"
+#include "mkdemo/demo_commands.h"
 #include "framework/services/text_tools.h"
 #include "print/submemo.h"
 #include "xbase/io/files.h"
@@ -232,7 +233,7 @@ std::string make_demo_directory(const std::string& dir_in, const std::string& pa
               {{{"DATA", xb::Value(xb::rt().clock().today())},
                 {"DESCR", xb::Value(print::H_PUTSUBMEMO("", "S_PARAM", demo_parameters()).value_or(""))},
                 {"NB_UPD", xb::Value(0)}}});
-  write_table(d + "GCMD.DBF", services::layouts::gcmd(), {});
+  write_table(d + "GCMD.DBF", services::layouts::gcmd(), demo_commands());
   write_index(d + "GCMD.DBF", d + "GCMD1.NTX", "COD");
   write_table(d + "HLOG.DBF", services::layouts::hlog(), {});
   write_table(d + "LISTE/LST.DBF", services::layouts::lst(), {});
