@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/services/error_handler.h"
 #include "framework/services/gcmd.h"
 #include "framework/services/script/prg_exec.h"
 #include "framework/services/script/run_state.h"
@@ -68,6 +69,22 @@ TEST(ScriptFaults, MessagesNameTheCommandAndSection) {
   GCMD_END();
   EXPECT_NE(ending.console.find("model, trebuia sa urmeze #ENDDO linia: DOCUM1/EXP/         3"), std::string::npos)
       << ending.console;
+}
+
+TEST(ScriptFaults, RunTimeErrorsNameTheScriptLine) {
+  xb::testing::TempDir dir;
+  std::ofstream(dir.file("SUB.TXT")) << "// sub\r\nNOSUCHFN()";
+  ScriptRuntime t;
+  install_error_handler();
+  xb::PrivateFrame caller{"HOMEPATH"};
+  xb::rt().vars.assign("HOMEPATH", xb::Value(dir.path));
+  auto ending = run_to_end(t, [] { run_script({"A := 1", "", "NOSUCHFN()"}); });
+  EXPECT_EQ(ending.code, 3);
+  EXPECT_NE(ending.console.find("Apelat din PRG_EXEC(3)"), std::string::npos) << ending.console;
+  ending = run_to_end(t, [] { run_script({"#IF .T.", "#DO SUB", "#ENDIF"}); });
+  EXPECT_EQ(ending.code, 3);
+  EXPECT_NE(ending.console.find("Apelat din SUB(2)"), std::string::npos) << ending.console;
+  EXPECT_NE(ending.console.find("Apelat din PRG_EXEC(2)"), std::string::npos) << ending.console;
 }
 
 // The recursion error, as the runtime reports it.

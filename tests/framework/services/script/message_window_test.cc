@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/services/gcmd.h"
 #include "framework/services/script/script_fixture.h"
 #include "xbase/term/term.h"
 
@@ -88,6 +89,21 @@ TEST(ScriptMessageWindow, MisuseInsideARunAbortsIt) {
                   "#ENDDO", "ENDMSG()"});
   EXPECT_TRUE(o.result);
   EXPECT_TRUE(message_lines().empty());
+}
+
+TEST(ScriptMessageWindow, AGeneralCommandTitlesItWithItsName) {
+  ScriptRuntime t;
+  ASSERT_TRUE(GCMD_BEGIN("ghid", {xb::Value(" Ghid rapid "), {}, xb::Value("NEWMSG()\r\nPUTMSG('pas 1')"), {}, {}}));
+  std::string status;
+  EXPECT_TRUE(GCMD_RUN("", status));
+  GCMD_END();
+  EXPECT_EQ(status, "R");
+  const std::string screen = screen_text();
+  const std::size_t title = screen.find("Ghid rapid");
+  ASSERT_NE(title, std::string::npos) << screen;
+  EXPECT_NE(screen.find("pas 1", title), std::string::npos) << screen;
+  ENDMSG();
+  EXPECT_EQ(screen_text().find("Ghid rapid"), std::string::npos);
 }
 
 }  // namespace
