@@ -8,14 +8,17 @@
 
 namespace services {
 
-// The text without leading and trailing blanks.
-inline std::string trim(std::string_view s) {
+// The part of the text between its leading and trailing blanks.
+inline std::string_view trimmed(std::string_view s) {
   std::size_t a = 0;
   std::size_t b = s.size();
   while (a < b && s[a] == ' ') ++a;
   while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
+  return s.substr(a, b - a);
 }
+
+// The text without leading and trailing blanks.
+inline std::string trim(std::string_view s) { return std::string(trimmed(s)); }
 
 // The text without trailing blanks.
 inline std::string rtrim(std::string_view s) {

@@ -20,7 +20,7 @@ struct Fault {
 std::string number4(long long n) { return xb::str_number(xb::Number{static_cast<double>(n), 0, 0}, 4, 0); }
 
 void compiles(std::string_view field, const Reader& r, std::size_t number) {
-  if (trim(field).empty() || xb::try_compile(field_body(field))) return;
+  if (trimmed(field).empty() || xb::try_compile(field_body(field))) return;
   throw Fault{"de sintaxa. Linia:" + number4(r.line) + ", expresia:" + number4(static_cast<long long>(number))};
 }
 

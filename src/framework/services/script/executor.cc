@@ -54,7 +54,7 @@ LogicalLine next_line(Source& s) {
 
 bool condition(Run& run, std::string_view argument) {
   const std::string_view field = first_field(argument);
-  const xb::Value v = trim(field).empty() ? xb::Value() : xb::eval(xb::Value(run.compiled(field)));
+  const xb::Value v = trimmed(field).empty() ? xb::Value() : xb::eval(xb::Value(run.compiled(field)));
   if (v.is_logical()) return v.logical();
   xb::Error e = xb::Error::generic(xb::ErrorCode::Arg, "BASE", 1066, "Argument error");
   e.operation = "conditional";
@@ -63,8 +63,12 @@ bool condition(Run& run, std::string_view argument) {
 }
 
 void execute_fields(Run& run, std::string_view argument) {
-  for (std::string_view field : split_fields(argument)) {
-    if (!trim(field).empty()) xb::eval(xb::Value(run.compiled(field)));
+  for (;;) {
+    const std::size_t semi = argument.find(';');
+    const std::string_view field = argument.substr(0, semi);
+    if (!trimmed(field).empty()) xb::eval(xb::Value(run.compiled(field)));
+    if (semi == std::string_view::npos) return;
+    argument.remove_prefix(semi + 1);
   }
 }
 
@@ -112,7 +116,7 @@ void do_construct(Source& s, std::string_view argument) {
 
 void sdo_construct(Source& s, std::string_view argument) {
   const std::string_view field = first_field(argument);
-  const xb::Value v = trim(field).empty() ? xb::Value() : xb::eval(xb::Value(s.run.compiled(field)));
+  const xb::Value v = trimmed(field).empty() ? xb::Value() : xb::eval(xb::Value(s.run.compiled(field)));
   if (!v.is_string()) H_END(2, "argument #SDO: " + std::string(field));
   call_text(s, std::make_shared<const std::string>(v.str()), "#SDO");
 }

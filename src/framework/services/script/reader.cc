@@ -35,12 +35,19 @@ const xb::io::MemoFormat& line_format() {
   return f;
 }
 
-// The next physical line, trimmed.
-std::string next_physical_line(Reader& r) {
-  const xb::io::MemoSpan span = xb::io::memo_span(*r.text, r.next, line_format());
+// Appends the next physical line, trimmed, to `out`.
+void append_physical_line(Reader& r, std::string& out) {
+  const std::string_view text = *r.text;
+  const xb::io::MemoSpan span = xb::io::memo_span(text, r.next, line_format());
   r.next = span.next;
   ++r.line;
-  return trim(xb::io::memo_span_text(*r.text, span, line_format()));
+  std::string_view shown = text.substr(span.start, span.end - span.start);
+  std::string expanded;
+  if (shown.find_first_of("\t\x8D") != std::string_view::npos) {
+    expanded = xb::io::memo_span_text(text, span, line_format());
+    shown = expanded;
+  }
+  out.append(trimmed(shown));
 }
 
 }  // namespace
@@ -54,7 +61,10 @@ std::string_view keyword_text(Keyword k) {
 
 LogicalLine match_keyword(std::string text) {
   for (const auto& [word, keyword] : kKeywords) {
-    if (std::string_view(text).substr(0, word.size()) == word) return {keyword, text.substr(word.size())};
+    if (std::string_view(text).substr(0, word.size()) == word) {
+      text.erase(0, word.size());
+      return {keyword, std::move(text)};
+    }
   }
   return {Keyword::Execute, std::move(text)};
 }
@@ -63,15 +73,14 @@ LogicalLine read_logical_line(Reader& r, bool called) {
   if (r.at_end()) return {called ? Keyword::Return : Keyword::EoModel, {}};
   std::string collected;
   while (!r.at_end()) {
-    std::string line = next_physical_line(r);
-    if (line.starts_with("//")) break;
-    if (!line.empty() && line.back() == ';') {
-      line.pop_back();
-      collected += line;
-      continue;
+    const std::size_t from = collected.size();
+    append_physical_line(r, collected);
+    if (std::string_view(collected).substr(from, 2) == "//") {
+      collected.resize(from);
+      break;
     }
-    collected += line;
-    break;
+    if (collected.size() == from || collected.back() != ';') break;
+    collected.pop_back();
   }
   return match_keyword(std::move(collected));
 }
