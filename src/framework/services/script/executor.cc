@@ -11,6 +11,7 @@
 #include "xbase/io/files.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/numbers.h"
+#include "xbase/table/file.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 
@@ -95,15 +96,18 @@ bool relative_path(const std::string& name) {
   }
 }
 
-// The file a #DO line names, or the program ends.
+// The existing file a #DO line names (its last component found without
+// regard to case), or the program ends.
 std::string do_file(const std::string& name) {
   auto bad = [&name]() { H_END(2, "argument #DO: " + name); };
   if (!relative_path(name)) bad();
   const std::shared_ptr<xb::Value> home = xb::rt().vars.find("HOMEPATH");
-  if (!home || !home->is_string()) bad();
+  if (!home || !home->is_string() || trimmed(home->str()).empty()) bad();
   std::string file = name;
   if (H_FILEEXT(file).empty()) file += ".TXT";
-  return H_ADDPATH(file, trim(home->str()));
+  const std::string found = xb::table::find_file(xb::rt().fs(), H_ADDPATH(file, trim(home->str())));
+  if (found.empty()) bad();
+  return found;
 }
 
 void do_construct(Source& s, std::string_view argument) {

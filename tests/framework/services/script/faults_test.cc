@@ -57,8 +57,12 @@ TEST(ScriptFaults, StructuralFaultsEndTheProgram) {
     EXPECT_NE(ending.console.find(c.message), std::string::npos) << ending.console;
   }
   ScriptRuntime t;
-  const auto ending = run_to_end(t, [] { run_script({"#DO X"}); });  // no HOMEPATH
+  auto ending = run_to_end(t, [] { run_script({"#DO X"}); });  // no HOMEPATH
   EXPECT_NE(ending.console.find("argument #DO: X"), std::string::npos);
+  xb::PrivateFrame caller{"HOMEPATH"};
+  xb::rt().vars.assign("HOMEPATH", xb::Value(" "));
+  ending = run_to_end(t, [] { run_script({"#DO SELF"}); });  // an empty one: not the current directory
+  EXPECT_NE(ending.console.find("argument #DO: SELF"), std::string::npos);
 }
 
 TEST(ScriptFaults, MessagesNameTheCommandAndSection) {

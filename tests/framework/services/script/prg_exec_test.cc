@@ -103,11 +103,12 @@ TEST(Scripts, DoRunsAFileUnderHomepath) {
   std::ofstream(dir.file("SUB.TXT")) << "X := X + 1\r\nRES := PROCNAME(0) + '/' + LTRIM(STR(PROCLINE(0)))";
   std::filesystem::create_directory(dir.file("sub"));
   std::ofstream(dir.file("sub/RET.CMD")) << "X := X * 10\r\n#RETURN\r\nX := 0";
+  std::ofstream(dir.file("sub/low.txt")) << "X := X + 5";
   xb::PrivateFrame caller{"HOMEPATH", "X", "RES"};
   xb::rt().vars.assign("HOMEPATH", xb::Value(dir.path));
-  const testing::Outcome o = run_script({"X := 1", "#DOSUB", "#DO SUB ; ignored", "#DO sub/RET.CMD", "V1 := PROCLINE(0)"});
+  const testing::Outcome o = run_script({"X := 1", "#DOSUB", "#DO SUB ; ignored", "#DO sub/RET.CMD", "#DO sub/LOW"});
   EXPECT_TRUE(o.result);
-  EXPECT_EQ(var("X").num(), 30);
+  EXPECT_EQ(var("X").num(), 35);  // the last component's case does not matter
   EXPECT_EQ(var("RES").str(), "SUB/2");  // the routine lines name the script and its line
 }
 
