@@ -23,7 +23,7 @@ Run::Run(std::string reference) : reference_(std::move(reference)), outer_(state
 
 Run::~Run() { state().run = outer_; }
 
-const xb::BlockPtr& Run::compiled(std::string_view field) {
+xb::BlockPtr Run::compiled(std::string_view field) {
   auto it = fields_.find(field);
   if (it != fields_.end()) return it->second;
   const std::string body = field_body(field);
@@ -32,7 +32,9 @@ const xb::BlockPtr& Run::compiled(std::string_view field) {
     xb::eval_text(body);  // raises the syntax error through the error block
     block = xb::make_block([](std::span<const xb::Value>) { return xb::Value(); });  // the block let it pass
   }
-  return fields_.emplace(std::string(field), std::move(block)).first->second;
+  if (fields_.size() >= kCompiledFieldsKept) fields_.clear();
+  fields_.emplace(std::string(field), block);
+  return block;
 }
 
 Run* current_run() { return state().run; }

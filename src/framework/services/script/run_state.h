@@ -24,6 +24,7 @@ namespace services::script {
 
 inline constexpr int kMaxConstructNesting = 256;
 inline constexpr int kMaxLevels = 64;
+inline constexpr std::size_t kCompiledFieldsKept = 4096;
 
 class Run {
  public:
@@ -42,8 +43,9 @@ class Run {
   bool requests_pending() const { return exit_request || loop_request; }
 
   // The compiled field, compiled on first use. A field that does not compile
-  // raises the syntax error (generic code 7) through the error block.
-  const xb::BlockPtr& compiled(std::string_view field);
+  // raises the syntax error (generic code 7) through the error block. The
+  // cache starts afresh when full (texts built by #SDO in a loop differ).
+  xb::BlockPtr compiled(std::string_view field);
 
  private:
   struct Hash {
