@@ -42,7 +42,12 @@ TEST(Documentation, EachCommandRunsInTheMessageWindow) {
     EXPECT_EQ(r.code, 4);  // waiting for a key when the script ran dry
     for (const std::string& text : c.shown) EXPECT_NE(r.dump.find(text), std::string::npos) << text << "\n" << r.dump;
   }
-  // A key closes the window, and the program goes on to its end.
+  // A key closes the window and puts the menu's help row back.
+  const testing::Run back = run_headless(testing::varmolt_binary(), {demo.dir()}, "Shift+F1\nEnter\nEnter\n");
+  EXPECT_EQ(back.code, 4);
+  EXPECT_EQ(back.dump.find("Tastele programului"), std::string::npos) << back.dump;
+  EXPECT_EQ(back.dump.find("Asteptati !"), std::string::npos) << back.dump;
+  // The program goes on to its end.
   const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "Shift+F1\nEnter\nEnter\nEsc\nEnter\n");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, quiet_end());

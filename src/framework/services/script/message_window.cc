@@ -23,6 +23,7 @@ struct MessageState {
   std::string title;
   std::vector<std::string> lines;  // the lines written, at most ten
   xb::Value window;                // NIL while closed
+  xb::ScreenImage help_row;        // the bottom row as NEWMSG found it
 };
 
 MessageState& state() { return xb::rt().state<MessageState>(); }
@@ -70,6 +71,8 @@ void NEWMSG() {
   }
   s.lines.clear();
   show(s);
+  xb::Screen& screen = xb::screen();
+  s.help_row = screen.save(screen.max_row(), 0, screen.max_row(), screen.max_col());
   ui::H_MESHLP(ui::text_of("H_MESWAIT"));
 }
 
@@ -92,6 +95,8 @@ void ENDMSG() {
   s.window = xb::Value();
   s.lines.clear();
   ui::H_DESTROYWINDOW(w);
+  xb::Screen& screen = xb::screen();
+  if (s.help_row.cols() == screen.cols()) screen.restore(screen.max_row(), 0, s.help_row);
 }
 
 std::vector<std::string> message_lines() {

@@ -6,7 +6,8 @@
 // max(60, title length) columns (no title row when the title is empty), and
 // shows "Asteptati !" on the help row. PUTMSG writes a text, padded or cut
 // to the inner width, on the next free line; when all ten are used the
-// lines move up by one. ENDMSG closes the window.
+// lines move up by one. ENDMSG closes the window and puts back the help row
+// as NEWMSG found it.
 //
 // Misuse: a second NEWMSG shows "Fereastra de mesaje este creata !" and
 // PUTMSG without a window "Fereastra de mesaje NU ESTE creata !" (error

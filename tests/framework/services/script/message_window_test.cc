@@ -26,7 +26,7 @@ std::string screen_text() {
 
 TEST(ScriptMessageWindow, KeepsTheLastTenLines) {
   ScriptRuntime t;
-  const xb::ScreenImage before = xb::screen().save(0, 0, xb::screen().max_row() - 1, xb::screen().max_col());
+  const xb::ScreenImage before = xb::screen().save(0, 0, xb::screen().max_row(), xb::screen().max_col());
   INITMSG("Documentatie utilizare");
   NEWMSG();
   EXPECT_NE(screen_text().find("Documentatie utilizare"), std::string::npos);
@@ -56,7 +56,7 @@ TEST(ScriptMessageWindow, KeepsTheLastTenLines) {
   EXPECT_EQ(message_lines().back(), std::string(61, 'z'));
   ENDMSG();
   EXPECT_TRUE(message_lines().empty());
-  EXPECT_EQ(xb::screen().save(0, 0, xb::screen().max_row() - 1, xb::screen().max_col()), before);  // all but the help row
+  EXPECT_EQ(xb::screen().save(0, 0, xb::screen().max_row(), xb::screen().max_col()), before);  // the help row too
   ENDMSG();  // closed: nothing
 }
 
