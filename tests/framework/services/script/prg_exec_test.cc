@@ -71,6 +71,16 @@ TEST(Scripts, Constructs) {
   }
 }
 
+TEST(Scripts, ManyDistinctTextsInOneRun) {
+  ScriptRuntime t;
+  xb::PrivateFrame caller{"RES"};
+  // More texts than the run keeps compiled: each still runs as written.
+  EXPECT_TRUE(run_script({"V1 := 0", "RES := 0", "#WHILE V1 < 5000", "V1 := V1 + 1",
+                          "V2 := 'RES := RES + ' + LTRIM(STR(V1))", "#SDO V2", "#ENDDO"})
+                  .result);
+  EXPECT_EQ(var("RES").num(), 5000.0 * 5001 / 2);
+}
+
 TEST(Scripts, RunVariablesShadowTheCallersAndVanish) {
   ScriptRuntime t;
   xb::PrivateFrame caller{"V1", "RES"};
