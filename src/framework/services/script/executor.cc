@@ -78,10 +78,7 @@ void call_text(Source& caller, std::shared_ptr<const std::string> text, std::str
   Nesting level(Nesting::Level);
   const std::string frame_name = reference;
   Source called(caller.run, std::move(text), std::move(reference), frame_name, true);
-  ++caller.run.do_levels;
-  const LogicalLine end = execute_block(called, false);
-  --caller.run.do_levels;
-  expect(Keyword::Return, end, called);
+  expect(Keyword::Return, execute_block(called, false), called);
 }
 
 // A well-formed relative path without ".." components.

@@ -3,10 +3,11 @@
 // A Run lives on the stack of the routine that runs a script (PRG_EXEC) and
 // is the current run for its lifetime; a nested run (an expression calling
 // PRG_EXEC or GCMD_EXEC) makes its own and puts the outer one back on every
-// way out. A run holds its exit and loop requests, how many #DO/#SDO levels
-// are open in it, its reference for messages, and its compiled fields
-// (cached by their text: names bind when evaluated, so reuse changes
-// nothing).
+// way out. A run holds its exit and loop requests, its reference for
+// messages, and its compiled fields (cached by their text: names bind when
+// evaluated, so reuse changes nothing). The #DO/#SDO scripts it calls are
+// run by nested calls of the executor, so its #DO stack is the C++ stack
+// and an abort empties it by unwinding.
 //
 // Limits: constructs (#WHILE, #IF) nest at most 256 deep and runs with their
 // #DO/#SDO levels at most 64 deep, counted over all runs of the runtime.
@@ -39,7 +40,6 @@ class Run {
 
   bool exit_request = false;
   bool loop_request = false;
-  int do_levels = 0;  // #DO/#SDO levels open in this run
   bool requests_pending() const { return exit_request || loop_request; }
 
   // The compiled field, compiled on first use. A field that does not compile
