@@ -27,8 +27,9 @@ void validate(const std::string& text) {
 }  // namespace
 
 bool PRG_EXEC(const std::string& text, std::string& status) {
+  std::string name = take_next_run_name();
   Nesting level(Nesting::Level);
-  Run run(take_next_run_name());
+  Run run(std::move(name));
   xb::PrivateFrame frame{"V0", "V1", "V2", "V3", "V4", "V5", "V6", "V7", "V8", "V9"};
   bool result = false;
   std::string outcome;
