@@ -232,7 +232,11 @@ std::string make_demo_directory(const std::string& dir_in, const std::string& pa
               {{{"DATA", xb::Value(xb::rt().clock().today())},
                 {"DESCR", xb::Value(print::H_PUTSUBMEMO("", "S_PARAM", demo_parameters()).value_or(""))},
                 {"NB_UPD", xb::Value(0)}}});
-  write_table(d + "GCMD.DBF", services::layouts::gcmd(), {});
+  // The operation letter "L" of statement A002 (legal form) names this
+  // command; a name beginning "<" is never offered in the group's pull-down.
+  write_table(d + "GCMD.DBF", services::layouts::gcmd(),
+              {{{"COD", xb::Value("VEXP_L")}, {"NUME", xb::Value("<Forma legala")}, {"CMD", xb::Value("")},
+                {"DESCH", xb::Value(true)}, {"APLIC", xb::Value("")}, {"NB_UPD", xb::Value(0)}}});
   write_index(d + "GCMD.DBF", d + "GCMD1.NTX", "COD");
   write_table(d + "HLOG.DBF", services::layouts::hlog(), {});
   write_table(d + "LISTE/LST.DBF", services::layouts::lst(), {});

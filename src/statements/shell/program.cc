@@ -22,6 +22,7 @@
 #include "platform/printers.h"
 #include "print/job.h"
 #include "print/register.h"
+#include "statements/print/statement_source.h"
 #include "statements/shell/routines.h"
 #include "statements/tables/register.h"
 #include "xbase/functions.h"
@@ -121,6 +122,7 @@ void register_program_functions(xb::Registry& r) {
   services::register_access_functions(r);
   statements::register_statement_table_functions(r);
   formula::register_formula_functions(r);
+  statements::print::register_statement_print_functions(r);
   register_shell_functions(r);
 }
 
