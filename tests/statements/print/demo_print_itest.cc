@@ -26,6 +26,7 @@
 #include "statements/tables/layouts.h"
 #include "xbase/io/printer.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/table_fixtures.h"
 
 namespace statements::print {
 namespace {
@@ -141,6 +142,70 @@ TEST_F(DemoPrint, WithoutTheListDriverTheOperationIsUnavailable) {
   console.script().key("Enter");
   EXPECT_TRUE(RNDB_PRINT("A001", false));
   EXPECT_NE(console.term.dump().find("Operatie indisponibila"), std::string::npos);
+}
+
+// A001 printed as UTF-8 through a print command with a plain printer type,
+// made a PDF by LibreOffice: the text of the pages holds the company, the
+// form line, every printed row title and value and the box characters.
+TEST_F(DemoPrint, APdfOfThePrintHoldsEveryTitleAndFigure) {
+  if (xb::testing::run_command("command -v soffice && command -v pdftotext && command -v pdfinfo && echo yes")
+          .find("yes") == std::string::npos) {
+    GTEST_SKIP() << "LibreOffice or poppler-utils missing (scripts/install-deps installs them)";
+  }
+  const std::string out = dir.path + "/pdf";
+  std::filesystem::create_directories(out);
+  services::CatalogEntry prn;
+  prn.path = "|iconv -f CP852 -t UTF-8 > '" + out + "/A001.txt'";
+  prn.mode = "W";
+  const int slot = services::append_entry(prn);
+  frame.declare(services::slot_variable("prn"), Value(slot));
+  std::optional<StatementPrint> s = gather_statement("A001", false);
+  ASSERT_TRUE(s);
+  PrintObject o = statement_print_object(*s, "P");
+  o.set_page_length(66);
+  o.set_eject_mode(Value(true));
+  int pages = 0;
+  ASSERT_TRUE(::print::run_job(o, [&] {
+    RNDB_SPRINT(o, *s);
+    pages = o.page();
+  }));
+  ASSERT_TRUE(std::filesystem::exists(out + "/A001.txt"));
+  const std::string convert = "cd '" + out + "' && timeout 180 soffice --headless -env:UserInstallation=file://" + out +
+                              "/lo '--infilter=Text (encoded):UTF8,CRLF,DejaVu Sans Mono,en-US' --convert-to pdf "
+                              "--outdir '" + out + "' A001.txt >/dev/null 2>&1; echo $?";
+  ASSERT_EQ(xb::testing::run_command(convert), "0\n");
+  const std::string text = xb::testing::run_command("pdftotext -layout '" + out + "/A001.pdf' -");
+  EXPECT_NE(text.find("DEMO CONSTRUCT SOCIETATE PE ACTIUNI"), std::string::npos);
+  EXPECT_NE(text.find("RO 11223344"), std::string::npos);
+  EXPECT_NE(text.find("Formular [A001]"), std::string::npos);
+  for (const char* box : {"\u2502", "\u2500", "\u250C", "\u2510", "\u2514", "\u2518", "\u251C", "\u2524",
+                          "\u252C", "\u2534", "\u253C"}) {
+    EXPECT_NE(text.find(box), std::string::npos) << box;
+  }
+  int rows = 0;
+  for (const PrintRow& r : s->rows) {
+    if (r.title || !r.has_values || (!r.text.empty() && r.text.front() == '<')) continue;
+    ++rows;
+    EXPECT_NE(text.find(services::trim(r.text.substr(0, 50))), std::string::npos) << r.code;
+    for (const std::string& v : r.values) {
+      if (v.empty()) continue;
+      EXPECT_NE(text.find(v), std::string::npos) << r.code << " " << v;
+    }
+  }
+  EXPECT_GT(rows, 100);
+  // Every page of the job begins a PDF page with its header (a form feed
+  // starts a new PDF page; lines wider than a PDF page are wrapped there,
+  // so one printed page may take more than one PDF page).
+  const std::string info = xb::testing::run_command("pdfinfo '" + out + "/A001.pdf' | grep '^Pages:'");
+  const int pdf_pages = std::atoi(info.substr(info.find_first_of("0123456789")).c_str());
+  int headed = 0;
+  for (int p = 1; p <= pdf_pages; ++p) {
+    const std::string page = xb::testing::run_command("pdftotext -layout -f " + std::to_string(p) + " -l " +
+                                                      std::to_string(p) + " '" + out + "/A001.pdf' - 2>/dev/null");
+    if (page.find("Pag. " + std::to_string(headed + 1)) != std::string::npos) ++headed;
+  }
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(headed, pages);
 }
 
 }  // namespace
