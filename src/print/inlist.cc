@@ -11,6 +11,7 @@
 #include "print/job.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/dbf.h"
 
 namespace print {
 
@@ -20,7 +21,17 @@ namespace {
 
 void put(xb::table::WorkArea& a, const char* field, const Value& v) {
   const int i = a.field_index(field);
-  if (i >= 0) a.put(i, v);
+  if (i < 0) return;
+  const xb::dbf::Field& f = a.fields()[static_cast<std::size_t>(i)];
+  if (f.type == 'N' && v.is_number()) {
+    // A count wider than its field (a list of more than 999 pages) is
+    // recorded as the largest number the field holds.
+    double largest = 1;
+    for (int d = 0; d < f.length && d < 15; ++d) largest *= 10;
+    a.put(i, Value(std::min(v.num(), largest - 1)));
+    return;
+  }
+  a.put(i, v);
 }
 
 std::string code_of(xb::table::WorkArea& a) {
