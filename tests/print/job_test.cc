@@ -6,7 +6,9 @@
 #include "framework/services/error_handler.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/text.h"
+#include "platform/printers.h"
 #include "print/inlist.h"
+#include "print/job_state.h"
 #include "print_fixture.h"
 #include "xbase/io/printer.h"
 #include "xbase/table/areas.h"
@@ -328,6 +330,44 @@ TEST(PrintErrors, EmphasisKeepsThePrintPosition) {
     EXPECT_EQ(p.pcol(), 2);
   });
   EXPECT_EQ(d.contents(d.lists + "EMPH.LST"), "<INIT>[B]T[b]C[B][b]");
+}
+
+}  // namespace
+}  // namespace print
+
+namespace print {
+namespace {
+
+// PRN (no `prn` catalog entry) is tested before the job: while the printer
+// is not ready the question; Abandon opens nothing. TEST_LPT1=OFF skips it.
+TEST(PrinterTest, ANotReadyPrinterAsksAndAbandonOpensNothing) {
+  PrintDir d;
+  int probes = 0;
+  platform::set_printer_probe([&] {
+    ++probes;
+    return false;
+  });
+  PrintObject o = disk_list("PRNJOB", Value(true));
+  o.array()->items[0] = Value("P");
+  d.t.terminal->script().key("Enter").key("Right").key("Enter");  // Reluare, then Abandon
+  bool ran = false;
+  EXPECT_FALSE(run_job(o, [&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(probes, 2);
+  EXPECT_FALSE(xb::io::printer().is_open());
+  EXPECT_FALSE(current_print());
+
+  ::setenv("TEST_LPT1", "off ", 1);
+  detail::job_state().device = "PRN";
+  EXPECT_TRUE(H_PRINTTEST(false));
+  ::unsetenv("TEST_LPT1");
+  EXPECT_EQ(probes, 2);
+  // Another device needs no test unless forced; forced, only Abandon.
+  detail::job_state().device = "|lp";
+  EXPECT_TRUE(H_PRINTTEST(false));
+  d.t.terminal->script().key("Enter");
+  EXPECT_FALSE(H_PRINTTEST(true));
+  detail::job_state().device.reset();
 }
 
 }  // namespace
