@@ -75,15 +75,8 @@ class DemoPrint : public ::testing::Test {
       s->end_lines = {services::X_SEMNATURA("13I", width, 1), services::X_SEMNATURA("13I", width, 2)};
     }
     PrintObject o = statement_print_object(*s, destination);
-    o.set_page_length(66);
-    o.set_eject_mode(Value(true));
-    o.set_init_sequence("\x1B@");
-    o.set_font(1, {"\x1B" "F1", "\x1B" "F2", "\x1B" "F3", "\x1B" "F4"});
-    o.set_toggle(0, {false, "\x1B" "E", "\x1B" "F"});
-    o.set_toggle(1, {false, "\x1B" "4", "\x1B" "5"});
-    o.set_toggle(2, {false, "\x1B-1", "\x1B-0"});
+    testing::fixed_printer_type(o, 66);
     EXPECT_TRUE(::print::run_job(o, [&] { RNDB_SPRINT(o, *s); }));
-    pages = 0;
     return contents(data + "LISTE/" + list_code_of(*s) + ".LST");
   }
 
@@ -92,7 +85,6 @@ class DemoPrint : public ::testing::Test {
   xb::PrivateFrame frame;
   std::string data;
   services::TableUse tables;
-  int pages = 0;
 };
 
 TEST_F(DemoPrint, GoldenPagesAndTheListCatalog) {

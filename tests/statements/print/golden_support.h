@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "print/print_object.h"
 #include "xbase/stdlib/codepage.h"
 
 namespace statements::print::testing {
@@ -47,6 +48,19 @@ inline std::string readable(const std::string& bytes) {
     }
   }
   return out;
+}
+
+// The printer type of the golden files: every sequence visible in the
+// readable form (initialisation, four fonts, bold, italic, underline), a
+// form feed at each page end.
+inline void fixed_printer_type(::print::PrintObject& o, int page_length) {
+  o.set_page_length(page_length);
+  o.set_eject_mode(xb::Value(true));
+  o.set_init_sequence("\x1B@");
+  o.set_font(1, {"\x1B" "F1", "\x1B" "F2", "\x1B" "F3", "\x1B" "F4"});
+  o.set_toggle(0, {false, "\x1B" "E", "\x1B" "F"});
+  o.set_toggle(1, {false, "\x1B" "4", "\x1B" "5"});
+  o.set_toggle(2, {false, "\x1B-1", "\x1B-0"});
 }
 
 // Compares the printed bytes with the golden file (readable form).

@@ -68,20 +68,9 @@ StatementPrint sample(bool legal, bool detailed) {
   return s;
 }
 
-// A printer with every sequence visible in the golden form.
-void printer_type(PrintObject& o, int page_length) {
-  o.set_page_length(page_length);
-  o.set_eject_mode(Value(true));
-  o.set_init_sequence("\x1B@");
-  o.set_font(1, {"\x1B" "F1", "\x1B" "F2", "\x1B" "F3", "\x1B" "F4"});
-  o.set_toggle(0, {false, "\x1B" "E", "\x1B" "F"});
-  o.set_toggle(1, {false, "\x1B" "4", "\x1B" "5"});
-  o.set_toggle(2, {false, "\x1B-1", "\x1B-0"});
-}
-
 std::string print_to_disk(PrintDir& d, const StatementPrint& s, int page_length) {
   PrintObject o = statement_print_object(s, "D");
-  printer_type(o, page_length);
+  testing::fixed_printer_type(o, page_length);
   EXPECT_TRUE(::print::run_job(o, [&] { RNDB_SPRINT(o, s); }));
   return d.contents(d.lists + list_code_of(s) + ".LST");
 }
