@@ -34,16 +34,19 @@ std::string pair_of(const std::string& attributes, std::size_t line) {
   return line * 2 < attributes.size() ? attributes.substr(line * 2, 2) : std::string();
 }
 
+// One line on a new row at the page's left offset.
+void print_line(PrintObject& o, const std::string& text) {
+  xb::io::PrinterDevice& p = xb::io::printer();
+  p.pos(p.prow() + 1, ::print::H_PGOFFSET(o));
+  ::print::H_PDEVOUT(Value(text));
+}
+
 // Writing lines on the job, each on a new row at the page's left offset.
 class Printer {
  public:
   Printer(PrintObject& o, const StatementPrint& s) : o_(o), s_(s) {}
 
-  void line(const std::string& text) {
-    xb::io::PrinterDevice& p = xb::io::printer();
-    p.pos(p.prow() + 1, ::print::H_PGOFFSET(o_));
-    ::print::H_PDEVOUT(Value(text));
-  }
+  void line(const std::string& text) { print_line(o_, text); }
 
   bool fits(int lines) const {
     if (o_.page_length() == 0) return true;
@@ -52,12 +55,8 @@ class Printer {
 
   void new_page(bool titles) { ::print::H_NEWPG(o_, Value(), titles, Value(s_.legal ? "CP" : "CDP")); }
 
-  // A box header: joined to `previous` when given, else fresh.
   void header(const std::vector<BoxEntry>* previous, const std::vector<BoxEntry>& layout, bool closing) {
-    line(previous ? joining_line(*previous, layout) : top_line(layout));
-    const int height = box_height(layout);
-    for (int k = 0; k < height; ++k) line(heading_row(layout, k));
-    line(under_headings(layout, closing));
+    PRTITLE(o_, layout, previous, closing);
   }
 
  private:
@@ -77,6 +76,15 @@ namespace {
 std::string code_in_group(const std::string& code) { return code.empty() ? code : code.substr(1); }
 
 }  // namespace
+
+void PRTITLE(PrintObject& o, const std::vector<BoxEntry>& layout, const std::vector<BoxEntry>* previous, bool closing) {
+  print_line(o, previous ? joining_line(*previous, layout) : top_line(layout));
+  const int height = box_height(layout);
+  for (int k = 0; k < height; ++k) print_line(o, heading_row(layout, k));
+  print_line(o, under_headings(layout, closing));
+}
+
+void PRSFTAB(PrintObject& o, const std::vector<BoxEntry>& layout) { print_line(o, closing_line(layout)); }
 
 std::string list_code_of(const StatementPrint& s) {
   const std::string code = services::trim(s.code);
@@ -172,7 +180,7 @@ void RNDB_SPRINT(PrintObject& o, const StatementPrint& s) {
       if (pending) {
         const int need = box_height(*pending) + 2 + reserve;
         if (!out.fits(need)) {
-          if (open) out.line(closing_line(*open));
+          if (open) PRSFTAB(o, *open);
           out.new_page(false);
           open.reset();
         }
@@ -188,7 +196,7 @@ void RNDB_SPRINT(PrintObject& o, const StatementPrint& s) {
                      static_cast<int>(services::trim(r.text).size() / kTitleWidth) + 1 +
                      (i == last_printed ? reserve : 0) + 1;
     if (!out.fits(need)) {
-      if (open) out.line(closing_line(*open));
+      if (open) PRSFTAB(o, *open);
       out.new_page(false);
       if (pending) open = pending;
       pending.reset();
@@ -214,7 +222,7 @@ void RNDB_SPRINT(PrintObject& o, const StatementPrint& s) {
   if (pending) {
     out.header(open ? &*open : nullptr, *pending, true);
   } else if (open) {
-    out.line(closing_line(*open));
+    PRSFTAB(o, *open);
   }
   out.line("");
   if (s.legal) {

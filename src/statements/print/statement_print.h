@@ -77,6 +77,14 @@ int statement_width(const StatementPrint& s);
 // name, margins 10 and 10, the width, the header and the titles.
 ::print::PrintObject statement_print_object(const StatementPrint& s, const std::string& destination = "");
 
+// PRTITLE: a box header on new rows: the top line (joined to `previous`
+// when given, else fresh), the heading lines, the line under them (closing
+// the box when `closing`).
+void PRTITLE(::print::PrintObject& o, const std::vector<BoxEntry>& layout, const std::vector<BoxEntry>* previous,
+             bool closing);
+// PRSFTAB: the closing line of a box on a new row.
+void PRSFTAB(::print::PrintObject& o, const std::vector<BoxEntry>& layout);
+
 // RNDB_SPRINT: the body; runs inside a job (::print::run_job).
 void RNDB_SPRINT(::print::PrintObject& o, const StatementPrint& s);
 
