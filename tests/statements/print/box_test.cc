@@ -153,3 +153,20 @@ TEST(StatementBox, SignatureBlockColumns) {
 
 }  // namespace
 }  // namespace statements::print
+
+namespace statements::print {
+namespace {
+
+TEST(StatementBox, FifteenColumnsOfTheLargestWidth) {
+  std::vector<TitleColumn> cols(15, TitleColumn{"Coloana cu un titlu lung;si a doua linie//x", 99});
+  EXPECT_EQ(print_width({cols}, false), 57 + 15 * 100);
+  const std::vector<BoxEntry> layout = title_layout(std::string(200, 'T'), true, cols, false);
+  ASSERT_EQ(layout.size(), 17u);
+  EXPECT_EQ(layout.back().start, 57 + 14 * 100);
+  EXPECT_EQ(box_height(layout), 4);  // the 200-character title: four lines of 50
+  EXPECT_EQ(top_line(layout).size(), static_cast<std::size_t>(57 + 15 * 100 + 2 * 17));  // bold toggles
+  EXPECT_EQ(closing_line(layout).size(), static_cast<std::size_t>(57 + 15 * 100));
+}
+
+}  // namespace
+}  // namespace statements::print
