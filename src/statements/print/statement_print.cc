@@ -55,10 +55,6 @@ class Printer {
 
   void new_page(bool titles) { ::print::H_NEWPG(o_, Value(), titles, Value(s_.legal ? "CP" : "CDP")); }
 
-  void header(const std::vector<BoxEntry>* previous, const std::vector<BoxEntry>& layout, bool closing) {
-    PRTITLE(o_, layout, previous, closing);
-  }
-
  private:
   PrintObject& o_;
   const StatementPrint& s_;
@@ -85,6 +81,103 @@ void PRTITLE(PrintObject& o, const std::vector<BoxEntry>& layout, const std::vec
 }
 
 void PRSFTAB(PrintObject& o, const std::vector<BoxEntry>& layout) { print_line(o, closing_line(layout)); }
+
+namespace {
+
+// The walk over the rows: which box is open, which header waits for its
+// first printed row, and where pages end.
+class BoxWalk {
+ public:
+  BoxWalk(PrintObject& o, const StatementPrint& s, Printer& out, int reserve)
+      : o_(o), s_(s), out_(out), reserve_(reserve), last_printed_(s.rows.size()) {
+    for (std::size_t i = s.rows.size(); i-- > 0;) {
+      if (printed(s.rows[i], s.detailed)) {
+        last_printed_ = i;
+        break;
+      }
+    }
+  }
+
+  void row(std::size_t i) {
+    const PrintRow& r = s_.rows[i];
+    if (r.title) {
+      title_row(r);
+    } else if (!skipping_ && governed_ && printed(r, s_.detailed)) {
+      data_row(r, i == last_printed_);
+    }
+  }
+
+  // The open box closed; a header still waiting printed as a closed box.
+  void finish() {
+    if (pending_) {
+      PRTITLE(o_, *pending_, open_ ? &*open_ : nullptr, true);
+    } else if (open_) {
+      PRSFTAB(o_, *open_);
+    }
+  }
+
+ private:
+  void title_row(const PrintRow& r) {
+    skipping_ = !s_.detailed && hidden(r.text);
+    if (skipping_) return;
+    governed_ = true;
+    if (pending_) {
+      if (!out_.fits(box_height(*pending_) + 2 + reserve_)) new_page();
+      PRTITLE(o_, *pending_, open_ ? &*open_ : nullptr, false);
+      open_ = pending_;
+    }
+    pending_ = title_layout(r.text, r.has_record, r.columns, s_.detailed);
+  }
+
+  void data_row(const PrintRow& r, bool last) {
+    const int need = (pending_ ? box_height(*pending_) + 1 : 0) +
+                     static_cast<int>(services::trim(r.text).size() / kTitleWidth) + 1 + (last ? reserve_ : 0) + 1;
+    if (!out_.fits(need)) {
+      // The current layout printed afresh on the new page.
+      const std::optional<std::vector<BoxEntry>> layout = pending_ ? pending_ : open_;
+      new_page();
+      open_ = layout;
+      pending_.reset();
+      PRTITLE(o_, *open_, nullptr, false);
+    } else if (pending_) {
+      PRTITLE(o_, *pending_, open_ ? &*open_ : nullptr, false);
+      open_ = pending_;
+      pending_.reset();
+    }
+    const std::vector<std::string> pieces = title_pieces(r.text);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      RowText text;
+      text.title_piece = pieces[k];
+      text.on = ATRT(true, pair_of(r.attributes, k));
+      text.off = ATRT(false, pair_of(r.attributes, k));
+      if (k == 0) {
+        text.code = r.code;
+        text.coda = r.coda;
+        text.cells = r.values;
+      }
+      out_.line(row_line(*open_, text));
+    }
+  }
+
+  // The open box closed at the bottom of the page, and a new page.
+  void new_page() {
+    if (open_) PRSFTAB(o_, *open_);
+    out_.new_page(false);
+    open_.reset();
+  }
+
+  PrintObject& o_;
+  const StatementPrint& s_;
+  Printer& out_;
+  const int reserve_;
+  std::size_t last_printed_;
+  std::optional<std::vector<BoxEntry>> open_;     // the box being printed
+  std::optional<std::vector<BoxEntry>> pending_;  // a header not printed yet
+  bool skipping_ = false;                         // under a "<" title row (normal print)
+  bool governed_ = false;                         // a title row was met
+};
+
+}  // namespace
 
 std::string list_code_of(const StatementPrint& s) {
   const std::string code = services::trim(s.code);
@@ -152,78 +245,14 @@ void RNDB_SPRINT(PrintObject& o, const StatementPrint& s) {
   out.new_page(true);
   const std::vector<std::string> signature = s.legal ? signature_block(s.sign_left, s.sign_right, o.width())
                                                      : std::vector<std::string>{};
-  const int reserve = s.legal ? static_cast<int>(signature.size()) + 2 : 4;
   if (!s.legal && !s.owner_line.empty()) out.line(s.owner_line);
   const std::string code = services::trim(s.code);
   const std::string form = "Formular [" + (s.legal ? code_in_group(code) : code) + "]";
   const std::string unit = services::trim(s.unit);
   out.line(unit.empty() ? form : ui::H_PADM(form, unit, o.width()));
-
-  // The last printed data row, for the reserved end lines.
-  std::size_t last_printed = s.rows.size();
-  for (std::size_t i = s.rows.size(); i-- > 0;) {
-    if (printed(s.rows[i], s.detailed)) {
-      last_printed = i;
-      break;
-    }
-  }
-  std::optional<std::vector<BoxEntry>> open;     // the box being printed
-  std::optional<std::vector<BoxEntry>> pending;  // a header not printed yet
-  bool skipping = false;                          // under a "<" title row (normal print)
-  bool governed = false;                          // a title row was met
-  for (std::size_t i = 0; i < s.rows.size(); ++i) {
-    const PrintRow& r = s.rows[i];
-    if (r.title) {
-      skipping = !s.detailed && hidden(r.text);
-      if (skipping) continue;
-      governed = true;
-      if (pending) {
-        const int need = box_height(*pending) + 2 + reserve;
-        if (!out.fits(need)) {
-          if (open) PRSFTAB(o, *open);
-          out.new_page(false);
-          open.reset();
-        }
-        out.header(open ? &*open : nullptr, *pending, false);
-        open = pending;
-      }
-      pending = title_layout(r.text, r.has_record, r.columns, s.detailed);
-      continue;
-    }
-    if (skipping || !governed || !printed(r, s.detailed)) continue;
-    const std::vector<std::string> pieces = title_pieces(r.text);
-    const int need = (pending ? box_height(*pending) + 1 : 0) +
-                     static_cast<int>(services::trim(r.text).size() / kTitleWidth) + 1 +
-                     (i == last_printed ? reserve : 0) + 1;
-    if (!out.fits(need)) {
-      if (open) PRSFTAB(o, *open);
-      out.new_page(false);
-      if (pending) open = pending;
-      pending.reset();
-      out.header(nullptr, *open, false);
-    } else if (pending) {
-      out.header(open ? &*open : nullptr, *pending, false);
-      open = pending;
-      pending.reset();
-    }
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      RowText text;
-      text.title_piece = pieces[k];
-      text.on = ATRT(true, pair_of(r.attributes, k));
-      text.off = ATRT(false, pair_of(r.attributes, k));
-      if (k == 0) {
-        text.code = r.code;
-        text.coda = r.coda;
-        text.cells = r.values;
-      }
-      out.line(row_line(*open, text));
-    }
-  }
-  if (pending) {
-    out.header(open ? &*open : nullptr, *pending, true);
-  } else if (open) {
-    PRSFTAB(o, *open);
-  }
+  BoxWalk walk(o, s, out, s.legal ? static_cast<int>(signature.size()) + 2 : 4);
+  for (std::size_t i = 0; i < s.rows.size(); ++i) walk.row(i);
+  walk.finish();
   out.line("");
   if (s.legal) {
     for (std::size_t k = 0; k < signature.size(); ++k) out.line(k == 0 ? "\x0F" + signature[k] + "\x0F" : signature[k]);
