@@ -372,3 +372,25 @@ TEST(PrinterTest, ANotReadyPrinterAsksAndAbandonOpensNothing) {
 
 }  // namespace
 }  // namespace print
+
+namespace print {
+namespace {
+
+// The box characters of code page 852 reach a UTF-8 text queue through
+// iconv as the Unicode box drawing characters.
+TEST(PrintJob, BoxCharactersThroughIconvArriveAsUnicode) {
+  const std::string file = std::filesystem::temp_directory_path().string() + "/varmolt-iconv.txt";
+  PrintDir d("|iconv -f CP852 -t UTF-8 > " + file);
+  PrintObject o = disk_list("ICONV", Value(true));
+  o.array()->items[0] = Value("P");
+  o.set_init_sequence("");
+  run_job(o, [&] {
+    H_NEWPG(o, Value(), false, Value(false));
+    H_PDEVOUT(Value("\xB3\xB4\xBF\xC0\xC1\xC2\xC3\xC4\xC5\xD9\xDA"));
+  });
+  EXPECT_EQ(d.contents(file), "\u2502\u2524\u2510\u2514\u2534\u252C\u251C\u2500\u253C\u2518\u250C\f");
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace print
