@@ -46,7 +46,11 @@ int section_of(std::string_view name) {
 
 bool open_destination(const std::string& name) {
   xb::rt().settings.printfile = name;
-  return xb::io::printer().open(name, false);
+  try {
+    return xb::io::printer().open(name, false);
+  } catch (const xb::Break&) {
+    return false;  // the printer question answered Abandon
+  }
 }
 
 }  // namespace detail

@@ -37,7 +37,8 @@ int section_of(std::string_view name);
 // The disk list of a print object: <directory of `lst`><code>.LST.
 std::string disk_list_name(const PrintObject& o);
 
-// Opens a name on the printer device (the print file); false when abandoned.
+// Opens a name on the printer device (the print file); false when the open
+// failed and the printer question was answered Abandon.
 bool open_destination(const std::string& name);
 
 }  // namespace print::detail

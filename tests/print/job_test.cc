@@ -394,3 +394,27 @@ TEST(PrintJob, BoxCharactersThroughIconvArriveAsUnicode) {
 
 }  // namespace
 }  // namespace print
+
+namespace print {
+namespace {
+
+// A destination that cannot be opened (a directory): the printer question,
+// Abandon, no job; the next job runs.
+TEST(PrintErrors, ADestinationThatCannotBeOpenedAsksAndTheNextJobRuns) {
+  PrintDir d("", "/tmp");
+  services::install_error_handler();
+  PrintObject o = disk_list("DIR", Value(true));
+  o.array()->items[0] = Value("P");
+  d.t.terminal->script().key("Enter");  // Abandon, the only button
+  bool ran = false;
+  EXPECT_FALSE(run_job(o, [&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(current_print());
+  EXPECT_EQ(H_PRNSTATUS(), 0);
+  PrintObject next = disk_list("AFTER", Value(true));
+  EXPECT_TRUE(run_job(next, [&] { pages_body(next, 1); }));
+  EXPECT_TRUE(std::filesystem::exists(d.lists + "AFTER.LST"));
+}
+
+}  // namespace
+}  // namespace print
