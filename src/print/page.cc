@@ -115,7 +115,11 @@ bool H_NEWPG(PrintObject& o, const Value& lines, bool titles, const Value& flags
   }
   o.set_page(o.page() + 1);
   if (o.page() == o.first_page()) {
-    detail::open_destination(o.to_disk() ? detail::disk_list_name(o) : H_PDEVICE(Value(), Value(), o));
+    // The first page of the range replaces what went before; a destination
+    // that cannot be opened again ends the job.
+    if (!detail::open_destination(o.to_disk() ? detail::disk_list_name(o) : H_PDEVICE(Value(), Value(), o))) {
+      throw xb::Break{Value()};
+    }
     p.raw(H_PRINISEQ(o));
     p.setprc(0, 0);
   }
