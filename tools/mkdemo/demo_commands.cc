@@ -48,7 +48,10 @@ const char* const kManual =
 }  // namespace
 
 std::vector<Row> demo_commands() {
-  return {command("DOCUTI", "Documentatie utilizare", kUserGuide), command("DOCUM1", "Manual utilizator", kManual)};
+  // The operation letter "L" of statement A002 (legal form) names VEXP_L; a
+  // name beginning "<" is never offered in the group's pull-down.
+  return {command("DOCUTI", "Documentatie utilizare", kUserGuide), command("DOCUM1", "Manual utilizator", kManual),
+          command("VEXP_L", "<Forma legala", "")};
 }
 
 }  // namespace mkdemo

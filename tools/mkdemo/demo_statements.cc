@@ -337,6 +337,8 @@ void write_demo_group(const std::string& data_dir, const std::string& previous, 
           put("DENUM", Value(s.name));
           put("UM_DEN", Value(s.unit_name));
           put("UM_FCT", Value(s.factor));
+          // The profit and loss account prints in legal form.
+          if (s.code == "A002") put("VEXP", Value("L"));
         }
       } else if (alias == "drdb") {
         for (const DemoStatement& s : statements) {

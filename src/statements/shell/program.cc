@@ -19,7 +19,10 @@
 #include "framework/ui/register.h"
 #include "framework/ui/state.h"
 #include "platform/workstation.h"
-#include "print/strline.h"
+#include "platform/printers.h"
+#include "print/job.h"
+#include "print/register.h"
+#include "statements/print/statement_source.h"
 #include "statements/shell/routines.h"
 #include "statements/tables/register.h"
 #include "xbase/functions.h"
@@ -109,7 +112,7 @@ void X_END() {
 void register_program_functions(xb::Registry& r) {
   xb::register_runtime_functions(r);
   ui::register_ui_functions(r);
-  print::register_strline_functions(r);
+  print::register_print_functions(r);
   services::register_service_functions(r);
   services::register_end_functions(r);
   services::register_netuse_functions(r);
@@ -119,6 +122,7 @@ void register_program_functions(xb::Registry& r) {
   services::register_access_functions(r);
   statements::register_statement_table_functions(r);
   formula::register_formula_functions(r);
+  statements::print::register_statement_print_functions(r);
   register_shell_functions(r);
 }
 
@@ -129,10 +133,12 @@ int run_program(const std::function<void()>& main_procedure, bool utility) {
   xb::RuntimeScope scope(runtime);
   runtime.state<platform::Edition>().linux_utility = utility;
   ui::set_linux_edition(utility);
+  platform::install_printer_ports();
   xb::TerminalSession session(runtime);
   const xb::TerminalOptions options = xb::TerminalOptions::from_environment();
   if (const int code = session.open(std::cerr, options)) return code;
   // SIGTERM and SIGHUP end the run as H_END does, with 128 + the signal.
+  print::install_print_hooks();
   runtime.state<xb::TerminationHandler>().end = [](int signal) { services::H_END(128 + signal); };
   const bool hold = options.headless_script.empty() && ::isatty(STDOUT_FILENO);
   if (hold) runtime.set_out(&held);

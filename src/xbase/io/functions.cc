@@ -1,5 +1,6 @@
 #include "xbase/functions.h"
 #include "xbase/io/families.h"
+#include "xbase/io/printer.h"
 
 namespace xb {
 
@@ -13,6 +14,7 @@ void register_io_functions(Registry& r) {
   io::register_setting_functions(r);
   io::register_parse_functions(r);
   io::register_regex_functions(r);
+  io::register_printer_functions(r);
 }
 
 }  // namespace xb

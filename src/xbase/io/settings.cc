@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "xbase/io/families.h"
+#include "xbase/io/printer.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
 
@@ -97,8 +98,13 @@ bool on_off(const Value& v, bool& ok) {
   return false;
 }
 
-Value set_value(int number, const Value* new_value) {
+Value set_value(int number, const Value* new_value, bool additive) {
   Settings& s = rt().settings;
+  if (number == kSetPrintfile && new_value && new_value->is_string()) {
+    Value old(s.printfile);
+    set_print_file(new_value->str(), additive);
+    return old;
+  }
   const auto it = fields().find(number);
   if (it != fields().end()) {
     Value old = read(s, it->second);
@@ -139,7 +145,7 @@ void set_century(bool on) {
 void register_setting_functions(Registry& r) {
   r.add("SET", [](Args& a) {
     const Value* v = a.count() >= 2 ? &a[1] : nullptr;
-    return set_value(static_cast<int>(a.integer(0, 0)), v);
+    return set_value(static_cast<int>(a.integer(0, 0)), v, a.logical(2));
   });
   r.add("__SETCENTURY", [](Args& a) {
     const bool old = rt().settings.century;

@@ -56,7 +56,9 @@ enum SetNumber : int {
 // value, sets it and returns the previous one. A logical setting also takes
 // "ON"/"OFF" (any case); a value of the wrong type changes nothing.
 // A date format with "yyyy" turns the century on, one without it off.
-Value set_value(int number, const Value* new_value = nullptr);
+// SET PRINTER TO (24) opens the printer device on the name ("" closes it),
+// appending when `additive`.
+Value set_value(int number, const Value* new_value = nullptr, bool additive = false);
 
 // SET CENTURY: turns the year of the date format to four digits or two.
 void set_century(bool on);

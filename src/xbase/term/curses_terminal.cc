@@ -51,7 +51,9 @@ struct SignalRestore {
 constinit SignalRestore g_restore;
 
 // SIGTERM and SIGHUP are requests to end in order (termination.h).
-constexpr int kFatalSignals[] = {SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGPIPE};
+// SIGPIPE is not among them: the programs ignore it, so a print command that
+// stops reading is a write error (EPIPE), never the end of the program.
+constexpr int kFatalSignals[] = {SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS};
 // Curses puts handlers of its own on these; they are put back as they were.
 constexpr int kCursesSignals[] = {SIGWINCH, SIGTSTP};
 

@@ -1,0 +1,271 @@
+#include "xbase/io/printer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "xbase/error.h"
+#include "xbase/names.h"
+#include "xbase/runtime.h"
+
+extern char** environ;
+
+namespace xb::io {
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+
+struct PortCommand {
+  std::mutex mutex;
+  std::function<std::string(const std::string&)> command;
+};
+
+PortCommand& port_command() {
+  static PortCommand p;
+  return p;
+}
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// Runs `command` through /bin/sh -c with its standard input the read end of
+// a new pipe; returns the write end (close-on-exec) or -1 with errno set.
+int spawn_pipe(const std::string& command, pid_t& child) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  const int rc = posix_spawn(&child, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(fds[0]);
+  if (rc != 0) {
+    ::close(fds[1]);
+    errno = rc;
+    return -1;
+  }
+  return fds[1];
+}
+
+// The printer error 25 for a failed open or write, that may be retried.
+Error print_error(int err, const char* operation, const std::string& name) {
+  Error e = Error::generic(ErrorCode::Print, "TERM", 2014, "Printer error");
+  e.os_code = os_code_from_errno(err);
+  e.operation = operation;
+  e.filename = name;
+  return e;
+}
+
+}  // namespace
+
+bool is_port_name(std::string_view name) {
+  const std::string n = upper_name(trimmed(name));
+  if (n == "PRN") return true;
+  return n.size() == 4 && n.compare(0, 3, "LPT") == 0 && n[3] >= '1' && n[3] <= '9';
+}
+
+bool is_null_name(std::string_view name) { return upper_name(trimmed(name)) == "NUL"; }
+
+void set_port_command(std::function<std::string(const std::string&)> command) {
+  std::lock_guard lock(port_command().mutex);
+  port_command().command = std::move(command);
+}
+
+PrinterDevice::~PrinterDevice() {
+  // The runtime is ending: write what can be written, never raise.
+  if (fd_ >= 0 && !buffer_.empty()) {
+    const std::string pending = std::move(buffer_);
+    std::size_t done = 0;
+    while (done < pending.size()) {
+      const ssize_t n = ::write(fd_, pending.data() + done, pending.size() - done);
+      if (n <= 0 && errno != EINTR) break;
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+  }
+  if (fd_ >= 0) ::close(fd_);
+  if (child_ > 0) {
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+bool PrinterDevice::open_once(const std::string& name, bool append, int& err) {
+  std::string command;
+  if (!name.empty() && name.front() == '|') {
+    command = name.substr(1);
+  } else if (is_port_name(name)) {
+    std::lock_guard lock(port_command().mutex);
+    if (port_command().command) command = port_command().command(upper_name(trimmed(name)));
+  }
+  if (!command.empty()) {
+    // A command that stops reading gives EPIPE, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    fd_ = spawn_pipe(command, child_);
+    if (fd_ < 0) {
+      err = errno;
+      return false;
+    }
+    kind_ = Kind::Pipe;
+    return true;
+  }
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  fd_ = ::open(name.c_str(), flags, 0666);
+  if (fd_ < 0) {
+    err = errno;
+    return false;
+  }
+  kind_ = Kind::File;
+  return true;
+}
+
+bool PrinterDevice::open(const std::string& name, bool append) {
+  close();
+  name_ = name;
+  row_ = col_ = 0;
+  if (is_null_name(name)) {
+    kind_ = Kind::Null;
+    return true;
+  }
+  for (;;) {
+    int err = 0;
+    if (open_once(name, append, err)) return true;
+    if (!raise_retry(print_error(err, "open", name))) {
+      name_.clear();
+      return false;
+    }
+  }
+}
+
+void PrinterDevice::flush() {
+  if (fd_ < 0 || buffer_.empty()) return;
+  std::string pending = std::move(buffer_);
+  buffer_.clear();
+  std::string_view rest = pending;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd_, rest.data(), rest.size());
+    if (n >= 0) {
+      rest.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (!raise_retry(print_error(errno, "write", name_))) return;  // given up: these bytes are lost
+  }
+}
+
+void PrinterDevice::emit(std::string_view bytes) {
+  if (kind_ == Kind::None || kind_ == Kind::Null) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBlock) flush();
+}
+
+void PrinterDevice::out(std::string_view bytes) {
+  emit(bytes);
+  col_ += static_cast<int>(bytes.size());
+}
+
+void PrinterDevice::pos(int row, int col) {
+  col += rt().settings.margin;
+  if (col < 0) col = 0;
+  std::string moves;
+  if (row > row_) {
+    for (int r = row_; r < row; ++r) moves += "\r\n";
+    row_ = row;
+    col_ = 0;
+  } else if (row < row_) {
+    moves += '\f';
+    for (int r = 0; r < row; ++r) moves += "\r\n";
+    row_ = row;
+    col_ = 0;
+  } else if (col < col_) {
+    moves += '\r';
+    col_ = 0;
+  }
+  if (col > col_) moves.append(static_cast<std::size_t>(col - col_), ' ');
+  emit(moves);
+  col_ = col;
+}
+
+void PrinterDevice::eject() {
+  emit("\f");
+  row_ = col_ = 0;
+}
+
+int PrinterDevice::close() {
+  int status = 0;
+  if (fd_ >= 0) {
+    flush();
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (child_ > 0) {
+    int raw = 0;
+    while (waitpid(child_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    last_status_ = status;
+    child_ = -1;
+  }
+  buffer_.clear();
+  kind_ = Kind::None;
+  name_.clear();
+  return status;
+}
+
+PrinterDevice& printer() {
+  Runtime& r = rt();
+  if (auto* p = r.find_state<PrinterDevice>()) return *p;
+  PrinterDevice& p = r.state<PrinterDevice>();
+  term().printer = &p;
+  return p;
+}
+
+void set_print_file(const std::string& name, bool append) {
+  rt().settings.printfile = name;
+  if (trimmed(name).empty()) {
+    printer().close();
+  } else {
+    printer().open(name, append);
+  }
+}
+
+void register_printer_functions(Registry& r) {
+  r.add("PROW", [](Args&) { return Value(printer().prow()); });
+  r.add("PCOL", [](Args&) { return Value(printer().pcol()); });
+  r.add("SETPRC", [](Args& a) {
+    printer().setprc(static_cast<int>(a.integer(0, 0)), static_cast<int>(a.integer(1, 0)));
+    return Value();
+  });
+  r.add("EJECT", [](Args&) {
+    printer().eject();
+    return Value();
+  });
+  r.add("__EJECT", [](Args&) {
+    printer().eject();
+    return Value();
+  });
+  r.add("__PRINTERRAW", [](Args& a) {
+    printer().raw(a.str(0));
+    return Value();
+  });
+}
+
+}  // namespace xb::io

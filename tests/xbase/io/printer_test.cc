@@ -1,0 +1,177 @@
+#include "xbase/io/printer.h"
+
+#include <sys/stat.h>
+
+#include "io_fixture.h"
+#include "xbase/error.h"
+#include "xbase/io/settings.h"
+#include "xbase/term/output.h"
+
+namespace xb::io {
+namespace {
+
+using testing::IoTest;
+using Printer = IoTest;
+
+TEST_F(Printer, MovesWithLineEndsFormFeedsAndBlanksAndCountsEveryByte) {
+  PrinterDevice& p = printer();
+  ASSERT_TRUE(p.open(path("out.prn")));
+  p.pos(0, 3);
+  p.out("ab");
+  p.raw("\x1B" "E");  // an escape sequence takes columns too
+  EXPECT_EQ(p.pcol(), 7);
+  p.pos(2, 1);   // later row: CR LF per row, then blanks
+  p.out("x");
+  p.pos(2, 0);   // same row, earlier column: CR
+  p.out("y");
+  p.pos(1, 2);   // earlier row: form feed, then CR LF per row
+  p.out("z");
+  EXPECT_EQ(p.prow(), 1);
+  EXPECT_EQ(p.pcol(), 3);
+  p.eject();
+  EXPECT_EQ(p.prow(), 0);
+  EXPECT_EQ(p.pcol(), 0);
+  p.setprc(5, 9);
+  EXPECT_EQ(p.prow(), 5);
+  EXPECT_EQ(p.pcol(), 9);
+  EXPECT_EQ(p.close(), 0);
+  EXPECT_EQ(contents("out.prn"), "   ab\x1B" "E\r\n\r\n x\ry\f\r\n  z\f");
+}
+
+TEST_F(Printer, MarginShiftsEveryColumnAndDevOutReachesTheDevice) {
+  rt().settings.margin = 4;
+  Value name(path("m.prn"));
+  set_value(kSetPrintfile, &name);
+  rt().settings.device = "PRINTER";
+  say(1, 2, Value("hi"), "", "");
+  set_print_file("", false);
+  EXPECT_EQ(contents("m.prn"), "\r\n      hi");
+}
+
+TEST_F(Printer, OpeningReplacesOrAppendsAndClosesThePreviousOne) {
+  make_file("a.prn", "old");
+  PrinterDevice& p = printer();
+  ASSERT_TRUE(p.open(path("a.prn"), true));
+  p.out("+more");
+  ASSERT_TRUE(p.open(path("b.prn")));  // closes a.prn
+  EXPECT_EQ(contents("a.prn"), "old+more");
+  p.out("b");
+  ASSERT_TRUE(p.open(path("a.prn")));
+  p.out("new");
+  p.close();
+  EXPECT_EQ(contents("a.prn"), "new");
+  EXPECT_EQ(contents("b.prn"), "b");
+}
+
+TEST_F(Printer, NulInAnyCaseWritesNothingButCounts) {
+  for (const char* name : {"NUL", "nul", " Nul "}) {
+    PrinterDevice& p = printer();
+    ASSERT_TRUE(p.open(name));
+    EXPECT_TRUE(p.is_null());
+    p.out("abc");
+    EXPECT_EQ(p.pcol(), 3);
+    p.close();
+  }
+  EXPECT_FALSE(exists("NUL"));
+  EXPECT_FALSE(exists("nul"));
+}
+
+TEST_F(Printer, APipeRunsTheCommandAndKeepsItsExitStatus) {
+  PrinterDevice& p = printer();
+  ASSERT_TRUE(p.open("|cat > '" + path("piped.txt") + "'"));
+  p.out("line\r\n");
+  EXPECT_EQ(p.close(), 0);
+  EXPECT_EQ(contents("piped.txt"), "line\r\n");
+  ASSERT_TRUE(p.open("|cat >/dev/null; exit 3"));
+  p.out("x");
+  EXPECT_EQ(p.close(), 3);
+  EXPECT_EQ(p.last_exit_status(), 3);
+}
+
+TEST_F(Printer, PortsGoThroughThePlatformCommand) {
+  EXPECT_TRUE(is_port_name("prn"));
+  EXPECT_TRUE(is_port_name("LPT1"));
+  EXPECT_TRUE(is_port_name("lpt9"));
+  EXPECT_FALSE(is_port_name("LPT0"));
+  EXPECT_FALSE(is_port_name("LPT10"));
+  EXPECT_FALSE(is_port_name("PRN.TXT"));
+  std::string asked;
+  set_port_command([&](const std::string& port) {
+    asked = port;
+    return "cat > '" + path("port.out") + "'";
+  });
+  PrinterDevice& p = printer();
+  ASSERT_TRUE(p.open("lpt2"));
+  p.out("to the port");
+  p.close();
+  set_port_command(nullptr);
+  EXPECT_EQ(asked, "LPT2");
+  EXPECT_EQ(contents("port.out"), "to the port");
+}
+
+// The error block sees error 25 that may be retried; its answers decide.
+class PrinterErrors : public IoTest {
+ protected:
+  void answer(std::vector<bool> answers) {
+    answers_ = std::move(answers);
+    rt().error_block = Value(make_block([this](std::span<const Value> args) {
+      const Error* e = error_of(args[0]);
+      seen.push_back(*e);
+      const bool again = asked_ < answers_.size() && answers_[asked_];
+      ++asked_;
+      return Value(again);
+    }));
+  }
+  std::vector<Error> seen;
+
+ private:
+  std::vector<bool> answers_;
+  std::size_t asked_ = 0;
+};
+
+TEST_F(PrinterErrors, AFileThatCannotBeCreatedIsPrinterErrorWithItsOsCode) {
+  answer({true, false});  // Reluare once, then Abandon
+  PrinterDevice& p = printer();
+  EXPECT_FALSE(p.open(path("missing/dir/x.prn")));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].gen_code, ErrorCode::Print);
+  EXPECT_TRUE(seen[0].can_retry);
+  EXPECT_EQ(seen[0].os_code, os_code::kFileNotFound);
+  EXPECT_FALSE(p.is_open());
+}
+
+TEST_F(PrinterErrors, ACommandThatStopsReadingIsEpipeNotTheEndOfTheProgram) {
+  answer({false});
+  PrinterDevice& p = printer();
+  ASSERT_TRUE(p.open("|exit 0"));
+  const std::string block(256 * 1024, 'x');
+  for (int i = 0; i < 8 && seen.empty(); ++i) p.out(block);
+  p.close();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].gen_code, ErrorCode::Print);
+  EXPECT_EQ(seen[0].operation, "write");
+}
+
+TEST_F(PrinterErrors, AFullDiskIsAPrinterError) {
+  struct stat st {};
+  if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+  answer({false});
+  PrinterDevice& p = printer();
+  ASSERT_TRUE(p.open("/dev/full", true));
+  p.out("some bytes");
+  p.close();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].os_code, os_code::kDiskFull);
+}
+
+TEST_F(Printer, RegisteredRoutinesReadAndSetThePosition) {
+  ASSERT_TRUE(printer().open("NUL"));
+  run("SETPRC", {Value(3), Value(7)});
+  EXPECT_EQ(num("PROW", {}), 3);
+  EXPECT_EQ(num("PCOL", {}), 7);
+  run("EJECT", {});
+  EXPECT_EQ(num("PROW", {}), 0);
+}
+
+}  // namespace
+}  // namespace xb::io
