@@ -249,7 +249,10 @@ class WorkArea {
   void fill(Order& o, Ntx& ntx);
   void build(Order& o);
   void install(Order& o, const std::string& temp, const std::string& target);
-  void replace_memo_file();
+  // ZAP's empty memo file, written beside `memo` (raises on failure).
+  File empty_memo_beside(const std::string& memo);
+  // PACK and ZAP: every order built again after the table was replaced.
+  void build_all_after_rewrite();
   Order* controlling() { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }
   // Puts the controlling order's cursor on the current record.
   bool place_cursor(Order& o, bool& exact);

@@ -92,14 +92,12 @@ void WorkArea::reindex() {
   go_top();
 }
 
-void WorkArea::replace_memo_file() {
+File WorkArea::empty_memo_beside(const std::string& memo) {
   FileSystem& fs = dbf_->file().fs();
-  const std::string memo = find_file(fs, replace_extension(path(), ".dbt"));
-  if (memo.empty()) return;
-  // An empty memo file: the header block alone.
   const std::string temp = temp_beside(memo);
   File f = create_file(fs, temp);
   if (!f.is_open()) io_failure(true, temp, EACCES);
+  // An empty memo file: the header block alone.
   std::uint8_t header[dbt::kBlockSize] = {};
   dbf::put32(header, 1);
   header[dbt::kVersionOffset] = dbt::kVersion;
@@ -107,25 +105,45 @@ void WorkArea::replace_memo_file() {
     fs.unlink(temp);
     io_failure(true, temp, err);
   }
-  rename_over(fs, temp, memo);
-  dbt_ = std::make_unique<Dbt>(File(fs, f.release(), memo, true));
+  return f;
+}
+
+void WorkArea::build_all_after_rewrite() {
+  try {
+    for (auto& o : orders_) build(*o);
+  } catch (...) {
+    // The table is new and an index may still be the old one: none is used
+    // any more (the next open finds the rebuild unfinished and checks them).
+    orders_.clear();
+    order_ = 0;
+    throw;
+  }
+  dbf_->end_rebuild();
 }
 
 void WorkArea::zap() {
   ensure_exclusive("ZAP");
   flush();
+  FileSystem& fs = dbf_->file().fs();
   dbf_->begin_rebuild();
-  // The table first: an empty table beside the old memo file is whole (its
-  // memos are unreferenced), the other way round is not.
+  // Both files are made before either is put in place; the table first: an
+  // empty table beside the old memo file is whole (its memos are
+  // unreferenced), the other way round is not.
+  const std::string memo = dbf_->has_memo() ? find_file(fs, replace_extension(path(), ".dbt")) : std::string();
+  File memo_file;
   try {
+    if (!memo.empty()) memo_file = empty_memo_beside(memo);
     dbf_->rewrite([] { return nullptr; });
   } catch (...) {
+    if (memo_file.is_open()) fs.unlink(memo_file.path());
     dbf_->end_rebuild();  // nothing was changed
     throw;
   }
-  if (dbf_->has_memo()) replace_memo_file();
-  for (auto& o : orders_) build(*o);
-  dbf_->end_rebuild();
+  if (memo_file.is_open()) {
+    rename_over(fs, memo_file.path(), memo);
+    dbt_ = std::make_unique<Dbt>(File(fs, memo_file.release(), memo, true));
+  }
+  build_all_after_rewrite();
   go_top();
 }
 
@@ -148,8 +166,7 @@ void WorkArea::pack() {
     dbf_->end_rebuild();  // nothing was changed
     throw;
   }
-  for (auto& o : orders_) build(*o);
-  dbf_->end_rebuild();
+  build_all_after_rewrite();
   go_top();
 }
 

@@ -224,7 +224,8 @@ TEST(TableIntents, AFullDiskStopsAnUpdateOrAPackBeforeItChangesAnything) {
     fs.clear();
     EXPECT_EQ(record_on_disk(dir, 2), image_of(2, "C2", 5));
     if (!shared) {
-      // PACK: the new table cannot be written; the old one stays, indexes too.
+      // PACK and ZAP: the new table cannot be written; the old one stays,
+      // indexes too.
       a.go_to(3);
       a.remove();
       a.flush();
@@ -232,6 +233,7 @@ TEST(TableIntents, AFullDiskStopsAnUpdateOrAPackBeforeItChangesAnything) {
       const auto walk_now = walk();
       fs.fill(".~");
       EXPECT_EQ(error_of_call([&] { a.pack(); }).gen_code, ErrorCode::Write);
+      EXPECT_EQ(error_of_call([&] { a.zap(); }).gen_code, ErrorCode::Write);
       fs.clear();
       EXPECT_EQ(read_bytes(dir.file("T.DBF")), dbf_now);
       EXPECT_EQ(walk(), walk_now);

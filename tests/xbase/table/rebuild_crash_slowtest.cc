@@ -50,6 +50,8 @@ t = dbfread.DBF(sys.argv[1], load=False, char_decode_errors='strict')
 live = bad = 0
 for r in t:
     live += 1
+    if not r['ID'] and not r['GRP'] and not r['PAD'] and not r['NOTE']:
+        continue  # appended, killed before its fields were set
     n = int(r['ID'][1:])
     bad += not (r['PAD'] == chr(ord('a') + n % 26) * 200 and r['NOTE'] == r['ID'] + chr(ord('A') + n % 26) * (40 + n % 900))
 print(t.header.numrecords, live, sum(1 for r in t.deleted), bad)
@@ -164,8 +166,10 @@ void check(const TempDir& dir, Counts& c) {
     a.go_to(r);
     const std::string id = field("ID").str();
     const std::uint32_t n = static_cast<std::uint32_t>(std::atoi(id.c_str() + 1));
-    if (id != id_text(n) || field("GRP").str() != (group_text(n) + "    ").substr(0, 4) || field("PAD").str() != pad_text(n) ||
-        field("NOTE").str() != memo_text(n))
+    const bool blank = id == std::string(8, ' ') && field("GRP").str() == "    " && field("PAD").str() == std::string(200, ' ') &&
+                       field("NOTE").str().empty();  // appended, killed before its fields were set
+    if (!blank && (id != id_text(n) || field("GRP").str() != (group_text(n) + "    ").substr(0, 4) || field("PAD").str() != pad_text(n) ||
+        field("NOTE").str() != memo_text(n)))
       ++c.torn;
     expected[0].emplace_back(a.current_key(1), r);
     expected[1].emplace_back(a.current_key(2), r);
