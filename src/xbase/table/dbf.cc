@@ -303,17 +303,6 @@ void Dbf::undo_append(std::uint32_t recno) {
   if (file_.try_write_at(&eof, 1, at) == 0) file_.fs().truncate(file_.fd(), at + 1);
 }
 
-void Dbf::truncate_records(std::uint32_t count) {
-  header_.records = count;
-  block_count_ = 0;
-  last_read_ = 0;
-  const std::int64_t end = record_offset(header_, count + 1);
-  const char eof = static_cast<char>(dbf::kEndOfFile);
-  file_.truncate(end);
-  file_.write_at(&eof, 1, end);
-  write_header();
-}
-
 void Dbf::rewrite(const std::function<const char*()>& next) {
   FileSystem& fs = file_.fs();
   const std::string temp = temp_beside(file_.path());

@@ -98,8 +98,6 @@ class Dbf {
   // Takes back the last append (the caller still holds the header lock):
   // the count first, then the file is cut. Raises nothing.
   void undo_append(std::uint32_t recno);
-  // Keeps the first `count` records and cuts the file after them.
-  void truncate_records(std::uint32_t count);
   // Writes the count and today's date into the header.
   void write_header();
   // PACK and ZAP (exclusive use): a new file with this header and the
