@@ -1,6 +1,9 @@
 #include "xbase/table/dbf.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +19,7 @@ namespace xb::table {
 namespace {
 
 constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr std::int64_t kPageBytes = 4096;  // the unit a kill can split a write at
 
 std::int64_t record_offset(const dbf::Header& h, std::uint32_t recno) {
   return static_cast<std::int64_t>(h.header_length) + (static_cast<std::int64_t>(recno) - 1) * h.record_length;
@@ -52,6 +56,100 @@ Dbf::Dbf(File file, bool exclusive) : file_(std::move(file)), exclusive_(exclusi
     rt().clock().sleep(0.001);
   }
   if (!problem.empty()) corrupt(file_.path(), problem);
+  recover_at_open();
+}
+
+bool Dbf::crosses_page(std::uint32_t recno) const {
+  const std::int64_t at = record_offset(header_, recno);
+  return at / kPageBytes != (at + header_.record_length - 1) / kPageBytes;
+}
+
+IntentLog& Dbf::intents() {
+  if (!intents_) {
+    struct ::stat st {};
+    const std::uint64_t identity = file_.fs().stat(file_.path(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+    intents_ = std::make_unique<IntentLog>(file_.fs(), file_.path(), identity, header_.record_length);
+  }
+  return *intents_;
+}
+
+void Dbf::recover_at_open() {
+  cut_tail();
+  const bool writable = file_.writable();
+  for (const Orphan& o : intents().orphans(0, writable)) {
+    crash_signs_ = true;
+    if (!writable) continue;
+    // Another station holding the record completes it itself when it locks
+    // it; one that locks it later finds the intent still there.
+    const std::int64_t lock_at = dbf::kLockBase + o.recno;
+    if (!exclusive_ && o.recno && file_.lock(F_OFD_SETLK, F_WRLCK, lock_at, 1) != 0) {
+      intents().let_go(o);
+      continue;
+    }
+    replay(o);
+    if (!exclusive_ && o.recno) file_.lock(F_OFD_SETLK, F_UNLCK, lock_at, 1);
+  }
+}
+
+void Dbf::cut_tail() {
+  // An append killed before its count leaves the record behind the end
+  // mark: cut off under the header lock (an append in progress holds it).
+  const std::int64_t size = file_.size();
+  const std::int64_t end = record_offset(header_, header_.records + 1);
+  if (size <= end + 1) return;
+  crash_signs_ = true;
+  if (!file_.writable()) return;
+  if (!exclusive_ && file_.lock(F_OFD_SETLK, F_WRLCK, dbf::kLockBase, 1) != 0) return;
+  refresh_count();
+  const std::int64_t now_end = record_offset(header_, header_.records + 1);
+  const char eof = static_cast<char>(dbf::kEndOfFile);
+  if (file_.size() > now_end + 1 && file_.try_write_at(&eof, 1, now_end) == 0) file_.fs().truncate(file_.fd(), now_end + 1);
+  if (!exclusive_) file_.lock(F_OFD_SETLK, F_UNLCK, dbf::kLockBase, 1);
+}
+
+void Dbf::replay(const Orphan& o) {
+  if (o.recno == 0 || !o.complete) {
+    // A rebuild that did not end, or an intent whose record write never
+    // began (it is incomplete): nothing to write.
+    intents().clear(o);
+    return;
+  }
+  if (!exclusive_) refresh_count();
+  if (o.recno <= header_.records && o.image.size() == static_cast<std::size_t>(header_.record_length)) {
+    {
+      const TransferGuard guard(file_, !exclusive_, true, o.recno);
+      file_.write_at(o.image.data(), o.image.size(), record_offset(header_, o.recno));
+    }
+    block_count_ = 0;
+  }
+  intents().clear(o);
+}
+
+void Dbf::recover(std::uint32_t recno) {
+  if (!file_.writable() || (recno && !crosses_page(recno))) return;
+  const std::vector<Orphan> found = intents().orphans(recno, true);
+  for (const Orphan& o : found) replay(o);
+}
+
+void Dbf::prepare_write(std::uint32_t recno) {
+  if (!crosses_page(recno)) return;
+  const int err = intents().reserve();
+  // Without a slot (a directory this station cannot create files in, every
+  // slot taken) the record is written unguarded, as before; a full disk
+  // stops the operation before anything is written.
+  if (err == ENOSPC || err == EDQUOT || err == EIO) io_failure(true, intents().path(), err);
+}
+
+void Dbf::begin_rebuild() {
+  const int err = intents().reserve();
+  if (err == ENOSPC || err == EDQUOT || err == EIO) io_failure(true, intents().path(), err);
+  if (err == 0) {
+    if (const int e = intents().begin(0, nullptr)) io_failure(true, intents().path(), e);
+  }
+}
+
+void Dbf::end_rebuild() {
+  if (intents_ && intents_->reserved()) intents_->end();
 }
 
 bool Dbf::has_memo() const {
@@ -132,10 +230,19 @@ void Dbf::read(std::uint32_t recno, char* out) {
 
 void Dbf::write(std::uint32_t recno, const char* record) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  bool announced = false;
+  if (crosses_page(recno)) {
+    prepare_write(recno);
+    if (intents().reserved()) {
+      if (const int err = intents().begin(recno, record)) io_failure(true, intents().path(), err);
+      announced = true;
+    }
+  }
   {
     const TransferGuard guard(file_, !exclusive_, true, recno);
     file_.write_at(record, rl, record_offset(header_, recno));
   }
+  if (announced) intents().end();
   if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_) {
     std::memcpy(block_.data() + (recno - block_first_) * rl, record, rl);
   }
@@ -149,12 +256,14 @@ std::uint32_t Dbf::append(const char* record) {
   const std::int64_t at = record_offset(header_, recno);
   std::vector<char> bytes(rl + 1);
   std::memcpy(bytes.data(), record, rl);
+  // The first byte stays the end mark until the record is whole: readers
+  // that go by the end mark rather than the count stop before it, however
+  // much of it a kill let through.
+  bytes[0] = static_cast<char>(dbf::kEndOfFile);
   bytes[rl] = static_cast<char>(dbf::kEndOfFile);
-  // No reader looks at the record before the count takes it in, so only the
-  // count is guarded; it is held across both writes, so that nothing comes
-  // between them and the time a process killed there leaves a whole record
-  // past the count (which the next append writes over) is as short as it
-  // can be.
+  // No reader of ours looks at the record before the count takes it in, so
+  // only the count is guarded; it is held across the writes, so that
+  // nothing comes between them.
   const TransferGuard guard(file_, !exclusive_, true, 0);
   const int err = file_.try_write_at(bytes.data(), bytes.size(), at);
   if (err) {
@@ -165,11 +274,16 @@ std::uint32_t Dbf::append(const char* record) {
     if (file_.try_write_at(&eof, 1, at) == 0) file_.fs().truncate(file_.fd(), at + 1);
     io_failure(true, file_.path(), err);
   }
-  // The count only after the whole record: a reader never counts a record
-  // still being written, and a process killed in between leaves the table
-  // as it was.
+  // Then marked deleted, counted, and given its own first byte: a process
+  // killed before the count leaves a deleted record behind the count (cut
+  // off by the next writable open, written over by the next append), one
+  // killed after it a counted deleted record; never a live record the count
+  // does not take in.
+  const char deleted = dbf::kDeleted;
+  file_.write_at(&deleted, 1, at);
   header_.records = recno;
   put_header();
+  if (record[0] != dbf::kDeleted) file_.write_at(record, 1, at);
   return recno;
 }
 
@@ -189,15 +303,53 @@ void Dbf::undo_append(std::uint32_t recno) {
   if (file_.try_write_at(&eof, 1, at) == 0) file_.fs().truncate(file_.fd(), at + 1);
 }
 
-void Dbf::truncate_records(std::uint32_t count) {
+void Dbf::rewrite(const std::function<const char*()>& next) {
+  FileSystem& fs = file_.fs();
+  const std::string temp = temp_beside(file_.path());
+  File out = create_file(fs, temp);
+  if (!out.is_open()) io_failure(true, temp, EACCES);
+  hold_share_mode(out, true);
+  struct Removal {
+    FileSystem& fs;
+    const std::string& temp;
+    bool armed = true;
+    ~Removal() {
+      if (armed) fs.unlink(temp);
+    }
+  } removal{fs, temp};
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(header_.header_length));
+  file_.read_exact(head.data(), head.size(), 0);
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  std::vector<char> chunk;
+  std::int64_t at = header_.header_length;
+  std::uint32_t count = 0;
+  for (const char* r = next(); r; r = next()) {
+    chunk.insert(chunk.end(), r, r + rl);
+    ++count;
+    if (chunk.size() >= kBlockBytes) {
+      out.write_at(chunk.data(), chunk.size(), at);
+      at += static_cast<std::int64_t>(chunk.size());
+      chunk.clear();
+    }
+  }
+  chunk.push_back(static_cast<char>(dbf::kEndOfFile));
+  out.write_at(chunk.data(), chunk.size(), at);
+  dbf::put_count_and_date(head.data(), header_.version, rt().clock().today(), count);
+  out.write_at(head.data(), head.size(), 0);
+  out.sync();
+  rename_over(fs, temp, file_.path());
+  removal.armed = false;
+  // The new file, still held exclusively by the same descriptor.
+  const std::string path = file_.path();
+  file_ = File(fs, out.release(), path, true);
   header_.records = count;
+  date_written_ = note_date(header_, rt().clock().today());
   block_count_ = 0;
   last_read_ = 0;
-  const std::int64_t end = record_offset(header_, count + 1);
-  const char eof = static_cast<char>(dbf::kEndOfFile);
-  file_.truncate(end);
-  file_.write_at(&eof, 1, end);
-  write_header();
+  if (intents_) {
+    struct ::stat st {};
+    intents_->rebind(fs.stat(path, &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0);
+  }
 }
 
 void Dbf::write_header() {

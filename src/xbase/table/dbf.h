@@ -9,10 +9,19 @@
 // (refresh_count) where another station may have appended.
 //
 // Write order, so that a process killed between any two writes leaves the
-// table as it was or with the change whole: a record in one write; an
-// appended record before the count that takes it in (also in exclusive
-// use); the header's date of last update with every changed record. A
-// failed append (a full disk) cuts the file back to what it was.
+// table as it was or with the change whole: a record in one write, and one
+// that crosses a page of the file announced first in the table's intent
+// file (intents.h), which the next holder of the record completes; an
+// appended record goes in behind the end mark (its first byte kept 0x1A, so
+// readers that go by the end mark do not see it), is marked deleted, then
+// counted, then given its own first byte (also in exclusive use); the
+// header's date of last update with every changed record. A failed append
+// (a full disk) cuts the file back to what it was.
+//
+// Crash debris is dealt with when a writable open starts: bytes past the
+// counted records (an append killed before its count) are cut off, and
+// intents whose writer is gone are completed or discarded. Either, seen by
+// any open, is a crash sign (crash_signs()): the caller checks the indexes.
 //
 // Damaged files (header lying about its length or record count, cut short,
 // zero length, unknown version) are reported through the error block naming
@@ -21,12 +30,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "xbase/table/dbf_format.h"
 #include "xbase/table/file.h"
+#include "xbase/table/intents.h"
 
 namespace xb::table {
 
@@ -60,7 +71,24 @@ class Dbf {
   // The bytes of record `recno` (1..record_count), valid until the next
   // view(); served from the block of consecutive records when caching.
   const char* view(std::uint32_t recno);
+  // Writes record `recno` in one write; a record that crosses a page of
+  // the file is announced in the intent file first (prepare_write()).
   void write(std::uint32_t recno, const char* record);
+  // Makes sure write(recno) cannot fail for want of room in the intent
+  // file; raises (a full disk) before anything is written.
+  void prepare_write(std::uint32_t recno);
+  // Completes writes of `recno` (0: of every record) that a killed process
+  // left half done. The caller holds the record (or the file, or the table
+  // exclusively).
+  void recover(std::uint32_t recno);
+  // Whether this open found signs of a process killed while writing (see
+  // above): the indexes may be out of step with the table.
+  bool crash_signs() const { return crash_signs_; }
+  // Notes a whole-table rebuild (PACK, ZAP) in the intent file until
+  // end_rebuild(), so that a kill in between is a crash sign for the next
+  // open. Raises on a full disk before anything is changed.
+  void begin_rebuild();
+  void end_rebuild();
   // Writes `record` after the last record, with the end-of-file mark, then
   // the new count and today's date into the header. Shared callers hold the
   // header lock and have refreshed the count. Returns the new record number.
@@ -70,10 +98,14 @@ class Dbf {
   // Takes back the last append (the caller still holds the header lock):
   // the count first, then the file is cut. Raises nothing.
   void undo_append(std::uint32_t recno);
-  // Keeps the first `count` records and cuts the file after them.
-  void truncate_records(std::uint32_t count);
   // Writes the count and today's date into the header.
   void write_header();
+  // PACK and ZAP (exclusive use): a new file with this header and the
+  // records next() gives (record_length bytes each; nullptr at the end) is
+  // written beside the table, held exclusively, and renamed over it; this
+  // open goes on with it. A kill leaves the old file or the new one; a
+  // failure (a full disk) leaves the old one and is raised.
+  void rewrite(const std::function<const char*()>& next);
   void sync() { file_.sync(); }
   // Forgets cached records (another station may have written them).
   void drop_cache() { block_count_ = 0; }
@@ -86,6 +118,13 @@ class Dbf {
   void touch_date();
   // Whether a file of `size` bytes holds `records` whole records.
   bool holds(std::uint64_t records, std::int64_t size) const;
+  // Whether a write of the record may be split by a kill.
+  bool crosses_page(std::uint32_t recno) const;
+  IntentLog& intents();
+  // The open's look for crash debris (see the top).
+  void recover_at_open();
+  void cut_tail();
+  void replay(const Orphan& o);
 
   File file_;
   dbf::Header header_;
@@ -96,6 +135,8 @@ class Dbf {
   std::uint32_t block_first_ = 0;
   std::uint32_t block_count_ = 0;
   std::uint32_t last_read_ = 0;
+  std::unique_ptr<IntentLog> intents_;
+  bool crash_signs_ = false;
 };
 
 // Opens the file at `path` (the exact name) for reading, or reading and

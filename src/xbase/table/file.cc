@@ -1,6 +1,7 @@
 #include "xbase/table/file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -74,6 +75,16 @@ void File::close() {
 
 int File::lock(int cmd, short type, std::int64_t start, std::int64_t len) const {
   return fs_->lock(fd_, cmd, type, start, len);
+}
+
+std::string temp_beside(const std::string& path) { return path + ".~" + std::to_string(::getpid()); }
+
+void rename_over(FileSystem& fs, const std::string& from, const std::string& to) {
+  const int r = fs.rename(from, to);
+  if (r < 0) {
+    fs.unlink(from);
+    io_failure(true, to, -r);
+  }
 }
 
 // ---- File names ------------------------------------------------------------

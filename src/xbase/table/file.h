@@ -43,6 +43,12 @@ class File {
   void truncate(std::int64_t size) const;
   void sync() const;
   void close();
+  // Gives up the descriptor without closing it (its locks stay with it).
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
   // fcntl open-file-description lock (F_OFD_SETLK / F_OFD_SETLKW / F_OFD_GETLK);
   // returns 0 or -errno.
@@ -59,6 +65,13 @@ class File {
 // failure goes to the error block as "Create error" and is tried again while
 // the block asks for it; a closed File when it gives up.
 File create_file(FileSystem& fs, const std::string& path);
+
+// A name beside `path` for a file that is written whole and then renamed
+// over it: a process killed meanwhile leaves `path` as it was.
+std::string temp_beside(const std::string& path);
+// Renames `from` over `to` (the old `to` goes), or raises naming `to`; the
+// file `from` is removed on failure.
+void rename_over(FileSystem& fs, const std::string& from, const std::string& to);
 
 // ---- File names ------------------------------------------------------------
 

@@ -229,6 +229,7 @@ void WorkArea::flush() {
   std::vector<KeyChange> changes;
   try {
     changes = key_changes(original_.data(), buffer_.data());
+    dbf_->prepare_write(recno_);
     add_new_keys_or_none(changes, recno_);
   } catch (...) {
     buffer_ = original_;
@@ -538,6 +539,7 @@ bool WorkArea::lock_record(std::uint32_t recno, bool release_others) {
     }
   }
   if (!locks_.lock_record(recno)) return false;
+  dbf_->recover(recno);
   if (recno == recno_) refresh_after_lock();
   return true;
 }
@@ -545,6 +547,7 @@ bool WorkArea::lock_record(std::uint32_t recno, bool release_others) {
 bool WorkArea::lock_file() {
   flush();
   if (!locks_.lock_file()) return false;
+  dbf_->recover(0);
   refresh_after_lock();
   return true;
 }
@@ -676,6 +679,8 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key) {
         orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
                                      key, nullptr));
         check_recent(*orders_.back());
+        // After a crash the whole order is compared with the table.
+        if (dbf_->crash_signs()) verify_order(order_count());
         if (order_ == 0) order_ = 1;
         drop_positions();
         return true;
@@ -694,47 +699,6 @@ void WorkArea::clear_indexes() {
   flush();
   orders_.clear();
   order_ = 0;
-}
-
-void WorkArea::build(Order& o) {
-  const ntx::Header& h = o.ntx->header();
-  const std::size_t key_size = static_cast<std::size_t>(h.key_size);
-  const std::uint32_t count = fresh_reads() ? dbf_->refresh_count() : dbf_->record_count();
-  Sorter sorter(key_size, o.ntx->path());
-  for (std::uint32_t r = 1; r <= count; ++r) {
-    load(r);
-    if (!condition_of(o)) continue;
-    sorter.add(key_of(o), r);
-  }
-  sorter.finish();
-  std::uint64_t total = 0;
-  {
-    // Unique indexes keep the first record of each key.
-    std::string previous;
-    bool first = true;
-    sorter.rewind();
-    std::string key;
-    std::uint32_t recno = 0;
-    while (sorter.next(key, recno)) {
-      if (h.unique && !first && key == previous) continue;
-      previous = key;
-      first = false;
-      ++total;
-    }
-  }
-  sorter.rewind();
-  std::string previous;
-  bool first = true;
-  o.ntx->rebuild(total, [&](std::string& key, std::uint32_t& recno) {
-    while (sorter.next(key, recno)) {
-      if (h.unique && !first && key == previous) continue;
-      previous = key;
-      first = false;
-      return true;
-    }
-    return false;
-  });
-  to_phantom();
 }
 
 bool WorkArea::create_index(const IndexSpec& spec) {
@@ -769,73 +733,28 @@ bool WorkArea::create_index(const IndexSpec& spec) {
     e.operation = spec.key;
     raise_fatal(std::move(e));
   }
-  File f = create_file(dbf_->file().fs(), file);
+  // Built beside its name and renamed over it: a kill leaves no half index.
+  const std::string temp = temp_beside(file);
+  File f = create_file(dbf_->file().fs(), temp);
   if (!f.is_open()) {
     owner_.neterr = true;
     return false;
   }
   Ntx::write_empty(f, h);
   auto order = open_order(std::make_unique<Ntx>(std::move(f), fresh_reads()), key, condition);
-  build(*order);
+  try {
+    fill(*order, *order->ntx);
+  } catch (...) {
+    order.reset();
+    dbf_->file().fs().unlink(temp);
+    throw;
+  }
+  install(*order, temp, file);
   if (!spec.additive) orders_.clear();
   orders_.push_back(std::move(order));
   order_ = order_count();
   go_top();
   return true;
-}
-
-void WorkArea::reindex() {
-  flush();
-  if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
-  for (auto& o : orders_) build(*o);
-  go_top();
-}
-
-// ---- Whole table -------------------------------------------------------------------------
-
-void WorkArea::zap() {
-  ensure_exclusive("ZAP");
-  flush();
-  dbf_->truncate_records(0);
-  if (dbt_) {
-    // An empty memo file: the header block alone.
-    dbt_.reset();
-  }
-  if (dbf_->has_memo()) {
-    const std::string memo = find_file(dbf_->file().fs(), replace_extension(path(), ".dbt"));
-    if (!memo.empty()) {
-      const int fd = open_file(dbf_->file().fs(), memo, true);
-      if (fd < 0) io_failure(true, memo, -fd);
-      File f(dbf_->file().fs(), fd, memo, true);
-      std::uint8_t header[dbt::kBlockSize] = {};
-      dbf::put32(header, 1);
-      header[dbt::kVersionOffset] = dbt::kVersion;
-      f.truncate(0);
-      f.write_at(header, sizeof header, 0);
-      dbt_ = std::make_unique<Dbt>(std::move(f));
-    }
-  }
-  for (auto& o : orders_) build(*o);
-  go_top();
-}
-
-void WorkArea::pack() {
-  ensure_exclusive("PACK");
-  flush();
-  const std::uint32_t count = dbf_->record_count();
-  std::uint32_t kept = 0;
-  for (std::uint32_t r = 1; r <= count; ++r) {
-    load(r);
-    if (deleted()) continue;
-    ++kept;
-    if (kept != r) {
-      own();
-      dbf_->write(kept, buffer_.data());
-    }
-  }
-  dbf_->truncate_records(kept);
-  for (auto& o : orders_) build(*o);
-  go_top();
 }
 
 }  // namespace xb::table

@@ -240,7 +240,19 @@ class WorkArea {
   // The last records of the table must be in the order (a crash during an
   // append leaves them out); checked when an index is opened.
   void check_recent(Order& o);
+  // Whole-table operations (workarea_rebuild.cc). fill() puts the table's
+  // keys of order o into `ntx`, replacing what it held; build() makes
+  // order o anew: in exclusive use in a file beside it renamed over it (a
+  // kill leaves the old index or the new one), in shared use in place under
+  // the index's lock (other stations keep the file open); install() puts a
+  // file built beside `target` in place and makes it the order's.
+  void fill(Order& o, Ntx& ntx);
   void build(Order& o);
+  void install(Order& o, const std::string& temp, const std::string& target);
+  // ZAP's empty memo file, written beside `memo` (raises on failure).
+  File empty_memo_beside(const std::string& memo);
+  // PACK and ZAP: every order built again after the table was replaced.
+  void build_all_after_rewrite();
   Order* controlling() { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }
   // Puts the controlling order's cursor on the current record.
   bool place_cursor(Order& o, bool& exact);

@@ -3,10 +3,13 @@
 // indexes, in shared or exclusive mode, and notes each operation once it is
 // done; the test kills it with SIGKILL after a random few milliseconds and
 // then checks the files with the table layer and with python3-dbfread:
-// every record wholly its old or its new version (memo included; see the
-// note at the end for records that cross a page of the file), the count
-// covering exactly the whole records, nothing that was noted lost, and every
-// index equal to a sorted scan of the table or reported as damaged.
+// every record wholly its old or its new version (memo included) once the
+// next station has opened the table (a record across a page of the file
+// can be left half written by a kill; the next open completes it from the
+// writer's intent), the count covering exactly the records, nothing that
+// was noted lost, and every index equal to a sorted scan of the table or
+// reported as damaged. dbfread reads the files both as the kill left them
+// and after the next open.
 //
 // About 200 kills by default; VARMOLT_CRASH_KILLS=n runs more by hand.
 #include <fcntl.h>
@@ -80,18 +83,20 @@ def memo(n, v):
     return (s + letter(n, v) * length)[:length]
 for d in sys.argv[1:]:
     t = dbfread.DBF(d + '/CRASH.DBF', load=False, char_decode_errors='strict')
-    seen = bad = spanning = 0
-    for n, r in enumerate(t, 1):
-        seen += 1
+    live = bad = spanning = 0
+    for r in t:
+        live += 1
         if not r['ID'] and r['VER'] is None and not r['NOTE']:
             continue
         v = r['VER']
-        ok = (r['ID'] == 'R%07d' % n and v is not None and r['KEY'] == key(n, v)
+        n = int(r['ID'][1:]) if r['ID'][:1] == 'R' and r['ID'][1:].isdigit() else 0
+        ok = (n > 0 and v is not None and r['KEY'] == key(n, v)
               and r['PAD'] == '%08d' % v + letter(n, v) * 192 and r['NOTE'] == memo(n, v))
         bad += not ok
         start = t.header.headerlen + (n - 1) * t.header.recordlen
-        spanning += not ok and start // 4096 != (start + t.header.recordlen - 1) // 4096
-    print(d.rsplit('/', 1)[1], t.header.numrecords, seen, bad, spanning)
+        spanning += not ok and n > 0 and start // 4096 != (start + t.header.recordlen - 1) // 4096
+    deleted = sum(1 for r in t.deleted)
+    print(d.rsplit('/', 1)[1], t.header.numrecords, live, deleted, bad, spanning)
 )";
 
 std::vector<dbf::Field> structure() {
@@ -181,13 +186,16 @@ struct Counts {
   int lost = 0;           // noted versions not found
   int lost_keys = 0;      // entries of the sorted scan missing from an index walk
   int undetected = 0;     // indexes that differ from the scan without an error
-  int detected = 0;       // indexes reported damaged
+  int detected = 0;       // indexes reported damaged (by the next open, or by the checks)
   int blank = 0;          // appended records the writer was killed before filling
-  int uncounted = 0;      // whole records past the count (an append killed before its count)
+  int uncounted = 0;      // appends killed before their count: bytes past the counted records
+  int left_uncounted = 0; // of which still there after the next open
+  int pending = 0;        // kills that left an intent or such bytes (the next open completes or cuts them)
   int table_errors = 0;   // the table layer refused the table
   int python_bad = 0;     // records (or counts) the independent reader disagrees with
   int python_runs = 0;
-  int python_extra = 0;   // snapshots where it reads the uncounted record too (it reads to the end mark)
+  int python_raw_torn = 0;   // records it reads half written right after a kill (completed by the next open)
+  int python_raw_behind = 0; // snapshots where it reads a deleted record behind the count
 };
 
 // Reads the notes written since `offset` (whole lines only) into `done`.
@@ -201,8 +209,24 @@ void read_notes(const std::string& path, std::size_t& offset, std::map<std::uint
   while (in >> n >> ver) done[n] = std::max(done.count(n) ? done[n] : 0u, ver);
 }
 
-// The check after a kill, with the table layer.
-// Returns whether a whole record lies past the count.
+// Whether the table file holds bytes past its counted records and end mark.
+bool past_count(const TempDir& dir) {
+  const std::string b = read_bytes(dir.file("CRASH.DBF"));
+  const auto* p = reinterpret_cast<const std::uint8_t*>(b.data());
+  const std::uint64_t end = dbf::get16(p + 8) + static_cast<std::uint64_t>(dbf::get32(p + 4)) * dbf::get16(p + 10);
+  return b.size() > end + 1;
+}
+
+bool intent_pending(const TempDir& dir) {
+  const std::string j = read_bytes(dir.file("CRASH.DBJ"));
+  for (std::size_t at = 0; at + 4 <= std::min<std::size_t>(j.size(), 4096); at += 32) {
+    if (j.compare(at, 4, std::string(4, '\0')) != 0) return true;
+  }
+  return false;
+}
+
+// The check after a kill, with the table layer (after the next open).
+// Returns whether bytes are still past the count.
 bool check(const TempDir& dir, const std::map<std::uint32_t, std::uint32_t>& done, Counts& c) {
   // Records: wholly one version, counted exactly, nothing noted lost.
   std::vector<std::vector<std::pair<std::string, std::uint32_t>>> expected(2);
@@ -242,10 +266,8 @@ bool check(const TempDir& dir, const std::map<std::uint32_t, std::uint32_t>& don
     for (const auto& [n, ver] : done) {
       if (n > count) ++c.lost;
     }
-    const std::int64_t size = static_cast<std::int64_t>(std::filesystem::file_size(dir.file("CRASH.DBF")));
-    const dbf::Header& h = a.dbf().header();
-    uncounted = size - h.header_length - static_cast<std::int64_t>(count) * h.record_length >= h.record_length;
-    c.uncounted += uncounted;
+    uncounted = past_count(dir);
+    c.left_uncounted += uncounted;
     work_areas().close_all();
   } catch (const ErrorException& e) {
     ADD_FAILURE() << "table: " << e.error.summary();
@@ -335,13 +357,38 @@ TEST(TableCrash, KilledWriterLeavesWholeRecordsCountsAndIndexes) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << WEXITSTATUS(status);
     ++c.kills;
     read_notes(dir.file("NOTES"), offset, done);
-    const bool uncounted = check(dir, done, c);
-    if (k % 10 == 9 || uncounted) {
-      const std::string snap = snapshots.file((uncounted ? "u" : "k") + std::to_string(k));
+    // The files as the kill left them, for the independent reader.
+    const bool uncounted = past_count(dir);
+    const bool pending = uncounted || intent_pending(dir);
+    c.uncounted += uncounted;
+    c.pending += pending;
+    auto take_snapshot = [&](const std::string& name) {
+      const std::string snap = snapshots.file(name + std::to_string(k));
       std::filesystem::create_directories(snap);
       for (const char* f : {"CRASH.DBF", "CRASH.DBT"}) std::filesystem::copy_file(dir.file(f), snap + "/" + f);
       snapshot_dirs.push_back(snap);
+    };
+    const bool snapshot = k % 10 == 9 || pending;
+    if (snapshot) take_snapshot("raw");
+    // The next station to open the table (it completes or cuts what the
+    // kill left), then the checks.
+    // With a crash sign it compares the indexes with the table; a damaged
+    // one is made again from the table.
+    bool damaged = false;
+    try {
+      EXPECT_TRUE(open_crash(dir, true, false, true));
+    } catch (const ErrorException& e) {
+      damaged = e.error.gen_code == ErrorCode::Corruption;
+      EXPECT_TRUE(damaged) << e.error.summary();
     }
+    work_areas().close_all();
+    if (damaged) {
+      ++c.detected;
+      EXPECT_TRUE(open_crash(dir, false, false, false));
+      make_indexes(dir);
+    }
+    check(dir, done, c);
+    if (snapshot) take_snapshot("next");
   }
   // The independent reader over the snapshots.
   write_bytes(snapshots.file("check.py"), kPythonCheck);
@@ -351,33 +398,38 @@ TEST(TableCrash, KilledWriterLeavesWholeRecordsCountsAndIndexes) {
   std::string line, name;
   while (std::getline(out, line)) {
     std::istringstream fields(line);
-    long header = -1, seen = -1, bad = -1, spanning = -1;
-    if (!(fields >> name >> header >> seen >> bad >> spanning)) {
+    long header = -1, live = -1, deleted = -1, bad = -1, spanning = -1;
+    if (!(fields >> name >> header >> live >> deleted >> bad >> spanning)) {
       ADD_FAILURE() << "dbfread: " << line;
       ++c.python_bad;
       continue;
     }
     ++c.python_runs;
-    // A whole record past the count (the writer was killed between the
-    // record and its count) is read by dbfread too, which ignores the count.
-    const bool extra = name[0] == 'u' && seen == header + 1;
-    c.python_extra += extra;
-    c.python_bad += static_cast<int>(bad - spanning) + (header != seen && !extra);
-    EXPECT_TRUE(bad == spanning && (header == seen || extra)) << "dbfread: " << line;
+    if (name.compare(0, 3, "raw") == 0) {
+      // Right after the kill: a record across a page may be half written
+      // (its intent is there for the next open), and an append killed
+      // before its count shows as a deleted record behind it.
+      c.python_raw_torn += static_cast<int>(spanning);
+      const bool behind = deleted > 0 && live + deleted == header + 1;
+      c.python_raw_behind += behind;
+      const bool ok = bad == spanning && (live + deleted == header || behind);
+      c.python_bad += !ok;
+      EXPECT_TRUE(ok) << "dbfread: " << line;
+    } else {
+      const bool ok = bad == 0 && live + deleted == header;
+      c.python_bad += !ok;
+      EXPECT_TRUE(ok) << "dbfread: " << line;
+    }
   }
   std::printf(
       "kills %d: torn records %d (%d crossing a page), lost records %d, lost keys %d, undetected index damage %d, detected %d; "
-      "blank appends %d, uncounted whole records %d; dbfread %d snapshots, %d disagreements, %d reading the "
-      "uncounted record\n",
-      c.kills, c.torn, c.torn_spanning, c.lost, c.lost_keys, c.undetected, c.detected, c.blank, c.uncounted, c.python_runs,
-      c.python_bad, c.python_extra);
-  // A record that crosses a 4 KiB page of the file is written by one pwrite,
-  // but the kernel copies it page by page and stops between pages for a
-  // fatal signal: a kill landing inside that write can leave the first part
-  // new and the rest old. Rare (about one kill in a thousand here) and not
-  // yet prevented; counted and printed above, not failed on, until the
-  // table layer writes such records in a way a kill cannot split.
-  EXPECT_EQ(c.torn - c.torn_spanning, 0);
+      "blank appends %d; left by the kill: %d with bytes past the count, %d with an intent or such bytes, %d past the "
+      "count after the next open; dbfread %d snapshots, %d disagreements, right after the kill %d half-written "
+      "records across a page and %d deleted records behind the count\n",
+      c.kills, c.torn, c.torn_spanning, c.lost, c.lost_keys, c.undetected, c.detected, c.blank, c.uncounted, c.pending,
+      c.left_uncounted, c.python_runs, c.python_bad, c.python_raw_torn, c.python_raw_behind);
+  EXPECT_EQ(c.torn, 0);
+  EXPECT_EQ(c.left_uncounted, 0);
   EXPECT_EQ(c.lost, 0);
   EXPECT_EQ(c.table_errors, 0);
   EXPECT_EQ(c.python_bad, 0);

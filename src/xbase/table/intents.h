@@ -1,0 +1,92 @@
+// Pending record writes of a table, kept in a small file beside it (the
+// table's name with the extension .dbj, in the case of the table's), so a
+// process killed in the middle of writing a record leaves something that
+// completes it.
+//
+// The kernel copies a write page by page and stops between two pages when
+// the process is being killed: a record that crosses a 4 KiB page of the
+// table file can be left half new. Before such a record is written, its new
+// image goes whole into the writer's slot of this file, then the slot's
+// header (one 32-byte write inside the first page, which a kill cannot
+// split) with a checksum; after the record is written the header is
+// cleared. Whoever next holds that record (the station that locks it, or the
+// next writable open) finds an intent whose writer is gone and writes the
+// image again; an intent that is incomplete (its checksum fails) was never
+// followed by the record write and is discarded.
+//
+// Layout: page 0 holds 128 slot headers of 32 bytes
+//   magic u32 ("VMI1": a record image, "VMIR": a whole-table rebuild),
+//   record number u32, record length u32, 0 u32, table identity u64 (the
+//   file's inode), checksum u64 (FNV-1a over the header's first 24 bytes
+//   and the image);
+// slot k's image follows at 4096 + k x record length (rounded up to 16).
+// Each writing open owns one slot for its life: an open-file-description
+// write lock on byte 2^40 + k of this file. A slot whose lock is free has no
+// living writer. The table, memo and index files are untouched by all this,
+// so other programs read and write them as before and ignore this file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xbase/table/file.h"
+
+namespace xb::table {
+
+// An intent left by a writer that is gone; its slot is held by this open
+// until cleared or let go.
+struct Orphan {
+  int slot = -1;
+  std::uint32_t recno = 0;   // 0: a whole-table rebuild was under way
+  bool complete = false;     // the image is whole (checksum right)
+  std::vector<char> image;
+};
+
+class IntentLog {
+ public:
+  // `table_path` is the table file; `identity` its inode.
+  IntentLog(FileSystem& fs, const std::string& table_path, std::uint64_t identity, int record_length);
+  ~IntentLog();
+  IntentLog(const IntentLog&) = delete;
+  IntentLog& operator=(const IntentLog&) = delete;
+
+  static std::string path_for(const std::string& table_path);
+  const std::string& path() const { return path_; }
+  bool reserved() const { return slot_ >= 0; }
+  // The table file was replaced (PACK, ZAP): intents name the new one.
+  void rebind(std::uint64_t identity) { identity_ = identity; }
+
+  // Claims this open's slot and the room for its image (creating the file).
+  // 0, or the errno that stopped it (ENOSPC: a full disk); nothing is
+  // claimed then.
+  int reserve();
+  // Writes the intent to put `image` (recno 0: a rebuild, no image) in
+  // whole; reserve() has succeeded. 0 or errno.
+  int begin(std::uint32_t recno, const char* image);
+  // Clears this open's intent (a failure is left: replaying the intent
+  // writes what was written).
+  void end();
+
+  // Intents whose writer is gone, for record `recno` (0: any). With
+  // `claim`, each slot found is locked by this open until clear() or
+  // let_go(); without, the slots are only looked at (read-only opens).
+  std::vector<Orphan> orphans(std::uint32_t recno, bool claim);
+  void clear(const Orphan& o);
+  void let_go(const Orphan& o);
+
+ private:
+  // Opens the file when it is there (or creates it); false when it is not.
+  bool open(bool create);
+  std::int64_t image_offset(int slot) const;
+
+  FileSystem& fs_;
+  std::string path_;
+  std::uint64_t identity_;
+  int record_length_;
+  File file_;
+  int slot_ = -1;  // this open's slot, once reserved
+};
+
+}  // namespace xb::table

@@ -1,0 +1,173 @@
+// Whole-table operations of a work area: building an index from the table
+// (INDEX ON, REINDEX), PACK and ZAP. Files are made beside the ones they
+// replace and renamed over them, so a process killed at any moment leaves
+// each file old or new, never half written; a PACK or ZAP is noted in the
+// table's intent file until its indexes are built again, so a kill in
+// between is a crash sign for the next open (which then compares the
+// indexes with the table).
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/runtime.h"
+#include "xbase/table/dbt_format.h"
+#include "xbase/table/errors.h"
+#include "xbase/table/sorter.h"
+#include "xbase/table/workarea.h"
+
+namespace xb::table {
+
+void WorkArea::fill(Order& o, Ntx& ntx) {
+  const ntx::Header& h = ntx.header();
+  const std::size_t key_size = static_cast<std::size_t>(h.key_size);
+  const std::uint32_t count = fresh_reads() ? dbf_->refresh_count() : dbf_->record_count();
+  Sorter sorter(key_size, ntx.path());
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    load(r);
+    if (!condition_of(o)) continue;
+    sorter.add(key_of(o), r);
+  }
+  sorter.finish();
+  // Unique indexes keep the first record of each key.
+  std::string previous;
+  bool first = true;
+  auto next = [&](std::string& key, std::uint32_t& recno) {
+    while (sorter.next(key, recno)) {
+      if (h.unique && !first && key == previous) continue;
+      previous = key;
+      first = false;
+      return true;
+    }
+    return false;
+  };
+  std::uint64_t total = 0;
+  {
+    sorter.rewind();
+    std::string key;
+    std::uint32_t recno = 0;
+    while (next(key, recno)) ++total;
+  }
+  sorter.rewind();
+  previous.clear();
+  first = true;
+  ntx.rebuild(total, next);
+  to_phantom();
+}
+
+void WorkArea::install(Order& o, const std::string& temp, const std::string& target) {
+  FileSystem& fs = dbf_->file().fs();
+  o.ntx.reset();
+  rename_over(fs, temp, target);
+  const int fd = open_file(fs, target, true);
+  if (fd < 0) io_failure(false, target, -fd);
+  o.ntx = std::make_unique<Ntx>(File(fs, fd, target, true), fresh_reads());
+  o.positioned = false;
+}
+
+void WorkArea::build(Order& o) {
+  if (mode_.shared) {
+    fill(o, *o.ntx);
+    return;
+  }
+  FileSystem& fs = dbf_->file().fs();
+  const std::string target = o.ntx->path();
+  const std::string temp = temp_beside(target);
+  File f = create_file(fs, temp);
+  if (!f.is_open()) io_failure(true, temp, EACCES);
+  Ntx::write_empty(f, o.ntx->header());
+  f.sync();
+  try {
+    Ntx fresh(std::move(f), false);
+    fill(o, fresh);
+  } catch (...) {
+    fs.unlink(temp);
+    throw;
+  }
+  install(o, temp, target);
+}
+
+void WorkArea::reindex() {
+  flush();
+  if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
+  for (auto& o : orders_) build(*o);
+  go_top();
+}
+
+File WorkArea::empty_memo_beside(const std::string& memo) {
+  FileSystem& fs = dbf_->file().fs();
+  const std::string temp = temp_beside(memo);
+  File f = create_file(fs, temp);
+  if (!f.is_open()) io_failure(true, temp, EACCES);
+  // An empty memo file: the header block alone.
+  std::uint8_t header[dbt::kBlockSize] = {};
+  dbf::put32(header, 1);
+  header[dbt::kVersionOffset] = dbt::kVersion;
+  if (const int err = f.try_write_at(header, sizeof header, 0)) {
+    fs.unlink(temp);
+    io_failure(true, temp, err);
+  }
+  return f;
+}
+
+void WorkArea::build_all_after_rewrite() {
+  try {
+    for (auto& o : orders_) build(*o);
+  } catch (...) {
+    // The table is new and an index may still be the old one: none is used
+    // any more (the next open finds the rebuild unfinished and checks them).
+    orders_.clear();
+    order_ = 0;
+    throw;
+  }
+  dbf_->end_rebuild();
+}
+
+void WorkArea::zap() {
+  ensure_exclusive("ZAP");
+  flush();
+  FileSystem& fs = dbf_->file().fs();
+  dbf_->begin_rebuild();
+  // Both files are made before either is put in place; the table first: an
+  // empty table beside the old memo file is whole (its memos are
+  // unreferenced), the other way round is not.
+  const std::string memo = dbf_->has_memo() ? find_file(fs, replace_extension(path(), ".dbt")) : std::string();
+  File memo_file;
+  try {
+    if (!memo.empty()) memo_file = empty_memo_beside(memo);
+    dbf_->rewrite([] { return nullptr; });
+  } catch (...) {
+    if (memo_file.is_open()) fs.unlink(memo_file.path());
+    dbf_->end_rebuild();  // nothing was changed
+    throw;
+  }
+  if (memo_file.is_open()) {
+    rename_over(fs, memo_file.path(), memo);
+    dbt_ = std::make_unique<Dbt>(File(fs, memo_file.release(), memo, true));
+  }
+  build_all_after_rewrite();
+  go_top();
+}
+
+void WorkArea::pack() {
+  ensure_exclusive("PACK");
+  flush();
+  dbf_->begin_rebuild();
+  // The memo file stays: the kept records' memos are where they were.
+  const std::uint32_t count = dbf_->record_count();
+  std::uint32_t r = 0;
+  try {
+    dbf_->rewrite([&]() -> const char* {
+      while (++r <= count) {
+        const char* record = dbf_->view(r);
+        if (record[0] != dbf::kDeleted) return record;
+      }
+      return nullptr;
+    });
+  } catch (...) {
+    dbf_->end_rebuild();  // nothing was changed
+    throw;
+  }
+  build_all_after_rewrite();
+  go_top();
+}
+
+}  // namespace xb::table
