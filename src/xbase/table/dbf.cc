@@ -16,6 +16,11 @@ namespace xb::table {
 namespace {
 
 constexpr std::size_t kBlockBytes = 256 * 1024;
+// Shared opens read ahead of a forward sweep: first this many records, twice
+// as many each time the sweep goes on, up to kBlockBytes; records read ahead
+// are served for this long at most (seconds).
+constexpr std::uint32_t kFirstAhead = 8;
+constexpr double kAheadAge = 0.05;
 
 std::int64_t record_offset(const dbf::Header& h, std::uint32_t recno) {
   return static_cast<std::int64_t>(h.header_length) + (static_cast<std::int64_t>(recno) - 1) * h.record_length;
@@ -91,7 +96,7 @@ std::uint32_t Dbf::refresh_count() {
 }
 
 void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
-  // Exclusive opens only: nobody else writes.
+  // Shared callers hold the records' transfer guard.
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   block_.resize(rl * count);
   const std::size_t got = file_.read_at(block_.data(), rl * count, record_offset(header_, first));
@@ -102,6 +107,12 @@ void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
 
 const char* Dbf::view(std::uint32_t recno) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  if (!exclusive_) {
+    const bool forward = last_read_ && recno == last_read_ + 1;
+    last_read_ = recno;
+    if (forward) return read_ahead(recno);
+    block_count_ = 0;
+  }
   if (exclusive_) {
     const std::uint32_t previous = last_read_;
     last_read_ = recno;
@@ -123,6 +134,24 @@ const char* Dbf::view(std::uint32_t recno) {
   single_.resize(rl);
   read(recno, single_.data());
   return single_.data();
+}
+
+const char* Dbf::read_ahead(std::uint32_t recno) {
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  const double now = rt().clock().monotonic();
+  if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_ && now - block_time_ < kAheadAge) {
+    return block_.data() + (recno - block_first_) * rl;
+  }
+  const std::uint32_t most = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / rl));
+  ahead_ = block_count_ ? std::min(most, ahead_ * 2) : std::min(most, kFirstAhead);
+  const std::uint32_t count = std::min(ahead_, header_.records - recno + 1);
+  {
+    // One guard over the whole run: no record in it is read half written.
+    const TransferGuard guard(file_, true, false, recno, count);
+    load_block(recno, count);
+  }
+  block_time_ = now;
+  return block_.data();
 }
 
 void Dbf::read(std::uint32_t recno, char* out) {

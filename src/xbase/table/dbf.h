@@ -2,11 +2,15 @@
 //
 // The object owns the descriptor (closing it drops exactly this open's
 // locks). Exclusive opens (nobody else has the table open) read consecutive
-// records in blocks of about 64 KB, so sequential scans cost few system
-// calls, and trust the record count. Shared opens (also read-only ones) read
-// every record from the file under its transfer guard (locks.h), so another
-// station's write is seen whole or not at all; the caller re-reads the count
-// (refresh_count) where another station may have appended.
+// records in blocks of 256 KB, so sequential scans cost few system calls,
+// and trust the record count. Shared opens (also read-only ones) read every
+// record from the file under its transfer guard (locks.h), so another
+// station's write is seen whole or not at all: a record reached otherwise
+// than by stepping forward alone, and a forward sweep in runs that grow from
+// 8 records to 256 KB, each run under one guard. Records read ahead serve
+// the sweep only: for 50 ms at most, and not after drop_cache() or a move
+// elsewhere. The caller re-reads the count (refresh_count) where another
+// station may have appended.
 //
 // Write order, so that a process killed between any two writes leaves the
 // table as it was or with the change whole: a record in one write; an
@@ -80,6 +84,8 @@ class Dbf {
 
  private:
   void load_block(std::uint32_t first, std::uint32_t count);
+  // view() of the next record of a forward sweep in shared use.
+  const char* read_ahead(std::uint32_t recno);
   // Writes the count and today's date (the caller holds the count's guard).
   void put_header();
   // The header's date of last update made today's, once a day.
@@ -96,6 +102,8 @@ class Dbf {
   std::uint32_t block_first_ = 0;
   std::uint32_t block_count_ = 0;
   std::uint32_t last_read_ = 0;
+  std::uint32_t ahead_ = 0;  // records in the last run read ahead (shared)
+  double block_time_ = 0;    // when that run was read
 };
 
 // Opens the file at `path` (the exact name) for reading, or reading and

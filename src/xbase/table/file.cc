@@ -76,6 +76,10 @@ int File::lock(int cmd, short type, std::int64_t start, std::int64_t len) const 
   return fs_->lock(fd_, cmd, type, start, len);
 }
 
+int File::lock_held(short type, std::int64_t start, std::int64_t len, LockHeld& held) const {
+  return fs_->lock_held(fd_, type, start, len, held);
+}
+
 // ---- File names ------------------------------------------------------------
 
 namespace {
