@@ -21,6 +21,10 @@ constexpr std::size_t kBlockBytes = 256 * 1024;
 // are served for this long at most (seconds).
 constexpr std::uint32_t kFirstAhead = 8;
 constexpr double kAheadAge = 0.05;
+// Exclusive opens keep the records around random reads in groups of about
+// 4 KB (one read each), at most this many groups (8 MB).
+constexpr std::size_t kGroupBytes = 4096;
+constexpr std::size_t kGroups = 2048;
 
 std::int64_t record_offset(const dbf::Header& h, std::uint32_t recno) {
   return static_cast<std::int64_t>(h.header_length) + (static_cast<std::int64_t>(recno) - 1) * h.record_length;
@@ -87,6 +91,7 @@ std::uint32_t Dbf::refresh_count() {
     if (holds(n, file_.size())) {
       header_.records = n;
       block_count_ = 0;
+      drop_groups();
       return n;
     }
     // Possibly read halfway through another station's header write.
@@ -131,9 +136,49 @@ const char* Dbf::view(std::uint32_t recno) {
     }
   }
   last_read_ = recno;
+  if (exclusive_) return from_group(recno);
   single_.resize(rl);
   read(recno, single_.data());
   return single_.data();
+}
+
+const char* Dbf::from_group(std::uint32_t recno) {
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  const std::uint32_t per_group = static_cast<std::uint32_t>(std::max<std::size_t>(1, kGroupBytes / rl));
+  const std::uint32_t g = (recno - 1) / per_group;
+  const std::uint32_t first = g * per_group + 1;
+  auto it = groups_.find(g);
+  if (it != groups_.end() && recno < first + it->second.size() / rl) return it->second.data() + (recno - first) * rl;
+  // Not there, or read before the table grew.
+  if (it == groups_.end()) {
+    while (groups_.size() >= kGroups && !group_order_.empty()) {
+      groups_.erase(group_order_.front());
+      group_order_.pop_front();
+    }
+    it = groups_.emplace(g, std::vector<char>()).first;
+    group_order_.push_back(g);
+  }
+  const std::uint32_t count = std::min(per_group, header_.records - first + 1);
+  std::vector<char>& bytes = it->second;
+  bytes.resize(count * rl);
+  file_.read_exact(bytes.data(), bytes.size(), record_offset(header_, first));
+  return bytes.data() + (recno - first) * rl;
+}
+
+void Dbf::drop_groups() {
+  groups_.clear();
+  group_order_.clear();
+}
+
+void Dbf::update_group(std::uint32_t recno, const char* record) {
+  if (groups_.empty()) return;
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  const std::uint32_t per_group = static_cast<std::uint32_t>(std::max<std::size_t>(1, kGroupBytes / rl));
+  const auto it = groups_.find((recno - 1) / per_group);
+  const std::uint32_t first = (recno - 1) / per_group * per_group + 1;
+  if (it != groups_.end() && recno < first + it->second.size() / rl) {
+    std::memcpy(it->second.data() + (recno - first) * rl, record, rl);
+  }
 }
 
 const char* Dbf::read_ahead(std::uint32_t recno) {
@@ -168,6 +213,7 @@ void Dbf::write(std::uint32_t recno, const char* record) {
   if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_) {
     std::memcpy(block_.data() + (recno - block_first_) * rl, record, rl);
   }
+  update_group(recno, record);
   touch_date();
 }
 
@@ -207,6 +253,7 @@ void Dbf::undo_append(std::uint32_t recno) {
   header_.records = recno - 1;
   block_count_ = 0;
   last_read_ = 0;
+  drop_groups();
   const std::int64_t at = record_offset(header_, recno);
   std::uint8_t b[8];
   dbf::put_count_and_date(b, header_.version, rt().clock().today(), header_.records);
@@ -222,6 +269,7 @@ void Dbf::truncate_records(std::uint32_t count) {
   header_.records = count;
   block_count_ = 0;
   last_read_ = 0;
+  drop_groups();
   const std::int64_t end = record_offset(header_, count + 1);
   const char eof = static_cast<char>(dbf::kEndOfFile);
   file_.truncate(end);
