@@ -20,6 +20,7 @@ namespace {
 constexpr std::uint32_t kRecentRecords = 8;
 constexpr int kBusyTries = 400;        // x 5 ms: how long another station's write is waited out
 constexpr double kBusyWait = 0.005;
+constexpr int kRecheckTries = 3;       // reads of a record found missing while nobody holds it
 
 // Whether another open holds a lock that covers the record (a record lock
 // or the file lock): a write of it may be in progress. Only asks: a lock
@@ -183,16 +184,21 @@ void WorkArea::check_recent(Order& o) {
   const std::uint32_t count = dbf_->record_count();
   const std::uint32_t from = count > kRecentRecords ? count - kRecentRecords + 1 : 1;
   for (std::uint32_t r = count; r >= from && r > 0; --r) {
-    load(r);
-    if (!condition_of(o)) continue;
-    const std::string key = key_of(o);
-    Ntx::Cursor c;
-    bool exact = false;
-    o.ntx->seek_entry(c, key, r, exact);
-    if (exact || (o.ntx->header().unique && o.ntx->contains_key(key))) continue;
-    // Another station's append puts the keys in after the record.
-    if (mode_.shared && busy(dbf_->file(), r)) continue;
-    damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
+    for (int tries = 0;; ++tries) {
+      load(r);
+      if (!condition_of(o)) break;
+      const std::string key = key_of(o);
+      Ntx::Cursor c;
+      bool exact = false;
+      o.ntx->seek_entry(c, key, r, exact);
+      if (exact || (o.ntx->header().unique && o.ntx->contains_key(key))) break;
+      // Another station's append puts the keys in after the record.
+      if (mode_.shared && busy(dbf_->file(), r)) break;
+      // Or its write ended between the read and the look-up: read again.
+      if (!mode_.shared || tries == kRecheckTries)
+        damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
+      dbf_->drop_cache();
+    }
   }
 }
 
