@@ -87,6 +87,21 @@ int PosixFileSystem::lock(int fd, int cmd, short type, std::int64_t start, std::
   return result(::fcntl(fd, cmd, &fl));
 }
 
+int PosixFileSystem::lock_held(int fd, short type, std::int64_t start, std::int64_t len, LockHeld& held) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  fl.l_pid = 0;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) < 0) return -errno;
+  if (fl.l_type == F_UNLCK) return 0;
+  held.type = fl.l_type;
+  held.start = fl.l_start;
+  held.len = fl.l_len;
+  return 1;
+}
+
 int PosixFileSystem::stat(const std::string& path, struct ::stat* st) { return result(::stat(path.c_str(), st)); }
 int PosixFileSystem::unlink(const std::string& path) { return result(::unlink(path.c_str())); }
 int PosixFileSystem::rename(const std::string& from, const std::string& to) {

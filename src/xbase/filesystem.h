@@ -18,6 +18,13 @@
 
 namespace xb {
 
+// A lock that another open holds (what a lock query finds).
+struct LockHeld {
+  short type = 0;  // F_RDLCK or F_WRLCK
+  std::int64_t start = 0;
+  std::int64_t len = 0;  // 0: to the end of the file and beyond
+};
+
 struct DirEntry {
   std::string name;
   bool is_dir = false;
@@ -40,9 +47,13 @@ class FileSystem {
   virtual int truncate(int fd, std::int64_t size) = 0;
   virtual int sync(int fd) = 0;
   virtual std::int64_t size(int fd) = 0;
-  // fcntl with an open-file-description lock (F_OFD_SETLK / F_OFD_GETLK):
+  // fcntl with an open-file-description lock (F_OFD_SETLK / F_OFD_SETLKW):
   // `type` is F_RDLCK, F_WRLCK or F_UNLCK.
   virtual int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) = 0;
+  // The query form (F_OFD_GETLK): whether a lock of `type` on the range
+  // would conflict with one another open holds, without placing anything.
+  // 1 with the conflicting lock in `held`, 0 when none, or -errno.
+  virtual int lock_held(int fd, short type, std::int64_t start, std::int64_t len, LockHeld& held) = 0;
 
   virtual int stat(const std::string& path, struct ::stat* st) = 0;
   virtual int unlink(const std::string& path) = 0;
@@ -76,6 +87,7 @@ class PosixFileSystem : public FileSystem {
   int sync(int fd) override;
   std::int64_t size(int fd) override;
   int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) override;
+  int lock_held(int fd, short type, std::int64_t start, std::int64_t len, LockHeld& held) override;
   int stat(const std::string& path, struct ::stat* st) override;
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;

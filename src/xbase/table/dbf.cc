@@ -20,6 +20,15 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::int64_t kPageBytes = 4096;  // the unit a kill can split a write at
+// Shared opens read ahead of a forward sweep: first this many records, twice
+// as many each time the sweep goes on, up to kBlockBytes; records read ahead
+// are served for this long at most (seconds).
+constexpr std::uint32_t kFirstAhead = 8;
+constexpr double kAheadAge = 0.05;
+// Exclusive opens keep the records around random reads in groups of about
+// 4 KB (one read each), at most this many groups (8 MB).
+constexpr std::size_t kGroupBytes = 4096;
+constexpr std::size_t kGroups = 2048;
 
 std::int64_t record_offset(const dbf::Header& h, std::uint32_t recno) {
   return static_cast<std::int64_t>(h.header_length) + (static_cast<std::int64_t>(recno) - 1) * h.record_length;
@@ -180,6 +189,7 @@ std::uint32_t Dbf::refresh_count() {
     if (holds(n, file_.size())) {
       header_.records = n;
       block_count_ = 0;
+      drop_groups();
       return n;
     }
     // Possibly read halfway through another station's header write.
@@ -189,7 +199,7 @@ std::uint32_t Dbf::refresh_count() {
 }
 
 void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
-  // Exclusive opens only: nobody else writes.
+  // Shared callers hold the records' transfer guard.
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   block_.resize(rl * count);
   const std::size_t got = file_.read_at(block_.data(), rl * count, record_offset(header_, first));
@@ -200,6 +210,12 @@ void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
 
 const char* Dbf::view(std::uint32_t recno) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  if (!exclusive_) {
+    const bool forward = last_read_ && recno == last_read_ + 1;
+    last_read_ = recno;
+    if (forward) return read_ahead(recno);
+    block_count_ = 0;
+  }
   if (exclusive_) {
     const std::uint32_t previous = last_read_;
     last_read_ = recno;
@@ -218,9 +234,67 @@ const char* Dbf::view(std::uint32_t recno) {
     }
   }
   last_read_ = recno;
+  if (exclusive_) return from_group(recno);
   single_.resize(rl);
   read(recno, single_.data());
   return single_.data();
+}
+
+const char* Dbf::from_group(std::uint32_t recno) {
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  const std::uint32_t per_group = static_cast<std::uint32_t>(std::max<std::size_t>(1, kGroupBytes / rl));
+  const std::uint32_t g = (recno - 1) / per_group;
+  const std::uint32_t first = g * per_group + 1;
+  auto it = groups_.find(g);
+  if (it != groups_.end() && recno < first + it->second.size() / rl) return it->second.data() + (recno - first) * rl;
+  // Not there, or read before the table grew.
+  if (it == groups_.end()) {
+    while (groups_.size() >= kGroups && !group_order_.empty()) {
+      groups_.erase(group_order_.front());
+      group_order_.pop_front();
+    }
+    it = groups_.emplace(g, std::vector<char>()).first;
+    group_order_.push_back(g);
+  }
+  const std::uint32_t count = std::min(per_group, header_.records - first + 1);
+  std::vector<char>& bytes = it->second;
+  bytes.resize(count * rl);
+  file_.read_exact(bytes.data(), bytes.size(), record_offset(header_, first));
+  return bytes.data() + (recno - first) * rl;
+}
+
+void Dbf::drop_groups() {
+  groups_.clear();
+  group_order_.clear();
+}
+
+void Dbf::update_group(std::uint32_t recno, const char* record) {
+  if (groups_.empty()) return;
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  const std::uint32_t per_group = static_cast<std::uint32_t>(std::max<std::size_t>(1, kGroupBytes / rl));
+  const auto it = groups_.find((recno - 1) / per_group);
+  const std::uint32_t first = (recno - 1) / per_group * per_group + 1;
+  if (it != groups_.end() && recno < first + it->second.size() / rl) {
+    std::memcpy(it->second.data() + (recno - first) * rl, record, rl);
+  }
+}
+
+const char* Dbf::read_ahead(std::uint32_t recno) {
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  const double now = rt().clock().monotonic();
+  if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_ && now - block_time_ < kAheadAge) {
+    return block_.data() + (recno - block_first_) * rl;
+  }
+  const std::uint32_t most = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / rl));
+  ahead_ = block_count_ ? std::min(most, ahead_ * 2) : std::min(most, kFirstAhead);
+  const std::uint32_t count = std::min(ahead_, header_.records - recno + 1);
+  {
+    // One guard over the whole run: no record in it is read half written.
+    const TransferGuard guard(file_, true, false, recno, count);
+    load_block(recno, count);
+  }
+  block_time_ = now;
+  return block_.data();
 }
 
 void Dbf::read(std::uint32_t recno, char* out) {
@@ -246,6 +320,7 @@ void Dbf::write(std::uint32_t recno, const char* record) {
   if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_) {
     std::memcpy(block_.data() + (recno - block_first_) * rl, record, rl);
   }
+  update_group(recno, record);
   touch_date();
 }
 
@@ -292,6 +367,7 @@ void Dbf::undo_append(std::uint32_t recno) {
   header_.records = recno - 1;
   block_count_ = 0;
   last_read_ = 0;
+  drop_groups();
   const std::int64_t at = record_offset(header_, recno);
   std::uint8_t b[8];
   dbf::put_count_and_date(b, header_.version, rt().clock().today(), header_.records);
@@ -350,6 +426,7 @@ void Dbf::rewrite(const std::function<const char*()>& next) {
     struct ::stat st {};
     intents_->rebind(fs.stat(path, &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0);
   }
+  drop_groups();
 }
 
 void Dbf::write_header() {

@@ -2,11 +2,16 @@
 //
 // The object owns the descriptor (closing it drops exactly this open's
 // locks). Exclusive opens (nobody else has the table open) read consecutive
-// records in blocks of about 64 KB, so sequential scans cost few system
-// calls, and trust the record count. Shared opens (also read-only ones) read
-// every record from the file under its transfer guard (locks.h), so another
-// station's write is seen whole or not at all; the caller re-reads the count
-// (refresh_count) where another station may have appended.
+// records in blocks of 256 KB, so sequential scans cost few system calls,
+// keep up to 8 MB of the records read out of sequence in groups of 4 KB
+// (walks in index order, seeks), and trust the record count. Shared opens (also read-only ones) read every
+// record from the file under its transfer guard (locks.h), so another
+// station's write is seen whole or not at all: a record reached otherwise
+// than by stepping forward alone, and a forward sweep in runs that grow from
+// 8 records to 256 KB, each run under one guard. Records read ahead serve
+// the sweep only: for 50 ms at most, and not after drop_cache() or a move
+// elsewhere. The caller re-reads the count (refresh_count) where another
+// station may have appended.
 //
 // Write order, so that a process killed between any two writes leaves the
 // table as it was or with the change whole: a record in one write, and one
@@ -31,8 +36,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/table/dbf_format.h"
@@ -108,10 +115,22 @@ class Dbf {
   void rewrite(const std::function<const char*()>& next);
   void sync() { file_.sync(); }
   // Forgets cached records (another station may have written them).
-  void drop_cache() { block_count_ = 0; }
+  void drop_cache() {
+    block_count_ = 0;
+    drop_groups();
+  }
 
  private:
   void load_block(std::uint32_t first, std::uint32_t count);
+  // view() of the next record of a forward sweep in shared use.
+  const char* read_ahead(std::uint32_t recno);
+  // view() of a record reached otherwise in exclusive use.
+  const char* from_group(std::uint32_t recno);
+  // A record written: its group, when kept, takes the new bytes. Groups
+  // never hold records past the count they were read at; a table that
+  // shrinks forgets them all.
+  void update_group(std::uint32_t recno, const char* record);
+  void drop_groups();
   // Writes the count and today's date (the caller holds the count's guard).
   void put_header();
   // The header's date of last update made today's, once a day.
@@ -137,6 +156,12 @@ class Dbf {
   std::uint32_t last_read_ = 0;
   std::unique_ptr<IntentLog> intents_;
   bool crash_signs_ = false;
+  std::uint32_t ahead_ = 0;  // records in the last run read ahead (shared)
+  double block_time_ = 0;    // when that run was read
+  // Exclusive use: groups of records by group number, oldest first in the
+  // order, for records reached out of sequence (index order, seeks).
+  std::unordered_map<std::uint32_t, std::vector<char>> groups_;
+  std::deque<std::uint32_t> group_order_;
 };
 
 // Opens the file at `path` (the exact name) for reading, or reading and

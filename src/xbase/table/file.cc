@@ -87,6 +87,10 @@ void rename_over(FileSystem& fs, const std::string& from, const std::string& to)
   }
 }
 
+int File::lock_held(short type, std::int64_t start, std::int64_t len, LockHeld& held) const {
+  return fs_->lock_held(fd_, type, start, len, held);
+}
+
 // ---- File names ------------------------------------------------------------
 
 namespace {

@@ -50,9 +50,12 @@ class File {
     return fd;
   }
 
-  // fcntl open-file-description lock (F_OFD_SETLK / F_OFD_SETLKW / F_OFD_GETLK);
+  // fcntl open-file-description lock (F_OFD_SETLK / F_OFD_SETLKW);
   // returns 0 or -errno.
   int lock(int cmd, short type, std::int64_t start, std::int64_t len) const;
+  // Whether another open holds a lock that a `type` lock on the range would
+  // conflict with (FileSystem::lock_held): 1 (filled in), 0, or -errno.
+  int lock_held(short type, std::int64_t start, std::int64_t len, LockHeld& held) const;
 
  private:
   FileSystem* fs_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "xbase/runtime.h"
 #include "xbase/table/errors.h"
+#include "xbase/table/key_plan.h"
 #include "xbase/table/ntx_key.h"
 #include "xbase/table/sorter.h"
 #include "xbase/table/workarea.h"
@@ -19,14 +20,15 @@ namespace {
 constexpr std::uint32_t kRecentRecords = 8;
 constexpr int kBusyTries = 400;        // x 5 ms: how long another station's write is waited out
 constexpr double kBusyWait = 0.005;
+constexpr int kRecheckTries = 3;       // reads of a record found missing while nobody holds it
 
 // Whether another open holds a lock that covers the record (a record lock
-// or the file lock): a write of it may be in progress.
+// or the file lock): a write of it may be in progress. Only asks: a lock
+// placed here, however briefly, could make that station's lock fail. A
+// file system that cannot tell has no station holding anything.
 bool busy(const File& dbf, std::uint32_t recno) {
-  const std::int64_t at = dbf::kLockBase + recno;
-  if (dbf.lock(F_OFD_SETLK, F_RDLCK, at, 1) < 0) return true;
-  dbf.lock(F_OFD_SETLK, F_UNLCK, at, 1);
-  return false;
+  LockHeld held;
+  return dbf.lock_held(F_RDLCK, dbf::kLockBase + recno, 1, held) > 0;
 }
 
 [[noreturn]] void damaged(const Ntx& ntx, const std::string& what) { corrupt(ntx.path(), what); }
@@ -84,14 +86,28 @@ void WorkArea::remove_old_keys(const std::vector<KeyChange>& changes, std::uint3
   if (!changes.empty()) drop_positions();
 }
 
-bool WorkArea::check_entry(Order& o) {
-  if (o.ntx->header().partial()) return true;
-  const std::string what = "record " + std::to_string(recno_) + " holds another key than its index entry";
+bool WorkArea::holds_entry_key(Order& o) {
   // A key the index cannot hold is as wrong as another key.
-  auto key_now = [&] { return condition_of(o) ? key_of(o) : std::string(); };
+  if (!condition_of(o)) return false;
+  if (o.plan.usable()) {
+    ensure_loaded();
+    if (o.plan.key(current_, o.ntx->header(), o.type, o.ntx->path()) == o.cursor.key) return true;
+  }
+  return key_of(o) == o.cursor.key;
+}
+
+bool WorkArea::check_entry(Order& o) {
+  if (o.ntx->header().partial() || holds_entry_key(o)) return true;
+  return wait_out_entry(o);
+}
+
+bool WorkArea::wait_out_entry(Order& o) {
+  auto fail = [&]() -> bool {
+    damaged(*o.ntx, "record " + std::to_string(recno_) + " holds another key than its index entry");
+  };
   for (int tries = 0;; ++tries) {
-    if (key_now() == o.cursor.key) return true;
-    if (!mode_.shared || locks_.holds_record(recno_)) damaged(*o.ntx, what);
+    if (tries > 0 && holds_entry_key(o)) return true;
+    if (!mode_.shared || locks_.holds_record(recno_)) return fail();
     // Another station writes a record between putting its new entries in
     // and taking the old ones out, holding the record all along.
     if (!busy(dbf_->file(), recno_)) {
@@ -101,14 +117,49 @@ bool WorkArea::check_entry(Order& o) {
       if (!exact) return false;  // that write is over: the entry went away
       dbf_->drop_cache();
       load(recno_);
-      if (key_now() == o.cursor.key) return true;
-      if (!busy(dbf_->file(), recno_)) damaged(*o.ntx, what);
+      if (holds_entry_key(o)) return true;
+      if (!busy(dbf_->file(), recno_)) return fail();
     }
-    if (tries >= kBusyTries) damaged(*o.ntx, what);
+    if (tries >= kBusyTries) return fail();
     rt().clock().sleep(kBusyWait);
     dbf_->drop_cache();
     load(recno_);
   }
+}
+
+void WorkArea::plan_key(Order& o) {
+  KeyPlan plan(o.ntx->header().key_expr, fields(), o.type);
+  if (!plan.usable()) return;
+  // One field alone is read as the expression reads it (dbf::decode). Joined
+  // text must give the expression's keys: on the blank record and on one
+  // whose fields hold mixed-case text (accented too), a date, a true
+  // logical and small numbers.
+  if (!plan.joins_text()) {
+    o.plan = std::move(plan);
+    return;
+  }
+  const std::vector<char> blank(buffer_.size(), ' ');
+  std::vector<char> sample = blank;
+  static constexpr char kText[] = "aB7 xY-\x82\x90z";
+  for (std::size_t i = 0; i < fields().size(); ++i) {
+    const dbf::Field& f = fields()[i];
+    char* p = sample.data() + f.offset;
+    const std::size_t n = static_cast<std::size_t>(f.length);
+    if (f.type == 'C') {
+      for (std::size_t j = 0; j < n; ++j) p[j] = kText[(i + j) % (sizeof kText - 1)];
+    } else if (f.type == 'D' && n == 8) {
+      std::copy_n("20240229", 8, p);
+    } else if (f.type == 'L') {
+      p[0] = 'T';
+    } else if (f.type == 'N' && f.decimals == 0 && n > 0) {
+      p[n - 1] = static_cast<char>('1' + i % 9);
+    }
+  }
+  const std::vector<char>* images[] = {&blank, &sample};
+  for (const std::vector<char>* image : images) {
+    if (plan.key(image->data(), o.ntx->header(), o.type, o.ntx->path()) != encode_key(o, value_on(o.key, *image))) return;
+  }
+  o.plan = std::move(plan);
 }
 
 void WorkArea::check_recent(Order& o) {
@@ -133,16 +184,21 @@ void WorkArea::check_recent(Order& o) {
   const std::uint32_t count = dbf_->record_count();
   const std::uint32_t from = count > kRecentRecords ? count - kRecentRecords + 1 : 1;
   for (std::uint32_t r = count; r >= from && r > 0; --r) {
-    load(r);
-    if (!condition_of(o)) continue;
-    const std::string key = key_of(o);
-    Ntx::Cursor c;
-    bool exact = false;
-    o.ntx->seek_entry(c, key, r, exact);
-    if (exact || (o.ntx->header().unique && o.ntx->contains_key(key))) continue;
-    // Another station's append puts the keys in after the record.
-    if (mode_.shared && busy(dbf_->file(), r)) continue;
-    damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
+    for (int tries = 0;; ++tries) {
+      load(r);
+      if (!condition_of(o)) break;
+      const std::string key = key_of(o);
+      Ntx::Cursor c;
+      bool exact = false;
+      o.ntx->seek_entry(c, key, r, exact);
+      if (exact || (o.ntx->header().unique && o.ntx->contains_key(key))) break;
+      // Another station's append puts the keys in after the record.
+      if (mode_.shared && busy(dbf_->file(), r)) break;
+      // Or its write ended between the read and the look-up: read again.
+      if (!mode_.shared || tries == kRecheckTries)
+        damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
+      dbf_->drop_cache();
+    }
   }
 }
 

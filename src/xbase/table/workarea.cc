@@ -284,6 +284,7 @@ void WorkArea::go_to(std::uint32_t recno) {
   found_ = false;
   bof_ = false;
   drop_positions();
+  if (fresh_reads()) dbf_->drop_cache();  // a new look at the table: nothing read ahead
   if (fresh_reads() && recno > dbf_->record_count()) dbf_->refresh_count();
   if (recno >= 1 && recno <= dbf_->record_count()) {
     load(recno);
@@ -345,6 +346,7 @@ void WorkArea::go_top() {
   bof_ = false;
   eof_ = false;
   drop_positions();
+  if (fresh_reads()) dbf_->drop_cache();
   if (Order* o = controlling()) {
     bool on = o->ntx->first(o->cursor);
     while (on) {
@@ -367,6 +369,7 @@ void WorkArea::go_bottom() {
   bof_ = false;
   eof_ = false;
   drop_positions();
+  if (fresh_reads()) dbf_->drop_cache();
   if (fresh_reads()) dbf_->refresh_count();
   if (Order* o = controlling()) {
     bool on = o->ntx->last(o->cursor);
@@ -390,7 +393,10 @@ void WorkArea::skip(long n) {
   if (n == 0) {
     // Re-reads the current record (another station may have changed it).
     if (!eof_) {
-      if (fresh_reads()) dbf_->refresh_count();
+      if (fresh_reads()) {
+        dbf_->refresh_count();
+        dbf_->drop_cache();
+      }
       load(recno_);
     }
     return;
@@ -651,6 +657,7 @@ Value WorkArea::value_on(const BlockPtr& block, const std::vector<char>& image) 
 std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, BlockPtr key, BlockPtr condition) {
   auto o = std::make_unique<Order>();
   const ntx::Header& h = ntx->header();
+  const bool from_text = !key;
   o->key = key ? std::move(key) : compile_expression(h.key_expr, ntx->path());
   if (condition) {
     o->condition = std::move(condition);
@@ -665,6 +672,7 @@ std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, 
   const std::size_t dot = base.find('.');
   o->name = upper_name(dot == std::string::npos ? base : base.substr(0, dot));
   o->ntx = std::move(ntx);
+  if (from_text) plan_key(*o);
   return o;
 }
 

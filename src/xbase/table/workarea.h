@@ -35,6 +35,7 @@
 
 #include "xbase/table/dbf.h"
 #include "xbase/table/dbt.h"
+#include "xbase/table/key_plan.h"
 #include "xbase/table/locks.h"
 #include "xbase/table/ntx.h"
 #include "xbase/value.h"
@@ -189,6 +190,7 @@ class WorkArea {
     std::string name;
     Ntx::Cursor cursor;
     bool positioned = false;  // the cursor stands on the current record
+    KeyPlan plan;             // the key straight from the record, when simple
   };
 
   // Runs `fn` with this area current.
@@ -237,6 +239,13 @@ class WorkArea {
   // key; another station's write in progress is waited out (false: the
   // entry went away meanwhile, step on), anything else is a damaged index.
   bool check_entry(Order& o);
+  // Whether the loaded record is in the order under the cursor's key.
+  bool holds_entry_key(Order& o);
+  // check_entry() once the record was seen to hold another key.
+  bool wait_out_entry(Order& o);
+  // Makes the order's key plan when its expression is simple and gives the
+  // expression's keys on sample records.
+  void plan_key(Order& o);
   // The last records of the table must be in the order (a crash during an
   // append leaves them out); checked when an index is opened.
   void check_recent(Order& o);

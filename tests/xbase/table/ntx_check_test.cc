@@ -16,6 +16,7 @@ namespace xb::table {
 namespace {
 
 using ::xb::testing::error_of_call;
+using ::xb::testing::field;
 using ::xb::testing::field_key;
 using ::xb::testing::set_field;
 using ::xb::testing::TempDir;
@@ -86,6 +87,71 @@ TEST(NtxCheck, AnEntryWhoseRecordHoldsAnotherKeyIsReported) {
   EXPECT_EQ(error_of_call([&] { a.seek(Value("C012")); }).gen_code, ErrorCode::Corruption);
   EXPECT_TRUE(a.seek(Value("C013")));
   EXPECT_EQ(a.recno(), 13u);
+}
+
+// Indexes opened by their stored key text check landings with keys read
+// straight from the record: just as strict, for each simple key form.
+TEST(NtxCheck, KeysReadFromTheRecordReportAnEntryWhoseRecordChanged) {
+  TestRuntime t;
+  Indexed x;
+  const struct {
+    const char* key;
+    const char* field;
+    Value changed;  // record 12's new value, behind the index's back
+    Value sought;   // record 12's old key
+  } cases[] = {
+      {"CODE", "CODE", Value("Z999"), Value("C012")},
+      {"CODE+DTOS(DAY)", "CODE", Value("C0120"), Value("C012")},
+      {"UPPER(CODE)+DTOS(DAY)", "DAY", Value(Date{2470000}), Value("C012")},
+      {"AMT", "AMT", Value::number(99.5, 2), Value::number(12 * 1.5 - 20, 2)},
+      {"DAY", "DAY", Value(Date{2470000}), Value(Date{2460012})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string ntx = x.dir.file("TEXTKEY.NTX");
+    {
+      ASSERT_TRUE(use(x.dir.file("KEYS.DBF")));
+      IndexSpec spec;
+      spec.path = ntx;
+      spec.key = c.key;
+      ASSERT_TRUE(current_table().create_index(spec));
+      work_areas().close_all();
+    }
+    for (const bool shared : {false, true}) {
+      ASSERT_TRUE(use(x.dir.file("KEYS.DBF"), "", shared, shared));
+      WorkArea& a = current_table();
+      ASSERT_TRUE(a.add_index(ntx));
+      int n = 0;
+      for (a.go_top(); !a.eof(); a.skip(1)) ++n;
+      EXPECT_EQ(n, 40);
+      EXPECT_TRUE(a.seek(c.sought));
+      EXPECT_EQ(a.recno(), 12u);
+      work_areas().close_all();
+    }
+    ASSERT_TRUE(use(x.dir.file("KEYS.DBF")));
+    current_table().go_to(12);
+    const Value before = field(c.field);
+    set_field(c.field, c.changed);
+    work_areas().close_all();
+    for (const bool shared : {false, true}) {
+      ASSERT_TRUE(use(x.dir.file("KEYS.DBF"), "", shared, shared));
+      WorkArea& a = current_table();
+      ASSERT_TRUE(a.add_index(ntx));
+      const Error walk = error_of_call([&] {
+        for (a.go_top(); !a.eof(); a.skip(1)) {
+        }
+      });
+      EXPECT_EQ(walk.gen_code, ErrorCode::Corruption);
+      EXPECT_NE(walk.description.find("record 12"), std::string::npos) << walk.description;
+      // A seek whose FOUND() alone is read does not answer from the index.
+      EXPECT_EQ(error_of_call([&] { a.seek(c.sought); }).gen_code, ErrorCode::Corruption);
+      work_areas().close_all();
+    }
+    ASSERT_TRUE(use(x.dir.file("KEYS.DBF")));
+    current_table().go_to(12);
+    set_field(c.field, before);
+    work_areas().close_all();
+  }
 }
 
 TEST(NtxCheck, TheLastRecordsMissingFromAnIndexAreReportedAtOpen) {

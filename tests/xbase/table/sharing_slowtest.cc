@@ -90,8 +90,9 @@ TEST(SharingManyStations, ConcurrentAppendsKeepTableAndIndexesWhole) {
 
 // Eight stations rewrite whole records (1,012 bytes, so many cross a 4 KiB
 // page of the file) under their record locks while four others, two of them
-// read-only, read them without any lock: no reader ever sees a record that
-// is partly one version and partly another.
+// read-only, two of them sweeping the table in order, read them without any
+// lock: no reader ever sees a record that is partly one version and partly
+// another.
 TEST(SharingManyStations, ReadersWithoutLocksNeverSeeHalfWrittenRecords) {
   TestRuntime t;
   TempDir dir;
@@ -136,12 +137,20 @@ TEST(SharingManyStations, ReadersWithoutLocksNeverSeeHalfWrittenRecords) {
       long reads = 0, torn = 0;
       ch.hear();
       const auto end = until(kSeconds);
-      while (std::chrono::steady_clock::now() < end) {
-        a.go_to(1 + rng() % kRecords);
+      auto check = [&] {
         const int ver = static_cast<int>(field("VER").num());
         const std::string_view fill = a.raw(a.field_index("FILL"));
         ++reads;
         if (fill != std::string(kFill, static_cast<char>('A' + ver % 26))) ++torn;
+      };
+      while (std::chrono::steady_clock::now() < end) {
+        if (r < 2) {
+          a.go_to(1 + rng() % kRecords);
+          check();
+        } else {
+          // Sweeps read records ahead, many under one guard.
+          for (a.go_top(); !a.eof(); a.skip(1)) check();
+        }
       }
       std::ofstream(dir.file("READER" + std::to_string(r))) << reads << " " << torn << "\n";
       ch.say('D');

@@ -3,6 +3,8 @@
 // processes and between two runtimes in one process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include "support/test_runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/errors.h"
@@ -214,6 +216,133 @@ TEST(SharingRuntimes, ReadOnlySharedOpenSeesAnotherStationsWrites) {
   EXPECT_EQ(b.recno(), 5u);
   EXPECT_TRUE(b.seek(Value("Q")));
   EXPECT_FALSE(b.seek(Value("C")));
+}
+
+// A shared sweep reads records ahead in runs, but trusts them only for the
+// sweep: a GOTO, a SKIP 0, a lock or 50 ms read the record afresh, and the
+// count grows as another station appends.
+TEST(SharingRuntimes, ASweepReadsAheadOnlyForItselfAndBriefly) {
+  TestRuntime a_rt;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("SWEEP.DBF"), {{"VER", 'N', 6, 0}}));
+  ASSERT_TRUE(use(dir.file("SWEEP.DBF"), "", true));
+  for (int i = 0; i < 40; ++i) {
+    current_table().append();
+    set_field("VER", Value(0));
+  }
+  current_table().unlock();
+  auto write = [&](std::uint32_t recno, int ver) {
+    RuntimeScope s(a_rt.runtime);
+    WorkArea& a = current_table();
+    a.go_to(recno);
+    ASSERT_TRUE(a.lock_record(0, true));
+    set_field("VER", Value(ver));
+    a.unlock();
+  };
+  TestRuntime b_rt;
+  ASSERT_TRUE(use(dir.file("SWEEP.DBF"), "", true, true));
+  WorkArea& b = current_table();
+  auto ver = [&] { return static_cast<int>(field("VER").num()); };
+  b.go_top();
+  b.skip(1);
+  EXPECT_EQ(ver(), 0);  // records 2.. read ahead
+  write(5, 1);
+  b.go_to(5);
+  EXPECT_EQ(ver(), 1);
+  b.skip(1);
+  EXPECT_EQ(ver(), 0);  // 6.. read ahead again
+  write(7, 2);
+  write(8, 3);
+  b_rt.clock->advance(0.06);
+  b.skip(1);
+  EXPECT_EQ(ver(), 2);
+  write(8, 4);
+  b.skip(1);
+  b.skip(0);
+  EXPECT_EQ(b.recno(), 8u);
+  EXPECT_EQ(ver(), 4);
+  write(40, 5);
+  {
+    RuntimeScope s(a_rt.runtime);
+    current_table().append();
+    set_field("VER", Value(6));
+    current_table().unlock();
+  }
+  std::vector<int> tail;
+  for (b.go_to(39); !b.eof(); b.skip(1)) tail.push_back(ver());
+  EXPECT_EQ(tail, (std::vector<int>{0, 5, 6}));
+  EXPECT_EQ(b.lastrec(), 41u);
+}
+
+// Counts the locks placed in a table's record-lock range.
+class LockCounting final : public PosixFileSystem {
+ public:
+  int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) override {
+    if (type != F_UNLCK && start > dbf::kLockBase && start < dbf::kLockBase + dbf::kFileLockLength) ++record_locks;
+    return PosixFileSystem::lock(fd, cmd, type, start, len);
+  }
+  int record_locks = 0;
+};
+
+// Whether another station holds a record is asked, never tried with a lock
+// of one's own (which could make that station's lock fail for an instant).
+TEST(SharingRuntimes, ALockQueryTellsAnotherOpensLockWithoutPlacingOne) {
+  TestRuntime a_rt;
+  TempDir dir;
+  make_table(dir);
+  ASSERT_TRUE(open_shared(dir));
+  {
+    const File& f = current_table().dbf().file();
+    const int fd = rt().fs().open(dir.file("SHARED.DBF"), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const File other(rt().fs(), fd, dir.file("SHARED.DBF"), true);
+    ASSERT_EQ(f.lock(F_OFD_SETLK, F_WRLCK, dbf::kLockBase + 2, 1), 0);
+    LockHeld held;
+    EXPECT_EQ(other.lock_held(F_RDLCK, dbf::kLockBase + 2, 1, held), 1);
+    EXPECT_EQ(held.type, F_WRLCK);
+    EXPECT_EQ(held.start, dbf::kLockBase + 2);
+    EXPECT_EQ(held.len, 1);
+    EXPECT_EQ(other.lock_held(F_RDLCK, dbf::kLockBase + 3, 1, held), 0);
+    EXPECT_EQ(f.lock_held(F_WRLCK, dbf::kLockBase + 2, 1, held), 0);  // one's own lock is no conflict
+    f.lock(F_OFD_SETLK, F_UNLCK, dbf::kLockBase + 2, 1);
+    EXPECT_EQ(other.lock_held(F_RDLCK, dbf::kLockBase + 2, 1, held), 0);
+  }
+  // Record 1 ("C") gets another code behind the index's back while A holds
+  // it: B waits for A's write to end, then calls the index damaged, and
+  // never locks a record on the way.
+  {
+    WorkArea& a = current_table();
+    a.set_order(0);
+    a.go_to(1);
+    ASSERT_TRUE(a.lock_record(0, true));
+    const int fd = rt().fs().open(dir.file("SHARED.DBF"), O_RDWR);
+    const File raw(rt().fs(), fd, dir.file("SHARED.DBF"), true);
+    raw.write_at("Z", 1, a.dbf().header().header_length + 1);
+  }
+  TestRuntime b_rt;
+  auto counting = std::make_unique<LockCounting>();
+  LockCounting& fs = *counting;
+  b_rt.runtime.set_fs(std::move(counting));
+  ASSERT_TRUE(use(dir.file("SHARED.DBF"), "", true, true, {dir.file("SHCODE.NTX")}));
+  WorkArea& b = current_table();
+  auto walk = [&] {
+    return error_of_call([&] {
+      for (b.go_top(); !b.eof(); b.skip(1)) {
+      }
+    });
+  };
+  const double start = b_rt.clock->monotonic();
+  EXPECT_EQ(walk().gen_code, ErrorCode::Corruption);
+  EXPECT_GE(b_rt.clock->monotonic() - start, 1.0);  // waited for A
+  EXPECT_EQ(fs.record_locks, 0);
+  {
+    RuntimeScope s(a_rt.runtime);
+    current_table().unlock();
+  }
+  const double again = b_rt.clock->monotonic();
+  EXPECT_EQ(walk().gen_code, ErrorCode::Corruption);
+  EXPECT_EQ(b_rt.clock->monotonic(), again);  // nobody writes it: reported at once
+  EXPECT_EQ(fs.record_locks, 0);
 }
 
 }  // namespace

@@ -234,6 +234,57 @@ TEST(WorkAreaOrders, EveryOrderFollowsWritesAppendsAndDeletes) {
   EXPECT_EQ(b.order_count(), 0);
 }
 
+// Records kept from out-of-sequence reads in exclusive use follow every
+// write, append, pack and zap: a model of the table agrees at each step.
+TEST(WorkAreaPosition, RecordsKeptFromRandomReadsFollowEveryChange) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("KEPT.DBF"), {{"N", 'N', 8, 0}, {"PAD", 'C', 40, 0}}));
+  ASSERT_TRUE(use(dir.file("KEPT.DBF")));
+  WorkArea& a = current_table();
+  std::vector<int> model;
+  auto add = [&](int v) {
+    a.append();
+    set_field("N", Value(v));
+    model.push_back(v);
+  };
+  for (int i = 0; i < 500; ++i) add(i);
+  std::mt19937 rng(5);
+  auto check_random = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t r = 1 + rng() % static_cast<std::uint32_t>(model.size());
+      a.go_to(r);
+      ASSERT_EQ(field("N").num(), model[r - 1]) << "record " << r;
+    }
+  };
+  check_random(300);
+  for (int i = 0; i < 200; ++i) {
+    const std::uint32_t r = 1 + rng() % static_cast<std::uint32_t>(model.size());
+    a.go_to(r);
+    set_field("N", Value(-i));
+    model[r - 1] = -i;
+    if (i % 3 == 0) add(1000 + i);
+    check_random(3);
+  }
+  check_random(300);
+  for (std::uint32_t r = 1; r <= model.size(); r += 2) {
+    a.go_to(r);
+    a.remove();
+  }
+  a.pack();
+  std::vector<int> kept;
+  for (std::size_t i = 1; i < model.size(); i += 2) kept.push_back(model[i]);
+  model = kept;
+  check_random(300);
+  add(7);
+  check_random(50);
+  a.zap();
+  model.clear();
+  add(8);
+  a.go_to(1);
+  EXPECT_EQ(field("N").num(), 8);
+}
+
 TEST(WorkAreaLocate, LocateAndContinue) {
   TestRuntime t;
   TempDir dir;
