@@ -25,6 +25,7 @@ namespace {
 using xb::Value;
 
 constexpr int kF1 = 28;
+constexpr double kPoll = 0.03;  // between polls a repositioning asked meanwhile is painted
 
 enum StateSlot : std::size_t { kArea = 1, kCurrentColumn, kCurrentLine, kIndexOrder };
 enum DataSlot : std::size_t {
@@ -142,14 +143,15 @@ std::optional<Value> menu_key(Window& w, int key) {
 
 // A repositioning asked meanwhile (HF_REFRPOS): the lines rebuilt around
 // the record.
-void take_request(Window& w, BrowseModel& m) {
+bool take_request(Window& w, BrowseModel& m) {
   const Value& stable = w.at(Window::kFuncKeysAllowed);
-  if (!stable.is_logical() || stable.logical()) return;
+  if (!stable.is_logical() || stable.logical()) return false;
   w.put(Window::kFuncKeysAllowed, Value(true));
   if (w.data_at(kRecord).is_number()) {
     m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, m.current_line()));
   }
   m.refresh();
+  return true;
 }
 
 Value run(std::span<const Value> args) {
@@ -172,8 +174,12 @@ Value run(std::span<const Value> args) {
   }
   w.put(Window::kFuncKeysAllowed, Value(true));
   LoopHooks hooks;
-  hooks.read = [&w] { return next_loop_key(w); };
-  hooks.sync = [&w, &m] { take_request(w, m); };
+  hooks.read = [&w, &m] {
+    w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
+    w.set_data_at(kLine, Value(m.current_line()));
+    return next_loop_key(w, kPoll);
+  };
+  hooks.sync = [&w, &m] { return take_request(w, m); };
   hooks.exit = [&w](int key) -> std::optional<Value> {
     const Key exit = find_key(w.exit_keys(), key);
     if (exit.valid()) return xb::eval(exit.action(), {});
@@ -202,6 +208,8 @@ void HF_REFRPOS(const Value& browse, std::uint32_t recno) {
 }
 
 void run_under_menu(const Value& browse, const Value& bar) { Window(browse).set_data_at(kUnderMenu, bar); }
+
+bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine).int_or(0) == 0; }
 
 bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }
 
