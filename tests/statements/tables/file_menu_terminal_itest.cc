@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "framework/ui/browse/file_menu.h"
 #include "framework/ui/browse/file_window.h"
@@ -104,19 +105,27 @@ TEST(FileMenuTerminal, StatementsUnderTmux) {
                                 quoted(fs::read_symlink("/proc/self/exe").string()) +
                                 " --gtest_filter=FileMenuTerminal.DISABLED_Program --gtest_also_run_disabled_tests";
     tmux.run("new-session -d -x 80 -y 25 -s filemenu " + quoted(program));
+    // Keys one by one, as typed: a key that comes while the lines are
+    // rebuilt is the rebuild's (Enter there is refused).
+    const auto send = [&tmux](std::initializer_list<const char*> keys) {
+      for (const char* k : keys) {
+        tmux.run(std::string("send-keys -t filemenu ") + k);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      }
+    };
     ASSERT_TRUE(tmux.wait_for("Fluxuri de numerar")) << tmux.screen();
     EXPECT_NE(tmux.screen().find("Vizualizare"), std::string::npos) << tmux.screen();
     // Down on the browse, Enter runs the highlighted bar command on A002.
-    tmux.run("send-keys -t filemenu Down Enter");
+    send({"Down", "Enter"});
     EXPECT_TRUE(result_has("vizualizare A002")) << tmux.screen();
     // A filter on the name, the bar moved from the browse, Enter.
-    tmux.run("send-keys -t filemenu C-Right f l u x");
+    send({"C-Right", "f", "l", "u", "x"});
     EXPECT_TRUE(xb::testing::poll_until([&] { return tmux.screen().find("Bilant") == std::string::npos; }, 10))
         << tmux.screen();
-    tmux.run("send-keys -t filemenu Right Enter");
+    send({"Right", "Enter"});
     EXPECT_TRUE(result_has("modificare A003")) << tmux.screen();
     // The last command ends the window.
-    tmux.run("send-keys -t filemenu Right Enter");
+    send({"Right", "Enter"});
     EXPECT_TRUE(result_has("exit 0")) << tmux.screen();
   }
   std::ifstream in(result);

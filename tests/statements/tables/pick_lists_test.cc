@@ -3,7 +3,8 @@
 // filters of their columns, Esc changing nothing, F1 on a column opening the
 // statements list on the caller's value and typing into the filter, the
 // fixed statement of the row-description list, and the operations called by
-// name while no screen has registered them.
+// name while no screen has registered them. Keys come apart, as typed (a
+// key arriving while a list rebuilds its lines is the rebuild's).
 #include "statements/tables/pick_lists.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 #include "framework/ui/form/form_support.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/palette.h"
-#include "framework/ui/window.h"
 #include "framework/ui/ui_support.h"
+#include "framework/ui/window.h"
 #include "statements/tables/register.h"
 #include "statements/tables/tables_fixture.h"
 #include "xbase/compile.h"
@@ -76,22 +77,24 @@ struct Case {
 
 TEST(PickLists, EachTypesTheChosenCodeAndEscChangesNothing) {
   const Case cases[] = {
-      {"groups: the second", "HLP_GRSD(2, , , .T.)", [](auto& s) { s.key("Down").key("Enter"); }, true, "^YB"},
-      {"statements: a typed code", "HLP_SITB(2, , , .T.)", [](auto& s) { s.keys("b").key("Enter"); }, true,
-       "^YB001"},
+      {"groups: the second", "HLP_GRSD(2, , , .T.)", [](auto& s) { s.wait(0.1).key("Down").wait(0.1).key("Enter"); },
+       true, "^YB"},
+      {"statements: a typed code", "HLP_SITB(2, , , .T.)",
+       [](auto& s) { s.wait(0.1).keys("b").wait(0.1).key("Enter"); }, true, "^YB001"},
       {"statements: a word of the name", "HLP_SITB(2, , , .T.)",
-       [](auto& s) { s.key("Ctrl+Right").keys("profit").key("Enter"); }, true, "^YA002"},
+       [](auto& s) { s.wait(0.1).key("Ctrl+Right").wait(0.1).keys("profit").wait(0.1).key("Enter"); }, true, "^YA002"},
       {"correlations: statement and code", "HLP_CORB(2, , , .T.)",
-       [](auto& s) { s.key("End").key("Enter"); }, true, "^YB001C002"},
+       [](auto& s) { s.wait(0.1).key("End").wait(0.1).key("Enter"); }, true, "^YB001C002"},
       {"row descriptions of one statement only", "HLP_DRDB(2, , , .T., 'A002')",
-       [](auto& s) { s.key("End").key("Enter"); }, true, "^Y0020"},
+       [](auto& s) { s.wait(0.1).key("End").wait(0.1).key("Enter"); }, true, "^Y0020"},
       {"row descriptions of all statements", "HLP_DRDB(2, , , .T.)",
-       [](auto& s) { s.key("Down").key("Enter"); }, true, "^Y0010"},
-      {"no Enter outside a form, even with CONFIRM", "HLP_GRSD(2, , , .T.)",
-       [](auto& s) { s.key("Enter"); }, true, "^YA"},
-      {"Esc", "HLP_SITB(2, , , .T.)", [](auto& s) { s.key("Down").key("Down").key("Esc"); }, false, ""},
-      {"an empty set accepts nothing", "HLP_GRSD(2, , , .T.)", [](auto& s) { s.keys("x").key("Enter").key("Esc"); },
-       false, ""},
+       [](auto& s) { s.wait(0.1).key("Down").wait(0.1).key("Enter"); }, true, "^Y0010"},
+      {"no Enter outside a form, even with CONFIRM", "HLP_GRSD(2, , , .T.)", [](auto& s) { s.wait(0.1).key("Enter"); },
+       true, "^YA"},
+      {"Esc", "HLP_SITB(2, , , .T.)",
+       [](auto& s) { s.wait(0.1).key("Down").wait(0.1).key("Down").wait(0.1).key("Esc"); }, false, ""},
+      {"an empty set accepts nothing", "HLP_GRSD(2, , , .T.)",
+       [](auto& s) { s.wait(0.1).keys("x").wait(0.1).key("Enter").wait(0.1).key("Esc"); }, false, ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -112,10 +115,22 @@ TEST(PickLists, F1OnTheStatementColumnTypesIntoTheFilter) {
   // types B001 into the C.Sit. filter, whose set is then B001/C002 alone.
   std::string inner;
   ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(xb::key::f_key(9)), "", ui::native([&](std::span<const Value>) {
-                                   inner += xb::eval_text("ALIAS() + ':' + COD + ';'").str();
-                                   return Value();
-                                 })));
-  l.c.script().key("Down").key("F1").key(xb::key::f_key(9)).key("Down").key("Enter").key("Enter");
+                                    inner += xb::eval_text("ALIAS() + ':' + COD + ';'").str();
+                                    return Value();
+                                  })));
+  l.c.script()
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("F1")
+      .wait(0.1)
+      .key(xb::key::f_key(9))
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("Enter")
+      .wait(0.1)
+      .key("Enter");
   EXPECT_TRUE(xb::eval_text("HLP_CORB(2, , , .T.)").logical_or(false));
   EXPECT_EQ(inner, "SITB:A002;");
   EXPECT_EQ(Lists::typed(), "^YB001C002");
@@ -125,11 +140,11 @@ TEST(PickLists, OperationsNotRegisteredAreUnavailable) {
   Lists l;
   std::string screen;
   ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(xb::key::f_key(9)), "", ui::native([&](std::span<const Value>) {
-                                   screen = l.c.term.dump();
-                                   return Value();
-                                 })));
+                                    screen = l.c.term.dump();
+                                    return Value();
+                                  })));
   // Alt V: the message waits for a key (F9 notes the screen meanwhile).
-  l.c.script().key(303).key(xb::key::f_key(9)).key("Esc").key("Esc");
+  l.c.script().wait(0.1).key(303).wait(0.1).key(xb::key::f_key(9)).wait(0.1).key("Esc").wait(0.1).key("Esc");
   EXPECT_FALSE(xb::eval_text("HLP_GRSD(2, , , .T.)").logical_or(true));
   EXPECT_NE(screen.find("Operatie indisponibila"), std::string::npos) << screen;
 }
@@ -144,7 +159,8 @@ TEST(PickLists, FromAFormWithConfirmTheFieldIsLeftByTheTypedEnter) {
     // F1 on "A": the list stands on A; Down, Enter types Ctrl Y, "B" (and
     // Enter with CONFIRM); "x" then goes to B, or with CONFIRM and no Enter
     // would be refused in the full field.
-    l.c.script().key("F1").key("Down").key("Enter").keys("x").key("Ctrl+W");
+    l.c.script().wait(0.1).key("F1").wait(0.1).key("Down").wait(0.1).key("Enter").wait(0.1).keys("x").wait(0.1).key(
+        "Ctrl+W");
     f.run();
     EXPECT_EQ(ui::form::testing::var("G").str(), "B");
     EXPECT_EQ(ui::form::testing::var("B").str(), "x  ");

@@ -108,10 +108,14 @@ FilteredSet BrowseModel::filtered_set() {
     const Column& c = columns_[static_cast<std::size_t>(order_column_ - 1)];
     if (area_.order() == *c.order) bound = {c.value, c.text};
   }
-  return FilteredSet(area_, std::move(tests), std::move(bound));
+  FilteredSet set(area_, std::move(tests), std::move(bound));
+  if (poll_) set.set_poll(poll_);
+  return set;
 }
 
 void BrowseModel::refresh(int jump) {
+  if (jump == 0) jump = pending_jump_;
+  pending_jump_ = jump;
   FilteredSet set = filtered_set();
   lines_.clear();
   shown_.clear();
@@ -129,6 +133,7 @@ void BrowseModel::refresh(int jump) {
   if (!set.member()) {
     line_ = 0;
     recno_ = area_.recno();
+    pending_jump_ = 0;
     return;
   }
   const std::uint32_t current = area_.recno();
@@ -143,6 +148,7 @@ void BrowseModel::refresh(int jump) {
     line_ = static_cast<int>(lines_.size());
     recno_ = lines_.back();
   }
+  pending_jump_ = 0;
   if (area_.recno() != recno_) area_.go_to(recno_);
 }
 
@@ -155,6 +161,7 @@ void BrowseModel::add_line() {
 }
 
 bool BrowseModel::up() {
+  complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
   area_.go_to(recno_);
@@ -168,6 +175,7 @@ bool BrowseModel::up() {
 // At the last record standing on the last line, the lines move up one row
 // and a blank line shows the end.
 bool BrowseModel::down() {
+  complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
   area_.go_to(recno_);
@@ -186,6 +194,7 @@ bool BrowseModel::down() {
 }
 
 bool BrowseModel::page_down() {
+  complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
   area_.go_to(recno_);
@@ -208,6 +217,7 @@ bool BrowseModel::page_down() {
 }
 
 bool BrowseModel::page_up() {
+  complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
   // From the first line's record (known), not by stepping up to it.

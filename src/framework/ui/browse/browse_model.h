@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,11 +75,16 @@ class BrowseModel {
     line_ = line;
   }
 
-  // The set as the filters stand now.
+  // The set as the filters stand now (with the poll hook, when set).
   FilteredSet filtered_set();
+  // A hook called before each record the set tests (the browse loop polls
+  // the keyboard there and may break a rebuild off by throwing).
+  void set_poll(std::function<void()> poll) { poll_ = std::move(poll); }
 
   // Rebuilds the lines: jump -1 to the first record of the set, +1 to the
-  // last (on line visible - 1), 0 from the remembered record.
+  // last (on line visible - 1), 0 from the remembered record. A rebuild
+  // broken off (the poll hook threw) keeps its jump pending: the next
+  // rebuild or move completes it first.
   void refresh(int jump = 0);
   // Up, Down, PgUp, PgDn, Home, End.
   bool up();
@@ -112,9 +118,15 @@ class BrowseModel {
   int line_ = 1;
   std::uint32_t recno_ = 0;
   void add_line();
+  // A jump whose rebuild was broken off is completed before a move.
+  void complete_jump() {
+    if (pending_jump_ != 0) refresh(0);
+  }
 
   std::vector<std::uint32_t> lines_;
   std::vector<Shown> shown_;
+  std::function<void()> poll_;
+  int pending_jump_ = 0;  // the jump of a rebuild that has not ended
 };
 
 }  // namespace ui::browse

@@ -139,11 +139,10 @@ bool content_command() {
 
 // Ctrl T and Alt T on the current column: its sum (a number on the current
 // record) or its count; Alt T on other values the content command.
-bool column_totals(Window& w, BrowseModel& m, int key) {
+bool column_totals(Window& w, BrowseModel& m, int key, bool uninterruptible) {
   if (!m.filter_row() || m.current_column() == 0) return false;
   const Column& c = m.columns()[static_cast<std::size_t>(m.current_column() - 1)];
   const bool numeric = xb::eval(c.value, {}).is_number();
-  const bool uninterruptible = w.data_at(kUninterruptible).logical_or(false);
   if (!numeric && key != xb::key::kCtrlT) return content_command();
   FilteredSet set = m.filtered_set();
   if (numeric) {
@@ -155,17 +154,17 @@ bool column_totals(Window& w, BrowseModel& m, int key) {
 }
 
 // The window's own keys: F1, Ctrl T, Alt T, Ctrl N. False: not its key.
-bool own_key(Window& w, BrowseModel& m, int key) {
+bool own_key(Window& w, BrowseModel& m, int key, bool& uninterruptible) {
   switch (key) {
     case kF1:
       if (!column_help(w, m)) H_BEEPKEY(false);
       return true;
     case xb::key::kCtrlT:
     case kAltT:
-      if (!column_totals(w, m, key)) H_BEEPKEY(false);
+      if (!column_totals(w, m, key, uninterruptible)) H_BEEPKEY(false);
       return true;
     case kCtrlN:
-      w.set_data_at(kUninterruptible, Value(!w.data_at(kUninterruptible).logical_or(false)));
+      uninterruptible = !uninterruptible;
       return true;
     default:
       return false;
@@ -223,6 +222,7 @@ struct Session {
   }
   ~Session() {
     keep_state(w, m);
+    w.set_data_at(kUninterruptible, Value(uninterruptible));
     area.set_order(table_order);
   }
   Session(const Session&) = delete;
@@ -236,6 +236,7 @@ struct Session {
   std::vector<Column> columns;
   Layout l;
   BrowseModel m;
+  bool uninterruptible = w.data_at(kUninterruptible).logical_or(false);
 };
 
 Value paint(std::span<const Value> args) {
@@ -264,7 +265,12 @@ Value run(std::span<const Value> args) {
     if (exit.valid()) return xb::eval(exit.action(), {});
     return menu_key(w, key);
   };
-  hooks.own = [&w, &m](int key) { return own_key(w, m, key); };
+  hooks.own = [&w, &m, &s](int key) { return own_key(w, m, key, s.uninterruptible); };
+  hooks.ends = [&w](int key) {
+    if (find_key(w.exit_keys(), key).valid()) return true;
+    return Window(w.data_at(kUnderMenu)).valid() && (key == xb::key::kLeft || key == xb::key::kRight);
+  };
+  hooks.uninterruptible = &s.uninterruptible;
   return run_browse_keys(m, s.l, hooks);
 }
 

@@ -24,8 +24,8 @@ using xb::Value;
 
 TEST(ColumnSums, PictureRule) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "999999999999999"},          {"99999.999", "99999999999.999"}, {"999,999.99", "999999999999.99"},
-      {"99999", "999999999999999"},     {"9.9", "9999999999999.9"},       {"@Z 999", "999999999999.99"},
+      {"", "999999999999999"},      {"99999.999", "99999999999.999"}, {"999,999.99", "999999999999.99"},
+      {"99999", "999999999999999"}, {"9.9", "9999999999999.9"},       {"@Z 999", "999999999999.99"},
   };
   for (const auto& [picture, want] : cases) EXPECT_EQ(sum_picture(picture), want) << picture;
 }
@@ -83,7 +83,9 @@ TEST(ColumnSums, TotalsPositivesNegativesAndZeros) {
   const auto [r, p] = s.where("TOTAL:");
   ASSERT_GE(r, 0);
   const int left = p - 2;
-  const auto at = [&](int row, int col, std::size_t n) { return s.shown[static_cast<std::size_t>(row)].substr(static_cast<std::size_t>(col), n); };
+  const auto at = [&](int row, int col, std::size_t n) {
+    return s.shown[static_cast<std::size_t>(row)].substr(static_cast<std::size_t>(col), n);
+  };
   EXPECT_EQ(at(r, left + 19, 15), "         20.000");
   EXPECT_EQ(at(r, left + 38, 7), "      4");
   EXPECT_EQ(at(r, left + 46, 15), "          5.000");
@@ -102,7 +104,7 @@ TEST(ColumnSums, TotalsPositivesNegativesAndZeros) {
 
 TEST(ColumnSums, AnEmptySetShowsZeros) {
   Sums s;
-  s.c.script().key("Ctrl+Right").keys(">100").key("Ctrl+T");
+  s.c.script().key("Ctrl+Right").keys(">100").wait(0.1).key("Ctrl+T");
   s.after_scan(s.c.script());
   H_POPUPWINDOW(s.browse);
   const auto [r, p] = s.where("TOTAL:");
@@ -115,7 +117,7 @@ TEST(ColumnSums, AnEmptySetShowsZeros) {
 TEST(ColumnSums, CountOfATextColumnAndABrokenScan) {
   {
     Sums s;
-    s.c.script().keys("A").key("Ctrl+T");
+    s.c.script().keys("A").wait(0.1).key("Ctrl+T");
     s.after_scan(s.c.script());
     H_POPUPWINDOW(s.browse);
     const auto [r, p] = s.where("Numar articole selectate: ");

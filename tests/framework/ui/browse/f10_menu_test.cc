@@ -52,7 +52,21 @@ struct F10 {
 
 TEST(F10Menu, AnEmptyBrowseOffersOnlyTheAddingItems) {
   F10 f;
-  f.c.script().keys("9").key(xb::key::f_key(10)).key(xb::key::f_key(9)).key("Down").key("Down").key("Enter").key("Esc");
+  f.c.script()
+      .wait(0.1)
+      .keys("9")
+      .wait(0.1)
+      .key(xb::key::f_key(10))
+      .wait(0.1)
+      .key(xb::key::f_key(9))
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("Enter")
+      .wait(0.1)
+      .key("Esc");
   H_POPUPWINDOW(f.browse);
   EXPECT_FALSE(f.offers("Vizualizare")) << f.menu;
   EXPECT_FALSE(f.offers("Modificare")) << f.menu;
@@ -64,8 +78,21 @@ TEST(F10Menu, AnEmptyBrowseOffersOnlyTheAddingItems) {
 
 TEST(F10Menu, TheChosenOperationRunsOnTheCurrentRecord) {
   F10 f;
-  f.c.script().key("Down").key("Down").key(xb::key::f_key(10)).key(xb::key::f_key(9)).key("Down").key("Enter").key(
-      "Esc");
+  f.c.script()
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key(xb::key::f_key(10))
+      .wait(0.1)
+      .key(xb::key::f_key(9))
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("Enter")
+      .wait(0.1)
+      .key("Esc");
   H_POPUPWINDOW(f.browse);
   EXPECT_TRUE(f.offers("Vizualizare            Alt V")) << f.menu;
   EXPECT_TRUE(f.offers("Stergere               Alt S")) << f.menu;

@@ -2,14 +2,16 @@
 // hand-over of keys between the two, Enter on a browse line running the
 // bar's highlighted command on that record, Left/Right moving the bar while
 // the browse has the cursor, the ways out, and the function keys of the
-// browse reached from either window.
+// browse reached from either window. Keys come apart (a key typed during a
+// repaint is the repaint's; see the interruptible-repaint tests).
+#include "framework/ui/browse/file_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "browse_support.h"
-#include "framework/ui/browse/file_menu.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/menu_bar.h"
@@ -35,10 +37,11 @@ struct FileMenu {
     const Value name = xb::eval_text("H_NEWFCOLUMN('NAME                ', {|| NAME}, , , {|v, t| H_FNAME(v, t)})");
     browse = H_NEWFILEWINDOW("", Value(6), Value(), Value(), Value(), Value("CODURI"), Value(),
                              make_record({code, name}), Value());
-    bar = H_NEWMENUBAR("", Value(1), Value(), Value(), Value(), Value(), Value(),
-                       make_record({H_NEWBCMD(Value(" Unu "), command("Unu")), H_NEWBCMD(Value(" Doi "), command("Doi")),
-                                    H_NEWBCMD(Value(" Gata "), native([](auto) { return Value(false); }))}),
-                       Value());
+    bar =
+        H_NEWMENUBAR("", Value(1), Value(), Value(), Value(), Value(), Value(),
+                     make_record({H_NEWBCMD(Value(" Unu "), command("Unu")), H_NEWBCMD(Value(" Doi "), command("Doi")),
+                                  H_NEWBCMD(Value(" Gata "), native([](auto) { return Value(false); }))}),
+                     Value());
   }
   Value command(const std::string& name) {
     return native([this, name](std::span<const Value>) {
@@ -51,7 +54,21 @@ struct FileMenu {
 
 TEST(FileMenu, EnterOnALineRunsTheHighlightedCommandOnIt) {
   FileMenu f;
-  f.c.script().key("Down").key("Down").key("Enter").key("Right").key("Down").key("Enter").key("Esc");
+  f.c.script()
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("Enter")
+      .wait(0.1)
+      .key("Right")
+      .wait(0.1)
+      .key("Down")
+      .wait(0.1)
+      .key("Enter")
+      .wait(0.1)
+      .key("Esc");
   EXPECT_FALSE(f.run().logical_or(true));
   EXPECT_EQ(f.ran, (std::vector<std::string>{"Unu 1003", "Doi 1004"}));
   EXPECT_EQ(f.c.tones(150), 0);
@@ -60,11 +77,12 @@ TEST(FileMenu, EnterOnALineRunsTheHighlightedCommandOnIt) {
 TEST(FileMenu, TypedFilterThenTheBarMovesFromTheBrowse) {
   FileMenu f;
   // Left from the first command wraps to the last, whose action ends.
-  f.c.script().keys("2").key("Down").key("Left").key("Enter");
+  f.c.script().wait(0.1).keys("2").wait(0.1).key("Down").wait(0.1).key("Left").wait(0.1).key("Enter");
   EXPECT_FALSE(f.run().logical_or(true));
   EXPECT_TRUE(f.ran.empty());
   // The state survives: the same windows again start on "2002" and " Gata ".
-  f.c.script().key("Left").key("Left").key("Enter").key("Esc");  // Gata, Doi, Unu
+  f.c.script().wait(0.1).key("Left").wait(0.1).key("Left").wait(0.1).key("Enter").wait(0.1).key(
+      "Esc");  // Gata, Doi, Unu
   f.run();
   EXPECT_EQ(f.ran, (std::vector<std::string>{"Unu 2002"}));
 }
@@ -72,14 +90,15 @@ TEST(FileMenu, TypedFilterThenTheBarMovesFromTheBrowse) {
 TEST(FileMenu, EscInTheBrowseEndsAndFunctionKeysSeeTheCurrentRecord) {
   FileMenu f;
   std::string seen;
-  H_SETFUNCKEY(f.browse, H_NEWKEY(Value(xb::key::f_key(10)), "F10        - Meniu",
-                                  native([&seen](std::span<const Value>) {
-                                    seen += xb::eval_text("CODE").str() + ";";
-                                    return Value();
-                                  })));
-  f.c.script().key("PgDn").key("F10").key("Down").key("F10").key("Esc");
+  H_SETFUNCKEY(f.browse,
+               H_NEWKEY(Value(xb::key::f_key(10)), "F10        - Meniu", native([&seen](std::span<const Value>) {
+                          seen += xb::eval_text("CODE").str() + ";";
+                          return Value();
+                        })));
+  f.c.script().wait(0.1).key("PgDn").wait(0.1).key("F10").wait(0.1).key("Down").wait(0.1).key("F10").wait(0.1).key(
+      "Esc");
   EXPECT_FALSE(f.run().logical_or(true));
-  EXPECT_EQ(seen, "1009;1010;");  // the last line (9 lines) after PgDn, then one down
+  EXPECT_EQ(seen, "1009;1010;");             // the last line (9 lines) after PgDn, then one down
   EXPECT_FALSE(active_window().is_array());  // the caller's state: no window active
 }
 
@@ -90,7 +109,7 @@ TEST(FileMenu, TheBarsHelpRowNamesTheFilterHelp) {
                             help = f.c.row_text(24);
                             return Value();
                           })));
-  f.c.script().key(xb::key::f_key(9)).key("Esc");
+  f.c.script().wait(0.1).key(xb::key::f_key(9)).wait(0.1).key("Esc");
   f.run();
   EXPECT_NE(help.find("Shift F1-ajutor, F1-ajutor filtru, ENTER-acceptare, ESC-revenire"), std::string::npos) << help;
 }
