@@ -105,7 +105,9 @@ TEST(PickLists, EachTypesTheChosenCodeAndEscChangesNothing) {
     EXPECT_EQ(xb::eval_text(k.call).logical_or(!k.chosen), k.chosen);
     EXPECT_EQ(Lists::typed(), k.typed);
     EXPECT_EQ(xb::table::current_table().alias(), "GRSI");  // the caller's work area
-    if (!k.chosen) EXPECT_EQ(Add::area("sitb").recno(), sitb);
+    if (!k.chosen) {
+      EXPECT_EQ(Add::area("sitb").recno(), sitb);
+    }
   }
 }
 
@@ -154,7 +156,7 @@ TEST(PickLists, FromAFormWithConfirmTheFieldIsLeftByTheTypedEnter) {
     SCOPED_TRACE(confirm ? "CONFIRM on" : "CONFIRM off");
     Lists l;
     xb::rt().settings.confirm = confirm;
-    ui::form::testing::Form f({{"G", Value("A"), "!"}, {"B", Value("   "), ""}});
+    ui::form::testing::Form f({{"G", Value("A"), "!", ui::form::kValid, ""}, {"B", Value("   "), "", ui::form::kValid, ""}});
     ui::form::GetCargo::of(*f.gets[0]).set_f1_block(ui::form::testing::compiled("HLP_GRSD(6, 10, , .T.)"));
     // F1 on "A": the list stands on A; Down, Enter types Ctrl Y, "B" (and
     // Enter with CONFIRM); "x" then goes to B, or with CONFIRM and no Enter

@@ -62,11 +62,6 @@ Value dispatch(const Item& item) {
   });
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 bool X_F10(std::string_view letters, const Value& extra) {

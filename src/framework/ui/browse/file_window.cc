@@ -239,8 +239,21 @@ struct Session {
   bool uninterruptible = w.data_at(kUninterruptible).logical_or(false);
 };
 
+// The help row without a mouse (the bottom bar serves with one), by the
+// filter row, an F10 function key and Enter as an exit key.
+void set_help_row(Window& w, bool filter_row) {
+  if (H_MPRESENT()) return;
+  std::string help = "Shift F1-ajutor, ";
+  if (filter_row) help += "F1-ajutor filtru, ";
+  if (find_key(w.func_keys(), xb::key::f_key(10)).valid()) help += "F10-meniu, ";
+  if (find_key(w.exit_keys(), xb::key::kEnter).valid()) help += "ENTER-acceptare, ";
+  help += "ESC-revenire";
+  w.put(Window::kHelpRow, Value(help));
+}
+
 Value paint(std::span<const Value> args) {
   Window w(args[0]);
+  if (!Window(w.data_at(kUnderMenu)).valid()) set_help_row(w, shows_filter_row(columns_of(w)));
   paint_headings(columns_of(w), layout_of(w, columns_of(w)));
   Session s(w);
   paint_lines(s.m, s.l);

@@ -49,11 +49,6 @@ std::string caller_value(const Window& caller) {
   return trim(v.str_or());
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // An operation of the list's table, then the list on the table's record.
 Value operation(const std::string& op) {
   return native([op](std::span<const Value>) {

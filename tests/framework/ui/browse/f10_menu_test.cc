@@ -99,5 +99,17 @@ TEST(F10Menu, TheChosenOperationRunsOnTheCurrentRecord) {
   EXPECT_EQ(f.calls, "E 1003;");
 }
 
+TEST(F10Menu, TheBrowseHelpRowNamesItsKeys) {
+  for (const bool enter : {false, true}) {
+    F10 f;
+    if (enter) H_SETEXITKEY(f.browse, H_NEWKEY(Value(xb::key::kEnter), "", returning(Value(true))));
+    f.c.script().key(xb::key::f_key(9)).wait(0.1).key("Esc");
+    H_POPUPWINDOW(f.browse);
+    const std::string want = std::string("Shift F1-ajutor, F1-ajutor filtru, F10-meniu, ") +
+                             (enter ? "ENTER-acceptare, " : "") + "ESC-revenire";
+    EXPECT_NE(f.menu.find(want), std::string::npos) << f.menu;
+  }
+}
+
 }  // namespace
 }  // namespace ui::browse
