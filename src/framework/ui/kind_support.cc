@@ -37,6 +37,12 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return out;
+}
+
 int clamp_index(const Value& v, std::size_t count) {
   if (count == 0) return 0;
   const long long i = v.is_number() ? static_cast<long long>(v.num()) : 1;

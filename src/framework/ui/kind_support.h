@@ -32,6 +32,7 @@ bool is_click(int code);
 
 std::string trim(std::string_view s);
 std::string upper(std::string_view s);
+std::string lower(std::string_view s);  // a-z only, as upper
 
 // Clamps an index to 1..count (0 when count is 0).
 int clamp_index(const Value& v, std::size_t count);

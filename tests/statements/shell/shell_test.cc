@@ -4,7 +4,9 @@
 
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
+#include "framework/ui/drivers.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/menu_bar.h"
 #include "framework/ui/records.h"
 #include "statements/shell/info.h"
 #include "statements/shell/main_menu.h"
@@ -248,6 +250,18 @@ TEST(Shell, NotesNotBuiltYetSayTheOperationIsUnavailableAndDoNotOpenTwice) {
   const std::string screen = s.screen_when_waiting([] { XNOTITE(); });
   EXPECT_NE(screen.find("Operatie indisponibila"), std::string::npos) << screen;
   EXPECT_EQ(s.tones(150), 1);
+}
+
+TEST(Shell, F4AndShiftF4OnAMenuBarGiveTheInvalidKeySignal) {
+  // The sum and count keys put Ctrl T / Alt T before a menu bar, which does
+  // not take them: the signal, and no "Operatie indisponibila".
+  Started s;
+  register_global_keys(false);
+  const xb::Value bar = ui::H_NEWMENUBAR("", xb::Value(), xb::Value(), xb::Value(), xb::Value(), xb::Value(),
+                                         xb::Value(), ui::make_record({ui::H_NEWBCMD(xb::Value(" Unu "))}), xb::Value());
+  s.keys("F4\nShift+F4\nEsc\n");
+  ui::H_POPUPWINDOW(bar);
+  EXPECT_EQ(s.tones(150), 2);
 }
 
 TEST(Shell, GlobalKeysInTheirOrderCtrlF4OnlyInMaintenance) {

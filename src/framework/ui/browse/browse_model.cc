@@ -108,12 +108,17 @@ FilteredSet BrowseModel::filtered_set() {
     const Column& c = columns_[static_cast<std::size_t>(order_column_ - 1)];
     if (area_.order() == *c.order) bound = {c.value, c.text};
   }
-  return FilteredSet(area_, std::move(tests), std::move(bound));
+  FilteredSet set(area_, std::move(tests), std::move(bound));
+  if (poll_) set.set_poll(poll_);
+  return set;
 }
 
 void BrowseModel::refresh(int jump) {
+  if (jump == 0) jump = pending_jump_;
+  pending_jump_ = jump;
   FilteredSet set = filtered_set();
   lines_.clear();
+  shown_.clear();
   if (jump < 0) {
     set.go_top();
     line_ = 1;
@@ -128,12 +133,13 @@ void BrowseModel::refresh(int jump) {
   if (!set.member()) {
     line_ = 0;
     recno_ = area_.recno();
+    pending_jump_ = 0;
     return;
   }
   const std::uint32_t current = area_.recno();
   set.skip(-(line_ - 1));
-  lines_.push_back(area_.recno());
-  while (static_cast<int>(lines_.size()) < visible_ && set.skip(1) == 1) lines_.push_back(area_.recno());
+  add_line();
+  while (static_cast<int>(lines_.size()) < visible_ && set.skip(1) == 1) add_line();
   const auto at = std::find(lines_.begin(), lines_.end(), current);
   if (at != lines_.end()) {
     line_ = static_cast<int>(at - lines_.begin()) + 1;
@@ -142,10 +148,20 @@ void BrowseModel::refresh(int jump) {
     line_ = static_cast<int>(lines_.size());
     recno_ = lines_.back();
   }
-  area_.go_to(recno_);
+  pending_jump_ = 0;
+  if (area_.recno() != recno_) area_.go_to(recno_);
+}
+
+void BrowseModel::add_line() {
+  lines_.push_back(area_.recno());
+  Shown line;
+  line.deleted = area_.deleted();
+  for (const Column& c : columns_) line.texts.push_back(c.hidden() ? std::string() : xb::transform(xb::eval(c.value), c.picture));
+  shown_.push_back(std::move(line));
 }
 
 bool BrowseModel::up() {
+  complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
   area_.go_to(recno_);
@@ -159,6 +175,7 @@ bool BrowseModel::up() {
 // At the last record standing on the last line, the lines move up one row
 // and a blank line shows the end.
 bool BrowseModel::down() {
+  complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
   area_.go_to(recno_);
@@ -177,6 +194,7 @@ bool BrowseModel::down() {
 }
 
 bool BrowseModel::page_down() {
+  complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
   area_.go_to(recno_);
@@ -199,10 +217,13 @@ bool BrowseModel::page_down() {
 }
 
 bool BrowseModel::page_up() {
+  complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
-  area_.go_to(recno_);
-  const long to_top = -set.skip(-(line_ - 1));
+  // From the first line's record (known), not by stepping up to it.
+  const bool known = !lines_.empty() && line_ >= 1 && line_ <= static_cast<int>(lines_.size());
+  area_.go_to(known ? lines_.front() : recno_);
+  const long to_top = known ? line_ - 1 : -set.skip(-(line_ - 1));
   const long above = -set.skip(-(visible_ - 1));
   if (to_top == 0 && above == 0) {
     area_.go_to(recno_);

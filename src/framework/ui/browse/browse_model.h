@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,14 @@ class BrowseModel {
   // Record numbers of the painted lines, top first (fewer than the visible
   // lines at the end of the set).
   const std::vector<std::uint32_t>& lines() const { return lines_; }
+  // What each line shows, taken while its record was read for the set:
+  // the deleted mark and each column's value through its picture. The
+  // painter uses it, so a repaint reads no record twice.
+  struct Shown {
+    bool deleted = false;
+    std::vector<std::string> texts;  // one per column, hidden ones included
+  };
+  const std::vector<Shown>& shown() const { return shown_; }
   int current_line() const { return line_; }
   std::uint32_t current_record() const { return recno_; }
   // 1-based; 0 when no column is selectable.
@@ -66,11 +75,16 @@ class BrowseModel {
     line_ = line;
   }
 
-  // The set as the filters stand now.
+  // The set as the filters stand now (with the poll hook, when set).
   FilteredSet filtered_set();
+  // A hook called before each record the set tests (the browse loop polls
+  // the keyboard there and may break a rebuild off by throwing).
+  void set_poll(std::function<void()> poll) { poll_ = std::move(poll); }
 
   // Rebuilds the lines: jump -1 to the first record of the set, +1 to the
-  // last (on line visible - 1), 0 from the remembered record.
+  // last (on line visible - 1), 0 from the remembered record. A rebuild
+  // broken off (the poll hook threw) keeps its jump pending: the next
+  // rebuild or move completes it first.
   void refresh(int jump = 0);
   // Up, Down, PgUp, PgDn, Home, End.
   bool up();
@@ -103,7 +117,16 @@ class BrowseModel {
   int order_column_ = -1;
   int line_ = 1;
   std::uint32_t recno_ = 0;
+  void add_line();
+  // A jump whose rebuild was broken off is completed before a move.
+  void complete_jump() {
+    if (pending_jump_ != 0) refresh(0);
+  }
+
   std::vector<std::uint32_t> lines_;
+  std::vector<Shown> shown_;
+  std::function<void()> poll_;
+  int pending_jump_ = 0;  // the jump of a rebuild that has not ended
 };
 
 }  // namespace ui::browse

@@ -2,16 +2,23 @@
 
 #include <optional>
 
+#include "framework/services/catalog.h"
+#include "framework/ui/browse/column_sums.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/layout.h"
 #include "framework/ui/browse/loop.h"
 #include "framework/ui/browse/paint.h"
 #include "framework/ui/guards.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/input.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/mouse.h"
 #include "framework/ui/kind_support.h"
 #include "framework/ui/records.h"
 #include "framework/ui/window.h"
+#include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 
 namespace ui::browse {
@@ -19,6 +26,11 @@ namespace ui::browse {
 namespace {
 
 using xb::Value;
+
+constexpr int kF1 = 28;
+constexpr int kAltT = 276;
+constexpr int kCtrlN = xb::key::ctrl('n');
+constexpr double kPoll = 0.03;  // between polls a repositioning asked meanwhile is painted
 
 enum StateSlot : std::size_t { kArea = 1, kCurrentColumn, kCurrentLine, kIndexOrder };
 enum DataSlot : std::size_t {
@@ -83,13 +95,6 @@ Value geometry(std::span<const Value> args) {
   return Value();
 }
 
-Value paint(std::span<const Value> args) {
-  Window w(args[0]);
-  const std::vector<Column> columns = columns_of(w);
-  paint_headings(columns, layout_of(w, columns));
-  return Value();
-}
-
 // Writes back what the next run takes up.
 void keep_state(Window& w, BrowseModel& m) {
   for (std::size_t i = 1; i <= length(w.items()); ++i) {
@@ -103,35 +108,206 @@ void keep_state(Window& w, BrowseModel& m) {
   w.set_data_at(kLine, Value(m.current_line()));
 }
 
+Column current_column(const Window& w) {
+  const std::size_t count = length(w.items());
+  const int i = clamp_index(w.state_at(kCurrentColumn), count);
+  return i == 0 ? Column{} : FColumn(element(w.items(), static_cast<std::size_t>(i))).column();
+}
+
+// F1: the current column's F1 block, given the column.
+bool column_help(Window& w, const BrowseModel& m) {
+  if (m.current_column() == 0) return false;
+  const Value column = element(w.items(), static_cast<std::size_t>(m.current_column()));
+  const Value block = FColumn(column).column().f1;
+  if (!block.is_block()) return false;
+  w.set_state_at(kCurrentColumn, Value(m.current_column()));
+  xb::eval(block, {column});
+  return true;
+}
+
+BrowseRect rect_of(const Window& w) { return {w.top(), w.left(), w.bottom(), w.right()}; }
+
+// Alt T on a column that is no number: the general command "X_CONT", when
+// the catalog knows the general-command table and the command exists.
+bool content_command() {
+  xb::Registry& r = *xb::rt().registry;
+  if (services::slot_of("gcmd") == 0 || !r.find("VF_GCMD") || !r.find("GCMD_EXEC")) return false;
+  if (!xb::call("VF_GCMD", {Value("X_CONT")}).logical_or(false)) return false;
+  xb::call("GCMD_EXEC", {Value("X_CONT")});
+  return true;
+}
+
+// Ctrl T and Alt T on the current column: its sum (a number on the current
+// record) or its count; Alt T on other values the content command.
+bool column_totals(Window& w, BrowseModel& m, int key, bool uninterruptible) {
+  if (!m.filter_row() || m.current_column() == 0) return false;
+  const Column& c = m.columns()[static_cast<std::size_t>(m.current_column() - 1)];
+  const bool numeric = xb::eval(c.value, {}).is_number();
+  if (!numeric && key != xb::key::kCtrlT) return content_command();
+  FilteredSet set = m.filtered_set();
+  if (numeric) {
+    sum_window(set, c.value, c.heading, c.picture, rect_of(w), uninterruptible);
+  } else {
+    count_window(set, rect_of(w), uninterruptible);
+  }
+  return true;
+}
+
+// The window's own keys: F1, Ctrl T, Alt T, Ctrl N. False: not its key.
+bool own_key(Window& w, BrowseModel& m, int key, bool& uninterruptible) {
+  switch (key) {
+    case kF1:
+      if (!column_help(w, m)) H_BEEPKEY(false);
+      return true;
+    case xb::key::kCtrlT:
+    case kAltT:
+      if (!column_totals(w, m, key, uninterruptible)) H_BEEPKEY(false);
+      return true;
+    case kCtrlN:
+      uninterruptible = !uninterruptible;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Under the menu bar: the keys that end the browse so that the bar takes
+// them (Left, Right, Enter, the mouse on a bar command).
+std::optional<Value> menu_key(Window& w, int key) {
+  const Window bar(w.data_at(kUnderMenu));
+  if (!bar.valid()) return std::nullopt;
+  if (key == xb::key::kLeft || key == xb::key::kRight) return Value();
+  if (key == xb::key::kEnter) return Value(true);
+  if ((key == xb::key::kMouseMove || is_click(key)) && H_MZONE(bar.value(), "M").has_value()) {
+    w.set_hand_over("E");
+    return Value();
+  }
+  return std::nullopt;
+}
+
+// A repositioning asked meanwhile (HF_REFRPOS): the lines rebuilt around
+// the record.
+bool take_request(Window& w, BrowseModel& m) {
+  const Value& stable = w.at(Window::kFuncKeysAllowed);
+  if (!stable.is_logical() || stable.logical()) return false;
+  w.put(Window::kFuncKeysAllowed, Value(true));
+  if (w.data_at(kRecord).is_number()) {
+    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, m.current_line()));
+  }
+  m.refresh();
+  return true;
+}
+
+// One run (or the first paint) of the browse: its work area selected and
+// its order set, the model taken up where the last run left it; the area
+// and the table's order put back on every way out.
+struct Session {
+  explicit Session(Window& win)
+      : w(win),
+        area(area_of(w)),
+        selected((xb::table::work_areas().make_current(area.number()), true)),
+        table_order(area.order()),
+        columns(columns_of(w)),
+        l(layout_of(w, columns)),
+        m(area, columns, l.data_lines, static_cast<int>(w.state_at(kCurrentColumn).int_or(1))) {
+    const bool filter_changed = w.data_at(kTableFilter).str_or() != area.filter_text();
+    w.set_data_at(kTableFilter, Value(area.filter_text()));
+    if (w.data_at(kRecord).is_number() && !filter_changed) {
+      m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), static_cast<int>(w.data_at(kLine).int_or(1)));
+      m.refresh();
+    } else {
+      m.refresh(-1);
+    }
+    w.put(Window::kFuncKeysAllowed, Value(true));
+  }
+  ~Session() {
+    keep_state(w, m);
+    w.set_data_at(kUninterruptible, Value(uninterruptible));
+    area.set_order(table_order);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Window& w;
+  AreaKeeper keep_area;
+  xb::table::WorkArea& area;
+  bool selected;
+  int table_order;
+  std::vector<Column> columns;
+  Layout l;
+  BrowseModel m;
+  bool uninterruptible = w.data_at(kUninterruptible).logical_or(false);
+};
+
+// The help row without a mouse (the bottom bar serves with one), by the
+// filter row, an F10 function key and Enter as an exit key.
+void set_help_row(Window& w, bool filter_row) {
+  if (H_MPRESENT()) return;
+  std::string help = "Shift F1-ajutor, ";
+  if (filter_row) help += "F1-ajutor filtru, ";
+  if (find_key(w.func_keys(), xb::key::f_key(10)).valid()) help += "F10-meniu, ";
+  if (find_key(w.exit_keys(), xb::key::kEnter).valid()) help += "ENTER-acceptare, ";
+  help += "ESC-revenire";
+  w.put(Window::kHelpRow, Value(help));
+}
+
+Value paint(std::span<const Value> args) {
+  Window w(args[0]);
+  if (!Window(w.data_at(kUnderMenu)).valid()) set_help_row(w, shows_filter_row(columns_of(w)));
+  paint_headings(columns_of(w), layout_of(w, columns_of(w)));
+  Session s(w);
+  paint_lines(s.m, s.l);
+  paint_filter_row(s.m, s.l);
+  return Value();
+}
+
 Value run(std::span<const Value> args) {
   Window w(args[0]);
-  DocContext doc(w, "fscroll");
-  AreaKeeper keep_area;
-  xb::table::WorkArea& area = area_of(w);
-  xb::table::work_areas().make_current(area.number());
-  const int table_order = area.order();
-  const std::vector<Column> columns = columns_of(w);
-  const Layout l = layout_of(w, columns);
-  BrowseModel m(area, columns, l.data_lines, static_cast<int>(w.state_at(kCurrentColumn).int_or(1)));
-  const bool filter_changed = w.data_at(kTableFilter).str_or() != area.filter_text();
-  w.set_data_at(kTableFilter, Value(area.filter_text()));
-  if (w.data_at(kRecord).is_number() && !filter_changed) {
-    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), static_cast<int>(w.data_at(kLine).int_or(1)));
-    m.refresh();
-  } else {
-    m.refresh(-1);
-  }
-  const Value result = run_browse_keys(m, l, [&w](int key) -> std::optional<Value> {
+  DocContext doc(w, Window(w.data_at(kUnderMenu)).valid() ? "filemenu" : "fscroll");
+  Session s(w);
+  BrowseModel& m = s.m;
+  LoopHooks hooks;
+  hooks.read = [&w, &m] {
+    w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
+    w.set_data_at(kLine, Value(m.current_line()));
+    return next_loop_key(w, kPoll);
+  };
+  hooks.sync = [&w, &m] { return take_request(w, m); };
+  hooks.exit = [&w](int key) -> std::optional<Value> {
     const Key exit = find_key(w.exit_keys(), key);
-    if (!exit.valid()) return std::nullopt;
-    return xb::eval(exit.action(), {});
-  });
-  keep_state(w, m);
-  area.set_order(table_order);
-  return result;
+    if (exit.valid()) return xb::eval(exit.action(), {});
+    return menu_key(w, key);
+  };
+  hooks.own = [&w, &m, &s](int key) { return own_key(w, m, key, s.uninterruptible); };
+  hooks.ends = [&w](int key) {
+    if (find_key(w.exit_keys(), key).valid()) return true;
+    return Window(w.data_at(kUnderMenu)).valid() && (key == xb::key::kLeft || key == xb::key::kRight);
+  };
+  hooks.uninterruptible = &s.uninterruptible;
+  return run_browse_keys(m, s.l, hooks);
 }
 
 }  // namespace
+
+void HF_REFRPOS(const Value& browse, std::uint32_t recno) {
+  Window w(browse);
+  w.set_data_at(kRecord, Value(static_cast<double>(recno)));
+  w.set_data_at(kJump, Value(0));
+  w.set_data_at(kPageMoves, Value(0));
+  w.set_data_at(kLineMoves, Value(0));
+  w.put(Window::kFuncKeysAllowed, Value(false));
+}
+
+void run_under_menu(const Value& browse, const Value& bar) { Window(browse).set_data_at(kUnderMenu, bar); }
+
+bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine).int_or(0) == 0; }
+
+bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }
+
+Value current_value(const Value& browse) {
+  const Column c = current_column(Window(browse));
+  return c.value.is_block() ? xb::eval(c.value, {}) : Value();
+}
 
 Value H_NEWFILEWINDOW(const std::string& type, const Value& top, const Value& left, const Value& bottom,
                       const Value& right, const Value& title, const Value& palette, const Value& columns,

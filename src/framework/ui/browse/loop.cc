@@ -2,6 +2,8 @@
 
 #include "framework/ui/browse/paint.h"
 #include "framework/ui/input.h"
+#include "framework/ui/keys.h"
+#include "xbase/table/area_guard.h"
 #include "framework/ui/messages.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
@@ -26,6 +28,72 @@ bool type_ahead(BrowseModel& m, int first) {
   return any;
 }
 
+// A rebuild broken off by a key.
+struct Broken {
+  int key;
+};
+
+bool breaks_off(BrowseModel& m, const LoopHooks& hooks, int k) {
+  switch (k) {
+    case key::kHome:
+    case key::kEnd:
+    case key::kPgUp:
+    case key::kPgDn:
+    case key::ctrl('l'):
+      return true;
+    default:
+      break;
+  }
+  if (hooks.ends && hooks.ends(k)) return true;
+  if (!m.filter_row() || m.current_column() == 0) return false;
+  const bool has_text = !m.columns()[static_cast<std::size_t>(m.current_column() - 1)].text.empty();
+  if (k == key::kCtrlLeft || k == key::kCtrlRight) return true;
+  if (k == key::kCtrlY || k == key::kBackspace) return has_text;
+  return printable(k);
+}
+
+// The poll of a rebuild (see loop.h). Pending line moves go to `pending`.
+void poll(BrowseModel& m, const LoopHooks& hooks, int& pending) {
+  const int k = X_INKEY(std::nullopt);
+  if (k == 0 || k == key::kMouseMove || k == key::kLeftDown) return;
+  if (const Key global = find_key(global_keys(), k); global.valid() && global.has_action()) {
+    xb::AreaGuard keep(m.area());
+    run_key_action(global);
+    return;
+  }
+  if (k == key::ctrl('n')) {
+    *hooks.uninterruptible = !*hooks.uninterruptible;
+    return;
+  }
+  if (*hooks.uninterruptible) {
+    if (k == key::kEsc) throw Broken{k};
+    H_BEEPKEY(false);
+    return;
+  }
+  if (k == key::kUp || k == key::kWheelUp) {
+    --pending;
+  } else if (k == key::kDown || k == key::kWheelDown) {
+    ++pending;
+  } else if (breaks_off(m, hooks, k)) {
+    throw Broken{k};
+  } else {
+    H_BEEPKEY(false);
+  }
+}
+
+// The pending line moves, one at a time; a move that cannot be made gives
+// the signal and drops the rest.
+void apply_pending(BrowseModel& m, int& pending) {
+  while (pending != 0) {
+    const bool down = pending > 0;
+    pending += down ? -1 : 1;
+    if (!(down ? m.down() : m.up())) {
+      H_BEEPKEY(false);
+      pending = 0;
+    }
+  }
+}
+
 }  // namespace
 
 bool browse_key(BrowseModel& m, int k) {
@@ -45,15 +113,55 @@ bool browse_key(BrowseModel& m, int k) {
   }
 }
 
+xb::Value run_browse_keys(BrowseModel& m, const Layout& l, const LoopHooks& hooks) {
+  int pending = 0;
+  if (hooks.uninterruptible) m.set_poll([&m, &hooks, &pending] { poll(m, hooks, pending); });
+  struct NoPoll {
+    BrowseModel& m;
+    ~NoPoll() { m.set_poll({}); }
+  } no_poll{m};
+  bool changed = true;
+  std::optional<int> next;  // the key that broke a rebuild off
+  for (;;) {
+    try {
+      if (hooks.sync && hooks.sync()) changed = true;
+      apply_pending(m, pending);
+    } catch (const Broken& b) {
+      next = b.key;
+      changed = true;
+    }
+    if (changed) {
+      paint_lines(m, l);
+      paint_filter_row(m, l);
+      changed = false;
+    }
+    if (m.current_record() != 0 && m.area().recno() != m.current_record()) m.area().go_to(m.current_record());
+    int k;
+    if (next) {
+      k = *next;
+      next.reset();
+    } else {
+      k = hooks.read ? hooks.read() : H_INKEY(0.0);
+    }
+    if (k == 0) continue;
+    changed = true;
+    try {
+      if (hooks.exit) {
+        if (std::optional<xb::Value> result = hooks.exit(k)) return *result;
+      }
+      if (hooks.own && hooks.own(k)) continue;
+      if (!browse_key(m, k)) H_BEEPKEY(false);
+    } catch (const Broken& b) {
+      next = b.key;
+    }
+  }
+}
+
 xb::Value run_browse_keys(BrowseModel& m, const Layout& l,
                           const std::function<std::optional<xb::Value>(int key)>& exit) {
-  for (;;) {
-    paint_lines(m, l);
-    paint_filter_row(m, l);
-    const int k = H_INKEY(0.0);
-    if (std::optional<xb::Value> result = exit(k)) return *result;
-    if (!browse_key(m, k)) H_BEEPKEY(false);
-  }
+  LoopHooks hooks;
+  hooks.exit = exit;
+  return run_browse_keys(m, l, hooks);
 }
 
 }  // namespace ui::browse
