@@ -30,7 +30,10 @@ struct Demo : shell::testing::Console {
     shell::declare_program_state(program);
     services::H_BEGIN(dir.path);
     services::X_CITESTE();
+    // As MAIN sets them.
     xb::rt().settings.deleted = true;
+    xb::rt().settings.insert = false;
+    xb::rt().settings.confirm = true;
   }
   // Runs fn with the tables open as an OP_ entry opens them.
   template <class Fn>
