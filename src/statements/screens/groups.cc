@@ -20,6 +20,7 @@
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/records.h"
+#include "framework/ui/text.h"
 #include "framework/ui/window.h"
 #include "statements/screens/group_rules.h"
 #include "statements/screens/entries.h"
@@ -48,10 +49,7 @@ constexpr int kPeriodWidth = 20;
 std::string group_code() { return services::trim(xb::table::aliased_table("grsd").raw(
                                    xb::table::aliased_table("grsd").field_index("COD"))); }
 
-std::string padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
+std::string padded(const std::string& text, int width) { return ui::H_PADR(Value(text), width); }
 
 std::vector<std::string> period_names(const Value& array) {
   std::vector<std::string> names;

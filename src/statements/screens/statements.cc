@@ -21,6 +21,7 @@
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/records.h"
+#include "framework/ui/text.h"
 #include "framework/ui/texts.h"
 #include "framework/ui/window.h"
 #include "statements/screens/entries.h"
@@ -336,9 +337,7 @@ bool SITB_ALL(const std::string& mode) {
   }
   add("Esc-revenire ", ui::returning(Value(false)));
   columns.push_back(column("Sit.", "COD", "H_FDOT(v, t)", 1, "", groups_help()));
-  std::string heading = "Denumire";
-  heading.resize(60, ' ');
-  columns.push_back(column(heading, "DENUM", "H_FNAME(v, t)"));
+  columns.push_back(column(ui::H_PADR(Value("Denumire"), 60), "DENUM", "H_FNAME(v, t)"));
   columns.push_back(column(" Operatii ", "VEXP", "H_FNAME(v, t)", 0, "", letters_help()));
   w.columns = Value(xb::make_array(std::move(columns)));
   w.commands = Value(commands);

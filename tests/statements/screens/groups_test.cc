@@ -31,5 +31,13 @@ TEST(Groups, CreatingAGroupShowsItInTheBrowse) {
   });
 }
 
+// The demo has no general commands: "Operatii" only signals an invalid key.
+TEST(Groups, OperationsWithoutCommandsOnlyBeep) {
+  testing::Demo d;
+  d.keys("Right\nRight\nEnter\nEsc\n");
+  EXPECT_TRUE(OP_GRSD(xb::Value("OP-CRT"), xb::Value()));
+  EXPECT_GE(d.tones(150), 1);
+}
+
 }  // namespace
 }  // namespace statements::screens
