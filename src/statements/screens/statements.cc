@@ -163,6 +163,7 @@ Value rows_browse() {
 bool statement_screen(const std::string& operation, std::string_view sub_operation) {
   RecordScreen record("sitb", operation);
   if (!record.allowed()) return true;
+  const Value statements_browse = xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value();
   xb::PrivateFrame frame{"X_SUBOP", "SITB_COD0", "SITB_ACT", "X_WFILE"};
   xb::VariableStore& vars = xb::rt().vars;
   vars.assign("X_SUBOP", Value(std::string(sub_operation)));
@@ -177,6 +178,18 @@ bool statement_screen(const std::string& operation, std::string_view sub_operati
     st.copied_from = current_code();
     vars.assign("SITB_COD0", Value(st.copied_from));
     record.set("NB_UPD", Value(0));
+  }
+  if (operation == "V" && !xb::rt().registry->find("DRDB_WFILE")) {
+    // Without the rows browse a view pages through the statements.
+    view_pages(
+        [&] {
+          record.read();
+          const Value form = header_form(st);
+          ui::H_BEGWINDOW(form);
+          return form;
+        },
+        statements_browse, [] {});
+    return true;
   }
   const Value form = header_form(st);
   st.rows = rows_browse();

@@ -68,5 +68,24 @@ TEST(GroupInit, InitialisingAGroupWritesItsPeriodsAndDeletesItsValues) {
   });
 }
 
+// On 25 rows a group whose 13th period is named cannot be initialised.
+TEST(GroupInit, TheWindowMustHoldTheLastNamedPeriod) {
+  testing::Demo d;
+  d.with_tables("grsd,grsi", [] {
+    RecordScreen g("grsd", "A");
+    g.set("COD", xb::Value("C"));
+    g.set("DENUMIRE", xb::Value("Grupa C"));
+    g.get("CP").arr().items[12] = xb::Value("PERIOADA 13");
+    ASSERT_EQ(g.add("C"), services::SaveResult::Saved);
+  });
+  const std::string screen = d.screen_when_waiting([&] {
+    d.with_tables("grsd,grsi", [] {
+      ASSERT_TRUE(VF_GRSD("C").found);
+      GRSI_ADD();
+    });
+  });
+  EXPECT_NE(screen.find("Marimea ferestrei nu este suficient de mare !"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace statements::screens
