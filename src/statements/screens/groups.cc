@@ -346,32 +346,13 @@ bool GRSD_ALL(const std::string& mode) {
 }
 
 bool OP_GRSD(const Value& operation, const Value& sub_operation) {
-  services::TableUse use;
-  if (!use.open(Value(xb::make_array({Value("grsd"), Value("grsi"), Value("drdb"), Value("sitb")})))) {
-    use.close();
-    return true;
-  }
-  xb::table::work_areas().select(xb::table::aliased_table("grsd").number());
-  if (!services::X_ACCESTEST()) {
-    use.close();
-    return true;
-  }
-  const std::string op = operation.str_or();
-  if (op == "V") {
-    GRSD_VIEW();
-    keep_position(use, "grsd");
-  } else if (op == "A") {
-    GRSD_ADD(sub_operation.str_or());
-    keep_position(use, "grsd");
-  } else if (op == "E") {
-    GRSD_EDIT();
-  } else if (op == "D") {
-    GRSD_DELETE();
-  } else {
-    GRSD_ALL(op);
-  }
-  use.close();
-  return true;
+  EntryOperations ops;
+  ops.view = [] { GRSD_VIEW(); };
+  ops.edit = [] { GRSD_EDIT(); };
+  ops.remove = [] { GRSD_DELETE(); };
+  ops.add = [](const std::string& sub) { GRSD_ADD(sub); };
+  ops.window = [](const std::string& mode) { GRSD_ALL(mode); };
+  return run_entry({"grsd", "grsi", "drdb", "sitb"}, operation, sub_operation, ops);
 }
 
 // The first 23 characters of an initialised group's period label, else "".

@@ -359,34 +359,15 @@ bool SITB_ALL(const std::string& mode) {
 }
 
 bool OP_SITB(const Value& operation, const Value& sub_operation) {
-  services::TableUse use;
-  std::vector<Value> tables{Value("sitb"), Value("drdb"), Value("grsd")};
+  EntryOperations ops;
+  ops.view = [] { SITB_VIEW(); };
+  ops.edit = [] { SITB_EDIT(); };
+  ops.remove = [] { SITB_DELETE(); };
+  ops.add = [](const std::string& sub) { SITB_ADD(sub); };
+  ops.window = [](const std::string& mode) { SITB_ALL(mode); };
+  std::vector<std::string> tables{"sitb", "drdb", "grsd"};
   if (in_catalog("gcmd")) tables.emplace_back("gcmd");
-  if (!use.open(Value(xb::make_array(std::move(tables))))) {
-    use.close();
-    return true;
-  }
-  xb::table::work_areas().select(xb::table::aliased_table("sitb").number());
-  if (!services::X_ACCESTEST()) {
-    use.close();
-    return true;
-  }
-  const std::string op = operation.str_or();
-  if (op == "V") {
-    SITB_VIEW();
-    keep_position(use, "sitb");
-  } else if (op == "A") {
-    SITB_ADD(sub_operation.str_or());
-    keep_position(use, "sitb");
-  } else if (op == "E") {
-    SITB_EDIT();
-  } else if (op == "D") {
-    SITB_DELETE();
-  } else {
-    SITB_ALL(op);
-  }
-  use.close();
-  return true;
+  return run_entry(tables, operation, sub_operation, ops);
 }
 
 void register_statement_functions(xb::Registry& r) {
