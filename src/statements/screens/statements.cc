@@ -197,6 +197,11 @@ bool statement_screen(const std::string& operation, std::string_view sub_operati
   if (st.rows.is_array()) windows.push_back(st.rows);
   const bool view = operation == "V";
   ui::H_MULTIWINDOW(Value(xb::make_array(std::move(windows))), Value(), Value(view && st.rows.is_array() ? 2 : 1));
+  // An added statement: the statements window stands on it.
+  if (operation == "A" && record.operation() == "E" && statements_browse.is_array() &&
+      VF_SITB(key_part(record.get("COD").str_or())).found) {
+    ui::browse::HF_REFRPOS(statements_browse, xb::table::aliased_table("sitb").recno());
+  }
   return true;
 }
 
