@@ -124,7 +124,9 @@ TEST(Statements, DeletingAStatementTakesItsRowsUnlessItHasValuesOrCorrelations) 
         EXPECT_TRUE(OP_SITB(xb::Value("D"), xb::Value()));
       });
     });
-    if (*c.message) EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    if (*c.message) {
+      EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    }
     d.with_tables("sitb,drdb", [&] {
       EXPECT_EQ(VF_SITB(c.code).found, *c.message != '\0');
       EXPECT_EQ(rows_of(c.code).empty(), *c.message == '\0');
