@@ -8,6 +8,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "formula/accounts/register.h"
+#include "formula/extraction/register.h"
 #include "formula/register.h"
 #include "framework/services/access.h"
 #include "framework/services/app_records.h"
@@ -23,6 +25,8 @@
 #include "print/job.h"
 #include "print/register.h"
 #include "statements/print/statement_source.h"
+#include "print/strline.h"
+#include "statements/screens/register.h"
 #include "statements/shell/routines.h"
 #include "statements/tables/register.h"
 #include "xbase/functions.h"
@@ -123,7 +127,10 @@ void register_program_functions(xb::Registry& r) {
   statements::register_statement_table_functions(r);
   formula::register_formula_functions(r);
   statements::print::register_statement_print_functions(r);
+  formula::accounts::register_account_functions(r);
+  formula::extraction::register_extraction_functions(r);
   register_shell_functions(r);
+  statements::screens::register_statement_screen_functions(r);
 }
 
 int run_program(const std::function<void()>& main_procedure, bool utility) {
