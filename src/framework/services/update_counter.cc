@@ -68,6 +68,10 @@ bool lock_others(const SaveSteps& steps, Releases& r) {
 }
 
 bool related_ok(const SaveSteps& steps) { return !steps.related_check || steps.related_check(); }
+bool checks_pass(const SaveSteps& steps) { return !steps.checks || steps.checks(); }
+void run(const std::function<void()>& step) {
+  if (step) step();
+}
 
 void log(const SaveSteps& steps, const char* kind) {
   if (steps.logged) H_LOG(kind, xb::Value(), steps.log_text);
@@ -105,14 +109,21 @@ SaveResult change_record(int buffer_counter, const SaveSteps& steps, const char*
   const std::uint32_t recno = area.recno();
   r.add([&area, recno] { area.unlock(recno); });
   if (!lock_others(steps, r)) return SaveResult::NotLocked;
+  const bool checked = checks_pass(steps);
+  area.go_to(recno);  // the checks may move the area
+  if (!checked) return SaveResult::Refused;
   if (record_counter() != buffer_counter || area.deleted() || !related_ok(steps)) {
     r.release();
     changed_message(changed_text);
     return SaveResult::Changed;
   }
   log(steps, "<");
+  run(steps.before_write);
+  area.go_to(recno);
   change(area);
   area.commit();
+  run(steps.after_write);
+  area.go_to(recno);
   log(steps, ">");
   r.release();
   return SaveResult::Saved;
@@ -154,6 +165,13 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
   if (!H_ADDREC()) return SaveResult::NotLocked;
   const std::uint32_t recno = area.recno();
   r.add([&area, recno] { area.unlock(recno); });
+  const bool checked = checks_pass(steps);
+  area.go_to(recno);
+  if (!checked) {
+    area.remove();
+    area.commit();
+    return SaveResult::Refused;
+  }
   // The lookups may move the area: the appended record is made current again.
   const bool taken = key_exists && key_exists();
   area.go_to(recno);
@@ -167,7 +185,17 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
     return SaveResult::Changed;
   }
   log(steps, "<");
-  write_fields();
+  try {
+    run(steps.before_write);
+    area.go_to(recno);
+    write_fields();
+  } catch (...) {
+    // Not written: the appended record goes again.
+    area.go_to(recno);
+    area.remove();
+    area.commit();
+    throw;
+  }
   set_counter(area, 0);
   area.commit();
   if (unique && key_held_by_other(area, *unique)) {
@@ -178,6 +206,8 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
     changed_message(kAddChanged);
     return SaveResult::Changed;
   }
+  run(steps.after_write);
+  area.go_to(recno);
   log(steps, ">");
   r.release();
   return SaveResult::Saved;

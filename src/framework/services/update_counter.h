@@ -21,7 +21,17 @@
 // A changed counter, a deleted record or a key already there shows the
 // "Modificari de alt utilizator. ... ABANDONATA !" message and waits for a
 // key; a lock that fails ends the save through its own Reluare/Abandon
-// question, without that message. Locks taken are released on every path.
+// question, without that message. Locks taken are released on every path,
+// also when a step throws.
+//
+// A table's own steps run with every lock held, in this order:
+//   checks        before the counter compare (for an add: after the append,
+//                 before the key look-up); a check that fails shows its own
+//                 message and the save ends Refused, an appended record
+//                 deleted again;
+//   before_write  once the compare passed, before the fields are written;
+//   after_write   once the record is written and committed (for an add:
+//                 once the key stood its re-check).
 //
 // All of them work on the current work area, which stays current.
 #pragma once
@@ -41,9 +51,14 @@ struct SaveSteps {
   std::function<bool()> related_check;   // the table's check of its related records
   bool logged = true;                    // take the event-log lock and write its entries
   std::string log_text;
+  std::function<bool()> checks;          // false: refused, its message shown
+  std::function<void()> before_write;
+  std::function<void()> after_write;
 };
 
-enum class SaveResult { Saved, Changed, NotLocked };
+// Saved; Changed: the counter, the record or the key moved on (message
+// shown); NotLocked: a lock was given up; Refused: a check said no.
+enum class SaveResult { Saved, Changed, NotLocked, Refused };
 
 // The counter of the current record, 0 when the table has none.
 int record_counter();

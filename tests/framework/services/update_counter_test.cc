@@ -200,5 +200,137 @@ TEST(UpdateCounter, AFailedLockReleasesWhatWasTaken) {
   });
 }
 
+// The table's steps run under every lock in their order: locks, checks,
+// compare, before_write, the write, after_write, release.
+TEST(UpdateCounter, StepsRunInOrderUnderTheLocks) {
+  Stations s;
+  std::vector<std::string> events;
+  SaveSteps steps;
+  steps.lock_related = [&] {
+    events.push_back("lock");
+    return true;
+  };
+  steps.unlock_related = [&] { events.push_back("unlock"); };
+  steps.related_check = [&] {
+    events.push_back("compare");
+    return true;
+  };
+  steps.checks = [&] {
+    events.push_back("checks");
+    return true;
+  };
+  steps.before_write = [&] { events.push_back("before"); };
+  steps.after_write = [&] {
+    // The record is written and committed: the other station reads it.
+    s.as_a([&] {
+      ASSERT_TRUE(Stations::seek("K"));
+      events.push_back("after " + Stations::name());
+    });
+  };
+  auto write = [&] {
+    events.push_back("write");
+    Stations::set_name("new");
+  };
+  ASSERT_TRUE(Stations::seek("K"));
+  EXPECT_EQ(save_edit(0, write, steps), SaveResult::Saved);
+  EXPECT_EQ(events, (std::vector<std::string>{"lock", "checks", "compare", "before", "write", "after new", "unlock"}));
+
+  events.clear();
+  EXPECT_EQ(add_record([] { return false; },
+                       [&] {
+                         write();
+                         xb::rt().fields->put("", "CODE", xb::Value("K"));
+                       },
+                       steps),
+            SaveResult::Saved);
+  EXPECT_EQ(events, (std::vector<std::string>{"lock", "checks", "compare", "before", "write", "after new", "unlock"}));
+
+  events.clear();
+  steps.after_write = [&] { events.push_back("after"); };
+  ASSERT_TRUE(Stations::seek("L"));
+  EXPECT_EQ(delete_record(0, steps), SaveResult::Saved);
+  EXPECT_EQ(events, (std::vector<std::string>{"lock", "checks", "compare", "before", "after", "unlock"}));
+}
+
+// A check that says no ends the save Refused before the counter is
+// compared (even a stale one), without the rule's message; a step that
+// throws ends it too. Every lock goes on every path, and an appended
+// record is deleted again.
+TEST(UpdateCounter, ARefusingCheckOrAFailingStepReleasesEverything) {
+  Stations s;
+  enum class Fail { Check, Before, After };
+  struct Case {
+    const char* what;
+    Fail fail;
+  };
+  const Case cases[] = {{"check", Fail::Check}, {"before_write", Fail::Before}, {"after_write", Fail::After}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool related_released = false;
+    bool wrote = false;
+    SaveSteps steps;
+    steps.lock_related = [] { return true; };
+    steps.unlock_related = [&] { related_released = true; };
+    if (c.fail == Fail::Check) {
+      steps.checks = [] { return false; };
+    } else if (c.fail == Fail::Before) {
+      steps.before_write = [] { throw xb::Break{xb::Value("step failed")}; };
+    } else {
+      steps.after_write = [] { throw xb::Break{xb::Value("step failed")}; };
+    }
+    auto other_can_lock = [&s](const char* code) {
+      bool locked = false;
+      s.as_a([&] {
+        ASSERT_TRUE(Stations::seek(code));
+        locked = Stations::table().lock_record(0, true);
+        Stations::table().unlock();
+        locked = locked && H_LOGLOCK();
+        H_LOGUNLOCK();
+      });
+      return locked;
+    };
+    auto run = [&](auto&& save) {
+      related_released = false;
+      if (c.fail == Fail::Check) return save();
+      EXPECT_THROW(save(), xb::Break);
+      return SaveResult::Refused;
+    };
+    // An edit with a stale counter: the check comes first.
+    ASSERT_TRUE(Stations::seek("K"));
+    const int stale = record_counter() + 5;
+    const int counter = c.fail == Fail::Check ? stale : record_counter();
+    EXPECT_EQ(run([&] { return save_edit(counter, [&] { wrote = true; }, steps); }), SaveResult::Refused);
+    EXPECT_TRUE(related_released);
+    EXPECT_EQ(wrote, c.fail == Fail::After);
+    EXPECT_EQ(s.b->terminal->dump().find("ABANDONATA"), std::string::npos);
+    EXPECT_TRUE(other_can_lock("K"));
+
+    // An add: the appended record goes again unless it was written.
+    const std::uint32_t before = Stations::table().lastrec();
+    EXPECT_EQ(run([&] { return add_record([] { return false; }, [] {}, steps); }), SaveResult::Refused);
+    EXPECT_TRUE(related_released);
+    Stations::table().go_to(before + 1);
+    EXPECT_EQ(Stations::table().deleted(), c.fail != Fail::After);
+    s.as_a([&] {
+      Stations::table().go_to(before + 1);
+      EXPECT_TRUE(Stations::table().lock_record(0, true));
+      Stations::table().unlock();
+    });
+
+    // A deletion.
+    ASSERT_TRUE(Stations::seek("L"));
+    EXPECT_EQ(run([&] { return delete_record(record_counter(), steps); }), SaveResult::Refused);
+    EXPECT_TRUE(related_released);
+    EXPECT_EQ(Stations::table().deleted(), c.fail == Fail::After);
+    EXPECT_TRUE(other_can_lock("K"));
+    if (Stations::table().deleted()) {
+      ASSERT_TRUE(Stations::table().lock_record(0, true));
+      Stations::table().recall();
+      Stations::table().commit();
+      Stations::table().unlock();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace services

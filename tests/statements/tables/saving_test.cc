@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/services/service_fixture.h"
 #include "framework/services/update_counter.h"
@@ -47,6 +49,11 @@ struct Stations {
   }
   static int counter(std::string_view alias) { return static_cast<int>(area(alias).get(area(alias).field_index("NB_UPD")).num()); }
   std::string screen() const { return b->terminal->dump(); }
+  // SET DELETED ON at both stations, as the program runs.
+  void hide_deleted() {
+    xb::rt().settings.deleted = true;
+    as_a([] { xb::rt().settings.deleted = true; });
+  }
 
   xb::testing::TempDir dir;
   ServiceRuntime a;
@@ -219,6 +226,152 @@ TEST(Saving, ParentRecordsAndFilesAreLockedForTheSave) {
     EXPECT_TRUE(other_can_lock());
   }
   EXPECT_FALSE(save_steps("grsd").lock_related && save_steps("grsd").related_check);
+}
+
+// Whether the other station can take a record lock (record > 0) or the file
+// lock of a table.
+bool other_can_lock(Stations& s, std::string_view alias, std::uint32_t record) {
+  bool locked = false;
+  s.as_a([&] {
+    xb::table::WorkArea& t = Stations::area(alias);
+    if (record > 0) {
+      t.go_to(record);
+      locked = t.lock_record(0, true);
+    } else {
+      locked = t.lock_file();
+    }
+    if (locked) t.unlock();
+  });
+  return locked;
+}
+
+// A statement deleted: its record, the values file and the rows file are
+// held from the caller's checks to the end; its rows go, last first, and
+// the neighbouring statements' rows stay.
+TEST(Saving, DeletingAStatementHoldsValuesAndRowsAndDeletesItsRows) {
+  Stations s;
+  s.hide_deleted();
+  StatementTables::statement("S000", "Inainte");
+  StatementTables::data_row("S000", "0010", {"rd 1"});
+  StatementTables::data_row("S001", "9999", {"rd 2"});
+  const std::uint32_t s001 = [] {
+    EXPECT_TRUE(VF_SITB("S001").found);
+    return Stations::area("sitb").recno();
+  }();
+  std::vector<std::string> seen;
+  services::SaveSteps more;
+  more.checks = [&] {
+    seen.push_back(std::string("checks") + (other_can_lock(s, "sitb", s001) ? " sitb free" : "") +
+                   (other_can_lock(s, "rndb", 0) ? " rndb free" : "") + (other_can_lock(s, "drdb", 0) ? " drdb free" : ""));
+    return true;
+  };
+  more.before_write = [&] {
+    // The table's own step ran first: the rows are gone already.
+    seen.push_back(VF_DRDB("S001").found ? "rows there" : "rows gone");
+  };
+  ASSERT_TRUE(VF_SITB("S001").found);
+  EXPECT_EQ(delete_record("sitb", 4, {}, more), SaveResult::Saved);
+  EXPECT_EQ(seen, (std::vector<std::string>{"checks", "rows gone"}));
+  EXPECT_TRUE(other_can_lock(s, "sitb", s001));
+  EXPECT_TRUE(other_can_lock(s, "rndb", 0));
+  EXPECT_TRUE(other_can_lock(s, "drdb", 0));
+  EXPECT_FALSE(VF_SITB("S001").found);
+  EXPECT_FALSE(VF_DRDB("S001").found);
+  EXPECT_TRUE(VF_DRDB("S0000010D").found);
+  EXPECT_TRUE(VF_DRDB("S0020000 ").found);
+  EXPECT_TRUE(VF_DRDB("S0020010D").found);
+}
+
+// A refusing check deletes nothing and keeps no lock.
+TEST(Saving, ARefusedStatementDeletionDeletesNothing) {
+  Stations s;
+  services::SaveSteps more;
+  more.checks = [] { return false; };
+  ASSERT_TRUE(VF_SITB("S001").found);
+  const std::uint32_t s001 = Stations::area("sitb").recno();
+  EXPECT_EQ(delete_record("sitb", 4, {}, more), SaveResult::Refused);
+  EXPECT_TRUE(VF_SITB("S001").found);
+  EXPECT_TRUE(VF_DRDB("S0010000 ").found);
+  EXPECT_TRUE(VF_DRDB("S0010010D").found);
+  EXPECT_TRUE(other_can_lock(s, "sitb", s001));
+  EXPECT_TRUE(other_can_lock(s, "rndb", 0));
+  EXPECT_TRUE(other_can_lock(s, "drdb", 0));
+}
+
+// A group deleted takes its initialisation with it, under the same locks.
+TEST(Saving, DeletingAGroupDeletesItsInitialisation) {
+  Stations s;
+  s.hide_deleted();
+  StatementTables::add("grsd", {{"COD", xb::Value("B")}});
+  StatementTables::add("grsi", {{"COD", xb::Value("B")}, {"CP_S", xb::Value("Anul B")}});
+  StatementTables::add("grsi", {{"COD", xb::Value("A")}, {"CP_S", xb::Value("Anul A")}});
+  ASSERT_TRUE(VF_GRSI("B").found);
+  const std::uint32_t grsi_b = Stations::area("grsi").recno();
+  services::SaveSteps more;
+  more.checks = [&] { return !other_can_lock(s, "grsi", grsi_b); };  // held during the checks
+  ASSERT_TRUE(VF_GRSD("B").found);
+  EXPECT_EQ(delete_record("grsd", 0, {}, more), SaveResult::Saved);
+  EXPECT_FALSE(VF_GRSD("B").found);
+  EXPECT_FALSE(VF_GRSI("B").found);
+  EXPECT_TRUE(VF_GRSI("A").found);
+  EXPECT_TRUE(other_can_lock(s, "grsi", grsi_b));
+  // A group without an initialisation is deleted all the same.
+  ASSERT_TRUE(VF_GRSD("A").found);
+  StatementTables::add("grsd", {{"COD", xb::Value("C")}});
+  ASSERT_TRUE(VF_GRSD("C").found);
+  EXPECT_EQ(delete_record("grsd", 0), SaveResult::Saved);
+  EXPECT_FALSE(VF_GRSD("C").found);
+}
+
+// A row deleted with its statement as parent: the statement is locked for
+// the caller's checks and its counter compared.
+TEST(Saving, ARowDeletionLocksAndComparesItsStatement) {
+  Stations s;
+  s.hide_deleted();
+  ASSERT_TRUE(VF_SITB("S001").found);
+  const std::uint32_t s001 = Stations::area("sitb").recno();
+  bool held = false;
+  services::SaveSteps more;
+  more.checks = [&] {
+    held = !other_can_lock(s, "sitb", s001);
+    return true;
+  };
+  ASSERT_TRUE(VF_DRDB("S0010010D").found);
+  s.b->terminal->script().key("Enter");
+  EXPECT_EQ(delete_record("drdb", 0, {"S001", 3}, more), SaveResult::Changed);  // the statement moved on
+  EXPECT_TRUE(held);
+  EXPECT_NE(s.screen().find("Modificari de alt Utilizator. STERGERE ABANDONATA !"), std::string::npos);
+  EXPECT_TRUE(VF_DRDB("S0010010D").found);
+  EXPECT_EQ(delete_record("drdb", 0, {"S001", 4}, more), SaveResult::Saved);
+  EXPECT_FALSE(VF_DRDB("S0010010D").found);
+  EXPECT_TRUE(other_can_lock(s, "sitb", s001));
+}
+
+// A statement copied: the rows file is locked before the append, so when
+// another station holds it nothing is appended; otherwise the caller's
+// after_write runs under that lock once the header is written.
+TEST(Saving, ACopyTakesTheRowsFileBeforeAppending) {
+  Stations s;
+  xb::table::WorkArea& sitb = Stations::area("sitb");
+  auto write = [] { Stations::put("sitb", "COD", xb::Value("S009")); };
+  const std::uint32_t before = sitb.lastrec();
+  s.as_a([] { ASSERT_TRUE(Stations::area("drdb").lock_file()); });
+  s.b->terminal->script().at(1000).key("Esc");  // the lock's Reluare/Abandon: Abandon
+  EXPECT_EQ(add_record("sitb", "S009", write, {}, true), SaveResult::NotLocked);
+  EXPECT_EQ(sitb.lastrec(), before);
+  s.as_a([] { Stations::area("drdb").unlock(); });
+
+  bool rows_held = false;
+  bool header_written = false;
+  services::SaveSteps more;
+  more.after_write = [&] {
+    rows_held = !other_can_lock(s, "drdb", 0);
+    s.as_a([&] { header_written = VF_SITB("S009").found; });
+  };
+  EXPECT_EQ(add_record("sitb", "S009", write, {}, true, more), SaveResult::Saved);
+  EXPECT_TRUE(rows_held);
+  EXPECT_TRUE(header_written);
+  EXPECT_TRUE(other_can_lock(s, "drdb", 0));
 }
 
 }  // namespace
