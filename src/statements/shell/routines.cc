@@ -160,15 +160,6 @@ const std::vector<std::string_view>& placeholder_routines() {
   return names;
 }
 
-xb::Value run_operation(std::string_view name, std::initializer_list<xb::Value> args, xb::Value missing) {
-  if (xb::rt().registry->find(name)) return xb::call(name, args);
-  // The message stays until a key that is no function or global key.
-  ui::BottomRowKeeper bottom_row;
-  ui::H_MESWAR("Operatie indisponibila");
-  ui::message_key();
-  return missing;
-}
-
 void register_shell_functions(xb::Registry& r) {
   using xb::Args;
   using xb::Value;

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/ui/operations.h"
 #include "xbase/registry.h"
 #include "xbase/value.h"
 
@@ -51,12 +52,9 @@ void remember_second_argument(std::optional<std::string> argument);
 const std::vector<std::string_view>& offered_routines();
 const std::vector<std::string_view>& placeholder_routines();
 
-// Runs the routine a later module registers under `name` with the
-// arguments; while none is registered, shows "Operatie indisponibila" on
-// the help row until a key (function and global keys run meanwhile) and
-// gives `missing`.
-xb::Value run_operation(std::string_view name, std::initializer_list<xb::Value> args = {},
-                        xb::Value missing = xb::Value(true));
+// Runs the routine a later module registers under a name (the framework's
+// call by name, ui::run_operation).
+using ui::run_operation;
 
 void register_shell_functions(xb::Registry& r);
 

@@ -8,10 +8,14 @@
 #include "framework/ui/browse/paint.h"
 #include "framework/ui/guards.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/input.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/mouse.h"
 #include "framework/ui/kind_support.h"
 #include "framework/ui/records.h"
 #include "framework/ui/window.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 
 namespace ui::browse {
@@ -19,6 +23,8 @@ namespace ui::browse {
 namespace {
 
 using xb::Value;
+
+constexpr int kF1 = 28;
 
 enum StateSlot : std::size_t { kArea = 1, kCurrentColumn, kCurrentLine, kIndexOrder };
 enum DataSlot : std::size_t {
@@ -103,9 +109,52 @@ void keep_state(Window& w, BrowseModel& m) {
   w.set_data_at(kLine, Value(m.current_line()));
 }
 
+Column current_column(const Window& w) {
+  const std::size_t count = length(w.items());
+  const int i = clamp_index(w.state_at(kCurrentColumn), count);
+  return i == 0 ? Column{} : FColumn(element(w.items(), static_cast<std::size_t>(i))).column();
+}
+
+// F1: the current column's F1 block, given the column.
+bool column_help(Window& w, const BrowseModel& m) {
+  if (m.current_column() == 0) return false;
+  const Value column = element(w.items(), static_cast<std::size_t>(m.current_column()));
+  const Value block = FColumn(column).column().f1;
+  if (!block.is_block()) return false;
+  w.set_state_at(kCurrentColumn, Value(m.current_column()));
+  xb::eval(block, {column});
+  return true;
+}
+
+// Under the menu bar: the keys that end the browse so that the bar takes
+// them (Left, Right, Enter, the mouse on a bar command).
+std::optional<Value> menu_key(Window& w, int key) {
+  const Window bar(w.data_at(kUnderMenu));
+  if (!bar.valid()) return std::nullopt;
+  if (key == xb::key::kLeft || key == xb::key::kRight) return Value();
+  if (key == xb::key::kEnter) return Value(true);
+  if ((key == xb::key::kMouseMove || is_click(key)) && H_MZONE(bar.value(), "M").has_value()) {
+    w.set_hand_over("E");
+    return Value();
+  }
+  return std::nullopt;
+}
+
+// A repositioning asked meanwhile (HF_REFRPOS): the lines rebuilt around
+// the record.
+void take_request(Window& w, BrowseModel& m) {
+  const Value& stable = w.at(Window::kFuncKeysAllowed);
+  if (!stable.is_logical() || stable.logical()) return;
+  w.put(Window::kFuncKeysAllowed, Value(true));
+  if (w.data_at(kRecord).is_number()) {
+    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, m.current_line()));
+  }
+  m.refresh();
+}
+
 Value run(std::span<const Value> args) {
   Window w(args[0]);
-  DocContext doc(w, "fscroll");
+  DocContext doc(w, Window(w.data_at(kUnderMenu)).valid() ? "filemenu" : "fscroll");
   AreaKeeper keep_area;
   xb::table::WorkArea& area = area_of(w);
   xb::table::work_areas().make_current(area.number());
@@ -121,17 +170,45 @@ Value run(std::span<const Value> args) {
   } else {
     m.refresh(-1);
   }
-  const Value result = run_browse_keys(m, l, [&w](int key) -> std::optional<Value> {
+  w.put(Window::kFuncKeysAllowed, Value(true));
+  LoopHooks hooks;
+  hooks.read = [&w] { return next_loop_key(w); };
+  hooks.sync = [&w, &m] { take_request(w, m); };
+  hooks.exit = [&w](int key) -> std::optional<Value> {
     const Key exit = find_key(w.exit_keys(), key);
-    if (!exit.valid()) return std::nullopt;
-    return xb::eval(exit.action(), {});
-  });
+    if (exit.valid()) return xb::eval(exit.action(), {});
+    return menu_key(w, key);
+  };
+  hooks.own = [&w, &m](int key) {
+    if (key != kF1) return false;
+    if (!column_help(w, m)) H_BEEPKEY(false);
+    return true;
+  };
+  const Value result = run_browse_keys(m, l, hooks);
   keep_state(w, m);
   area.set_order(table_order);
   return result;
 }
 
 }  // namespace
+
+void HF_REFRPOS(const Value& browse, std::uint32_t recno) {
+  Window w(browse);
+  w.set_data_at(kRecord, Value(static_cast<double>(recno)));
+  w.set_data_at(kJump, Value(0));
+  w.set_data_at(kPageMoves, Value(0));
+  w.set_data_at(kLineMoves, Value(0));
+  w.put(Window::kFuncKeysAllowed, Value(false));
+}
+
+void run_under_menu(const Value& browse, const Value& bar) { Window(browse).set_data_at(kUnderMenu, bar); }
+
+bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }
+
+Value current_value(const Value& browse) {
+  const Column c = current_column(Window(browse));
+  return c.value.is_block() ? xb::eval(c.value, {}) : Value();
+}
 
 Value H_NEWFILEWINDOW(const std::string& type, const Value& top, const Value& left, const Value& bottom,
                       const Value& right, const Value& title, const Value& palette, const Value& columns,

@@ -14,8 +14,16 @@
 // at the first record on the first run and when the table's own filter
 // changed since the last; the filter texts live in the columns and survive
 // between runs. Esc ends with false, as every exit key with its action.
+// F1 runs the current column's F1 block with the column (signal when it
+// has none). While a key is awaited the table stands on the current record,
+// so a function key's action (and an F1 block) finds it there.
+//
+// Under the menu bar (run_under_menu, H_FILEMENU) Left and Right end the
+// run with NIL, Enter with true, and a mouse event on a bar command with NIL
+// and hand-over "E": the bar then takes the key.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "xbase/value.h"
@@ -25,5 +33,19 @@ namespace ui::browse {
 xb::Value H_NEWFILEWINDOW(const std::string& type, const xb::Value& top, const xb::Value& left,
                           const xb::Value& bottom, const xb::Value& right, const xb::Value& title,
                           const xb::Value& palette, const xb::Value& columns, const xb::Value& state);
+
+// HF_REFRPOS(browse, record, .T.): the browse stands on the record at its
+// next repaint (a running browse repaints as soon as the key's action
+// returns), pending jump and moves cleared.
+void HF_REFRPOS(const xb::Value& browse, std::uint32_t recno);
+
+// Marks the browse as run under the bar `bar` (H_FILEMENU).
+void run_under_menu(const xb::Value& browse, const xb::Value& bar);
+
+// Whether w is a browse window (kind "f").
+bool is_browse(const xb::Value& w);
+// The value of the browse's current column on the table's current record
+// (NIL without a column).
+xb::Value current_value(const xb::Value& browse);
 
 }  // namespace ui::browse

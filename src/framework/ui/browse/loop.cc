@@ -45,15 +45,26 @@ bool browse_key(BrowseModel& m, int k) {
   }
 }
 
-xb::Value run_browse_keys(BrowseModel& m, const Layout& l,
-                          const std::function<std::optional<xb::Value>(int key)>& exit) {
+xb::Value run_browse_keys(BrowseModel& m, const Layout& l, const LoopHooks& hooks) {
   for (;;) {
+    if (hooks.sync) hooks.sync();
     paint_lines(m, l);
     paint_filter_row(m, l);
-    const int k = H_INKEY(0.0);
-    if (std::optional<xb::Value> result = exit(k)) return *result;
+    if (m.current_record() != 0 && m.area().recno() != m.current_record()) m.area().go_to(m.current_record());
+    const int k = hooks.read ? hooks.read() : H_INKEY(0.0);
+    if (hooks.exit) {
+      if (std::optional<xb::Value> result = hooks.exit(k)) return *result;
+    }
+    if (hooks.own && hooks.own(k)) continue;
     if (!browse_key(m, k)) H_BEEPKEY(false);
   }
+}
+
+xb::Value run_browse_keys(BrowseModel& m, const Layout& l,
+                          const std::function<std::optional<xb::Value>(int key)>& exit) {
+  LoopHooks hooks;
+  hooks.exit = exit;
+  return run_browse_keys(m, l, hooks);
 }
 
 }  // namespace ui::browse

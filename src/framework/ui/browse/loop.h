@@ -13,7 +13,22 @@
 
 namespace ui::browse {
 
-// Runs until `exit` answers a key with a result.
+// What the window around the loop plugs in. Each is optional.
+struct LoopHooks {
+  // The next key (default: the key reader, waiting for ever).
+  std::function<int()> read;
+  // Called before each paint: the window's requests (a repositioning asked
+  // by a function key's action) applied to the model.
+  std::function<void()> sync;
+  // A result ends the loop with it.
+  std::function<std::optional<xb::Value>(int key)> exit;
+  // The window's own keys (F1 on a column): true when taken.
+  std::function<bool(int key)> own;
+};
+
+// Runs until `exit` answers a key with a result. While a key is awaited the
+// work area stands on the current record (function keys' actions see it).
+xb::Value run_browse_keys(BrowseModel& m, const Layout& l, const LoopHooks& hooks);
 xb::Value run_browse_keys(BrowseModel& m, const Layout& l,
                           const std::function<std::optional<xb::Value>(int key)>& exit);
 

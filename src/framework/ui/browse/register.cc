@@ -1,6 +1,7 @@
 #include "framework/ui/browse/register.h"
 
 #include "framework/ui/browse/fcolumn.h"
+#include "framework/ui/browse/file_menu.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/browse/filters.h"
 
@@ -12,6 +13,11 @@ void register_browse_functions(xb::Registry& r) {
   r.add("H_NEWFCOLUMN", [](Args& a) { return H_NEWFCOLUMN(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); });
   r.add("H_NEWFILEWINDOW", [](Args& a) {
     return H_NEWFILEWINDOW(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+  });
+  r.add("H_FILEMENU", [](Args& a) { return H_FILEMENU(a[0], a[1], a[2]); });
+  r.add("HF_REFRPOS", [](Args& a) {
+    HF_REFRPOS(a[0], static_cast<std::uint32_t>(a.integer(1, 0)));
+    return xb::Value();
   });
 }
 

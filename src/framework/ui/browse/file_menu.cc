@@ -1,0 +1,95 @@
+#include "framework/ui/browse/file_menu.h"
+
+#include <optional>
+
+#include "framework/ui/browse/file_window.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/kind_support.h"
+#include "framework/ui/menu_bar.h"
+#include "framework/ui/mouse.h"
+#include "framework/ui/records.h"
+#include "framework/ui/window.h"
+#include "xbase/runtime.h"
+#include "xbase/term/keys.h"
+#include "xbase/term/term.h"
+#include "xbase/variables.h"
+
+namespace ui::browse {
+
+namespace {
+
+using xb::Value;
+
+bool given(const Value& w) { return w.deref().is_array(); }
+
+// The key that ended one window's run goes to the other: a mouse event as
+// hand-over "A" (slots 35 and 25), any other key into the keyboard buffer.
+void hand_key(Window& to, int key) {
+  if (key == 0) return;
+  if (xb::key::is_mouse(key)) {
+    to.set_hand_over("A");
+    to.put(Window::kLastKey, Value(key));
+  } else {
+    xb::keyboard().put(key);
+  }
+}
+
+Value run_one(Window& w) {
+  H_ACTWINDOW(w.value());
+  const Value result = H_RUNWINDOW();
+  H_DEACTWINDOW(false, true);
+  return result;
+}
+
+// Keeps H_DOCOPEL "filemenu" for the life of the window pair.
+class MenuContext {
+ public:
+  MenuContext(const Window& browse, const Window& bar) {
+    const bool keeps = xb::rt().vars.get("H_DOCOPEL").str_or() == "uimprim" && browse.has('K') && bar.has('K');
+    if (keeps) return;
+    frame_.emplace();
+    frame_->declare("H_DOCOPEL", Value("filemenu"));
+  }
+
+ private:
+  std::optional<xb::PrivateFrame> frame_;
+};
+
+}  // namespace
+
+Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value& background) {
+  xb::CallFrame call("H_FILEMENU");
+  Window browse(browse_value);
+  Window bar(bar_value);
+  MenuContext context(browse, bar);
+  const Value suspended = H_DEACTWINDOW();
+  if (given(background)) H_CREATEWINDOW(background);
+  if (!browse.has('^') && !browse.has('*')) browse.put(Window::kType, Value(browse.type() + "*"));
+  attach_bar(bar.value(), browse.value(), Value(xb::make_block([](std::span<const Value>) { return Value(true); })));
+  H_CREATEWINDOW(bar.value());
+  if (H_MPRESENT()) bar.put(Window::kHelpRow, Value(""));
+  run_under_menu(browse.value(), bar.value());
+  H_CREATEWINDOW(browse.value());
+
+  Value result;
+  for (;;) {
+    result = run_one(bar);
+    if (find_key(bar.exit_keys(), bar.last_key()).valid() || (result.is_logical() && !result.logical())) break;
+    hand_key(browse, bar.last_key());
+    if (!H_MPRESENT()) browse.put(Window::kHelpRow, bar.at(Window::kHelpRow));
+    result = run_one(browse);
+    const int key = browse.last_key();
+    if (key != xb::key::kEnter && find_key(browse.exit_keys(), key).valid()) break;
+    if (is_click(key) && bar_button_at_mouse(browse) == "x") break;
+    hand_key(bar, key);
+  }
+
+  H_DESTROYWINDOW(browse.value());
+  H_DESTROYWINDOW(bar.value());
+  if (given(background)) H_DESTROYWINDOW(background);
+  run_under_menu(browse.value(), Value(false));
+  if (given(suspended)) H_ACTWINDOW(suspended);
+  return result;
+}
+
+}  // namespace ui::browse
