@@ -58,6 +58,7 @@ void utility_main(const std::string& data_dir, const std::optional<std::string>&
   for (const char* name : kTables) privates.declare(name);
   xb::VariableStore& vars = xb::rt().vars;
   vars.declare_public("DATACURENTA", Value(""));
+  vars.declare_public("GRUPACURENTA", Value(""));
   vars.declare_public("DATAAPPL", Value(xb::rt().clock().today()));
   vars.declare_public("X_ACTCOR", Value(false));
   privates.declare("APELBAT", Value(false));

@@ -52,6 +52,7 @@ void declare_program_state(xb::PrivateFrame& privates) {
     vars.assign(name, std::move(v));
   };
   shared("DATACURENTA", Value(""));
+  shared("GRUPACURENTA", Value(""));
   shared("DATAAPPL", Value(xb::rt().clock().today()));
   shared("B_SITSTR", Value(xb::make_array()));
   shared("LSTERR", Value(0));

@@ -20,6 +20,7 @@
 #include "framework/ui/state.h"
 #include "platform/workstation.h"
 #include "print/strline.h"
+#include "statements/screens/register.h"
 #include "statements/shell/routines.h"
 #include "statements/tables/register.h"
 #include "xbase/functions.h"
@@ -120,6 +121,7 @@ void register_program_functions(xb::Registry& r) {
   statements::register_statement_table_functions(r);
   formula::register_formula_functions(r);
   register_shell_functions(r);
+  statements::screens::register_statement_screen_functions(r);
 }
 
 int run_program(const std::function<void()>& main_procedure, bool utility) {

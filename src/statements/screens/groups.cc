@@ -1,0 +1,7 @@
+#include "statements/screens/register.h"
+
+namespace statements::screens {
+
+void register_group_functions(xb::Registry& r) { (void)r; }
+
+}  // namespace statements::screens

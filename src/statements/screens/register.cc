@@ -1,0 +1,11 @@
+#include "statements/screens/register.h"
+
+namespace statements::screens {
+
+void register_statement_screen_functions(xb::Registry& r) {
+  register_group_functions(r);
+  register_group_init_functions(r);
+  register_statement_functions(r);
+}
+
+}  // namespace statements::screens

@@ -1,0 +1,51 @@
+// Fixtures for the statement screens' tests: the program's routines
+// registered, a headless console, and the framework started on a fresh demo
+// directory (group A with statements A001-A003) as MAIN has it after its
+// records are read; the statement tables opened as the screens' entries
+// open them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/services/begin.h"
+#include "framework/services/app_records.h"
+#include "framework/services/table_access.h"
+#include "statements/shell/main_menu.h"
+#include "statements/shell/shell_fixture.h"
+#include "mkdemo/full_demo.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+
+namespace statements::screens::testing {
+
+struct Demo : shell::testing::Console {
+  explicit Demo(int rows = 25, int cols = 80) : Console(rows, cols) {
+    ::unsetenv("H_FIL0");
+    EXPECT_EQ(mkdemo::make_full_demo(dir.path), "");
+    shell::declare_program_state(program);
+    services::H_BEGIN(dir.path);
+    services::X_CITESTE();
+    xb::rt().settings.deleted = true;
+  }
+  // Runs fn with the tables open as an OP_ entry opens them.
+  template <class Fn>
+  void with_tables(const char* aliases, Fn&& fn) {
+    services::TableUse use;
+    std::vector<xb::Value> names;
+    std::string list = aliases;
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = list.find(',', at);
+      names.emplace_back(list.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      at = end == std::string::npos ? list.size() : end + 1;
+    }
+    ASSERT_TRUE(use.open(xb::Value(xb::make_array(std::move(names)))));
+    fn();
+    use.close();
+  }
+  xb::testing::TempDir dir;
+  xb::PrivateFrame program;
+};
+
+}  // namespace statements::screens::testing
