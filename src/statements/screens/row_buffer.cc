@@ -65,6 +65,12 @@ Value element(const Value& array, int n) {
 
 }  // namespace
 
+DrdbPlace::DrdbPlace() : area_(xb::table::work_areas().find("drdb")), recno_(area_ ? area_->recno() : 0) {}
+
+DrdbPlace::~DrdbPlace() {
+  if (area_ != nullptr) area_->go_to(recno_);
+}
+
 std::string row_key(const RowBuffer& row) { return drdb_key(row.statement, row.row, row.type); }
 
 RowBuffer blank_row(char type) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "statements/screens/row_rules.h"
+#include "xbase/table/workarea.h"
 #include "xbase/variables.h"
 
 namespace statements::rows {
@@ -59,6 +60,19 @@ bool take_title_columns(RowBuffer& row);
 void declare_row_variables(xb::PrivateFrame& frame);
 void to_variables(const RowBuffer& row);
 RowBuffer from_variables();
+
+// Keeps "drdb" on its record across look-ups that move it.
+class DrdbPlace {
+ public:
+  DrdbPlace();
+  ~DrdbPlace();
+  DrdbPlace(const DrdbPlace&) = delete;
+  DrdbPlace& operator=(const DrdbPlace&) = delete;
+
+ private:
+  xb::table::WorkArea* area_;
+  std::uint32_t recno_;
+};
 
 // The buffer's codes as in the key: four characters each.
 std::string row_key(const RowBuffer& row);

@@ -68,21 +68,6 @@ void set_prim(int n, char mark) { assign("DRDB_PRIM", Value(with_column_letter(t
 
 bool verdict(const std::string& message) { return ui::form::H_VALID(message.empty(), message); }
 
-// Keeps "drdb" on its record across look-ups that move it.
-class DrdbPlace {
- public:
-  DrdbPlace() : area_(xb::table::work_areas().find("drdb")), recno_(area_ ? area_->recno() : 0) {}
-  ~DrdbPlace() {
-    if (area_ != nullptr) area_->go_to(recno_);
-  }
-  DrdbPlace(const DrdbPlace&) = delete;
-  DrdbPlace& operator=(const DrdbPlace&) = delete;
-
- private:
-  xb::table::WorkArea* area_;
-  std::uint32_t recno_;
-};
-
 std::string field_text(xb::table::WorkArea& a, std::string_view name) {
   const int i = a.field_index(name);
   return i < 0 ? std::string() : a.get(i).str_or();
@@ -93,7 +78,9 @@ std::string field_text(xb::table::WorkArea& a, std::string_view name) {
 
 using GetPtr = xb::GetPtr;
 
-struct Fields {
+}  // namespace
+
+struct RowFormFields {
   RowFormSetup setup;
   char type = kTitleRow;
   int shown = 0;  // columns with a line on the form
@@ -107,6 +94,10 @@ struct Fields {
   bool running = false;
   bool data() const { return type == kDataRow; }
 };
+
+namespace {
+
+using Fields = RowFormFields;
 
 Value object(const GetPtr& g) { return Value(std::static_pointer_cast<xb::Object>(g)); }
 
@@ -493,13 +484,18 @@ std::vector<RowKey> statement_rows(std::string_view statement) {
   return rows;
 }
 
-bool edit_row_form(const RowFormSetup& setup) {
-  Fields f;
-  f.setup = setup;
-  const Value w = make_window(f);
+RowForm::RowForm(const RowFormSetup& setup) : fields_(std::make_unique<RowFormFields>()) {
+  fields_->setup = setup;
+  window_ = make_window(*fields_);
+}
+
+RowForm::~RowForm() = default;
+
+bool RowForm::edit() {
+  Fields& f = *fields_;
   for (;;) {
     f.running = true;
-    const bool accepted = ui::H_POPUPWINDOW(w).logical_or(false);
+    const bool accepted = ui::H_POPUPWINDOW(window_).logical_or(false);
     f.running = false;
     if (!accepted) return false;
     if (f.data()) {
@@ -512,22 +508,6 @@ bool edit_row_form(const RowFormSetup& setup) {
     if (message.empty()) return true;
     ui::H_MESERR(message);
   }
-}
-
-bool show_row_form(const RowFormSetup& setup, const std::function<bool()>& while_shown) {
-  Fields f;
-  f.setup = setup;
-  const Value w = make_window(f);
-  ui::H_BEGWINDOW(w);
-  bool result = false;
-  try {
-    result = while_shown();
-  } catch (...) {
-    ui::H_ENDWINDOW(w);
-    throw;
-  }
-  ui::H_ENDWINDOW(w);
-  return result;
 }
 
 }  // namespace statements::rows

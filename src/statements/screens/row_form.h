@@ -11,10 +11,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "statements/screens/row_buffer.h"
+#include "xbase/value.h"
 
 namespace statements::rows {
 
@@ -32,13 +34,29 @@ std::vector<std::string> group_periods(std::string_view statement);
 // The rows of a statement in key order (from "drdb", left where it stood).
 std::vector<RowKey> statement_rows(std::string_view statement);
 
-// Edit and add: runs the form until it is accepted with a valid title row,
-// or abandoned (false). The buffer variables hold what was typed.
-bool edit_row_form(const RowFormSetup& setup);
+struct RowFormFields;
 
-// View and delete: shows the form with every field display-only, runs
-// `while_shown` and closes it; gives what `while_shown` gave.
-bool show_row_form(const RowFormSetup& setup, const std::function<bool()>& while_shown);
+// The form over the buffer as it stands when the form is made (its type,
+// its statement's group). It must outlive every run of its window.
+class RowForm {
+ public:
+  explicit RowForm(const RowFormSetup& setup);
+  ~RowForm();
+  RowForm(const RowForm&) = delete;
+  RowForm& operator=(const RowForm&) = delete;
+
+  // The form window (kind "g"), not yet shown.
+  const xb::Value& window() const { return window_; }
+
+  // Edit and add: runs the form until it is accepted with a valid title
+  // row, or abandoned (false). The buffer variables hold what was typed,
+  // a data row's columns filled by its flag.
+  bool edit();
+
+ private:
+  std::unique_ptr<RowFormFields> fields_;
+  xb::Value window_;
+};
 
 // The title of the form: the operation word + "RIND TITLU" or "RIND DATE".
 std::string row_form_title(char op, char type);
