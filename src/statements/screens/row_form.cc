@@ -506,7 +506,7 @@ bool RowForm::edit() {
     for (int n = 1; n <= kMaxColumns; ++n) headings[static_cast<std::size_t>(n - 1)] = element_text("DRDB_C", n);
     const std::string message = headings_message(headings);
     if (message.empty()) return true;
-    ui::H_MESERR(message);
+    ui::H_MESERR(message, 0.0);
   }
 }
 

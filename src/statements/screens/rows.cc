@@ -124,7 +124,7 @@ services::SaveSteps data_row_checks(const RowBuffer& row) {
   more.checks = [statement = row.statement, code = row.row] {
     rows::DrdbPlace keep;
     if (SR_TDRDB(statement, code)) return true;
-    ui::H_MESERR("Nu are rind de tip titlu !");
+    ui::H_MESERR("Nu are rind de tip titlu !", 0.0);
     return false;
   };
   return more;
@@ -224,9 +224,9 @@ bool DRDB_DELETE(const Value& browse) {
   ui::H_BEGWINDOW(form.window());
   bool confirmed = false;
   if (governs(row)) {
-    ui::H_MESERR(kGoverned);
+    ui::H_MESERR(kGoverned, 0.0);
   } else if (rows::DrdbPlace keep; VF_RNDB(rndb_key(row.statement, row.row)).found) {
-    ui::H_MESERR("Rind de definitie referit din situatia extrasa !");
+    ui::H_MESERR("Rind de definitie referit din situatia extrasa !", 0.0);
   } else {
     confirmed = confirm_delete();
   }
@@ -236,7 +236,7 @@ bool DRDB_DELETE(const Value& browse) {
     if (row.is_title()) {
       more.checks = [row] {
         if (!governs(row)) return true;
-        ui::H_MESERR(kGoverned);
+        ui::H_MESERR(kGoverned, 0.0);
         return false;
       };
     }
