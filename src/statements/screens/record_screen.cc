@@ -6,6 +6,9 @@
 #include "framework/services/access.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
+#include "framework/ui/form/form.h"
+#include "framework/ui/form/validators.h"
+#include "framework/ui/window.h"
 #include "framework/ui/input.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/mouse.h"
@@ -194,6 +197,52 @@ services::SaveResult RecordScreen::add(std::string_view key, const Parent& paren
 
 services::SaveResult RecordScreen::remove(const Parent& parent, const services::SaveSteps& more) {
   return delete_record(alias_, counter(), parent, more);
+}
+
+void FormItems::say(int row, int col, std::string text) {
+  items_.arr().items.push_back(ui::make_record(
+      {Value(row), Value(col), ui::native([text](std::span<const Value>) { return Value(text); }), Value("")}));
+}
+
+xb::GetPtr FormItems::field(int row, int col, Value block, std::string name, std::string picture, int status,
+                            std::function<std::string()> rule, Value f1, std::string help) {
+  xb::GetPtr g = xb::make_get(row, col, std::move(block), std::move(name), std::move(picture));
+  if (rule) {
+    g->post_block = ui::native([rule](std::span<const Value>) {
+      const std::string error = rule();
+      return Value(ui::form::H_VALID(error.empty(), error));
+    });
+  }
+  g->cargo = ui::form::GetCargo::make(std::move(help), std::move(f1), status).value();
+  items_.arr().items.emplace_back(std::static_pointer_cast<xb::Object>(g));
+  return g;
+}
+
+Value FormItems::window(const std::string& title, int top, int left, int bottom, int right) const {
+  return ui::form::H_NEWGETWINDOW("", Value(top), Value(left), Value(bottom), Value(right), Value(title), Value(),
+                                  items_, ui::make_record({Value(1)}));
+}
+
+Value variable_block(std::string name) { return xb::var_block(std::move(name)); }
+
+Value element_block(std::string name, int n) {
+  return ui::native([name, n](std::span<const Value> args) {
+    const Value array = xb::rt().vars.get(name);
+    if (!array.is_array() || static_cast<int>(array.arr().size()) < n) return Value();
+    if (!args.empty()) array.arr().items[static_cast<std::size_t>(n - 1)] = args[0];
+    return array.arr().at1(static_cast<std::size_t>(n));
+  });
+}
+
+void keep_position(services::TableUse& use, std::string_view alias) {
+  const xb::ArrayPtr& record = use.record();
+  if (!record) return;
+  const std::uint32_t recno = xb::table::aliased_table(alias).recno();
+  for (Value& entry : record->items) {
+    const Value& e = entry.deref();
+    if (!e.is_array() || e.arr().size() < 4 || upper(e.arr().at1(1).str_or()) != upper(alias)) continue;
+    e.arr().items[3] = Value(static_cast<int>(recno));
+  }
 }
 
 bool confirm_delete() {

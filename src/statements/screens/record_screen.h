@@ -24,6 +24,10 @@
 //      to the value written (next_counter of the one read; 0 after an add),
 //      so saving twice in one screen never meets a false conflict.
 //      `confirm_delete` asks "Stergeti ? [D/N] : ".
+//   6. `FormItems` builds a form's labels and fields: each field over a
+//      variable (or an element of an array variable), with its status, its
+//      rule (a function giving the error text, "" when the value is
+//      acceptable) and its F1 block.
 //
 // The buffer lives as long as the RecordScreen; it is meant to be the
 // screen routine's local object.
@@ -34,8 +38,10 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/services/table_access.h"
 #include "framework/services/update_counter.h"
 #include "statements/tables/saving.h"
+#include "xbase/term/get.h"
 #include "xbase/value.h"
 #include "xbase/variables.h"
 
@@ -97,6 +103,29 @@ class RecordScreen {
   xb::PrivateFrame frame_;
   bool allowed_ = false;
 };
+
+// The labels and fields of a form.
+class FormItems {
+ public:
+  void say(int row, int col, std::string text);
+  // A field over `block` (a variable's or an element's, below).
+  xb::GetPtr field(int row, int col, xb::Value block, std::string name, std::string picture, int status,
+                   std::function<std::string()> rule = {}, xb::Value f1 = {}, std::string help = {});
+  const xb::Value& items() const { return items_; }
+  // A form window of these items.
+  xb::Value window(const std::string& title, int top, int left, int bottom, int right) const;
+
+ private:
+  xb::Value items_{xb::make_array()};
+};
+// The get/set block of a variable, and of element n (from 1) of an array
+// variable.
+xb::Value variable_block(std::string name);
+xb::Value element_block(std::string name, int n);
+
+// After a view or an add from an OP_ entry: the record reached becomes the
+// one the table is left on when `use` closes it (when it was open before).
+void keep_position(services::TableUse& use, std::string_view alias);
 
 // "Stergeti ? [D/N] : " with the letters D and N, D offered: true on "D".
 bool confirm_delete();

@@ -12,6 +12,9 @@
 #include "framework/services/begin.h"
 #include "framework/services/app_records.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/window.h"
+#include "xbase/term/keys.h"
 #include "statements/shell/main_menu.h"
 #include "statements/shell/shell_fixture.h"
 #include "mkdemo/full_demo.h"
@@ -44,8 +47,20 @@ struct Demo : shell::testing::Console {
     fn();
     use.close();
   }
+  // F10, typed anywhere, notes the screen as it stands (after the idle
+  // repaint the "wait" before it gives the windows).
+  void snapshots() {
+    ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "",
+                                    ui::native([this](std::span<const xb::Value>) {
+                                      shots.push_back(terminal.dump());
+                                      return xb::Value();
+                                    })));
+  }
+  std::string shot(std::size_t i) const { return i < shots.size() ? shots[i] : "(no snapshot)"; }
+
   xb::testing::TempDir dir;
   xb::PrivateFrame program;
+  std::vector<std::string> shots;
 };
 
 }  // namespace statements::screens::testing
