@@ -3,6 +3,7 @@
 #include "statements/tables/encodings.h"
 #include "statements/tables/layout_cache.h"
 #include "statements/tables/lookups.h"
+#include "statements/tables/pick_lists.h"
 
 namespace statements {
 namespace {
@@ -25,6 +26,7 @@ void register_statement_table_functions(xb::Registry& r) {
   add_lookup(r, "VF_DRDB", VF_DRDB);
   add_lookup(r, "VF_RNDB", VF_RNDB);
   add_lookup(r, "VF_CORB", VF_CORB);
+  register_pick_lists(r);
   r.add("SR_TDRDB", [](xb::Args& a) { return xb::Value(SR_TDRDB(a.str(0), a.str(1))); });
   r.add(
       "DRDB_FLDNAME", [](xb::Args& a) { return xb::Value(DRDB_FLDNAME(static_cast<int>(a.integer(0)))); },

@@ -25,6 +25,7 @@ namespace {
 using xb::Value;
 
 constexpr int kF1 = 28;
+constexpr double kPoll = 0.03;  // between polls a repositioning asked meanwhile is painted
 
 enum StateSlot : std::size_t { kArea = 1, kCurrentColumn, kCurrentLine, kIndexOrder };
 enum DataSlot : std::size_t {
@@ -89,13 +90,6 @@ Value geometry(std::span<const Value> args) {
   return Value();
 }
 
-Value paint(std::span<const Value> args) {
-  Window w(args[0]);
-  const std::vector<Column> columns = columns_of(w);
-  paint_headings(columns, layout_of(w, columns));
-  return Value();
-}
-
 // Writes back what the next run takes up.
 void keep_state(Window& w, BrowseModel& m) {
   for (std::size_t i = 1; i <= length(w.items()); ++i) {
@@ -142,38 +136,77 @@ std::optional<Value> menu_key(Window& w, int key) {
 
 // A repositioning asked meanwhile (HF_REFRPOS): the lines rebuilt around
 // the record.
-void take_request(Window& w, BrowseModel& m) {
+bool take_request(Window& w, BrowseModel& m) {
   const Value& stable = w.at(Window::kFuncKeysAllowed);
-  if (!stable.is_logical() || stable.logical()) return;
+  if (!stable.is_logical() || stable.logical()) return false;
   w.put(Window::kFuncKeysAllowed, Value(true));
   if (w.data_at(kRecord).is_number()) {
     m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, m.current_line()));
   }
   m.refresh();
+  return true;
+}
+
+// One run (or the first paint) of the browse: its work area selected and
+// its order set, the model taken up where the last run left it; the area
+// and the table's order put back on every way out.
+struct Session {
+  explicit Session(Window& win)
+      : w(win),
+        area(area_of(w)),
+        selected((xb::table::work_areas().make_current(area.number()), true)),
+        table_order(area.order()),
+        columns(columns_of(w)),
+        l(layout_of(w, columns)),
+        m(area, columns, l.data_lines, static_cast<int>(w.state_at(kCurrentColumn).int_or(1))) {
+    const bool filter_changed = w.data_at(kTableFilter).str_or() != area.filter_text();
+    w.set_data_at(kTableFilter, Value(area.filter_text()));
+    if (w.data_at(kRecord).is_number() && !filter_changed) {
+      m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), static_cast<int>(w.data_at(kLine).int_or(1)));
+      m.refresh();
+    } else {
+      m.refresh(-1);
+    }
+    w.put(Window::kFuncKeysAllowed, Value(true));
+  }
+  ~Session() {
+    keep_state(w, m);
+    area.set_order(table_order);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Window& w;
+  AreaKeeper keep_area;
+  xb::table::WorkArea& area;
+  bool selected;
+  int table_order;
+  std::vector<Column> columns;
+  Layout l;
+  BrowseModel m;
+};
+
+Value paint(std::span<const Value> args) {
+  Window w(args[0]);
+  paint_headings(columns_of(w), layout_of(w, columns_of(w)));
+  Session s(w);
+  paint_lines(s.m, s.l);
+  paint_filter_row(s.m, s.l);
+  return Value();
 }
 
 Value run(std::span<const Value> args) {
   Window w(args[0]);
   DocContext doc(w, Window(w.data_at(kUnderMenu)).valid() ? "filemenu" : "fscroll");
-  AreaKeeper keep_area;
-  xb::table::WorkArea& area = area_of(w);
-  xb::table::work_areas().make_current(area.number());
-  const int table_order = area.order();
-  const std::vector<Column> columns = columns_of(w);
-  const Layout l = layout_of(w, columns);
-  BrowseModel m(area, columns, l.data_lines, static_cast<int>(w.state_at(kCurrentColumn).int_or(1)));
-  const bool filter_changed = w.data_at(kTableFilter).str_or() != area.filter_text();
-  w.set_data_at(kTableFilter, Value(area.filter_text()));
-  if (w.data_at(kRecord).is_number() && !filter_changed) {
-    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), static_cast<int>(w.data_at(kLine).int_or(1)));
-    m.refresh();
-  } else {
-    m.refresh(-1);
-  }
-  w.put(Window::kFuncKeysAllowed, Value(true));
+  Session s(w);
+  BrowseModel& m = s.m;
   LoopHooks hooks;
-  hooks.read = [&w] { return next_loop_key(w); };
-  hooks.sync = [&w, &m] { take_request(w, m); };
+  hooks.read = [&w, &m] {
+    w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
+    w.set_data_at(kLine, Value(m.current_line()));
+    return next_loop_key(w, kPoll);
+  };
+  hooks.sync = [&w, &m] { return take_request(w, m); };
   hooks.exit = [&w](int key) -> std::optional<Value> {
     const Key exit = find_key(w.exit_keys(), key);
     if (exit.valid()) return xb::eval(exit.action(), {});
@@ -184,10 +217,7 @@ Value run(std::span<const Value> args) {
     if (!column_help(w, m)) H_BEEPKEY(false);
     return true;
   };
-  const Value result = run_browse_keys(m, l, hooks);
-  keep_state(w, m);
-  area.set_order(table_order);
-  return result;
+  return run_browse_keys(m, s.l, hooks);
 }
 
 }  // namespace
@@ -202,6 +232,8 @@ void HF_REFRPOS(const Value& browse, std::uint32_t recno) {
 }
 
 void run_under_menu(const Value& browse, const Value& bar) { Window(browse).set_data_at(kUnderMenu, bar); }
+
+bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine).int_or(0) == 0; }
 
 bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }
 

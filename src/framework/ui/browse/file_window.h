@@ -44,6 +44,8 @@ void run_under_menu(const xb::Value& browse, const xb::Value& bar);
 
 // Whether w is a browse window (kind "f").
 bool is_browse(const xb::Value& w);
+// Whether the browse shows no line (its filtered set is empty).
+bool browse_is_empty(const xb::Value& browse);
 // The value of the browse's current column on the table's current record
 // (NIL without a column).
 xb::Value current_value(const xb::Value& browse);

@@ -46,12 +46,18 @@ bool browse_key(BrowseModel& m, int k) {
 }
 
 xb::Value run_browse_keys(BrowseModel& m, const Layout& l, const LoopHooks& hooks) {
+  bool changed = true;
   for (;;) {
-    if (hooks.sync) hooks.sync();
-    paint_lines(m, l);
-    paint_filter_row(m, l);
+    if (hooks.sync && hooks.sync()) changed = true;
+    if (changed) {
+      paint_lines(m, l);
+      paint_filter_row(m, l);
+      changed = false;
+    }
     if (m.current_record() != 0 && m.area().recno() != m.current_record()) m.area().go_to(m.current_record());
     const int k = hooks.read ? hooks.read() : H_INKEY(0.0);
+    if (k == 0) continue;
+    changed = true;
     if (hooks.exit) {
       if (std::optional<xb::Value> result = hooks.exit(k)) return *result;
     }

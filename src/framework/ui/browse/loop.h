@@ -15,11 +15,13 @@ namespace ui::browse {
 
 // What the window around the loop plugs in. Each is optional.
 struct LoopHooks {
-  // The next key (default: the key reader, waiting for ever).
+  // The next key (default: the key reader, waiting for ever); 0 when a
+  // poll brought none.
   std::function<int()> read;
-  // Called before each paint: the window's requests (a repositioning asked
-  // by a function key's action) applied to the model.
-  std::function<void()> sync;
+  // Called before each read: the window's requests (a repositioning asked
+  // by a function key's action) applied to the model; true when it changed
+  // (the lines are painted again).
+  std::function<bool()> sync;
   // A result ends the loop with it.
   std::function<std::optional<xb::Value>(int key)> exit;
   // The window's own keys (F1 on a column): true when taken.

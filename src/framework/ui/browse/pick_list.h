@@ -1,0 +1,54 @@
+// The pick list: a browse over a table from which the user chooses a record
+// whose code is then typed into the field or filter that opened the list.
+// One routine serves every list (the statement tables', the applications',
+// the general commands', ...); a list is described by a PickList.
+//
+// run_pick_list(list, top, left, bottom, enter):
+//   1. Soft seek on; the current work area and the table's record noted.
+//   2. Opened with F1 (the active window's last key is F1, or a right press
+//      on a filter cell of a browse): the value of the caller (a browse: its
+//      current column on its current record; a form: the field being
+//      edited), trimmed, when not empty positions the table with
+//      `position` (the nearest record not before it).
+//   3. Soft seek as before; a browse over the table (the given rows, columns
+//      centred) titled with the table's user name in the help palette,
+//      standing on the positioned record.
+//   4. Keys: Enter "Enter      - Revenire cu selectie" accepts, Esc leaves
+//      without a choice; F10 "F10        - Meniu de operatii" opens the
+//      operations menu (X_F10) with view, and modify and add when called
+//      from a form; with a singular name, Alt V (and from a form Alt M and
+//      Alt A) run view, modify, add. Each operation runs the table's entry
+//      routine by name (`entry`, "Operatie indisponibila" while none is
+//      registered) as the PRIVATE X_OPBLOCK; the list then stands on the
+//      table's current record.
+//   5. Accepted: Ctrl Y and the code (`code` evaluated on the chosen record)
+//      are typed into the keyboard buffer, then Enter when `enter` is not
+//      false, SET CONFIRM is on and the caller is a form; the table stays on
+//      the chosen record. Otherwise nothing is typed and the table's record
+//      is put back. The work area is put back in both cases.
+// Returns whether a record was chosen. A table that is not open: the
+// runtime's "alias does not exist" error.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "xbase/value.h"
+
+namespace ui::browse {
+
+struct PickList {
+  std::string alias;                 // the table's work area
+  std::string title;                 // the title when the catalog names no user name
+  std::vector<xb::Value> columns;    // FColumn records
+  xb::Value code;                    // block without arguments: the code typed
+  std::function<void(const std::string& value)> position;  // soft seek is on meanwhile
+  std::string entry;                 // the entry routine's name (OP_...)
+  std::string singular;              // "" no Alt keys
+};
+
+bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,
+                   const xb::Value& enter);
+
+}  // namespace ui::browse
