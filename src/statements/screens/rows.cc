@@ -19,9 +19,12 @@
 #include "framework/ui/window.h"
 #include "statements/screens/record_screen.h"
 #include "statements/screens/row_form.h"
+#include "statements/screens/table_window.h"
+#include "statements/tables/pick_lists.h"
 #include "statements/tables/layouts.h"
 #include "statements/tables/lookups.h"
 #include "statements/tables/saving.h"
+#include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/keys.h"
@@ -253,6 +256,16 @@ bool DRDB_DELETE(const Value& browse) {
   return true;
 }
 
+bool DRDB_PRINT(const Value& browse) {
+  xb::PrivateFrame frame{"X_OPER"};
+  xb::rt().vars.assign("X_OPER", Value("P"));
+  RowTables tables;
+  if (!tables.ok()) return true;
+  if (services::X_ACCESTEST("P")) ui::run_operation("X_LIST", {Value("DRDB"), browse});
+  tables.close();
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // The rows browse of the statement screen and its keys.
 
@@ -319,14 +332,6 @@ bool operations_menu(bool view) {
   return run_key(*chosen[static_cast<std::size_t>(i - 1)]);
 }
 
-Value field_block(const char* name) {
-  return ui::native([name](std::span<const Value>) {
-    xb::table::WorkArea& a = drdb();
-    const int i = a.field_index(name);
-    return i < 0 ? Value("") : a.get(i);
-  });
-}
-
 Value title_column_value() {
   return ui::native([](std::span<const Value>) {
     std::string t = current_row_title().substr(0, 50);
@@ -343,20 +348,8 @@ Value type_column_value() {
   });
 }
 
-Value predicate(bool (*fn)(const Value&, std::string_view)) {
-  return ui::native([fn](std::span<const Value> a) {
-    return Value(a.size() >= 2 && fn(a[0], a[1].str_or()));
-  });
-}
-
-Value column(const std::string& heading, const Value& value, const std::string& flags, const Value& pred,
-             const std::string& text, const Value& order) {
-  return ui::browse::H_NEWFCOLUMN(Value(heading), value, Value(""), Value(flags), pred, Value(text), order, Value());
-}
-
 Value title_heading() { return Value(std::string(22, ' ') + "Titlu" + std::string(23, ' ')); }
 
-Value exit_action(bool result) { return ui::native([result](std::span<const Value>) { return Value(result); }); }
 
 }  // namespace
 
@@ -369,21 +362,23 @@ std::string_view row_key_help(std::string_view key) {
 
 Value DRDB_WFILE() {
   const std::string code = key_part(statement_of_screen());
+  const Value key = column("Sit.", "CODS", "H_FDOT(v, t)", 1, "N");
+  ui::browse::FColumn(key).set_filter_text(code);
   const Value columns(xb::make_array(
-      {column("Sit.", field_block("CODS"), "N", predicate(ui::browse::H_FDOT), code, Value(1)),
-       column("Rind", field_block("CODR"), "", Value(), "", Value()),
+      {key, column("Rind", "CODR", ""),
        ui::browse::H_NEWFCOLUMN(title_heading(), title_column_value(), Value(""), Value(""), Value(), Value(""),
                                 Value(), Value()),
-       column(" Tip ", type_column_value(), "", Value(), "", Value())}));
+       ui::browse::H_NEWFCOLUMN(Value(" Tip "), type_column_value(), Value(""), Value(""), Value(), Value(""),
+                                Value(), Value())}));
   const xb::Screen& s = xb::screen();
   const Value state(xb::make_array({Value("drdb"), Value(2), Value(1), Value(1)}));
   const Value w = ui::browse::H_NEWFILEWINDOW("", Value(10), Value(0), Value(s.max_row() - 1), Value(s.max_col()),
                                               Value(""), Value(), columns, state);
-  ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEnter), "Enter      - Revenire", exit_action(true)));
-  ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", exit_action(false)));
-  ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kTab), "Tab        - Salt la antet situatie", exit_action(true)));
+  ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEnter), "Enter      - Revenire", ui::returning(Value(true))));
+  ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
+  ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kTab), "Tab        - Salt la antet situatie", ui::returning(Value(true))));
   ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kShiftTab), "Shift Tab  - Salt la antet situatie",
-                                   exit_action(true)));
+                                   ui::returning(Value(true))));
   const std::string op = var_or("X_OPER").str_or();
   const bool view = op == "V";
   for (const RowKeyDef& k : row_keys()) {
@@ -403,62 +398,39 @@ Value DRDB_WFILE() {
 
 namespace {
 
-Value bar_action(std::function<bool()> fn) {
-  return ui::native([fn = std::move(fn)](std::span<const Value>) {
-    if (browse_empty()) return Value(true);
-    fn();
-    return Value(true);
-  });
-}
-
 Value add_action(const char* sub) {
-  return ui::native([sub](std::span<const Value>) {
-    if (std::string_view(sub) == "o" && browse_empty()) return Value(true);
-    DRDB_ADD(sub, browse_var());
-    return Value(true);
-  });
+  return action([sub] { return DRDB_ADD(sub, browse_var()); });
 }
 
 }  // namespace
 
 bool DRDB_ALL() {
-  xb::PrivateFrame frame{"X_WFILE"};
-  const Value f1_statements = ui::native([](std::span<const Value>) { return ui::run_operation("HLP_SITB"); });
-  const Value columns(xb::make_array(
-      {ui::browse::H_NEWFCOLUMN(Value("Sit."), field_block("CODS"), Value("@!"), Value(""),
-                                predicate(ui::browse::H_FDOT), Value(""), Value(1), f1_statements),
-       column("Rind", field_block("CODR"), "", predicate(ui::browse::H_FDOT), "", Value()),
-       column(" Atr.XML  ", field_block("CODA"), "", predicate(ui::browse::H_FDOT), "", Value()),
-       ui::browse::H_NEWFCOLUMN(title_heading(), title_column_value(), Value(""), Value("C"),
-                                predicate(ui::browse::H_FNAME), Value(""), Value(), Value()),
-       column(" Tip ", type_column_value(), "", predicate(ui::browse::H_FDOT), "", Value())}));
-  const xb::Screen& s = xb::screen();
-  const Value state(xb::make_array({Value("drdb"), Value(1), Value(1), Value(1)}));
-  const Value browse = ui::browse::H_NEWFILEWINDOW("", Value(6), Value(0), Value(s.max_row() - 1), Value(s.max_col()),
-                                                   Value(""), Value(), columns, state);
-  xb::rt().vars.assign("X_WFILE", browse);
+  const Value statements_list = ui::native([](std::span<const Value>) {
+    return Value(HLP_SITB(Value(), Value(), Value(), Value(false)));
+  });
+  TableWindow w;
+  w.alias = "drdb";
+  w.title = "Descriere rinduri";
+  w.columns = Value(xb::make_array(
+      {column("Sit.", "CODS", "H_FDOT(v, t)", 1, "", statements_list), column("Rind", "CODR", "H_FDOT(v, t)"),
+       column(" Atr.XML  ", "CODA", "H_FDOT(v, t)"),
+       ui::browse::H_NEWFCOLUMN(title_heading(), title_column_value(), Value(""), Value(""),
+                                xb::eval_text("{|v, t| H_FNAME(UPPER(v), t)}"), Value(""), Value(), Value()),
+       ui::browse::H_NEWFCOLUMN(Value(" Tip "), type_column_value(), Value(""), Value(""),
+                                xb::eval_text("{|v, t| H_FDOT(v, t)}"), Value(""), Value(), Value())}));
   const std::string separator(12, static_cast<char>(0xC4));
-  const Value add_items(xb::make_array({ui::H_NEWPCMD(Value("Rind titlu  "), add_action(" ")),
-                                        ui::H_NEWPCMD(Value("Rind date   "), add_action("D")),
-                                        ui::H_NEWPCMD(Value(separator), ui::native([](std::span<const Value>) {
-                                                        ui::H_BEEPKEY();
-                                                        return Value(true);
-                                                      })),
-                                        ui::H_NEWPCMD(Value("Prin copiere"), add_action("o"))}));
-  const Value commands(xb::make_array(
-      {ui::H_NEWBCMD(Value("Vizualizare "), bar_action([] { return DRDB_VIEW(browse_var()); })),
-       ui::H_NEWBCMD(Value("Modificare "), bar_action([] { return DRDB_EDIT(browse_var()); })),
+  const Value add_items(xb::make_array(
+      {ui::H_NEWPCMD(Value("Rind titlu  "), add_action(" ")), ui::H_NEWPCMD(Value("Rind date   "), add_action("D")),
+       ui::H_NEWPCMD(Value(separator), action([] { return ui::H_BEEPKEY(); })),
+       ui::H_NEWPCMD(Value("Prin copiere"), on_record([] { return DRDB_ADD("o", browse_var()); }))}));
+  w.commands = Value(xb::make_array(
+      {ui::H_NEWBCMD(Value("Vizualizare "), on_record([] { return DRDB_VIEW(browse_var()); })),
+       ui::H_NEWBCMD(Value("Modificare "), on_record([] { return DRDB_EDIT(browse_var()); })),
        ui::H_NEWBCMD(Value("Adaugare "), add_items),
-       ui::H_NEWBCMD(Value("Stergere "), bar_action([] { return DRDB_DELETE(browse_var()); })),
-       ui::H_NEWBCMD(Value("Listare selectiva "), ui::native([](std::span<const Value>) {
-                       return Value(ui::run_operation("DRDB_PRINT").logical_or(true) || true);
-                     })),
-       ui::H_NEWBCMD(Value("Esc-revenire "), exit_action(false))}));
-  const Value bar = ui::H_NEWMENUBAR("", Value(1), Value(), Value(), Value(), Value("Descriere rinduri"), Value(),
-                                     commands, Value());
-  ui::H_SETEXITKEY(bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", exit_action(false)));
-  ui::browse::H_FILEMENU(browse, bar, Value());
-  xb::rt().vars.assign("X_WFILE", Value());
+       ui::H_NEWBCMD(Value("Stergere "), on_record([] { return DRDB_DELETE(browse_var()); })),
+       ui::H_NEWBCMD(Value("Listare selectiva "), on_record([] { return DRDB_PRINT(browse_var()); })),
+       ui::H_NEWBCMD(Value("Esc-revenire "), ui::returning(Value(false)))}));
+  run_table_window(w);
   return true;
 }
 
@@ -497,6 +469,7 @@ void register_row_functions(xb::Registry& r) {
   r.add("DRDB_EDIT", [](xb::Args&) { return Value(DRDB_EDIT(browse_var())); });
   r.add("DRDB_ADD", [](xb::Args& a) { return Value(DRDB_ADD(a.str(0, " "), browse_var())); });
   r.add("DRDB_DELETE", [](xb::Args&) { return Value(DRDB_DELETE(browse_var())); });
+  r.add("DRDB_PRINT", [](xb::Args&) { return Value(DRDB_PRINT(browse_var())); });
 }
 
 }  // namespace statements::screens

@@ -30,6 +30,9 @@ bool DRDB_VIEW(const xb::Value& browse);
 bool DRDB_EDIT(const xb::Value& browse);
 bool DRDB_ADD(std::string_view sub_operation, const xb::Value& browse);
 bool DRDB_DELETE(const xb::Value& browse);
+// The list of the browse's rows: the access test of "P", then X_LIST by
+// name with "DRDB" and the browse.
+bool DRDB_PRINT(const xb::Value& browse);
 
 // The help texts of the rows browse's keys, by key name ("Alt A", ...).
 std::string_view row_key_help(std::string_view key);
