@@ -1,10 +1,13 @@
 #include "statements/screens/row_helps.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/state.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/window.h"
 #include "xbase/runtime.h"
@@ -84,6 +87,24 @@ int choose(const std::string& title, const std::vector<std::string>& texts, int 
   return static_cast<int>(state.arr().at1(1).num_or(0));
 }
 
+// A list window of `texts` (one column as wide as the widest), starting on
+// line `start`; the chosen line or 0 after Esc.
+int choose_in_list(const std::string& title, const std::vector<std::string>& texts, int start, const Value& top,
+                   const Value& left, const Value& bottom) {
+  auto lines = std::make_shared<std::vector<std::string>>(texts);
+  std::size_t width = 0;
+  for (const std::string& t : texts) width = std::max(width, t.size());
+  const Value column = ui::H_NEWLCOLUMN(Value(static_cast<int>(width)), ui::native([lines](std::span<const Value> a) {
+                                          const std::size_t i = a.empty() ? 0 : static_cast<std::size_t>(a[0].num_or(0));
+                                          return Value(i >= 1 && i <= lines->size() ? (*lines)[i - 1] : std::string());
+                                        }));
+  const Value state(xb::make_array({Value(start), Value(1), Value(static_cast<int>(texts.size()))}));
+  const Value w = ui::H_NEWLISTWINDOW("", top, left, bottom, Value(title), Value("HELP"), Value(xb::make_array({column})),
+                                      state);
+  if (!ui::H_POPUPWINDOW(w).logical_or(false)) return 0;
+  return static_cast<int>(state.arr().at1(1).num_or(0));
+}
+
 bool type_code(const std::string& code, bool clear) {
   if (code.empty()) return false;
   xb::Keyboard& k = xb::keyboard();
@@ -121,7 +142,7 @@ bool operators_help() {
   if (const xb::Get* g = ui::form::active_get()) start = operator_line_at(g->buffer(), g->pos() - 1);
   std::vector<std::string> texts;
   for (const Line& l : operator_lines()) texts.push_back(l.text ? l.text : separator());
-  const int chosen = choose("Operatori", texts, start, Value(3), Value(13), Value(21));
+  const int chosen = choose_in_list("Operatori", texts, start, Value(3), Value(13), Value(21));
   return type_code(operator_code(chosen), true);
 }
 

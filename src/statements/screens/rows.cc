@@ -344,7 +344,7 @@ Value type_column_value() {
   return ui::native([](std::span<const Value>) {
     xb::table::WorkArea& a = drdb();
     const std::string tip = a.get(a.field_index("TIP")).str_or();
-    return Value(tip == " " || tip.empty() ? " Titlu" : tip == "D" ? " Date" : " ?");
+    return Value(tip == " " || tip.empty() ? "Titlu" : tip == "D" ? "Date " : "?    ");
   });
 }
 

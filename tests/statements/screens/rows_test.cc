@@ -399,5 +399,44 @@ TEST(RowScreens, RowsBrowseOfTheStatementScreen) {
   EXPECT_EQ(row_key_help("Alt V"), "Alt V      - Vizualizare rind");
 }
 
+// The main menu's "Rinduri": the window of all row descriptions, a title
+// row added there with its statement typed in, and the F10 help of the
+// operators in a data row's formula.
+TEST(RowScreens, RowDescriptionsWindowOfTheMainMenu) {
+  Rows r;
+  xb::rt().vars.assign("SITB_ACT", Value(false));
+  std::string dump;
+  r.keys("");
+  dump = r.screen_when_waiting([] { OP_DRDB(Value(), Value()); });
+  EXPECT_NE(dump.find("Descriere rinduri"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Vizualizare"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Atr.XML"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("A001"), std::string::npos) << dump;  // the demo's rows
+
+  // Adaugare / Rind titlu: the statement is typed; an unknown one is refused.
+  r.keys(script({"Right", "Right", "Enter", "Enter", typed("Z999"), "Enter"}).c_str());
+  dump = r.screen_when_waiting([] { OP_DRDB(Value(), Value()); });
+  EXPECT_NE(dump.find("Situatie INEXISTENTA !"), std::string::npos) << dump;
+  r.keys(script({"Right", "Right", "Enter", "Enter", typed("A009"), "Enter", typed("0010"), "Enter", "Enter",
+                 "Enter", "Enter", "Enter", "Enter", typed("Sold"), "Enter", typed("C"), "Enter", typed("10"), "Enter",
+                 typed("AN CURENT"), "Enter", "Ctrl+W", "Esc", "Esc"})
+             .c_str());
+  dump = r.screen_when_waiting([] { OP_DRDB(Value(), Value()); });
+  EXPECT_EQ(dump, "(nothing waited for a key)");
+  EXPECT_TRUE(r.exists(drdb_key("A009", "0010", kTitleRow))) << r.terminal.dump();
+
+  // F1 in a formula: the operators, opened on the one under the cursor.
+  xb::rt().vars.assign("SITB_ACT", Value(true));
+  dump = r.waiting(script(with(to_first_formula("0020"), {typed("rul"), "Left", "F1"})), "",
+                   [] { DRDB_ADD("D", Value()); });
+  EXPECT_NE(dump.find("Operatori"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(" rul - rulaj curent (x = y)"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(" sfd - sold final debitor"), std::string::npos) << dump;
+  // Enter on a line types its operator in place of the field's text.
+  dump = r.waiting(script(with(to_first_formula("0020"), {typed("xyz"), "F1", "Down", "Enter"})), "",
+                   [] { DRDB_ADD("D", Value()); });
+  EXPECT_NE(dump.find("01   sid "), std::string::npos) << dump;
+}
+
 }  // namespace
 }  // namespace statements::screens
