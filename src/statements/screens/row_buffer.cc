@@ -65,11 +65,11 @@ Value element(const Value& array, int n) {
 
 }  // namespace
 
-DrdbPlace::DrdbPlace() : area_(xb::table::work_areas().find("drdb")), recno_(area_ ? area_->recno() : 0) {}
-
-DrdbPlace::~DrdbPlace() {
-  if (area_ != nullptr) area_->go_to(recno_);
+DrdbPlace::DrdbPlace() {
+  if (xb::table::WorkArea* a = xb::table::work_areas().find("drdb")) keep_.emplace(*a);
 }
+
+DrdbPlace::~DrdbPlace() = default;
 
 std::string row_key(const RowBuffer& row) { return drdb_key(row.statement, row.row, row.type); }
 

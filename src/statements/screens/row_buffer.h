@@ -14,8 +14,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
+#include "framework/ui/browse/area_keeper.h"
 #include "statements/screens/row_rules.h"
 #include "xbase/table/workarea.h"
 #include "xbase/variables.h"
@@ -61,7 +63,8 @@ void declare_row_variables(xb::PrivateFrame& frame);
 void to_variables(const RowBuffer& row);
 RowBuffer from_variables();
 
-// Keeps "drdb" on its record across look-ups that move it.
+// Keeps "drdb" on its record (order and filter too) across look-ups that
+// move it.
 class DrdbPlace {
  public:
   DrdbPlace();
@@ -70,8 +73,7 @@ class DrdbPlace {
   DrdbPlace& operator=(const DrdbPlace&) = delete;
 
  private:
-  xb::table::WorkArea* area_;
-  std::uint32_t recno_;
+  std::optional<ui::browse::AreaPosition> keep_;
 };
 
 // The buffer's codes as in the key: four characters each.

@@ -17,6 +17,7 @@
 #include "statements/screens/row_helps.h"
 #include "statements/shell/routines.h"
 #include "statements/tables/lookups.h"
+#include "statements/tables/pick_lists.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/get.h"
@@ -337,6 +338,9 @@ void build_heading(Fields& f) {
   const int cods_status = f.setup.op == 'A' && !f.setup.statement_fixed ? ui::form::kNotFilled : ui::form::kSkipped;
   f.cods = add_get(f, 0, 15, xb::var_block("DRDB_CODS"), "DRDB_CODS", "@!", cods_status);
   set_valid(f.cods, [&f] { return statement_valid(f); });
+  if (cods_status != ui::form::kSkipped) {
+    set_f1(f.cods, [] { return HLP_SITB(Value(), Value(), Value(), Value(false)); });
+  }
   if (!f.data()) {
     // A title row's statement changes only while no column names a period.
     f.cods->pre_block = ui::native([](std::span<const Value>) {
