@@ -40,10 +40,10 @@ Value on_record(std::function<bool()> fn) {
 }
 
 Value column(const std::string& heading, const std::string& value, const std::string& predicate, int order,
-             const std::string& flags, const Value& f1) {
+             const std::string& flags, const Value& f1, const std::string& text) {
   return ui::browse::H_NEWFCOLUMN(Value(heading), xb::eval_text("{|| " + value + "}"), Value(""), Value(flags),
                                   predicate.empty() ? Value() : xb::eval_text("{|v, t| " + predicate + "}"),
-                                  Value(""), Value(order), f1);
+                                  Value(text), Value(order), f1);
 }
 
 Value run_table_window(const TableWindow& w) {

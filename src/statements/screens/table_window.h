@@ -33,9 +33,11 @@ struct TableWindow {
 xb::Value run_table_window(const TableWindow& w);
 
 // A browse column: heading, value expression (compiled), predicate
-// expression taking (v, t) or "" for none, index order, flags, F1 block.
+// expression taking (v, t) or "" for none, index order, flags, F1 block,
+// filter text.
 xb::Value column(const std::string& heading, const std::string& value, const std::string& predicate,
-                 int order = 0, const std::string& flags = "", const xb::Value& f1 = {});
+                 int order = 0, const std::string& flags = "", const xb::Value& f1 = {},
+                 const std::string& text = "");
 
 xb::Value on_record(std::function<bool()> fn);
 xb::Value action(std::function<bool()> fn);

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "formula/accounts/register.h"
+#include "formula/extraction/register.h"
 #include "formula/register.h"
 #include "framework/services/access.h"
 #include "framework/services/app_records.h"
@@ -120,6 +122,8 @@ void register_program_functions(xb::Registry& r) {
   services::register_access_functions(r);
   statements::register_statement_table_functions(r);
   formula::register_formula_functions(r);
+  formula::accounts::register_account_functions(r);
+  formula::extraction::register_extraction_functions(r);
   register_shell_functions(r);
   statements::screens::register_statement_screen_functions(r);
 }

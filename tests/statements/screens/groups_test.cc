@@ -18,7 +18,7 @@ TEST(Groups, CreatingAGroupShowsItInTheBrowse) {
   // Adaugare / Creare: code, name, two periods, Ctrl W; then Esc leaves.
   d.keys(
       "Right\nRight\nEnter\nEnter\n"
-      "\"B\"\n\"Grupa B\"\nEnter\n\"AN PRECEDENT\"\nEnter\n\"AN CURENT\"\nCtrl+W\nEsc\nDown\nF10\nEsc\n");
+      "\"B\"\nEnter\n\"Grupa B\"\nEnter\n\"AN PRECEDENT\"\nEnter\n\"AN CURENT\"\nCtrl+W\nEsc\nDown\nF10\nEsc\n");
   EXPECT_TRUE(OP_GRSD(xb::Value(""), xb::Value()));
   EXPECT_NE(d.shot(0).find("B   Grupa B"), std::string::npos) << d.shot(0);
   d.with_tables("grsd", [] {

@@ -30,7 +30,10 @@ struct Demo : shell::testing::Console {
     shell::declare_program_state(program);
     services::H_BEGIN(dir.path);
     services::X_CITESTE();
+    // As MAIN sets them.
     xb::rt().settings.deleted = true;
+    xb::rt().settings.insert = false;
+    xb::rt().settings.confirm = true;
   }
   // Runs fn with the tables open as an OP_ entry opens them.
   template <class Fn>
@@ -56,11 +59,38 @@ struct Demo : shell::testing::Console {
                                       return xb::Value();
                                     })));
   }
+  // Runs fn with this station's runtime current.
+  template <class Fn>
+  void as_current(Fn&& fn) {
+    xb::RuntimeScope scope(t.runtime);
+    fn();
+  }
   std::string shot(std::size_t i) const { return i < shots.size() ? shots[i] : "(no snapshot)"; }
 
   xb::testing::TempDir dir;
   xb::PrivateFrame program;
   std::vector<std::string> shots;
+};
+
+// A second workstation started on a Demo's directory (its own runtime and
+// headless screen; STATION tells the two apart).
+struct Station : shell::testing::Console {
+  explicit Station(const std::string& dir) {
+    ::unsetenv("H_FIL0");
+    shell::declare_program_state(program);
+    services::H_BEGIN(dir);
+    services::X_CITESTE();
+    xb::rt().settings.insert = false;
+    xb::rt().settings.confirm = true;
+  }
+  // Runs fn as this station (its runtime current), then gives the caller's
+  // runtime back.
+  template <class Fn>
+  void as(Fn&& fn) {
+    xb::RuntimeScope scope(t.runtime);
+    fn();
+  }
+  xb::PrivateFrame program;
 };
 
 }  // namespace statements::screens::testing
