@@ -202,7 +202,10 @@ void show_help_text(const Window& w, bool drop_mode, bool attached) {
   if (drop_mode || H_MPRESENT()) return;
   const bool drops = command(w, clamp_index(w.state_at(1), length(w.items()))).drops();
   if (attached) {
-    H_MESHLP(std::string("Shift F1-ajutor, ") + (drops ? "ENTER-meniu, " : "ENTER-acceptare, ") + "ESC-revenire");
+    // The browse's kind data begins with its "filter row shown" flag.
+    const bool filter_row = Window(w.data_at(kBrowse)).data_at(1).logical_or(false);
+    H_MESHLP(std::string("Shift F1-ajutor, ") + (filter_row ? "F1-ajutor filtru, " : "") +
+             (drops ? "ENTER-meniu, " : "ENTER-acceptare, ") + "ESC-revenire");
   } else {
     H_MESHLP(drops ? kHelpMenu : kHelpAccept);
   }

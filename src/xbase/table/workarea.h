@@ -85,6 +85,9 @@ class WorkArea {
   std::uint32_t lastrec();
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
+  // Records read from the file since the area was opened (tests and the
+  // benchmarks count the reads of an operation with it).
+  std::uint64_t records_read() const { return records_read_; }
   bool found() const { return found_; }
   bool deleted() {
     ensure_loaded();
@@ -266,6 +269,7 @@ class WorkArea {
     if (!loaded_) {
       current_ = dbf_->view(recno_);
       loaded_ = true;
+      ++records_read_;
     }
   }
   // Makes the record buffer the area's own copy, before a change.
@@ -284,6 +288,7 @@ class WorkArea {
   bool loaded_ = true;
   bool dirty_ = false;
   std::uint32_t recno_ = 1;
+  std::uint64_t records_read_ = 0;
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;

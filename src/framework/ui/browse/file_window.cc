@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "framework/services/catalog.h"
+#include "framework/ui/browse/column_sums.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/layout.h"
 #include "framework/ui/browse/loop.h"
@@ -14,6 +16,7 @@
 #include "framework/ui/kind_support.h"
 #include "framework/ui/records.h"
 #include "framework/ui/window.h"
+#include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
@@ -25,6 +28,8 @@ namespace {
 using xb::Value;
 
 constexpr int kF1 = 28;
+constexpr int kAltT = 276;
+constexpr int kCtrlN = xb::key::ctrl('n');
 constexpr double kPoll = 0.03;  // between polls a repositioning asked meanwhile is painted
 
 enum StateSlot : std::size_t { kArea = 1, kCurrentColumn, kCurrentLine, kIndexOrder };
@@ -120,6 +125,53 @@ bool column_help(Window& w, const BrowseModel& m) {
   return true;
 }
 
+BrowseRect rect_of(const Window& w) { return {w.top(), w.left(), w.bottom(), w.right()}; }
+
+// Alt T on a column that is no number: the general command "X_CONT", when
+// the catalog knows the general-command table and the command exists.
+bool content_command() {
+  xb::Registry& r = *xb::rt().registry;
+  if (services::slot_of("gcmd") == 0 || !r.find("VF_GCMD") || !r.find("GCMD_EXEC")) return false;
+  if (!xb::call("VF_GCMD", {Value("X_CONT")}).logical_or(false)) return false;
+  xb::call("GCMD_EXEC", {Value("X_CONT")});
+  return true;
+}
+
+// Ctrl T and Alt T on the current column: its sum (a number on the current
+// record) or its count; Alt T on other values the content command.
+bool column_totals(Window& w, BrowseModel& m, int key) {
+  if (!m.filter_row() || m.current_column() == 0) return false;
+  const Column& c = m.columns()[static_cast<std::size_t>(m.current_column() - 1)];
+  const bool numeric = xb::eval(c.value, {}).is_number();
+  const bool uninterruptible = w.data_at(kUninterruptible).logical_or(false);
+  if (!numeric && key != xb::key::kCtrlT) return content_command();
+  FilteredSet set = m.filtered_set();
+  if (numeric) {
+    sum_window(set, c.value, c.heading, c.picture, rect_of(w), uninterruptible);
+  } else {
+    count_window(set, rect_of(w), uninterruptible);
+  }
+  return true;
+}
+
+// The window's own keys: F1, Ctrl T, Alt T, Ctrl N. False: not its key.
+bool own_key(Window& w, BrowseModel& m, int key) {
+  switch (key) {
+    case kF1:
+      if (!column_help(w, m)) H_BEEPKEY(false);
+      return true;
+    case xb::key::kCtrlT:
+    case kAltT:
+      if (!column_totals(w, m, key)) H_BEEPKEY(false);
+      return true;
+    case kCtrlN:
+      w.set_data_at(kUninterruptible, Value(!w.data_at(kUninterruptible).logical_or(false)));
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Under the menu bar: the keys that end the browse so that the bar takes
 // them (Left, Right, Enter, the mouse on a bar command).
 std::optional<Value> menu_key(Window& w, int key) {
@@ -212,11 +264,7 @@ Value run(std::span<const Value> args) {
     if (exit.valid()) return xb::eval(exit.action(), {});
     return menu_key(w, key);
   };
-  hooks.own = [&w, &m](int key) {
-    if (key != kF1) return false;
-    if (!column_help(w, m)) H_BEEPKEY(false);
-    return true;
-  };
+  hooks.own = [&w, &m](int key) { return own_key(w, m, key); };
   return run_browse_keys(m, s.l, hooks);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/services/blanks.h"
-#include "framework/ui/browse/area_keeper.h"
+#include "xbase/table/area_guard.h"
 #include "xbase/stdlib/dates.h"
 #include "xbase/stdlib/numbers.h"
 #include "xbase/table/areas.h"
@@ -23,7 +23,7 @@ bool last_level(const Value& key_block, int order) {
   const std::string noted = services::rtrim(text_of(xb::eval(key_block)));
   std::string next;
   {
-    AreaPosition keep(area);
+    xb::AreaGuard keep(area);
     area.clear_filter();
     area.set_order(order);
     area.skip(1);

@@ -1,5 +1,6 @@
 #include "framework/ui/browse/register.h"
 
+#include "framework/ui/browse/column_sums.h"
 #include "framework/ui/browse/f10_menu.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/file_menu.h"
@@ -16,6 +17,14 @@ void register_browse_functions(xb::Registry& r) {
     return H_NEWFILEWINDOW(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
   });
   r.add("H_FILEMENU", [](Args& a) { return H_FILEMENU(a[0], a[1], a[2]); });
+  r.add("H_SUMCOL", [](Args&) {
+    H_SUMCOL();
+    return xb::Value();
+  });
+  r.add("H_CONTCOL", [](Args&) {
+    H_CONTCOL();
+    return xb::Value();
+  });
   r.add("X_F10", [](Args& a) { return xb::Value(X_F10(a.str(0), a[1])); });
   r.add("HF_REFRPOS", [](Args& a) {
     HF_REFRPOS(a[0], static_cast<std::uint32_t>(a.integer(1, 0)));

@@ -83,5 +83,17 @@ TEST(FileMenu, EscInTheBrowseEndsAndFunctionKeysSeeTheCurrentRecord) {
   EXPECT_FALSE(active_window().is_array());  // the caller's state: no window active
 }
 
+TEST(FileMenu, TheBarsHelpRowNamesTheFilterHelp) {
+  FileMenu f;
+  std::string help;
+  H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(9)), "", native([&](std::span<const Value>) {
+                            help = f.c.row_text(24);
+                            return Value();
+                          })));
+  f.c.script().key(xb::key::f_key(9)).key("Esc");
+  f.run();
+  EXPECT_NE(help.find("Shift F1-ajutor, F1-ajutor filtru, ENTER-acceptare, ESC-revenire"), std::string::npos) << help;
+}
+
 }  // namespace
 }  // namespace ui::browse

@@ -1,0 +1,154 @@
+// Column sums and counts of a browse (Ctrl T) on the headless screen: the
+// picture rule, the figures and where they stand, the empty set, the count
+// of a text column, a scan broken off by a key, and F4 / Shift F4 putting
+// Ctrl T / Alt T before a browse only.
+#include "framework/ui/browse/column_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browse_support.h"
+#include "framework/ui/browse/file_window.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/window.h"
+#include "xbase/compile.h"
+#include "xbase/term/keys.h"
+
+namespace ui::browse {
+namespace {
+
+using xb::Value;
+
+TEST(ColumnSums, PictureRule) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "999999999999999"},          {"99999.999", "99999999999.999"}, {"999,999.99", "999999999999.99"},
+      {"99999", "999999999999999"},     {"9.9", "9999999999999.9"},       {"@Z 999", "999999999999.99"},
+  };
+  for (const auto& [picture, want] : cases) EXPECT_EQ(sum_picture(picture), want) << picture;
+}
+
+// Table S: CODE C4, AMOUNT N10.3 holding 12.5, -2.5, 0, 10; a browse with
+// CODE (prefix) and AMOUNT (picture "99999.999", H_FNUM).
+struct Sums {
+  ui::testing::Console c;
+  xb::testing::TempDir dir;
+  std::vector<std::string> shown;  // the screen's rows when F9 came
+  Value browse;
+
+  Sums() {
+    EXPECT_TRUE(xb::table::create_table(dir.file("S.DBF"), {{"CODE", 'C', 4, 0}, {"AMOUNT", 'N', 10, 3}}));
+    EXPECT_TRUE(xb::testing::use(dir.file("S.DBF")));
+    xb::table::WorkArea& a = xb::table::current_table();
+    int i = 0;
+    for (double v : {12.5, -2.5, 0.0, 10.0}) {
+      a.append();
+      xb::testing::set_field("CODE", Value("A" + std::to_string(++i)));
+      xb::testing::set_field("AMOUNT", Value(v));
+    }
+    a.flush();
+    a.go_top();
+    testing::load_colours(dir);
+    const Value code = xb::eval_text("H_NEWFCOLUMN('Cod ', {|| CODE}, '', '', {|v, t| H_FDOT(v, t)})");
+    const Value amount =
+        xb::eval_text("H_NEWFCOLUMN('   Suma  ', {|| AMOUNT}, '99999.999', '', {|v, t| H_FNUM(v, t)})");
+    browse = H_NEWFILEWINDOW("", Value(2), Value(), Value(), Value(), Value(), Value(), make_record({code, amount}),
+                             Value());
+    H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(9)), "", native([this](std::span<const Value>) {
+                              shown.clear();
+                              for (int r = 0; r < 25; ++r) shown.push_back(c.row_text(r));
+                              return Value();
+                            })));
+  }
+  // F9 once the scan has ended (time passes only while a key is awaited),
+  // then a key for "Apasati orice", then Esc ends the browse.
+  void after_scan(xb::KeyScript& s) { s.wait(1).key(xb::key::f_key(9)).wait(1).key("Enter").key("Esc"); }
+  // The row and column where `text` shows.
+  std::pair<int, int> where(const std::string& text) const {
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+      const auto p = shown[r].find(text);
+      if (p != std::string::npos) return {static_cast<int>(r), static_cast<int>(p)};
+    }
+    return {-1, -1};
+  }
+};
+
+TEST(ColumnSums, TotalsPositivesNegativesAndZeros) {
+  Sums s;
+  s.c.script().key("Ctrl+Right").key("Ctrl+T");
+  s.after_scan(s.c.script());
+  H_POPUPWINDOW(s.browse);
+  const auto [r, p] = s.where("TOTAL:");
+  ASSERT_GE(r, 0);
+  const int left = p - 2;
+  const auto at = [&](int row, int col, std::size_t n) { return s.shown[static_cast<std::size_t>(row)].substr(static_cast<std::size_t>(col), n); };
+  EXPECT_EQ(at(r, left + 19, 15), "         20.000");
+  EXPECT_EQ(at(r, left + 38, 7), "      4");
+  EXPECT_EQ(at(r, left + 46, 15), "          5.000");
+  EXPECT_EQ(at(r + 1, left + 1, 61), std::string(61, '-'));
+  EXPECT_EQ(at(r + 2, left + 2, 13), "d.c. pozitive");
+  EXPECT_EQ(at(r + 2, left + 19, 15), "         22.500");
+  EXPECT_EQ(at(r + 2, left + 38, 7), "      2");
+  EXPECT_EQ(at(r + 2, left + 46, 15), "         11.250");
+  EXPECT_EQ(at(r + 3, left + 19, 15), "         -2.500");
+  EXPECT_EQ(at(r + 3, left + 38, 7), "      1");
+  EXPECT_EQ(at(r + 4, left + 38, 7), "      1");
+  EXPECT_NE(s.shown[r - 2].find("Suma"), std::string::npos) << s.shown[r - 2];  // the title row
+  EXPECT_NE(s.shown[24].find("Apasati orice pentru continuare"), std::string::npos);
+  EXPECT_EQ(s.c.tones(150), 0);
+}
+
+TEST(ColumnSums, AnEmptySetShowsZeros) {
+  Sums s;
+  s.c.script().key("Ctrl+Right").keys(">100").key("Ctrl+T");
+  s.after_scan(s.c.script());
+  H_POPUPWINDOW(s.browse);
+  const auto [r, p] = s.where("TOTAL:");
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(s.shown[r].substr(static_cast<std::size_t>(p - 2 + 19), 15), "          0.000");
+  EXPECT_EQ(s.shown[r].substr(static_cast<std::size_t>(p - 2 + 38), 7), "      0");
+  EXPECT_EQ(s.shown[r].substr(static_cast<std::size_t>(p - 2 + 46), 15), "          0.000");
+}
+
+TEST(ColumnSums, CountOfATextColumnAndABrokenScan) {
+  {
+    Sums s;
+    s.c.script().keys("A").key("Ctrl+T");
+    s.after_scan(s.c.script());
+    H_POPUPWINDOW(s.browse);
+    const auto [r, p] = s.where("Numar articole selectate: ");
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(s.shown[r].substr(static_cast<std::size_t>(p + 26), 11), "          4");
+    EXPECT_EQ(s.c.tones(150), 0);
+  }
+  {
+    // A key at once breaks the scan off: the signal, the figures and a key
+    // awaited all the same; the browse goes on.
+    Sums s;
+    s.c.script().key("Ctrl+T").key("Down");
+    s.after_scan(s.c.script());
+    H_POPUPWINDOW(s.browse);
+    EXPECT_EQ(s.c.tones(150), 1);
+    EXPECT_GE(s.where("Numar articole selectate: ").first, 0);
+  }
+}
+
+TEST(ColumnSums, F4AndShiftF4OnlyBeforeABrowse) {
+  Sums s;
+  // In the browse F4 (H_SUMCOL) puts Ctrl T: the count window.
+  H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(4)), "", xb::eval_text("{|| H_SUMCOL()}")));
+  s.c.script().key("F4");
+  s.after_scan(s.c.script());
+  H_POPUPWINDOW(s.browse);
+  EXPECT_GE(s.where("Numar articole selectate: ").first, 0);
+  // Without a browse: the invalid-key signal, nothing typed.
+  const int before = s.c.tones(150);
+  H_CONTCOL();
+  EXPECT_EQ(s.c.tones(150), before + 1);
+  EXPECT_EQ(xb::keyboard().pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ui::browse
