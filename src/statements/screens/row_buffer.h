@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/ui/browse/area_keeper.h"
+#include "xbase/table/area_guard.h"
 #include "statements/screens/row_rules.h"
 #include "xbase/table/workarea.h"
 #include "xbase/variables.h"
@@ -73,7 +73,7 @@ class DrdbPlace {
   DrdbPlace& operator=(const DrdbPlace&) = delete;
 
  private:
-  std::optional<ui::browse::AreaPosition> keep_;
+  std::optional<xb::AreaGuard> keep_;
 };
 
 // The buffer's codes as in the key: four characters each.

@@ -14,6 +14,7 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/records.h"
 #include "framework/ui/window.h"
+#include "statements/screens/record_screen.h"
 #include "statements/screens/row_helps.h"
 #include "statements/shell/routines.h"
 #include "statements/tables/lookups.h"
@@ -53,13 +54,6 @@ char element_char(std::string_view name, int n) {
 }
 int element_number(std::string_view name, int n) { return static_cast<int>(element(name, n).num_or(0)); }
 
-Value element_block(std::string name, int n) {
-  return Value(xb::make_block([name = std::move(name), n](std::span<const Value> a) {
-    Value& e = element(name, n);
-    if (!a.empty()) e = a[0].deref();
-    return e;
-  }));
-}
 
 char prim_of(int n) {
   const std::string p = text_of("DRDB_PRIM");
@@ -86,7 +80,7 @@ struct RowFormFields {
   char type = kTitleRow;
   int shown = 0;  // columns with a line on the form
   std::vector<std::string> periods;
-  Value items{xb::make_array()};
+  screens::FormItems form;
   Value name_say;  // "--> " + the statement's name
   GetPtr cods, codr, coda, fid;
   std::array<GetPtr, kTitleLines> titles{}, attributes{};
@@ -102,17 +96,10 @@ using Fields = RowFormFields;
 
 Value object(const GetPtr& g) { return Value(std::static_pointer_cast<xb::Object>(g)); }
 
-void say(Fields& f, int row, int col, std::string text) {
-  f.items.arr().items.push_back(ui::make_record(
-      {Value(row), Value(col), ui::native([text = std::move(text)](std::span<const Value>) { return Value(text); }),
-       Value("")}));
-}
+void say(Fields& f, int row, int col, std::string text) { f.form.say(row, col, std::move(text)); }
 
 GetPtr add_get(Fields& f, int row, int col, Value block, std::string name, std::string picture, int status) {
-  GetPtr g = xb::make_get(row, col, std::move(block), std::move(name), std::move(picture));
-  g->cargo = GetCargo::make("", Value(), status).value();
-  f.items.arr().items.push_back(object(g));
-  return g;
+  return f.form.field(row, col, std::move(block), std::move(name), std::move(picture), status);
 }
 
 void set_status(Fields& f, const GetPtr& g, int status) {
@@ -336,7 +323,7 @@ void build_heading(Fields& f) {
   const int field = entering ? ui::form::kValid : ui::form::kSkipped;
   say(f, 0, 1, "Cod situatie:");
   const int cods_status = f.setup.op == 'A' && !f.setup.statement_fixed ? ui::form::kNotFilled : ui::form::kSkipped;
-  f.cods = add_get(f, 0, 15, xb::var_block("DRDB_CODS"), "DRDB_CODS", "@!", cods_status);
+  f.cods = add_get(f, 0, 15, screens::variable_block("DRDB_CODS"), "DRDB_CODS", "@!", cods_status);
   set_valid(f.cods, [&f] { return statement_valid(f); });
   if (cods_status != ui::form::kSkipped) {
     set_f1(f.cods, [] { return HLP_SITB(Value(), Value(), Value(), Value(false)); });
@@ -354,28 +341,28 @@ void build_heading(Fields& f) {
                                   return Value("--> " + text_of("SITB_DENUM").substr(0, 53));
                                 }),
                                 Value("")});
-  f.items.arr().items.push_back(f.name_say);
+  f.form.items().arr().items.push_back(f.name_say);
   say(f, 1, 1, "Cod rind:");
-  f.codr = add_get(f, 1, 11, xb::var_block("DRDB_CODR"), "DRDB_CODR", "@!", row_code_status(f));
+  f.codr = add_get(f, 1, 11, screens::variable_block("DRDB_CODR"), "DRDB_CODR", "@!", row_code_status(f));
   set_valid(f.codr, [&f] { return row_code_valid(f); });
   if (f.data()) {
     say(f, 2, 1, "Atr.XML:");
-    f.coda = add_get(f, 2, 11, xb::var_block("DRDB_CODA"), "DRDB_CODA", "", field);
+    f.coda = add_get(f, 2, 11, screens::variable_block("DRDB_CODA"), "DRDB_CODA", "", field);
   }
   say(f, 1, 20, "--> ");
   for (int k = 1; k <= kTitleLines; ++k) {
     const std::size_t i = static_cast<std::size_t>(k - 1);
     const std::string title = "DRDB_" + std::to_string(k) + "TITLU";
-    f.titles[i] = add_get(f, k, 24, xb::var_block(title), title, "", field);
+    f.titles[i] = add_get(f, k, 24, screens::variable_block(title), title, "", field);
     if (f.data()) {
       const std::string pair = "DRDB_" + std::to_string(k) + "ATRT";
-      f.attributes[i] = add_get(f, k, 75, xb::var_block(pair), pair, "@!", field);
+      f.attributes[i] = add_get(f, k, 75, screens::variable_block(pair), pair, "@!", field);
       set_valid(f.attributes[i], [pair] { return verdict(attribute_pair_message(text_of(pair))); });
       set_f1(f.attributes[i], [] { return attributes_help(); });
     }
   }
   say(f, 5, 1, "Formule identice in coloane ? [D,N]");
-  f.fid = add_get(f, 5, 37, xb::var_block("DRDB_FID"), "DRDB_FID", "@!", f.data() ? ui::form::kSkipped : field);
+  f.fid = add_get(f, 5, 37, screens::variable_block("DRDB_FID"), "DRDB_FID", "@!", f.data() ? ui::form::kSkipped : field);
   set_valid(f.fid, [] { return verdict(identical_flag_message(text_of("DRDB_FID"))); });
 }
 
@@ -387,10 +374,10 @@ void build_data_columns(Fields& f, int status) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
     const int row = 7 + n;
     say(f, row, 1, DRDB_FLDNAME(n));
-    f.cells[i] = add_get(f, row, 6, element_block("DRDB_C", n), "DRDB_C", "@S60", status);
+    f.cells[i] = add_get(f, row, 6, screens::element_block("DRDB_C", n), "DRDB_C", "@S60", status);
     set_valid(f.cells[i], [&f, n] { return formula_valid(f, n); });
     set_f1(f.cells[i], [] { return operators_help(); });
-    f.letters[i] = add_get(f, row, 71, element_block("DRDB_TR", n), "DRDB_TR", "@!", status);
+    f.letters[i] = add_get(f, row, 71, screens::element_block("DRDB_TR", n), "DRDB_TR", "@!", status);
     set_valid(f.letters[i], [&f, n] { return result_type_valid(f, n); });
     set_f1(f.letters[i], [n] { return result_type_help(prim_of(n) == kDerived); });
   }
@@ -407,16 +394,16 @@ void build_title_columns(Fields& f, int status) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
     const int row = 7 + n;
     say(f, row, 1, DRDB_FLDNAME(n));
-    f.cells[i] = add_get(f, row, 6, element_block("DRDB_C", n), "DRDB_C", "@S29", status);
+    f.cells[i] = add_get(f, row, 6, screens::element_block("DRDB_C", n), "DRDB_C", "@S29", status);
     set_valid(f.cells[i], [&f, n] { return heading_valid(f, n); });
-    f.types[i] = add_get(f, row, 37, element_block("DRDB_TP", n), "DRDB_TP", "@!", status);
+    f.types[i] = add_get(f, row, 37, screens::element_block("DRDB_TP", n), "DRDB_TP", "@!", status);
     set_valid(f.types[i], [&f, n] { return type_valid(f, n); });
     set_f1(f.types[i], [] { return column_type_help(); });
-    f.widths[i] = add_get(f, row, 42, element_block("DRDB_LG", n), "DRDB_LG", "99", status);
+    f.widths[i] = add_get(f, row, 42, screens::element_block("DRDB_LG", n), "DRDB_LG", "99", status);
     set_valid(f.widths[i], [n] { return width_valid(n); });
-    f.decimals[i] = add_get(f, row, 50, element_block("DRDB_LZ", n), "DRDB_LZ", "9", status);
+    f.decimals[i] = add_get(f, row, 50, screens::element_block("DRDB_LZ", n), "DRDB_LZ", "9", status);
     set_valid(f.decimals[i], [n] { return width_valid(n); });
-    f.periods_of[i] = add_get(f, row, 57, element_block("DRDB_PR", n), "DRDB_PR", "", status);
+    f.periods_of[i] = add_get(f, row, 57, screens::element_block("DRDB_PR", n), "DRDB_PR", "", status);
     set_valid(f.periods_of[i], [&f, n] { return period_valid(f, n); });
     set_f1(f.periods_of[i], [&f] { return periods_help(f.periods); });
     if (status != ui::form::kSkipped) type_states(f, n);
@@ -435,10 +422,8 @@ Value make_window(Fields& f) {
   } else {
     build_title_columns(f, status);
   }
-  const int bottom = xb::screen().max_row() - 1;
-  const Value w = ui::form::H_NEWGETWINDOW("", Value(0), Value(0), Value(bottom), Value(xb::screen().max_col()),
-                                           Value(row_form_title(f.setup.op, f.type)), Value(), f.items,
-                                           Value());
+  const Value w = f.form.window(row_form_title(f.setup.op, f.type), 0, 0, xb::screen().max_row() - 1,
+                                xb::screen().max_col());
   if (f.data()) {
     ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(kF2), "F2         - Preluare formula din coloana 1",
                                      ui::native([&f](std::span<const Value>) { return Value(take_first_formula(f)); })));

@@ -64,6 +64,8 @@ class RowTables {
   RowTables(const RowTables&) = delete;
   RowTables& operator=(const RowTables&) = delete;
   bool ok() const { return ok_; }
+  // The row reached stays current when the tables are put back.
+  void keep_row() { keep_position(use_, "drdb"); }
   void close() { use_.close(); }
 
  private:
@@ -161,6 +163,7 @@ bool DRDB_VIEW(const Value& browse) {
       },
       browse, [] {});
   move_browse(browse);
+  tables.keep_row();
   tables.close();
   return true;
 }
@@ -179,6 +182,7 @@ bool DRDB_EDIT(const Value& browse) {
     if (r == SaveResult::Saved) xb::rt().vars.assign("DRDB_NB_UPD", Value(services::next_counter(read.counter)));
   }
   move_browse(browse);
+  tables.keep_row();
   tables.close();
   return true;
 }
@@ -211,7 +215,10 @@ bool DRDB_ADD(std::string_view sub_operation, const Value& browse) {
     typed.counter = 0;
     const SaveResult r = add_record("drdb", rows::row_key(typed), [&typed] { rows::DRDB_WRITE(typed); },
                                     screen.parent(), false, data_row_checks(typed));
-    if (r == SaveResult::Saved) move_browse(browse);
+    if (r == SaveResult::Saved) {
+      move_browse(browse);
+      tables.keep_row();
+    }
   }
   tables.close();
   return true;
@@ -252,6 +259,7 @@ bool DRDB_DELETE(const Value& browse) {
     }
   }
   move_browse(browse);
+  tables.keep_row();
   tables.close();
   return true;
 }
@@ -457,6 +465,7 @@ bool OP_DRDB(const Value& operation, const Value& sub_operation) {
   } else {
     DRDB_ALL();
   }
+  if (op == "V" || op == "A" || op == "D") tables.keep_row();
   tables.close();
   return true;
 }
