@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screens_fixture.h"
+#include "statements/screens/entries.h"
 #include "statements/tables/encodings.h"
 #include "statements/tables/lookups.h"
 #include "xbase/runtime.h"
@@ -436,6 +437,36 @@ TEST(RowScreens, RowDescriptionsWindowOfTheMainMenu) {
   dump = r.waiting(script(with(to_first_formula("0020"), {typed("xyz"), "F1", "Down", "Enter"})), "",
                    [] { DRDB_ADD("D", Value()); });
   EXPECT_NE(dump.find("01   sid "), std::string::npos) << dump;
+}
+
+// Inside the statement screen: Tab from the header to the rows, Alt T and
+// Alt A add rows under the statement, Alt C copies the highlighted row,
+// Alt S on the title row is refused while data rows follow it.
+TEST(RowScreens, InsideTheStatementScreen) {
+  Rows r;
+  std::vector<std::string> keys = {"Tab", "Alt+T"};
+  for (const std::string& k : {typed("0010"), std::string("Enter"), typed("Bilant de proba"), std::string("Enter"),
+                               std::string("Enter"), std::string("Enter"), std::string("Enter"), std::string("Enter"),
+                               typed("Sold"), std::string("Enter"), typed("N"), std::string("Enter"), typed("15"),
+                               std::string("Enter"), typed("2"), std::string("Enter"), typed("AN CURENT"),
+                               std::string("Enter"), std::string("Ctrl+W")}) {
+    keys.push_back(k);
+  }
+  keys.push_back("Alt+A");
+  for (const std::string& k : to_first_formula("0020")) keys.push_back(k);
+  keys.insert(keys.end(), {typed("sfd 4111"), "Enter", "Ctrl+W", "Alt+C", "Ctrl+Y", typed("0030"), "Enter", "Ctrl+W",
+                           "Home", "Alt+S"});
+  std::string dump;
+  r.keys(script(keys).c_str());
+  xb::rt().vars.assign("SITB_ACT", Value(false));
+  r.with_tables("sitb,drdb,grsd,gcmd", [&] {
+    ASSERT_TRUE(VF_SITB("A009").found);
+    dump = r.screen_when_waiting([] { OP_SITB(Value("E"), Value()); });
+  });
+  EXPECT_NE(dump.find("Rind titlu cu rinduri de date subordonate. STERGERE ABANDONATA !"), std::string::npos) << dump;
+  EXPECT_TRUE(r.exists(drdb_key("A009", "0010", kTitleRow)));
+  EXPECT_EQ(r.stored(drdb_key("A009", "0020", kDataRow), "C01").substr(0, 9), "sfd 4111 ");
+  EXPECT_EQ(r.stored(drdb_key("A009", "0030", kDataRow), "C01").substr(0, 9), "sfd 4111 ");
 }
 
 }  // namespace
