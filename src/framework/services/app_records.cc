@@ -7,7 +7,9 @@
 #include "framework/services/event_log.h"
 #include "framework/services/params.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/browse/pick_list.h"
 #include "framework/ui/messages.h"
+#include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
@@ -173,6 +175,23 @@ bool VF_APL(const std::string& code, xb::Value* exe_file, xb::Value* nb_upd) {
   return found;
 }
 
+bool HLP_APL(const xb::Value& top, const xb::Value& left, const xb::Value& bottom, const xb::Value& enter,
+             bool colours) {
+  ui::browse::PickList p;
+  p.alias = "apl";
+  p.user_name = "Aplicatii";
+  if (colours) {
+    p.title = "Alegere fisier culori";
+    p.columns.push_back(xb::eval_text("H_NEWFCOLUMN(' Fisier culori ', {|| COLOR})"));
+    p.types = false;
+  }
+  p.columns.push_back(xb::eval_text("H_NEWFCOLUMN(' Cod ', {|| CODE})"));
+  p.columns.push_back(xb::eval_text("H_NEWFCOLUMN('  Nume DOS     ', {|| EXE_FILE})"));
+  p.code = xb::eval_text("{|| CODE}");
+  p.position = [](const std::string& v) { VF_APL(v); };
+  return ui::browse::run_pick_list(p, top, left, bottom, enter);
+}
+
 void register_app_record_functions(xb::Registry& r) {
   using xb::Args;
   using xb::Value;
@@ -198,6 +217,7 @@ void register_app_record_functions(xb::Registry& r) {
     a.set(2, nb);
     return Value(found);
   });
+  r.add("HLP_APL", [](Args& a) { return Value(HLP_APL(a[0], a[1], a[2], a[3], a.logical(4, false))); });
 }
 
 }  // namespace services

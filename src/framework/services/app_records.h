@@ -45,6 +45,15 @@ xb::Value X_VERDB(bool read = false, std::optional<std::string>* failure = nullp
 // blanks and 0, the record as it was. Order and work area are kept.
 bool VF_APL(const std::string& code, xb::Value* exe_file = nullptr, xb::Value* nb_upd = nullptr);
 
+// HLP_APL(top, left, bottom, enter, colours): the pick list of the
+// applications (the open apl table): " Cod " and "  Nume DOS     " (with
+// `colours` " Fisier culori " first, titled "Alegere fisier culori"). A
+// choice outside the colour mode types Ctrl Y and the CODE (and Enter by the
+// pick-list rule); in the colour mode it types nothing and the table stays
+// on the chosen record. Whether a record was chosen.
+bool HLP_APL(const xb::Value& top, const xb::Value& left, const xb::Value& bottom, const xb::Value& enter,
+             bool colours);
+
 // The program's version text (third item of H_APPLIDNT) and name (second).
 std::string program_version();
 std::string program_name();

@@ -107,16 +107,17 @@ std::string directory_rule(int n) {
   return "";
 }
 
-// The fields of period n, for the status rules of the dates.
+// The fields of period n, for the status rules of the dates (held weakly:
+// the fields' own rules hold this list).
 struct PeriodFields {
-  Value start, end, dir;
+  std::weak_ptr<xb::Get> start, end, dir;
 };
 
-void set_status(const Value& get, int status) {
-  if (!get.is_nil()) ui::form::H_SETGETSTATUS(get, Value(status), false, true);
+void set_status(const std::weak_ptr<xb::Get>& field, int status) {
+  if (xb::GetPtr g = field.lock()) {
+    ui::form::H_SETGETSTATUS(Value(std::static_pointer_cast<xb::Object>(g)), Value(status), false, true);
+  }
 }
-
-Value get_value(const xb::GetPtr& g) { return Value(std::static_pointer_cast<xb::Object>(g)); }
 
 std::string start_rule(int n, std::vector<PeriodFields>& fields, bool& had_start) {
   const xb::Date start = date_of(element("GRSI_DI", n));
@@ -188,15 +189,15 @@ Value initialisation_form(RecordScreen& screen, const GroupPart& group, const st
       return ui::run_operation("H_CALENDAR");
     });
     PeriodFields& pf = (*fields)[static_cast<std::size_t>(n - 1)];
-    pf.start = get_value(f.field(row, 23, element_block("GRSI_DI", n), "GRSI_DI", "", start_status,
-                                 [n, fields, had_start] { return start_rule(n, *fields, *had_start); }, help_calendar,
-                                 std::string(ui::kMesCalendar)));
-    pf.end = get_value(f.field(row, 34, element_block("GRSI_DS", n), "GRSI_DS", "", end_status,
-                               [n] { return end_rule(n); }, help_calendar, std::string(ui::kMesCalendar)));
-    pf.dir = get_value(f.field(row, 45, element_block("GRSI_P", n), "GRSI_P", dir_picture, dir_status,
-                               [n] { return directory_rule(n); },
-                               ui::native([n](std::span<const Value>) { return Value(GET_PATHDB(n)); }),
-                               "Shift F1-ajutor, F1-fereastra de subdirectoare, Esc-abandon"));
+    pf.start = f.field(row, 23, element_block("GRSI_DI", n), "GRSI_DI", "", start_status,
+                       [n, fields, had_start] { return start_rule(n, *fields, *had_start); }, help_calendar,
+                       std::string(ui::kMesCalendar));
+    pf.end = f.field(row, 34, element_block("GRSI_DS", n), "GRSI_DS", "", end_status, [n] { return end_rule(n); },
+                     help_calendar, std::string(ui::kMesCalendar));
+    pf.dir = f.field(row, 45, element_block("GRSI_P", n), "GRSI_P", dir_picture, dir_status,
+                     [n] { return directory_rule(n); },
+                     ui::native([n](std::span<const Value>) { return Value(GET_PATHDB(n)); }),
+                     "Shift F1-ajutor, F1-fereastra de subdirectoare, Esc-abandon");
   }
   return f.window(title + kForm, 1, 0, s.max_row() - 1, s.max_col());
 }

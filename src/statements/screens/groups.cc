@@ -20,6 +20,7 @@
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/records.h"
+#include "framework/ui/text.h"
 #include "framework/ui/window.h"
 #include "statements/screens/group_rules.h"
 #include "statements/screens/entries.h"
@@ -48,10 +49,7 @@ constexpr int kPeriodWidth = 20;
 std::string group_code() { return services::trim(xb::table::aliased_table("grsd").raw(
                                    xb::table::aliased_table("grsd").field_index("COD"))); }
 
-std::string padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
+std::string padded(const std::string& text, int width) { return ui::H_PADR(Value(text), width); }
 
 std::vector<std::string> period_names(const Value& array) {
   std::vector<std::string> names;
@@ -348,32 +346,13 @@ bool GRSD_ALL(const std::string& mode) {
 }
 
 bool OP_GRSD(const Value& operation, const Value& sub_operation) {
-  services::TableUse use;
-  if (!use.open(Value(xb::make_array({Value("grsd"), Value("grsi"), Value("drdb"), Value("sitb")})))) {
-    use.close();
-    return true;
-  }
-  xb::table::work_areas().select(xb::table::aliased_table("grsd").number());
-  if (!services::X_ACCESTEST()) {
-    use.close();
-    return true;
-  }
-  const std::string op = operation.str_or();
-  if (op == "V") {
-    GRSD_VIEW();
-    keep_position(use, "grsd");
-  } else if (op == "A") {
-    GRSD_ADD(sub_operation.str_or());
-    keep_position(use, "grsd");
-  } else if (op == "E") {
-    GRSD_EDIT();
-  } else if (op == "D") {
-    GRSD_DELETE();
-  } else {
-    GRSD_ALL(op);
-  }
-  use.close();
-  return true;
+  EntryOperations ops;
+  ops.view = [] { GRSD_VIEW(); };
+  ops.edit = [] { GRSD_EDIT(); };
+  ops.remove = [] { GRSD_DELETE(); };
+  ops.add = [](const std::string& sub) { GRSD_ADD(sub); };
+  ops.window = [](const std::string& mode) { GRSD_ALL(mode); };
+  return run_entry({"grsd", "grsi", "drdb", "sitb"}, operation, sub_operation, ops);
 }
 
 // The first 23 characters of an initialised group's period label, else "".

@@ -245,6 +245,37 @@ void keep_position(services::TableUse& use, std::string_view alias) {
   }
 }
 
+bool run_entry(const std::vector<std::string>& tables, const Value& operation, const Value& sub_operation,
+               const EntryOperations& ops) {
+  services::TableUse use;
+  std::vector<Value> aliases;
+  for (const std::string& t : tables) aliases.emplace_back(t);
+  if (!use.open(Value(xb::make_array(std::move(aliases))))) {
+    use.close();
+    return true;
+  }
+  const std::string& own = tables.front();
+  xb::table::work_areas().select(xb::table::aliased_table(own).number());
+  if (services::X_ACCESTEST()) {
+    const std::string op = operation.str_or();
+    if (op == "V") {
+      ops.view();
+      keep_position(use, own);
+    } else if (op == "A") {
+      ops.add(sub_operation.str_or());
+      keep_position(use, own);
+    } else if (op == "E") {
+      ops.edit();
+    } else if (op == "D") {
+      ops.remove();
+    } else {
+      ops.window(op);
+    }
+  }
+  use.close();
+  return true;
+}
+
 bool confirm_delete() {
   std::string answer = "D";
   return ui::H_MESQRY("Stergeti ? [D/N] : ", "DN", answer) && answer == "D";

@@ -127,6 +127,19 @@ xb::Value element_block(std::string name, int n);
 // one the table is left on when `use` closes it (when it was open before).
 void keep_position(services::TableUse& use, std::string_view alias);
 
+// The dispatch of an OP_ entry: opens the tables (the first is the
+// table's own, selected), runs the login test, then "V" view, "A" add with
+// the sub-operation, "E" edit, "D" delete, anything else the table's
+// window in that mode; after a view or an add the record reached stays
+// current in the caller's table. Puts back what was open; true.
+struct EntryOperations {
+  std::function<void()> view, edit, remove;
+  std::function<void(const std::string& sub_operation)> add;
+  std::function<void(const std::string& mode)> window;
+};
+bool run_entry(const std::vector<std::string>& tables, const xb::Value& operation, const xb::Value& sub_operation,
+               const EntryOperations& ops);
+
 // "Stergeti ? [D/N] : " with the letters D and N, D offered: true on "D".
 bool confirm_delete();
 

@@ -21,6 +21,7 @@
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/records.h"
+#include "framework/ui/text.h"
 #include "framework/ui/texts.h"
 #include "framework/ui/window.h"
 #include "statements/screens/entries.h"
@@ -162,6 +163,7 @@ Value rows_browse() {
 bool statement_screen(const std::string& operation, std::string_view sub_operation) {
   RecordScreen record("sitb", operation);
   if (!record.allowed()) return true;
+  const Value statements_browse = xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value();
   xb::PrivateFrame frame{"X_SUBOP", "SITB_COD0", "SITB_ACT", "X_WFILE"};
   xb::VariableStore& vars = xb::rt().vars;
   vars.assign("X_SUBOP", Value(std::string(sub_operation)));
@@ -177,12 +179,29 @@ bool statement_screen(const std::string& operation, std::string_view sub_operati
     vars.assign("SITB_COD0", Value(st.copied_from));
     record.set("NB_UPD", Value(0));
   }
+  if (operation == "V" && !xb::rt().registry->find("DRDB_WFILE")) {
+    // Without the rows browse a view pages through the statements.
+    view_pages(
+        [&] {
+          record.read();
+          const Value form = header_form(st);
+          ui::H_BEGWINDOW(form);
+          return form;
+        },
+        statements_browse, [] {});
+    return true;
+  }
   const Value form = header_form(st);
   st.rows = rows_browse();
   std::vector<Value> windows{form};
   if (st.rows.is_array()) windows.push_back(st.rows);
   const bool view = operation == "V";
   ui::H_MULTIWINDOW(Value(xb::make_array(std::move(windows))), Value(), Value(view && st.rows.is_array() ? 2 : 1));
+  // An added statement: the statements window stands on it.
+  if (operation == "A" && record.operation() == "E" && statements_browse.is_array() &&
+      VF_SITB(key_part(record.get("COD").str_or())).found) {
+    ui::browse::HF_REFRPOS(statements_browse, xb::table::aliased_table("sitb").recno());
+  }
   return true;
 }
 
@@ -336,9 +355,7 @@ bool SITB_ALL(const std::string& mode) {
   }
   add("Esc-revenire ", ui::returning(Value(false)));
   columns.push_back(column("Sit.", "COD", "H_FDOT(v, t)", 1, "", groups_help()));
-  std::string heading = "Denumire";
-  heading.resize(60, ' ');
-  columns.push_back(column(heading, "DENUM", "H_FNAME(v, t)"));
+  columns.push_back(column(ui::H_PADR(Value("Denumire"), 60), "DENUM", "H_FNAME(v, t)"));
   columns.push_back(column(" Operatii ", "VEXP", "H_FNAME(v, t)", 0, "", letters_help()));
   w.columns = Value(xb::make_array(std::move(columns)));
   w.commands = Value(commands);
@@ -347,34 +364,15 @@ bool SITB_ALL(const std::string& mode) {
 }
 
 bool OP_SITB(const Value& operation, const Value& sub_operation) {
-  services::TableUse use;
-  std::vector<Value> tables{Value("sitb"), Value("drdb"), Value("grsd")};
+  EntryOperations ops;
+  ops.view = [] { SITB_VIEW(); };
+  ops.edit = [] { SITB_EDIT(); };
+  ops.remove = [] { SITB_DELETE(); };
+  ops.add = [](const std::string& sub) { SITB_ADD(sub); };
+  ops.window = [](const std::string& mode) { SITB_ALL(mode); };
+  std::vector<std::string> tables{"sitb", "drdb", "grsd"};
   if (in_catalog("gcmd")) tables.emplace_back("gcmd");
-  if (!use.open(Value(xb::make_array(std::move(tables))))) {
-    use.close();
-    return true;
-  }
-  xb::table::work_areas().select(xb::table::aliased_table("sitb").number());
-  if (!services::X_ACCESTEST()) {
-    use.close();
-    return true;
-  }
-  const std::string op = operation.str_or();
-  if (op == "V") {
-    SITB_VIEW();
-    keep_position(use, "sitb");
-  } else if (op == "A") {
-    SITB_ADD(sub_operation.str_or());
-    keep_position(use, "sitb");
-  } else if (op == "E") {
-    SITB_EDIT();
-  } else if (op == "D") {
-    SITB_DELETE();
-  } else {
-    SITB_ALL(op);
-  }
-  use.close();
-  return true;
+  return run_entry(tables, operation, sub_operation, ops);
 }
 
 void register_statement_functions(xb::Registry& r) {

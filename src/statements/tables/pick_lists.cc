@@ -53,7 +53,7 @@ bool run(PickList list, const Value& top, const Value& left, const Value& bottom
 bool HLP_SITB(const Value& top, const Value& left, const Value& bottom, const Value& enter) {
   PickList p;
   p.alias = "sitb";
-  p.title = "Situatii";
+  p.user_name = "Situatii";
   p.columns = {column({"'C.Sit.'", "{|| COD}", "''", "''", kPrefix, "''", "1"}),
                column({quoted(padded("Denumire", 60)), "{|| DENUM}", "''", "''", kContainsUpper})};
   p.code = xb::eval_text("{|| COD}");
@@ -65,7 +65,7 @@ bool HLP_SITB(const Value& top, const Value& left, const Value& bottom, const Va
 bool HLP_GRSD(const Value& top, const Value& left, const Value& bottom, const Value& enter) {
   PickList p;
   p.alias = "grsd";
-  p.title = "Grupe de situatii";
+  p.user_name = "Grupe de situatii";
   p.columns = {column({"'Cod'", "{|| COD}", "''", "''", kPrefix, "''", "1"}),
                column({quoted(padded("Denumire", 50)), "{|| DENUMIRE}"})};
   p.code = xb::eval_text("{|| COD}");
@@ -78,7 +78,7 @@ bool HLP_GRSD(const Value& top, const Value& left, const Value& bottom, const Va
 bool HLP_CORB(const Value& top, const Value& left, const Value& bottom, const Value& enter) {
   PickList p;
   p.alias = "corb";
-  p.title = "Corelatii situatii";
+  p.user_name = "Corelatii situatii";
   p.columns = {column({"'C.Sit.'", "{|| CODS}", "''", "''", kPrefix, "''", "1", kStatementsList}),
                column({"'C.Corel.'", "{|| CODC}", "''", "''", kContains})};
   p.code = xb::eval_text("{|| CODS + CODC}");
@@ -93,7 +93,7 @@ bool HLP_DRDB(const Value& top, const Value& left, const Value& bottom, const Va
   const bool given = fixed.find_first_not_of(' ') != std::string::npos;
   PickList p;
   p.alias = "drdb";
-  p.title = "Descrieri rinduri situatii";
+  p.user_name = "Descrieri rinduri situatii";
   const std::string code = padded(fixed, 4).substr(0, 4);
   p.columns = {
       column({"'Sit.'", "{|| CODS}", "''", given ? "'L'" : "''", kPrefix, quoted(given ? code : ""), "1",

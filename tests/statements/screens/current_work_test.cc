@@ -46,20 +46,8 @@ TEST(CurrentWork, ChoosingAGroupAndExtractingItsStatements) {
 TEST(CurrentWork, ANewGroupInitialisedAndExtracted) {
   testing::Demo d;
   d.with_tables("grsd,sitb,drdb", [] {
-    RecordScreen g("grsd", "A");
-    g.set("COD", xb::Value("B"));
-    g.set("DENUMIRE", xb::Value("Grupa B"));
-    const xb::Value cp = g.get("CP");
-    cp.arr().items[0] = xb::Value("AN PRECEDENT");
-    cp.arr().items[1] = xb::Value("AN CURENT");
-    ASSERT_EQ(g.add("B"), services::SaveResult::Saved);
-    ASSERT_TRUE(VF_SITB("A001").found);
-    RecordScreen s("sitb", "A");
-    s.read();
-    s.set("COD", xb::Value("B001"));
-    services::SaveSteps more;
-    more.after_write = [] { COPY_DRDB("A001", "B001"); };
-    ASSERT_EQ(s.add("B001", {}, true, more), services::SaveResult::Saved);
+    testing::add_group("B", "Grupa B", {"AN PRECEDENT", "AN CURENT"});
+    testing::copy_statement("A001", "B001");
   });
   // B is not initialised yet.
   d.keys("Down\nEnter\n");

@@ -20,13 +20,7 @@ std::string field(const char* alias, const char* name) {
 // a B statement.
 void add_group_b(testing::Demo& d) {
   d.with_tables("grsd,rndb", [] {
-    RecordScreen g("grsd", "A");
-    g.set("COD", xb::Value("B"));
-    g.set("DENUMIRE", xb::Value("Grupa B"));
-    xb::Value cp = g.get("CP");
-    cp.arr().items[0] = xb::Value("AN PRECEDENT");
-    cp.arr().items[1] = xb::Value("AN CURENT");
-    ASSERT_EQ(g.add("B"), services::SaveResult::Saved);
+    testing::add_group("B", "Grupa B", {"AN PRECEDENT", "AN CURENT"});
     for (const char* s : {"A001", "B001"}) {
       RecordScreen v("rndb", "A");
       v.set("CODS", xb::Value(s));
@@ -66,6 +60,23 @@ TEST(GroupInit, InitialisingAGroupWritesItsPeriodsAndDeletesItsValues) {
     EXPECT_FALSE(VF_RNDB("B0010010").found);
     EXPECT_TRUE(VF_RNDB("A0010010").found);
   });
+}
+
+// On 25 rows a group whose 13th period is named cannot be initialised.
+TEST(GroupInit, TheWindowMustHoldTheLastNamedPeriod) {
+  testing::Demo d;
+  d.with_tables("grsd,grsi", [] {
+    std::vector<std::string> periods(13);
+    periods[12] = "PERIOADA 13";
+    testing::add_group("C", "Grupa C", periods);
+  });
+  const std::string screen = d.screen_when_waiting([&] {
+    d.with_tables("grsd,grsi", [] {
+      ASSERT_TRUE(VF_GRSD("C").found);
+      GRSI_ADD();
+    });
+  });
+  EXPECT_NE(screen.find("Marimea ferestrei nu este suficient de mare !"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -31,5 +31,47 @@ TEST(Groups, CreatingAGroupShowsItInTheBrowse) {
   });
 }
 
+// Period names: a referenced one cannot be renamed, two equal ones are
+// refused, an unreferenced empty one can be filled.
+TEST(Groups, PeriodNameRules) {
+  struct Case {
+    const char* keys;
+    const char* message;  // "" saved
+  };
+  const Case cases[] = {
+      {"Down\nDown\nCtrl+Y\n\"ANUL 2023\"\nEnter\n", "Referit din descrierile de rinduri. Nu poate fi modificat !"},
+      {"Down\nDown\nCtrl+Y\n\"AN PRECEDENT\"\nEnter\n", "Perioada existenta !"},
+      {"Down\nDown\nDown\n\"AN VIITOR\"\nCtrl+W\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    testing::Demo d;
+    d.keys(c.keys);
+    const std::string screen = d.screen_when_waiting([&] {
+      d.with_tables("grsd,grsi,drdb,sitb", [] {
+        ASSERT_TRUE(VF_GRSD("A").found);
+        GRSD_EDIT();
+      });
+    });
+    if (*c.message) {
+      EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    }
+    d.with_tables("grsd", [&] {
+      ASSERT_TRUE(VF_GRSD("A").found);
+      xb::table::WorkArea& grsd = xb::table::aliased_table("grsd");
+      EXPECT_EQ(std::string(grsd.raw(grsd.field_index("CP02"))).substr(0, 9), "AN CURENT");
+      EXPECT_EQ(std::string(grsd.raw(grsd.field_index("CP03"))).substr(0, 9), *c.message ? "         " : "AN VIITOR");
+    });
+  }
+}
+
+// The demo has no general commands: "Operatii" only signals an invalid key.
+TEST(Groups, OperationsWithoutCommandsOnlyBeep) {
+  testing::Demo d;
+  d.keys("Right\nRight\nEnter\nEsc\n");
+  EXPECT_TRUE(OP_GRSD(xb::Value("OP-CRT"), xb::Value()));
+  EXPECT_GE(d.tones(150), 1);
+}
+
 }  // namespace
 }  // namespace statements::screens

@@ -16,7 +16,10 @@
 #include "framework/ui/window.h"
 #include "xbase/term/keys.h"
 #include "statements/shell/main_menu.h"
+#include "statements/screens/entries.h"
+#include "statements/screens/record_screen.h"
 #include "statements/shell/shell_fixture.h"
+#include "statements/tables/lookups.h"
 #include "mkdemo/full_demo.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -71,6 +74,27 @@ struct Demo : shell::testing::Console {
   xb::PrivateFrame program;
   std::vector<std::string> shots;
 };
+
+// Adds a group with its period names (tables grsd open).
+inline void add_group(const std::string& code, const std::string& name, const std::vector<std::string>& periods) {
+  RecordScreen g("grsd", "A");
+  g.set("COD", xb::Value(code));
+  g.set("DENUMIRE", xb::Value(name));
+  const xb::Value cp = g.get("CP");
+  for (std::size_t i = 0; i < periods.size(); ++i) cp.arr().items[i] = xb::Value(periods[i]);
+  ASSERT_EQ(g.add(code), services::SaveResult::Saved);
+}
+
+// Adds a copy of a statement with its rows (tables sitb and drdb open).
+inline void copy_statement(const std::string& from, const std::string& to) {
+  ASSERT_TRUE(VF_SITB(from).found);
+  RecordScreen s("sitb", "A");
+  s.read();
+  s.set("COD", xb::Value(to));
+  services::SaveSteps more;
+  more.after_write = [from, to] { COPY_DRDB(from, to); };
+  ASSERT_EQ(s.add(to, {}, true, more), services::SaveResult::Saved);
+}
 
 // A second workstation started on a Demo's directory (its own runtime and
 // headless screen; STATION tells the two apart).

@@ -98,15 +98,7 @@ TEST(Statements, AnEditSavesTheHeaderWithTheCounterRaised) {
 
 TEST(Statements, DeletingAStatementTakesItsRowsUnlessItHasValuesOrCorrelations) {
   testing::Demo d;
-  d.with_tables("sitb,drdb,grsd", [] {
-    ASSERT_TRUE(VF_SITB("A001").found);
-    RecordScreen copy("sitb", "A");
-    copy.read();
-    copy.set("COD", xb::Value("A009"));
-    services::SaveSteps more;
-    more.after_write = [] { COPY_DRDB("A001", "A009"); };
-    ASSERT_EQ(copy.add("A009", {}, true, more), services::SaveResult::Saved);
-  });
+  d.with_tables("sitb,drdb,grsd", [] { testing::copy_statement("A001", "A009"); });
   d.with_tables("rndb", [] {
     RecordScreen value("rndb", "A");
     value.set("CODS", xb::Value("A003"));

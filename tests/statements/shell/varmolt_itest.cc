@@ -74,8 +74,8 @@ TEST(Varmolt, TheMainMenuAnswersKeysAndTheMouse) {
       {"Right\nRight\n", {"│ Parametri │"}},
       {"click 4 30\n", {"│ Grupe de situatii │"}},
       {"click 4 50\n", {"│ Parametri │"}},
-      {"Enter\n", {"Operatie indisponibila"}},
-      {"Right\nDown\nEnter\n", {"Operatie indisponibila"}},
+      {"Enter\n", {"Operatii curente", "Alegere grupa", "A   Situatii financiare anuale"}},
+      {"Right\nDown\nEnter\n", {"Listare selectiva", "A001 Bilant"}},
       {"Shift+F1\n", {"Ajutor", "Taste de iesire", "Taste functionale"}},
       {"Esc\n", {" Sfirsit program ? ", " Da ", " Nu "}},
       {"F7\n", {"INFORMATII", "Proprietar program     : VARMOLT DEMO SRL", "Versiune baza de date  : V 3.30"}},
@@ -116,7 +116,7 @@ TEST(Varmolt, TheMouseAsksBeforeEndingAsEscDoes) {
 TEST(Varmolt, AMessageWaitingForAKeyStaysWhenTheMouseMoves) {
   Demo demo;
   ASSERT_TRUE(demo.ready);
-  const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "Enter\nmove 10 10\nmove 24 40\n");
+  const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "F9\nmove 10 10\nmove 24 40\n");
   EXPECT_EQ(r.code, 4);
   EXPECT_NE(r.dump.find("Operatie indisponibila"), std::string::npos) << r.dump;
 }

@@ -114,6 +114,7 @@ FilteredSet BrowseModel::filtered_set() {
 void BrowseModel::refresh(int jump) {
   FilteredSet set = filtered_set();
   lines_.clear();
+  shown_.clear();
   if (jump < 0) {
     set.go_top();
     line_ = 1;
@@ -132,8 +133,8 @@ void BrowseModel::refresh(int jump) {
   }
   const std::uint32_t current = area_.recno();
   set.skip(-(line_ - 1));
-  lines_.push_back(area_.recno());
-  while (static_cast<int>(lines_.size()) < visible_ && set.skip(1) == 1) lines_.push_back(area_.recno());
+  add_line();
+  while (static_cast<int>(lines_.size()) < visible_ && set.skip(1) == 1) add_line();
   const auto at = std::find(lines_.begin(), lines_.end(), current);
   if (at != lines_.end()) {
     line_ = static_cast<int>(at - lines_.begin()) + 1;
@@ -142,7 +143,15 @@ void BrowseModel::refresh(int jump) {
     line_ = static_cast<int>(lines_.size());
     recno_ = lines_.back();
   }
-  area_.go_to(recno_);
+  if (area_.recno() != recno_) area_.go_to(recno_);
+}
+
+void BrowseModel::add_line() {
+  lines_.push_back(area_.recno());
+  Shown line;
+  line.deleted = area_.deleted();
+  for (const Column& c : columns_) line.texts.push_back(c.hidden() ? std::string() : xb::transform(xb::eval(c.value), c.picture));
+  shown_.push_back(std::move(line));
 }
 
 bool BrowseModel::up() {
@@ -201,8 +210,10 @@ bool BrowseModel::page_down() {
 bool BrowseModel::page_up() {
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
-  area_.go_to(recno_);
-  const long to_top = -set.skip(-(line_ - 1));
+  // From the first line's record (known), not by stepping up to it.
+  const bool known = !lines_.empty() && line_ >= 1 && line_ <= static_cast<int>(lines_.size());
+  area_.go_to(known ? lines_.front() : recno_);
+  const long to_top = known ? line_ - 1 : -set.skip(-(line_ - 1));
   const long above = -set.skip(-(visible_ - 1));
   if (to_top == 0 && above == 0) {
     area_.go_to(recno_);

@@ -51,6 +51,14 @@ class BrowseModel {
   // Record numbers of the painted lines, top first (fewer than the visible
   // lines at the end of the set).
   const std::vector<std::uint32_t>& lines() const { return lines_; }
+  // What each line shows, taken while its record was read for the set:
+  // the deleted mark and each column's value through its picture. The
+  // painter uses it, so a repaint reads no record twice.
+  struct Shown {
+    bool deleted = false;
+    std::vector<std::string> texts;  // one per column, hidden ones included
+  };
+  const std::vector<Shown>& shown() const { return shown_; }
   int current_line() const { return line_; }
   std::uint32_t current_record() const { return recno_; }
   // 1-based; 0 when no column is selectable.
@@ -103,7 +111,10 @@ class BrowseModel {
   int order_column_ = -1;
   int line_ = 1;
   std::uint32_t recno_ = 0;
+  void add_line();
+
   std::vector<std::uint32_t> lines_;
+  std::vector<Shown> shown_;
 };
 
 }  // namespace ui::browse

@@ -26,11 +26,6 @@ void put_clipped(int row, int col, std::string text, std::size_t width, int righ
   xb::screen().put(row, col, text, a);
 }
 
-std::string shown(const Column& c) {
-  const xb::Value v = xb::eval(c.value);
-  return xb::transform(v, c.picture);
-}
-
 }  // namespace
 
 void paint_frame(BrowseModel& m, const Layout& l, const std::string& title) {
@@ -71,27 +66,24 @@ void paint_headings(const std::vector<Column>& columns, const Layout& l) {
 
 void paint_lines(BrowseModel& m, const Layout& l) {
   xb::Screen& s = xb::screen();
-  xb::table::WorkArea& a = m.area();
-  const std::uint32_t keep = a.recno();
   const xb::Attr plain = attr_of(kPlain), lit = attr_of(kHighlight);
   for (int line = 1; line <= l.data_lines; ++line) {
     const int row = l.first_data_row + line - 1;
     s.fill(row, l.client_col, row, l.right - 1, ' ', plain);
     if (line > static_cast<int>(m.lines().size())) continue;
-    a.go_to(m.lines()[static_cast<std::size_t>(line - 1)]);
+    const BrowseModel::Shown& values = m.shown()[static_cast<std::size_t>(line - 1)];
     const xb::Attr at = line == m.current_line() ? lit : plain;
-    const std::string mark = a.deleted() ? "*" : " ";
+    const std::string mark = values.deleted ? "*" : " ";
     bool first = true;
     for (std::size_t i = 0; i < m.columns().size(); ++i) {
       const Column& c = m.columns()[i];
       if (c.hidden()) continue;
       const int col = l.client_col + l.offsets[i];
       if (!first) put_clipped(row, col - 1, mark, 1, l.right, plain);
-      put_clipped(row, col, shown(c), c.heading.size(), l.right, at);
+      put_clipped(row, col, values.texts[i], c.heading.size(), l.right, at);
       first = false;
     }
   }
-  a.go_to(keep);
 }
 
 void paint_filter_row(BrowseModel& m, const Layout& l) {

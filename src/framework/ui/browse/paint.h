@@ -17,7 +17,8 @@ namespace ui::browse {
 void paint_frame(BrowseModel& m, const Layout& l, const std::string& title);
 // The heading row, the separators with their junctions.
 void paint_headings(const std::vector<Column>& columns, const Layout& l);
-// The data lines as the model holds them; reads each shown record once.
+// The data lines as the model holds them (what each showed when the set
+// was read); reads no record.
 void paint_lines(BrowseModel& m, const Layout& l);
 // The filter row and the order marker above the order column's cell; the
 // cursor stands after the current column's text.

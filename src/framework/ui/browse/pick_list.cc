@@ -67,6 +67,7 @@ Value operation(const std::string& op) {
 
 void add_keys(const Value& w, const PickList& p, bool from_form) {
   H_SETEXITKEY(w, H_NEWKEY(Value(xb::key::kEnter), "Enter      - Revenire cu selectie", returning(Value(true))));
+  if (p.entry.empty()) return;
   const std::string letters = from_form ? "VEA" : "V";
   H_SETFUNCKEY(w, H_NEWKEY(Value(kF10), "F10        - Meniu de operatii", native([letters](std::span<const Value>) {
                              X_F10(letters);
@@ -96,8 +97,9 @@ bool run_pick_list(const PickList& p, const Value& top, const Value& left, const
     xb::SettingGuard<bool> soft(xb::rt().settings.softseek, true);
     p.position(value);
   }
-  std::string title = services::slot_user_name(services::slot_of_area(area->number()));
-  if (title.empty()) title = p.title;
+  std::string title = p.title;
+  if (title.empty()) title = services::slot_user_name(services::slot_of_area(area->number()));
+  if (title.empty()) title = p.user_name;
   auto columns = xb::make_array();
   for (const Value& c : p.columns) columns->items.push_back(c);
   const Value state(xb::make_array({Value(p.alias), Value(1), Value(1), Value()}));
@@ -114,6 +116,7 @@ bool run_pick_list(const PickList& p, const Value& top, const Value& left, const
     area->go_to(noted);
     return false;
   }
+  if (!p.types) return true;
   const Value code = xb::eval(p.code, {});
   xb::Keyboard& k = xb::keyboard();
   k.put(kCtrlY);

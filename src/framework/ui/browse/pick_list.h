@@ -15,7 +15,7 @@
 //      standing on the positioned record.
 //   4. Keys: Enter "Enter      - Revenire cu selectie" accepts, Esc leaves
 //      without a choice; F10 "F10        - Meniu de operatii" opens the
-//      operations menu (X_F10) with view, and modify and add when called
+//      operations menu (X_F10, only with an entry routine) with view, and modify and add when called
 //      from a form; with a singular name, Alt V (and from a form Alt M and
 //      Alt A) run view, modify, add. Each operation runs the table's entry
 //      routine by name (`entry`, "Operatie indisponibila" while none is
@@ -40,12 +40,14 @@ namespace ui::browse {
 
 struct PickList {
   std::string alias;                 // the table's work area
-  std::string title;                 // the title when the catalog names no user name
+  std::string title;                 // "" the table's user name from the catalog, else user_name
+  std::string user_name;             // the table's name when the catalog has none
   std::vector<xb::Value> columns;    // FColumn records
   xb::Value code;                    // block without arguments: the code typed
   std::function<void(const std::string& value)> position;  // soft seek is on meanwhile
   std::string entry;                 // the entry routine's name (OP_...)
   std::string singular;              // "" no Alt keys
+  bool types = true;                 // false: a choice types nothing (the table stays on it)
 };
 
 bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,

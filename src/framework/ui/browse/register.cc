@@ -1,5 +1,6 @@
 #include "framework/ui/browse/register.h"
 
+#include "framework/ui/browse/code_name.h"
 #include "framework/ui/browse/column_sums.h"
 #include "framework/ui/browse/f10_menu.h"
 #include "framework/ui/browse/fcolumn.h"
@@ -25,6 +26,7 @@ void register_browse_functions(xb::Registry& r) {
     H_CONTCOL();
     return xb::Value();
   });
+  r.add("H_CODENAME", [](Args& a) { return H_CODENAME(a[0], a[1], a[2], a[3]); });
   r.add("X_F10", [](Args& a) { return xb::Value(X_F10(a.str(0), a[1])); });
   r.add("HF_REFRPOS", [](Args& a) {
     HF_REFRPOS(a[0], static_cast<std::uint32_t>(a.integer(1, 0)));
