@@ -406,17 +406,20 @@ TEST(RowScreens, RowsBrowseOfTheStatementScreen) {
 TEST(RowScreens, RowDescriptionsWindowOfTheMainMenu) {
   Rows r;
   xb::rt().vars.assign("SITB_ACT", Value(false));
+  // The window is left by its keys, never by a script running dry (the bar
+  // and browse hold each other until the window ends): F9 notes the screen.
   std::string dump;
-  r.keys("");
-  dump = r.screen_when_waiting([] { OP_DRDB(Value(), Value()); });
+  on_f9([&r, &dump] { dump = r.terminal.dump(); });
+  r.keys(script({"F9", "Esc"}).c_str());
+  EXPECT_TRUE(OP_DRDB(Value(), Value()));
   EXPECT_NE(dump.find("Descriere rinduri"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Vizualizare"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Atr.XML"), std::string::npos) << dump;
   EXPECT_NE(dump.find("A001"), std::string::npos) << dump;  // the demo's rows
 
   // Adaugare / Rind titlu: the statement is typed; an unknown one is refused.
-  r.keys(script({"Right", "Right", "Enter", "Enter", typed("Z999"), "Enter"}).c_str());
-  dump = r.screen_when_waiting([] { OP_DRDB(Value(), Value()); });
+  r.keys(script({"Right", "Right", "Enter", "Enter", typed("Z999"), "Enter", "F9", "Esc", "Esc", "Esc", "Esc", "Esc"}).c_str());
+  EXPECT_TRUE(OP_DRDB(Value(), Value()));
   EXPECT_NE(dump.find("Situatie INEXISTENTA !"), std::string::npos) << dump;
   r.keys(script({"Right", "Right", "Enter", "Enter", typed("A009"), "Enter", typed("0010"), "Enter", "Enter",
                  "Enter", "Enter", "Enter", "Enter", typed("Sold"), "Enter", typed("C"), "Enter", typed("10"), "Enter",
