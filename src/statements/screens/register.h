@@ -12,6 +12,7 @@ namespace statements::screens {
 void register_group_functions(xb::Registry& r);      // groups.cc
 void register_group_init_functions(xb::Registry& r); // group_init.cc
 void register_statement_functions(xb::Registry& r);  // statements.cc
+void register_row_functions(xb::Registry& r);        // rows.cc
 
 void register_statement_screen_functions(xb::Registry& r);
 

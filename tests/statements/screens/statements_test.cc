@@ -66,7 +66,7 @@ TEST(Statements, ACopyTakesTheRowsWithCountersZeroAndTheOldKeepsThem) {
     ASSERT_TRUE(VF_SITB("A001").found);
   });
   // The copy: the code, Tab saves it.
-  d.keys("\"A009\"\nTab\n");
+  d.keys("\"A009\"\nTab\nEsc\n");
   d.with_tables("sitb,drdb", [] {
     ASSERT_TRUE(VF_SITB("A001").found);
     EXPECT_TRUE(OP_SITB(xb::Value("A"), xb::Value("o")));
