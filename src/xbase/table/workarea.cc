@@ -178,6 +178,20 @@ void WorkArea::put(int index, const Value& value) {
   dirty_ = true;
 }
 
+void WorkArea::put_raw(int index, std::string_view bytes) {
+  const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
+  if (f.type == 'M') data_error(false, path(), f.name);
+  ensure_writable();
+  if (eof_) return;
+  own();
+  if (!dirty_) original_ = buffer_;
+  const std::size_t width = static_cast<std::size_t>(f.length);
+  std::string field(bytes.substr(0, width));
+  field.resize(width, ' ');
+  std::copy(field.begin(), field.end(), buffer_.begin() + f.offset);
+  dirty_ = true;
+}
+
 void WorkArea::remove() {
   ensure_writable();
   if (eof_) return;
@@ -243,6 +257,7 @@ void WorkArea::commit() {
   flush();
   dbf_->sync();
   if (dbt_) dbt_->sync();
+  for (const auto& o : orders_) o->ntx->sync();
 }
 
 // ---- Keys ----------------------------------------------------------------------------

@@ -113,6 +113,9 @@ class WorkArea {
     return std::string_view(current_ + f.offset, static_cast<std::size_t>(f.length));
   }
   void put(int index, const Value& v);
+  // Puts stored bytes back into a field other than a memo (a before-image
+  // kept by the undo journal), cut or padded with blanks to its width.
+  void put_raw(int index, std::string_view bytes);
   void remove();
   void recall();
   // Adds a blank record and stands on it (locked in shared mode; with
@@ -121,7 +124,7 @@ class WorkArea {
   bool append(bool release_locks = true);
   // Writes a changed record buffer to the file and the indexes.
   void flush();
-  // flush() and hand the files to the operating system.
+  // flush() and hand the files (table, memo and indexes) to the disk.
   void commit();
 
   // ---- Orders ----
