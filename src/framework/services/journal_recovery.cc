@@ -28,7 +28,7 @@ void recover_pending_journal() {
   const std::optional<bool> pending = H_EXISTTRANSACTION(name);
   if (!pending || !*pending) return;
   if (access_regime() != 'R' && roll_back(name) == Rollback::Restored) return;
-  ui::H_MESERR("Tranzactia " + name + " neterminata !");
+  ui::H_MESERR("Tranzactia " + name + " neterminata !", 0.0);
 }
 
 }  // namespace services
