@@ -1,6 +1,7 @@
 #include "framework/services/journal.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "framework/services/blanks.h"
@@ -11,7 +12,6 @@
 #include "framework/services/locking.h"
 #include "framework/services/netuse.h"
 #include "framework/services/station.h"
-#include "framework/services/table_access.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/options.h"
@@ -125,33 +125,81 @@ void warn(const std::vector<std::string>& aliases) {
   ui::H_POPUPWINDOW(w);
 }
 
+// The tables a rollback writes: those not open yet are opened shared with
+// their indexes, without the check that the newest records are indexed (an
+// append a kill cut off between its count and its keys is what the rollback
+// settles), and closed again at the end, which releases their locks.
+class RollbackTables {
+ public:
+  RollbackTables() = default;
+  RollbackTables(const RollbackTables&) = delete;
+  RollbackTables& operator=(const RollbackTables&) = delete;
+  ~RollbackTables() {
+    for (int area : opened_) {
+      try {
+        xb::table::work_areas().close(area);
+      } catch (...) {
+      }
+    }
+  }
+  bool open(const std::string& alias) {
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    const int slot = slot_of(alias);
+    w.select(slot);
+    if (w.find(slot)) return true;
+    if (!H_NETUSE(catalog_entry(slot)->name, "S", xb::Value(), slot_user_name(slot), alias)) return false;
+    opened_.push_back(slot);
+    for (const std::string& index : slot_indexes(slot)) {
+      if (!index.empty() && !w.find(slot)->add_index(index, nullptr, true)) return false;
+    }
+    return true;
+  }
+  void close() {
+    for (int area : opened_) xb::table::work_areas().close(area);
+    opened_.clear();
+  }
+
+ private:
+  std::vector<int> opened_;
+};
+
 // Opens and file-locks the tables of the journal, oldest first, and checks
 // every image against its table's record width. Damaged or NotLocked stop
 // before anything is written.
-Rollback open_tables(const std::vector<journal::Record>& records, TableUse& tables) {
+Rollback open_tables(const std::vector<journal::Record>& records, RollbackTables& tables) {
   xb::table::WorkAreas& w = xb::table::work_areas();
   std::vector<std::string> opened;
   for (const journal::Record& r : records) {
     if (std::find(opened.begin(), opened.end(), r.alias) == opened.end()) {
       if (!slot_of(r.alias)) return Rollback::Damaged;
       opened.push_back(r.alias);
-      if (!tables.open(xb::Value(r.alias))) return Rollback::NotLocked;
-      w.select(w.number_of(r.alias));
-      if (!H_FILLOCK()) return Rollback::NotLocked;
+      if (!tables.open(r.alias) || !H_FILLOCK()) return Rollback::NotLocked;
     }
-    xb::table::WorkArea* a = w.find(w.number_of(r.alias));
-    if (!a) return Rollback::NotLocked;
+    xb::table::WorkArea* a = w.find(slot_of(r.alias));
     if (r.op == 'E' && r.data.size() != image_length(*a)) return Rollback::Damaged;
   }
   return Rollback::Restored;
 }
 
 // The backward pass: newest first, so a record changed twice ends with its
-// oldest image.
+// oldest image. Positioning goes by record number (natural order); then
+// each table's indexes are settled for the records written back.
 void restore(const std::vector<journal::Record>& records) {
   xb::table::WorkAreas& w = xb::table::work_areas();
+  struct Touched {
+    int order;
+    std::uint32_t recno;
+    std::vector<std::uint32_t> records;
+  };
+  std::map<xb::table::WorkArea*, Touched> touched;
+  for (const journal::Record& r : records) {
+    xb::table::WorkArea* a = w.find(slot_of(r.alias));
+    auto [it, fresh] = touched.try_emplace(a, Touched{a->order(), a->recno(), {}});
+    if (fresh) a->set_order(0);
+    it->second.records.push_back(r.recno);
+  }
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    xb::table::WorkArea* a = w.find(w.number_of(it->alias));
+    xb::table::WorkArea* a = w.find(slot_of(it->alias));
     if (it->recno > a->lastrec()) continue;
     a->go_to(it->recno);
     if (it->op == 'A') {
@@ -161,6 +209,11 @@ void restore(const std::vector<journal::Record>& records) {
     } else {
       restore_image(*a, it->data);
     }
+  }
+  for (auto& [a, t] : touched) {
+    a->settle_keys(t.records);
+    a->set_order(t.order);
+    a->go_to(t.recno);
   }
   commit_all();
 }
@@ -245,7 +298,7 @@ Rollback roll_back(const std::string& name_in) {
   const std::optional<journal::Contents> contents = bytes ? journal::parse(*bytes) : std::nullopt;
   Rollback result = contents ? Rollback::Restored : Rollback::Damaged;
   if (contents) {
-    TableUse tables;
+    RollbackTables tables;
     result = open_tables(contents->records, tables);
     if (result == Rollback::Restored) restore(contents->records);
     tables.close();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "framework/services/blanks.h"
 #include "framework/services/locking.h"
 #include "framework/services/text_channels.h"
 #include "xbase/io/file_error.h"
@@ -111,8 +112,7 @@ std::optional<Contents> parse(std::string_view bytes) {
     const char op = head[17];
     if (!length || !recno || *recno == 0 || *recno >= kMaxRecno) return std::nullopt;
     if (op == 'E' ? *length == 0 : (op != 'A' && op != 'D') || *length != 0) return std::nullopt;
-    std::string alias(head.substr(6, 4));
-    while (!alias.empty() && alias.back() == ' ') alias.pop_back();
+    std::string alias = rtrim(head.substr(6, 4));
     if (alias.empty()) return std::nullopt;
     at += kHead;
     if (bytes.size() - at < *length) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "xbase/compile.h"
 #include "xbase/names.h"
@@ -680,7 +681,7 @@ std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, 
   return o;
 }
 
-bool WorkArea::add_index(const std::string& name, BlockPtr key) {
+bool WorkArea::add_index(const std::string& name, BlockPtr key, bool unchecked) {
   flush();
   for (;;) {
     const std::string found = locate_file(name, ".ntx");
@@ -690,7 +691,7 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key) {
       if (fd >= 0) {
         orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
                                      key, nullptr));
-        check_recent(*orders_.back());
+        if (!unchecked) check_recent(*orders_.back());
         if (order_ == 0) order_ = 1;
         drop_positions();
         return true;
@@ -797,6 +798,36 @@ bool WorkArea::create_index(const IndexSpec& spec) {
   order_ = order_count();
   go_top();
   return true;
+}
+
+void WorkArea::settle_keys(const std::vector<std::uint32_t>& recnos) {
+  flush();
+  ensure_writable();
+  const std::uint32_t here = recno_;
+  const std::uint32_t count = fresh_reads() ? dbf_->refresh_count() : dbf_->record_count();
+  for (auto& o : orders_) {
+    std::map<std::uint32_t, std::string> expected;
+    for (std::uint32_t r : recnos) {
+      if (r < 1 || r > count) continue;
+      load(r);
+      if (condition_of(*o)) expected[r] = key_of(*o);
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> stale;
+    {
+      Ntx::Access read(*o->ntx, false);
+      Ntx::Cursor c;
+      for (bool on = o->ntx->first(c); on; on = o->ntx->next(c)) {
+        if (std::find(recnos.begin(), recnos.end(), c.recno) == recnos.end()) continue;
+        const auto want = expected.find(c.recno);
+        if (want == expected.end() || want->second != c.key) stale.emplace_back(c.key, c.recno);
+      }
+    }
+    Ntx::Access write(*o->ntx, true);
+    for (const auto& [key, r] : stale) o->ntx->remove(key, r);
+    for (const auto& [r, key] : expected) o->ntx->insert(key, r);
+  }
+  drop_positions();
+  go_to(here);
 }
 
 void WorkArea::reindex() {
