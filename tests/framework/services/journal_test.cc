@@ -49,6 +49,11 @@ struct JournalDir {
     xb::rt().vars.declare_public("H_APPLCODE", xb::Value("B"));
   }
   std::string journal() const { return xb::testing::read_bytes(data + "JURNAL/JUR_B.JUR"); }
+  // A transaction begun and the table "sitb" open.
+  void begin_with_table() const {
+    ASSERT_TRUE(H_BEGTRANSACTION("JUR_B").value_or(false));
+    ASSERT_TRUE(H_USEALIAS(xb::Value("sitb"), nullptr));
+  }
   xb::testing::TempDir dir;
   std::string data;
 };
@@ -79,8 +84,7 @@ TEST(Journal, FileLayout) {
 TEST(Journal, RollbackRestoresNewestFirst) {
   ServiceRuntime t;
   JournalDir d;
-  ASSERT_TRUE(H_BEGTRANSACTION("JUR_B").value_or(false));
-  ASSERT_TRUE(H_USEALIAS(xb::Value("sitb"), nullptr));
+  d.begin_with_table();
   WorkArea& a = xb::table::current_table();
   ASSERT_TRUE(a.lock_file());
   // Record 5 is edited twice, record 2 deleted, a record appended.
@@ -116,8 +120,7 @@ TEST(Journal, RollbackRestoresNewestFirst) {
 TEST(Journal, AHalfWrittenRecordIsNotRestored) {
   ServiceRuntime t;
   JournalDir d;
-  ASSERT_TRUE(H_BEGTRANSACTION("JUR_B").value_or(false));
-  ASSERT_TRUE(H_USEALIAS(xb::Value("sitb"), nullptr));
+  d.begin_with_table();
   H_WRITETRANSACTION("sitb", 1, "D");
   xb::table::WorkArea& a = xb::table::current_table();
   ASSERT_TRUE(a.lock_file());
@@ -187,8 +190,7 @@ TEST(Journal, PendingJournalsAndMisuse) {
 TEST(Journal, ASecondBeginLeavesTheOpenTransactionAlone) {
   ServiceRuntime t;
   JournalDir d;
-  ASSERT_TRUE(H_BEGTRANSACTION("JUR_B").value_or(false));
-  ASSERT_TRUE(H_USEALIAS(xb::Value("sitb"), nullptr));
+  d.begin_with_table();
   H_WRITETRANSACTION("sitb", 1, "D");
   const std::string before = d.journal();
   EXPECT_FALSE(H_BEGTRANSACTION("JUR_B").value_or(true));
@@ -219,8 +221,7 @@ TEST(Journal, ImagesComeBackByteForByte) {
                       {{{"CODE", xb::Value("A")}, {"SUMA", xb::Value(-1234.5)}, {"OK", xb::Value(false)}},
                        {{"CODE", xb::Value("B")}, {"OK", xb::Value(true)}}});
   const std::string table_before = xb::testing::read_bytes(d.data + "SITB.DBF");
-  ASSERT_TRUE(H_BEGTRANSACTION("JUR_B").value_or(false));
-  ASSERT_TRUE(H_USEALIAS(xb::Value("sitb"), nullptr));
+  d.begin_with_table();
   WorkArea& a = xb::table::current_table();
   ASSERT_TRUE(a.lock_file());
   for (std::uint32_t n : {1u, 2u}) {
@@ -290,8 +291,7 @@ TEST(Journal, DamagedJournalsRestoreNothing) {
 TEST(Journal, TheLimitIsCheckedBeforeWriting) {
   ServiceRuntime t;
   JournalDir d;
-  ASSERT_TRUE(H_BEGTRANSACTION("JUR_B").value_or(false));
-  ASSERT_TRUE(H_USEALIAS(xb::Value("sitb"), nullptr));
+  d.begin_with_table();
   H_WRITETRANSACTION("sitb", 3, "D");
   const std::string before = d.journal();
   auto ending = run_to_end(t, [] { H_WRITETRANSACTION("sitb", 10000000, "E"); });
@@ -316,8 +316,7 @@ TEST(Journal, AFullDisk) {
   xb::table::work_areas().close_all();
 
   fs.clear();
-  ASSERT_TRUE(H_BEGTRANSACTION("JUR_B").value_or(false));
-  ASSERT_TRUE(H_USEALIAS(xb::Value("sitb"), nullptr));
+  d.begin_with_table();
   WorkArea& a = xb::table::current_table();
   ASSERT_TRUE(a.lock_file());
   H_WRITETRANSACTION("sitb", 5, "E");
