@@ -13,6 +13,7 @@
 #include "framework/services/app_records.h"
 #include "framework/services/begin.h"
 #include "framework/services/end.h"
+#include "framework/services/journal_recovery.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/window.h"
 #include "statements/shell/info.h"
@@ -47,6 +48,7 @@ int start(const std::string& data_dir, const std::optional<std::string>& option)
   if (!services::X_CITESTE()) return 1;
   shell::X_INFGEN();
   if (!services::X_ACCESTEST()) return 1;
+  services::recover_pending_journal();
   ui::H_DESTROYWINDOW(background);
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "framework/services/event_log.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "framework/services/locking.h"
@@ -16,10 +19,16 @@ namespace services {
 
 namespace {
 
+// An entry "<" that its ">" has not completed yet.
+struct OpenEntry {
+  std::string sequence;  // its SA00
+  std::uint32_t recno = 0;
+};
+
 struct LogState {
   bool on = false;
   bool view_print = false;
-  std::string last_sequence;  // SA00 of the last "<" entry
+  std::vector<OpenEntry> open;  // newest last
 };
 
 LogState& state() { return xb::rt().state<LogState>(); }
@@ -55,6 +64,29 @@ auto in_log_area(Fn&& fn) {
     ~Back() { w.select(area); }
   } back{w, caller};
   return fn();
+}
+
+// Runs fn with the log file-locked: when the caller holds only record locks
+// of the log, or none, the file lock is taken for fn and the caller's
+// record locks are handed back afterwards. False when the lock was given up.
+template <class Fn>
+bool under_file_lock(xb::table::WorkArea& log, Fn&& fn) {
+  if (log.file_locked()) {
+    fn();
+    return true;
+  }
+  const std::vector<std::uint32_t> held = log.locked_records();
+  if (!H_FILLOCK()) return false;
+  struct HandBack {
+    xb::table::WorkArea& log;
+    const std::vector<std::uint32_t>& held;
+    ~HandBack() {
+      log.unlock();
+      for (std::uint32_t r : held) log.lock_record(r, false);
+    }
+  } hand_back{log, held};
+  fn();
+  return true;
 }
 
 void put(xb::table::WorkArea& a, const char* field, const xb::Value& v) {
@@ -137,6 +169,57 @@ xb::Value text_variable(const char* name) {
   return v.is_string() ? v : xb::Value("");
 }
 
+// Appends and fills the entry "<" of the running operation (the log
+// file-locked, so the numbering is read and used under the lock).
+void open_entry(xb::table::WorkArea& log, xb::table::WorkArea* caller, const xb::Value& key_flag,
+                const std::string& text, const xb::Value& alias, const xb::Value& user_name, const std::string& op,
+                bool marked) {
+  const std::string sequence = next_sequence(log);
+  if (!H_ADDREC()) H_END(1, "adaugare articol nou la Lista evenimente !");
+  xb::Clock& clock = xb::rt().clock();
+  const xb::Value id = xb::rt().vars.get("H_APPLIDNT");
+  const xb::Value appl = xb::rt().vars.get("DATAAPPL");
+  put(log, "SA00", xb::Value(sequence));
+  put(log, "SA01", text_variable("H_APPLCODE"));
+  put(log, "SA021", xb::Value(id.is_array() ? id.arr().at1(3).str_or() : std::string()));
+  put(log, "SA022", xb::Value(appl.is_date() ? appl.date() : xb::Date()));
+  put(log, "SA03", xb::Value(clock.today()));
+  put(log, "SA04", xb::Value(xb::time_text(clock.seconds())));
+  put(log, "SB01", xb::Value(H_STATID()));
+  put(log, "SB02", xb::Value(platform::user_name()));
+  put(log, "SB03", xb::Value(platform::computer_name()));
+  std::string table_alias;
+  std::string table_name;
+  if (!alias.is_nil() || !user_name.is_nil()) {
+    table_alias = alias.str_or();
+    table_name = user_name.str_or();
+  } else if (caller && !one_of(op, {"I", "<", ">"})) {
+    table_alias = caller->alias();
+    for (char& c : table_alias) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const int caller_slot = slot_of_area(caller->number());
+    table_name = caller_slot ? slot_user_name(caller_slot) : "?";
+  }
+  put(log, "SC01", xb::Value(table_alias));
+  put(log, "SC011", xb::Value(table_name));
+  key_and_counter(log, caller, key_flag, op);
+  if (one_of(op, {"V", "E", "A", "D"})) {
+    put(log, "SC03", text_variable("NRFER"));
+  } else if (op == "P") {
+    put(log, "SC03", text_variable("NRLIST"));
+  } else if (op == "O") {
+    put(log, "SC03", text_variable("X_NROPER"));
+  } else {
+    put(log, "SC03", xb::Value(""));
+  }
+  std::string kind = op;
+  if (!kind.empty() && kind[0] == 'D') kind[0] = 'S';
+  put(log, "SD01", xb::Value(kind));
+  put(log, "SD02", xb::Value(marked ? "<" : ""));
+  put(log, "SD03", xb::Value(text));
+  xb::table::work_areas().flush_all();
+  state().open.push_back({sequence, log.recno()});
+}
+
 }  // namespace
 
 bool H_LOGLOCK(const std::string& kind) {
@@ -175,58 +258,20 @@ bool H_LOG(const std::string& kind, const xb::Value& key_flag, const std::string
   return in_log_area([&] {
     xb::table::WorkArea& log = *w.find(slot);
     if (kind == ">") {
-      const std::string current = log.eof() ? std::string() : log.get(log.field_index("SA00")).str_or();
-      if (state().last_sequence.empty() || current != state().last_sequence) H_END(1, "secventa de apelare h_log()");
-      if (marked) put(log, "SD02", xb::Value(">"));
-      key_and_counter(log, caller, key_flag, op);
-      w.flush_all();
-      return true;
+      std::vector<OpenEntry>& open = state().open;
+      if (open.empty()) H_END(1, "secventa de apelare h_log()");
+      const OpenEntry entry = open.back();
+      return under_file_lock(log, [&] {
+        log.go_to(entry.recno);
+        const std::string current = log.eof() ? std::string() : log.get(log.field_index("SA00")).str_or();
+        if (current != entry.sequence) H_END(1, "secventa de apelare h_log()");
+        if (marked) put(log, "SD02", xb::Value(">"));
+        key_and_counter(log, caller, key_flag, op);
+        xb::table::work_areas().flush_all();
+        open.pop_back();
+      });
     }
-    const std::string sequence = next_sequence(log);
-    if (!H_ADDREC()) H_END(1, "adaugare articol nou la Lista evenimente !");
-    xb::Clock& clock = xb::rt().clock();
-    const xb::Value id = xb::rt().vars.get("H_APPLIDNT");
-    const xb::Value appl = xb::rt().vars.get("DATAAPPL");
-    put(log, "SA00", xb::Value(sequence));
-    put(log, "SA01", text_variable("H_APPLCODE"));
-    put(log, "SA021", xb::Value(id.is_array() ? id.arr().at1(3).str_or() : std::string()));
-    put(log, "SA022", xb::Value(appl.is_date() ? appl.date() : xb::Date()));
-    put(log, "SA03", xb::Value(clock.today()));
-    put(log, "SA04", xb::Value(xb::time_text(clock.seconds())));
-    put(log, "SB01", xb::Value(H_STATID()));
-    put(log, "SB02", xb::Value(platform::user_name()));
-    put(log, "SB03", xb::Value(platform::computer_name()));
-    std::string table_alias;
-    std::string table_name;
-    if (!alias.is_nil() || !user_name.is_nil()) {
-      table_alias = alias.str_or();
-      table_name = user_name.str_or();
-    } else if (caller && !one_of(op, {"I", "<", ">"})) {
-      table_alias = caller->alias();
-      for (char& c : table_alias) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-      const int caller_slot = slot_of_area(caller->number());
-      table_name = caller_slot ? slot_user_name(caller_slot) : "?";
-    }
-    put(log, "SC01", xb::Value(table_alias));
-    put(log, "SC011", xb::Value(table_name));
-    key_and_counter(log, caller, key_flag, op);
-    if (one_of(op, {"V", "E", "A", "D"})) {
-      put(log, "SC03", text_variable("NRFER"));
-    } else if (op == "P") {
-      put(log, "SC03", text_variable("NRLIST"));
-    } else if (op == "O") {
-      put(log, "SC03", text_variable("X_NROPER"));
-    } else {
-      put(log, "SC03", xb::Value(""));
-    }
-    std::string kind = op;
-    if (!kind.empty() && kind[0] == 'D') kind[0] = 'S';
-    put(log, "SD01", xb::Value(kind));
-    put(log, "SD02", xb::Value(marked ? "<" : ""));
-    put(log, "SD03", xb::Value(text));
-    w.flush_all();
-    state().last_sequence = sequence;
-    return true;
+    return under_file_lock(log, [&] { open_entry(log, caller, key_flag, text, alias, user_name, op, marked); });
   });
 }
 
@@ -239,6 +284,13 @@ bool H_LOGSTATE(const xb::Value& on, const xb::Value& view_print) {
 }
 
 bool H_LOGVPSTATE() { return state().view_print; }
+
+LogEntryGuard::LogEntryGuard() : depth_(state().open.size()) {}
+
+LogEntryGuard::~LogEntryGuard() {
+  std::vector<OpenEntry>& open = state().open;
+  if (open.size() > depth_) open.resize(depth_);
+}
 
 void connect_log_to_end() {
   end_state().hooks.log = [](int, const std::string& message) {

@@ -14,6 +14,7 @@
 // before its writes and H_LOG(">") after them, then H_LOGUNLOCK.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "xbase/registry.h"
@@ -28,14 +29,33 @@ bool H_LOGLOCK(const std::string& kind = {});
 void H_LOGUNLOCK();
 void H_LOGCLOSE();
 
-// H_LOG: `kind` "<" appends an entry for the running operation (X_OPER);
-// ">" completes the entry the last "<" made, which must be hlog's current
-// record ("secventa de apelare h_log()" otherwise ends the program).
+// H_LOG: `kind` "<" appends an entry for the running operation (X_OPER),
+// numbered and appended under the log's file lock (taken for those steps
+// when the caller holds only a record lock or none, and handed back);
+// ">" completes the newest entry still open, wherever the log stands
+// (reopening it when it was closed), so an operation logged inside another
+// leaves the outer entry to the outer ">". A ">" with no entry open, or
+// whose entry's record no longer holds its number, ends the program
+// ("secventa de apelare h_log()").
 // `key_flag` false leaves the record key out; true takes it whatever the
 // operation. `alias` and `user_name`, when given, name the table instead of
 // the caller's work area.
 bool H_LOG(const std::string& kind, const xb::Value& key_flag = {}, const std::string& text = {},
            const xb::Value& alias = {}, const xb::Value& user_name = {});
+
+// Drops, when it ends, the entries "<" opened since it was made that their
+// ">" did not complete: a C++ operation left by a break or given up between
+// its "<" and ">" keeps one, so that an outer ">" still finds its own.
+class LogEntryGuard {
+ public:
+  LogEntryGuard();
+  ~LogEntryGuard();
+  LogEntryGuard(const LogEntryGuard&) = delete;
+  LogEntryGuard& operator=(const LogEntryGuard&) = delete;
+
+ private:
+  std::size_t depth_;
+};
 
 // H_LOGSTATE: a true `on` switches logging on; a logical `view_print` sets
 // whether views and prints are logged. Returns the on-state before.

@@ -1,35 +1,28 @@
 #include "framework/services/journal.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
 #include "framework/services/date_tools.h"
 #include "framework/services/end.h"
+#include "framework/services/journal_file.h"
 #include "framework/services/locking.h"
 #include "framework/services/netuse.h"
 #include "framework/services/station.h"
-#include "framework/services/table_access.h"
-#include "framework/services/text_channels.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/options.h"
-#include "xbase/io/handles.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/dates.h"
-#include "xbase/stdlib/numbers.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/term.h"
 
 namespace services {
 
 namespace {
-
-constexpr std::size_t kHeader = 29;
-constexpr std::size_t kHead = 18;
-constexpr std::uint32_t kMaxRecno = 10000000;
-const std::string kMark(kHead, '#');
 
 struct Transaction {
   std::string name;  // empty: none open
@@ -38,16 +31,6 @@ struct Transaction {
 };
 
 Transaction& transaction() { return xb::rt().state<Transaction>(); }
-
-std::string right(std::string s, std::size_t width) {
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
-
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
 
 int jrn_slot() {
   const int slot = slot_of("jrn");
@@ -73,16 +56,18 @@ void release_mutex() {
   if (slot && xb::table::work_areas().find(slot)) xb::table::work_areas().close(slot);
 }
 
-// One write: open, seek, write, close, each checked.
-void write_at(const std::string& file, std::int64_t offset, const std::string& bytes) {
-  const int h = xb::io::file_open(file, xb::io::kOpenReadWrite | xb::io::kShareDenyNone);
-  H_FILEERR(file);
-  xb::io::file_seek(h, offset, 0);
-  H_FILEERR(file);
-  xb::io::file_write(h, bytes);
-  H_FILEERR(file);
-  xb::io::file_close(h);
-  H_FILEERR(file);
+// Every open table to the disk: records, memos and indexes.
+void commit_all() {
+  for (xb::table::WorkArea* a : xb::table::work_areas().open_areas()) a->commit();
+}
+
+std::size_t field_width(const xb::dbf::Field& f) { return f.type == 'M' ? 10 : static_cast<std::size_t>(f.length); }
+
+// The length of a before-image of the table as it is today.
+std::size_t image_length(xb::table::WorkArea& a) {
+  std::size_t n = 1;
+  for (const xb::dbf::Field& f : a.fields()) n += field_width(f);
+  return n;
 }
 
 // The before-image of the current record of an area.
@@ -105,43 +90,24 @@ std::string image_of(xb::table::WorkArea& a) {
   return data;
 }
 
-// Writes an image back into the current record.
+// Writes an image back into the current record: character, numeric and
+// date fields byte for byte, logicals true only for "T", memos untouched.
 void restore_image(xb::table::WorkArea& a, const std::string& data) {
-  if (!data.empty()) {
-    if (data[0] == '*' && !a.deleted()) a.remove();
-    if (data[0] == ' ' && a.deleted()) a.recall();
-  }
+  if (data[0] == '*' && !a.deleted()) a.remove();
+  if (data[0] == ' ' && a.deleted()) a.recall();
   std::size_t at = 1;
   for (std::size_t i = 0; i < a.fields().size(); ++i) {
     const xb::dbf::Field& f = a.fields()[i];
-    const std::size_t width = f.type == 'M' ? 10 : static_cast<std::size_t>(f.length);
-    const std::string slice = at < data.size() ? data.substr(at, width) : std::string();
-    at += width;
-    switch (f.type) {
-      case 'M':
-        break;
-      case 'D':
-        a.put(static_cast<int>(i), xb::Value(H_CTOD(slice, "aaaallzz")));
-        break;
-      case 'L':
-        a.put(static_cast<int>(i), xb::Value(slice == "T"));
-        break;
-      case 'N':
-        a.put(static_cast<int>(i), xb::Value::number(xb::val(slice).num(), f.decimals, f.length));
-        break;
-      default:
-        a.put(static_cast<int>(i), xb::Value(slice));
-        break;
+    const std::string_view slice = std::string_view(data).substr(at, field_width(f));
+    at += field_width(f);
+    if (f.type == 'M') continue;
+    if (f.type == 'L') {
+      a.put(static_cast<int>(i), xb::Value(slice == "T"));
+    } else {
+      a.put_raw(static_cast<int>(i), slice);
     }
   }
 }
-
-struct Record {
-  std::string alias;
-  std::uint32_t recno;
-  char op;
-  std::string data;
-};
 
 // Shows the tables whose record numbers reached the warning threshold.
 void warn(const std::vector<std::string>& aliases) {
@@ -159,10 +125,106 @@ void warn(const std::vector<std::string>& aliases) {
   ui::H_POPUPWINDOW(w);
 }
 
+// The tables a rollback writes: those not open yet are opened shared with
+// their indexes, without the check that the newest records are indexed (an
+// append a kill cut off between its count and its keys is what the rollback
+// settles), and closed again at the end, which releases their locks.
+class RollbackTables {
+ public:
+  RollbackTables() = default;
+  RollbackTables(const RollbackTables&) = delete;
+  RollbackTables& operator=(const RollbackTables&) = delete;
+  ~RollbackTables() {
+    for (int area : opened_) {
+      try {
+        xb::table::work_areas().close(area);
+      } catch (...) {
+      }
+    }
+  }
+  bool open(const std::string& alias) {
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    const int slot = slot_of(alias);
+    w.select(slot);
+    if (w.find(slot)) return true;
+    if (!H_NETUSE(catalog_entry(slot)->name, "S", xb::Value(), slot_user_name(slot), alias)) return false;
+    opened_.push_back(slot);
+    for (const std::string& index : slot_indexes(slot)) {
+      if (!index.empty() && !w.find(slot)->add_index(index, nullptr, true)) return false;
+    }
+    return true;
+  }
+  void close() {
+    for (int area : opened_) xb::table::work_areas().close(area);
+    opened_.clear();
+  }
+
+ private:
+  std::vector<int> opened_;
+};
+
+// Opens and file-locks the tables of the journal, oldest first, and checks
+// every image against its table's record width. Damaged or NotLocked stop
+// before anything is written.
+Rollback open_tables(const std::vector<journal::Record>& records, RollbackTables& tables) {
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  std::vector<std::string> opened;
+  for (const journal::Record& r : records) {
+    if (std::find(opened.begin(), opened.end(), r.alias) == opened.end()) {
+      if (!slot_of(r.alias)) return Rollback::Damaged;
+      opened.push_back(r.alias);
+      if (!tables.open(r.alias) || !H_FILLOCK()) return Rollback::NotLocked;
+    }
+    xb::table::WorkArea* a = w.find(slot_of(r.alias));
+    if (r.op == 'E' && r.data.size() != image_length(*a)) return Rollback::Damaged;
+  }
+  return Rollback::Restored;
+}
+
+// The backward pass: newest first, so a record changed twice ends with its
+// oldest image. Positioning goes by record number (natural order); then
+// each table's indexes are settled for the records written back.
+void restore(const std::vector<journal::Record>& records) {
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  struct Touched {
+    int order;
+    std::uint32_t recno;
+    std::vector<std::uint32_t> records;
+  };
+  std::map<xb::table::WorkArea*, Touched> touched;
+  for (const journal::Record& r : records) {
+    xb::table::WorkArea* a = w.find(slot_of(r.alias));
+    auto [it, fresh] = touched.try_emplace(a, Touched{a->order(), a->recno(), {}});
+    if (fresh) a->set_order(0);
+    it->second.records.push_back(r.recno);
+  }
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    xb::table::WorkArea* a = w.find(slot_of(it->alias));
+    if (it->recno > a->lastrec()) continue;
+    a->go_to(it->recno);
+    if (it->op == 'A') {
+      if (!a->deleted()) a->remove();
+    } else if (it->op == 'D') {
+      if (a->deleted()) a->recall();
+    } else {
+      restore_image(*a, it->data);
+    }
+  }
+  for (auto& [a, t] : touched) {
+    a->settle_keys(t.records);
+    a->set_order(t.order);
+    a->go_to(t.recno);
+  }
+  commit_all();
+}
+
 }  // namespace
+
+bool transaction_open() { return !transaction().name.empty(); }
 
 std::optional<bool> H_BEGTRANSACTION(const std::string& name) {
   jrn_slot();
+  if (transaction_open()) return false;
   if (!take_mutex(name, xb::Value())) return std::nullopt;
   const std::string file = journal_file(name);
   if (xb::rt().fs().exists(file)) {
@@ -170,17 +232,13 @@ std::optional<bool> H_BEGTRANSACTION(const std::string& name) {
     return false;
   }
   xb::Clock& clock = xb::rt().clock();
-  const std::string header = padded(H_STATID(), 15) + padded(xb::rt().vars.get("H_APPLCODE").str_or(), 1) +
-                             H_DTOC(clock.today(), "zz/ll/aa") + xb::time_text(clock.seconds()).substr(0, 5);
-  const int h = xb::io::file_create(file);
-  H_FILEERR(file);
-  xb::io::file_write(h, header + kMark);
-  H_FILEERR(file);
-  xb::io::file_close(h);
-  H_FILEERR(file);
+  journal::create_whole(file, journal::header_bytes(H_STATID(), xb::rt().vars.get("H_APPLCODE").str_or(),
+                                                    H_DTOC(clock.today(), "zz/ll/aa"),
+                                                    xb::time_text(clock.seconds()).substr(0, 5)) +
+                                  journal::end_mark());
   Transaction& t = transaction();
   t.name = name;
-  t.offset = static_cast<std::int64_t>(kHeader);
+  t.offset = static_cast<std::int64_t>(journal::kHeader);
   t.warnings.clear();
   return true;
 }
@@ -189,8 +247,8 @@ void H_WRITETRANSACTION(const std::string& alias, std::uint32_t recno, const std
   Transaction& t = transaction();
   if (t.name.empty()) H_END(2, "Incercare de jurnalizare in afara unei tranzactii !");
   if (op != "E" && op != "A" && op != "D") H_END(2, "Operatie eronata la jurnalizare articole");
-  const std::string file = journal_file(t.name);
-  std::string data;
+  if (recno >= journal::kMaxRecno) H_END(1, "depasire numar maxim de articole admise in " + alias);
+  journal::Record r{alias, recno, op[0], {}};
   if (op == "E") {
     xb::table::WorkAreas& w = xb::table::work_areas();
     const int area = w.number_of(alias);
@@ -198,20 +256,10 @@ void H_WRITETRANSACTION(const std::string& alias, std::uint32_t recno, const std
     if (!a) H_END(2, "Operatie eronata la jurnalizare articole");
     const std::uint32_t was = a->recno();
     a->go_to(recno);
-    data = image_of(*a);
+    r.data = image_of(*a);
     a->go_to(was);
   }
-  if (recno >= kMaxRecno) H_END(1, "depasire numar maxim de articole admise in " + alias);
-  const std::string head = right(std::to_string(data.size()), 6) + padded(alias, 4) +
-                           right(std::to_string(recno), 7) + op;
-  if (op == "E") {
-    write_at(file, t.offset, std::string(kHead + data.size(), '#') + kMark);
-    write_at(file, t.offset + static_cast<std::int64_t>(kHead), data);
-  } else {
-    write_at(file, t.offset, kMark + kMark);
-  }
-  write_at(file, t.offset, head);
-  t.offset += static_cast<std::int64_t>(kHead + data.size());
+  t.offset = journal::append_record(journal_file(t.name), t.offset, r);
   const double threshold = xb::rt().vars.get("H_JURCRRECNB").num_or(1000000);
   if (recno >= threshold && std::find(t.warnings.begin(), t.warnings.end(), alias) == t.warnings.end()) {
     t.warnings.push_back(alias);
@@ -221,108 +269,74 @@ void H_WRITETRANSACTION(const std::string& alias, std::uint32_t recno, const std
 void H_ENDTRANSACTION() {
   Transaction& t = transaction();
   if (t.name.empty()) H_END(2, "Incercare de a termina o tranzactie neinceputa");
-  xb::table::work_areas().flush_all();
+  commit_all();
   const std::string file = journal_file(t.name);
-  if (!H_SAFEERASE(file)) H_END(2, "Fisierul jurnal " + file + " nu poate fi sters !");
+  if (!journal::erase(file)) H_END(2, "Fisierul jurnal " + file + " nu poate fi sters !");
   const std::vector<std::string> warnings = t.warnings;
   t = Transaction{};
   release_mutex();
   if (!warnings.empty()) warn(warnings);
 }
 
-std::optional<bool> H_ROLLBACKTRANSACTION(const std::string& name_in) {
+Rollback roll_back(const std::string& name_in) {
   Transaction& t = transaction();
   const bool open = !t.name.empty();
   const std::string name = open ? t.name : name_in;
-  if (!open && !take_mutex(name, xb::Value())) return std::nullopt;
+  if (!open && !take_mutex(name, xb::Value())) return Rollback::Busy;
   const std::string file = journal_file(name);
   xb::table::WorkAreas& w = xb::table::work_areas();
   const int entry_area = w.current_number();
   if (!xb::rt().fs().exists(file)) {
     t = Transaction{};
     release_mutex();
-    return true;
+    return Rollback::Restored;
   }
   xb::Screen& s = xb::screen();
   const xb::ScreenImage bottom = s.save(s.max_row(), 0, s.max_row(), s.max_col());
   ui::H_MESHLP("Asteptati !");
-  const int h = xb::io::file_open(file, xb::io::kOpenReadWrite | xb::io::kShareDenyNone);
-  H_FILEERR(file);
-  auto read_exact = [&](std::int64_t offset, std::size_t n) {
-    xb::io::file_seek(h, offset, 0);
-    std::string bytes = xb::io::file_read(h, n);
-    H_FILEERR(file);
-    if (bytes.size() != n) {
-      xb::io::file_close(h);
-      H_END(2, "Fisier jurnal distrus");
-    }
-    return bytes;
-  };
-  // Forward pass: the records, each table opened and locked once.
-  std::vector<Record> records;
-  TableUse tables;
-  bool ok = true;
-  std::vector<std::string> opened;
-  for (std::int64_t at = static_cast<std::int64_t>(kHeader);;) {
-    const std::string head = read_exact(at, kHead);
-    if (head.find('#') != std::string::npos) break;
-    Record r{trim(head.substr(6, 4)), static_cast<std::uint32_t>(xb::val(head.substr(10, 7)).num()), head[17], {}};
-    const std::size_t length = static_cast<std::size_t>(xb::val(head.substr(0, 6)).num());
-    if (length) r.data = read_exact(at + static_cast<std::int64_t>(kHead), length);
-    at += static_cast<std::int64_t>(kHead + length);
-    if (std::find(opened.begin(), opened.end(), r.alias) == opened.end()) {
-      opened.push_back(r.alias);
-      if (!tables.open(xb::Value(r.alias)) || !H_FILLOCK()) {
-        ok = false;
-        break;
-      }
-    }
-    records.push_back(std::move(r));
+  const std::optional<std::string> bytes = journal::read_all(file);
+  const std::optional<journal::Contents> contents = bytes ? journal::parse(*bytes) : std::nullopt;
+  Rollback result = contents ? Rollback::Restored : Rollback::Damaged;
+  if (contents) {
+    RollbackTables tables;
+    result = open_tables(contents->records, tables);
+    if (result == Rollback::Restored) restore(contents->records);
+    tables.close();
   }
-  if (ok) {
-    // Backward pass: newest first.
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-      const int area = w.number_of(it->alias);
-      xb::table::WorkArea* a = area ? w.find(area) : nullptr;
-      if (!a || it->recno > a->lastrec()) continue;
-      a->go_to(it->recno);
-      if (it->op == 'A') {
-        if (!a->deleted()) a->remove();
-      } else if (it->op == 'D') {
-        if (a->deleted()) a->recall();
-      } else {
-        restore_image(*a, it->data);
-      }
-    }
-  }
-  w.flush_all();
-  tables.close();
-  xb::io::file_close(h);
-  if (ok) {
-    if (!H_SAFEERASE(file)) H_END(2, "Fisierul jurnal " + file + " nu poate fi sters !");
+  if (result == Rollback::Restored) {
+    if (!journal::erase(file)) H_END(2, "Fisierul jurnal " + file + " nu poate fi sters !");
     t = Transaction{};
   }
-  release_mutex();
+  if (result == Rollback::Restored || !open) release_mutex();
   w.select(entry_area);
   s.restore(s.max_row(), 0, bottom);
-  return ok;
+  return result;
+}
+
+std::optional<bool> H_ROLLBACKTRANSACTION(const std::string& name) {
+  switch (roll_back(name)) {
+    case Rollback::Restored: return true;
+    case Rollback::NotLocked: return false;
+    case Rollback::Busy: return std::nullopt;
+    case Rollback::Damaged: break;
+  }
+  H_END(2, "Fisier jurnal distrus");
 }
 
 std::optional<bool> H_EXISTTRANSACTION(const std::string& name, xb::Value* header) {
-  if (!take_mutex(name, xb::Value(0))) return std::nullopt;
+  const bool own = transaction().name == name;
+  if (!own && !take_mutex(name, xb::Value(0))) return std::nullopt;
   const std::string file = journal_file(name);
   const bool exists = xb::rt().fs().exists(file);
   if (exists && header) {
-    const int h = xb::io::file_open(file, xb::io::kOpenRead | xb::io::kShareDenyNone);
-    const std::string bytes = h >= 0 ? xb::io::file_read(h, kHeader) : std::string();
-    if (h >= 0) xb::io::file_close(h);
-    if (bytes.size() == kHeader) {
-      *header = xb::Value(xb::make_array({xb::Value(trim(bytes.substr(0, 15))), xb::Value(bytes.substr(15, 1)),
-                                          xb::Value(H_CTOD(bytes.substr(16, 8), "zz/ll/aa")),
-                                          xb::Value(bytes.substr(24, 5))}));
+    const std::optional<std::string> bytes = journal::read_all(file, journal::kHeader);
+    if (bytes && bytes->size() == journal::kHeader) {
+      *header = xb::Value(xb::make_array({xb::Value(trim(bytes->substr(0, 15))), xb::Value(bytes->substr(15, 1)),
+                                          xb::Value(H_CTOD(bytes->substr(16, 8), "zz/ll/aa")),
+                                          xb::Value(bytes->substr(24, 5))}));
     }
   }
-  release_mutex();
+  if (!own) release_mutex();
   return exists;
 }
 

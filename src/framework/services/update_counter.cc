@@ -105,6 +105,7 @@ SaveResult change_record(int buffer_counter, const SaveSteps& steps, const char*
                          const std::function<void(xb::table::WorkArea&)>& change) {
   xb::table::WorkArea& area = xb::table::current_table();
   Releases r;
+  const LogEntryGuard entry;  // an entry a break leaves open is dropped
   if (!H_RECLOCK()) return SaveResult::NotLocked;
   const std::uint32_t recno = area.recno();
   r.add([&area, recno] { area.unlock(recno); });
@@ -161,6 +162,7 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
                       const SaveSteps& steps, const std::optional<UniqueKey>& unique) {
   xb::table::WorkArea& area = xb::table::current_table();
   Releases r;
+  const LogEntryGuard entry;  // an entry left open ("<" only) is dropped
   if (!lock_others(steps, r)) return SaveResult::NotLocked;
   if (!H_ADDREC()) return SaveResult::NotLocked;
   const std::uint32_t recno = area.recno();

@@ -7,6 +7,7 @@
 #include "framework/services/begin.h"
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
+#include "framework/services/journal_recovery.h"
 #include "framework/services/netuse.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/keys.h"
@@ -205,6 +206,7 @@ int run_shell(const std::string& data_dir, const std::optional<std::string>& sec
   }
   X_INFGEN();
   if (!services::X_ACCESTEST()) return 1;
+  services::recover_pending_journal();
   if (maintenance) xb::rt().settings.exclusive = true;
   if (!settle_engine_files()) return 1;
   settle_access_modes(maintenance);

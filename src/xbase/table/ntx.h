@@ -53,6 +53,8 @@ class Ntx {
   Ntx& operator=(const Ntx&) = delete;
 
   const std::string& path() const { return file_.path(); }
+  // Hands the written pages to the disk.
+  void sync() const { file_.sync(); }
   const ntx::Header& header() const { return header_; }
   int key_size() const { return header_.key_size; }
 

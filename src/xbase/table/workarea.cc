@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "xbase/compile.h"
 #include "xbase/names.h"
@@ -178,6 +179,20 @@ void WorkArea::put(int index, const Value& value) {
   dirty_ = true;
 }
 
+void WorkArea::put_raw(int index, std::string_view bytes) {
+  const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
+  if (f.type == 'M') data_error(false, path(), f.name);
+  ensure_writable();
+  if (eof_) return;
+  own();
+  if (!dirty_) original_ = buffer_;
+  const std::size_t width = static_cast<std::size_t>(f.length);
+  std::string field(bytes.substr(0, width));
+  field.resize(width, ' ');
+  std::copy(field.begin(), field.end(), buffer_.begin() + f.offset);
+  dirty_ = true;
+}
+
 void WorkArea::remove() {
   ensure_writable();
   if (eof_) return;
@@ -244,6 +259,7 @@ void WorkArea::commit() {
   flush();
   dbf_->sync();
   if (dbt_) dbt_->sync();
+  for (const auto& o : orders_) o->ntx->sync();
 }
 
 // ---- Keys ----------------------------------------------------------------------------
@@ -676,7 +692,7 @@ std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, 
   return o;
 }
 
-bool WorkArea::add_index(const std::string& name, BlockPtr key) {
+bool WorkArea::add_index(const std::string& name, BlockPtr key, bool unchecked) {
   flush();
   for (;;) {
     const std::string found = locate_file(name, ".ntx");
@@ -686,9 +702,11 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key) {
       if (fd >= 0) {
         orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
                                      key, nullptr));
-        check_recent(*orders_.back());
-        // After a crash the whole order is compared with the table.
-        if (dbf_->crash_signs()) verify_order(order_count());
+        if (!unchecked) {
+          check_recent(*orders_.back());
+          // After a crash the whole order is compared with the table.
+          if (dbf_->crash_signs()) verify_order(order_count());
+        }
         if (order_ == 0) order_ = 1;
         drop_positions();
         return true;
@@ -763,6 +781,36 @@ bool WorkArea::create_index(const IndexSpec& spec) {
   order_ = order_count();
   go_top();
   return true;
+}
+
+void WorkArea::settle_keys(const std::vector<std::uint32_t>& recnos) {
+  flush();
+  ensure_writable();
+  const std::uint32_t here = recno_;
+  const std::uint32_t count = fresh_reads() ? dbf_->refresh_count() : dbf_->record_count();
+  for (auto& o : orders_) {
+    std::map<std::uint32_t, std::string> expected;
+    for (std::uint32_t r : recnos) {
+      if (r < 1 || r > count) continue;
+      load(r);
+      if (condition_of(*o)) expected[r] = key_of(*o);
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> stale;
+    {
+      Ntx::Access read(*o->ntx, false);
+      Ntx::Cursor c;
+      for (bool on = o->ntx->first(c); on; on = o->ntx->next(c)) {
+        if (std::find(recnos.begin(), recnos.end(), c.recno) == recnos.end()) continue;
+        const auto want = expected.find(c.recno);
+        if (want == expected.end() || want->second != c.key) stale.emplace_back(c.key, c.recno);
+      }
+    }
+    Ntx::Access write(*o->ntx, true);
+    for (const auto& [key, r] : stale) o->ntx->remove(key, r);
+    for (const auto& [r, key] : expected) o->ntx->insert(key, r);
+  }
+  drop_positions();
+  go_to(here);
 }
 
 }  // namespace xb::table

@@ -117,6 +117,9 @@ class WorkArea {
     return std::string_view(current_ + f.offset, static_cast<std::size_t>(f.length));
   }
   void put(int index, const Value& v);
+  // Puts stored bytes back into a field other than a memo (a before-image
+  // kept by the undo journal), cut or padded with blanks to its width.
+  void put_raw(int index, std::string_view bytes);
   void remove();
   void recall();
   // Adds a blank record and stands on it (locked in shared mode; with
@@ -125,7 +128,7 @@ class WorkArea {
   bool append(bool release_locks = true);
   // Writes a changed record buffer to the file and the indexes.
   void flush();
-  // flush() and hand the files to the operating system.
+  // flush() and hand the files (table, memo and indexes) to the disk.
   void commit();
 
   // ---- Orders ----
@@ -140,8 +143,9 @@ class WorkArea {
   std::string order_condition(int n) const;
   // Opens an index file as one more order (the first becomes controlling).
   // Its key expression is compiled from the file unless `key` is given.
-  // False when the error block gave up.
-  bool add_index(const std::string& path, BlockPtr key = nullptr);
+  // False when the error block gave up. The newest records are checked to
+  // be in it, unless `unchecked` (a rollback that settles them itself).
+  bool add_index(const std::string& path, BlockPtr key = nullptr, bool unchecked = false);
   void clear_indexes();
   // INDEX ON: builds the file and makes it the controlling order.
   bool create_index(const IndexSpec& spec);
@@ -179,6 +183,13 @@ class WorkArea {
   // difference is reported as a damaged index (corruption error naming the
   // index). For use after a crash signal; reads the whole table and index.
   void verify_order(int n);
+  // Makes every order hold, for each of these records, exactly the entry of
+  // its key: entries of the record under another key go, a missing one
+  // comes in. A change cut off by a kill between its new index entries and
+  // its record (or an append between its count and its keys) leaves such
+  // entries; the undo journal's rollback, which writes those records again,
+  // settles them. Walks each order once; needs the file lock when shared.
+  void settle_keys(const std::vector<std::uint32_t>& recnos);
 
   // Flushes and releases; the area is unusable afterwards. Never throws
   // when `quiet` (used from destructors).

@@ -135,6 +135,76 @@ TEST(EventLog, SequenceSkipsMalformedNumbers) {
   EXPECT_EQ(field(log_area(), "SA00"), "00000008");
 }
 
+// An operation logged inside another: each ">" completes its own entry,
+// wherever the log stands, also after the log was closed; an inner entry a
+// break leaves open is dropped by its guard.
+TEST(EventLog, NestedEntries) {
+  ServiceRuntime t;
+  LogDir d;
+  H_LOGSTATE(xb::Value(true));
+  xb::PrivateFrame frame;
+  frame.declare("X_OPER", xb::Value("O"));
+  ASSERT_TRUE(H_LOGLOCK());
+  ASSERT_TRUE(H_LOG("<", xb::Value(), "outer"));
+  {
+    const LogEntryGuard guard;
+    ASSERT_TRUE(H_LOG("<", xb::Value(), "inner"));
+    ASSERT_TRUE(H_LOG(">"));
+    try {
+      const LogEntryGuard broken;
+      ASSERT_TRUE(H_LOG("<", xb::Value(), "left by a break"));
+      throw xb::Break{};
+    } catch (const xb::Break&) {
+    }
+  }
+  H_LOGCLOSE();
+  ASSERT_TRUE(H_LOGLOCK());
+  ASSERT_TRUE(H_LOG(">"));
+  ASSERT_TRUE(xb::testing::use(d.data + "HLOG.DBF", "CHECK", true, true));
+  WorkArea& log = xb::table::current_table();
+  ASSERT_EQ(log.lastrec(), 3u);
+  const char* marks[] = {">", ">", "<"};
+  for (std::uint32_t n = 1; n <= 3; ++n) {
+    log.go_to(n);
+    EXPECT_EQ(field(log, "SD02"), marks[n - 1]) << n;
+  }
+  // Nothing is open any more.
+  auto ending = run_to_end(t, [] { H_LOG(">"); });
+  EXPECT_EQ(ending.code, 1);
+  EXPECT_NE(ending.console.find("secventa de apelare h_log()"), std::string::npos);
+}
+
+// With only a record lock of the log, "<" numbers and appends under the
+// file lock and hands the record lock back; another station can then lock
+// the log's file.
+TEST(EventLog, NumberingUnderTheFileLock) {
+  ServiceRuntime t;
+  LogDir d;
+  testing::make_table(d.data + "HLOG.DBF", layouts::hlog(), {{{"SA00", xb::Value("00000004")}}});
+  H_LOGSTATE(xb::Value(true));
+  xb::PrivateFrame frame;
+  frame.declare("X_OPER", xb::Value("E"));
+  ASSERT_TRUE(H_LOGLOCK("R"));
+  WorkArea& log = log_area();
+  const std::vector<std::uint32_t> held = log.locked_records();
+  ASSERT_TRUE(H_LOG("<", xb::Value(), "x"));
+  EXPECT_EQ(field(log, "SA00"), "00000005");
+  EXPECT_FALSE(log.file_locked());
+  EXPECT_EQ(log.locked_records(), held);
+  {
+    ServiceRuntime other;
+    ASSERT_TRUE(xb::testing::use(d.data + "HLOG.DBF", "OTHER", true));
+    WorkArea& o = xb::table::current_table();
+    o.go_to(2);
+    EXPECT_TRUE(o.lock_record(0, true));  // the new entry is not left locked
+    o.unlock();
+    xb::RuntimeScope back(t.runtime);
+  }
+  ASSERT_TRUE(H_LOG(">"));
+  log.go_to(2);
+  EXPECT_EQ(field(log, "SD02"), ">");
+}
+
 TEST(EventLog, CallingOrderAndRegime) {
   ServiceRuntime t;
   LogDir d;

@@ -1,0 +1,168 @@
+#include "framework/services/journal_file.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "framework/services/blanks.h"
+#include "framework/services/locking.h"
+#include "framework/services/text_channels.h"
+#include "xbase/io/file_error.h"
+#include "xbase/io/paths.h"
+#include "xbase/runtime.h"
+
+namespace services::journal {
+
+namespace {
+
+std::string right(std::string s, std::size_t width) {
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+std::string padded(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+// A right-aligned decimal number filling its field: blanks, then digits.
+std::optional<std::uint32_t> number(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i == s.size()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  }
+  if (n > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+// Ends the program through H_FILEERR when `r` is a failure (-errno).
+long checked(long r, const std::string& file) {
+  xb::io::set_ferror(r < 0 ? xb::io::dos_code(static_cast<int>(-r), file) : 0);
+  H_FILEERR(file);
+  return r;
+}
+
+// An open descriptor of the runtime's file system, closed on every path.
+class Fd {
+ public:
+  Fd(const std::string& path, int flags) : path_(path), fd_(static_cast<int>(checked(fs().open(path, flags, 0666), path))) {}
+  ~Fd() {
+    if (fd_ >= 0) fs().close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  void write_at(const std::string& bytes, std::int64_t offset) const {
+    const long n = checked(fs().pwrite(fd_, bytes.data(), bytes.size(), offset), path_);
+    if (static_cast<std::size_t>(n) != bytes.size()) checked(-ENOSPC, path_);
+  }
+  void sync() const { checked(fs().sync(fd_), path_); }
+  void close() {
+    const int fd = fd_;
+    fd_ = -1;
+    checked(fs().close(fd), path_);
+  }
+
+ private:
+  static xb::FileSystem& fs() { return xb::rt().fs(); }
+  std::string path_;
+  int fd_;
+};
+
+std::string directory_of(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
+}
+
+// Makes a rename or an erase in the file's directory durable.
+void sync_directory(const std::string& file) {
+  Fd dir(directory_of(file), O_RDONLY | O_DIRECTORY);
+  dir.sync();
+  dir.close();
+}
+
+}  // namespace
+
+std::string end_mark() { return std::string(kHead, '#'); }
+
+std::string header_bytes(const std::string& station, const std::string& code, const std::string& date,
+                         const std::string& time) {
+  return padded(station, 15) + padded(code, 1) + padded(date, 8) + padded(time, 5);
+}
+
+std::string head_bytes(const Record& r) {
+  return right(std::to_string(r.data.size()), 6) + padded(r.alias, 4) + right(std::to_string(r.recno), 7) + r.op;
+}
+
+std::optional<Contents> parse(std::string_view bytes) {
+  if (bytes.size() < kHeader) return std::nullopt;
+  Contents c;
+  c.header = {std::string(bytes.substr(0, 15)), std::string(bytes.substr(15, 1)), std::string(bytes.substr(16, 8)),
+              std::string(bytes.substr(24, 5))};
+  for (std::size_t at = kHeader;;) {
+    if (bytes.size() - at < kHead) return std::nullopt;
+    const std::string_view head = bytes.substr(at, kHead);
+    if (head.find('#') != std::string_view::npos) return c;
+    const std::optional<std::uint32_t> length = number(head.substr(0, 6));
+    const std::optional<std::uint32_t> recno = number(head.substr(10, 7));
+    const char op = head[17];
+    if (!length || !recno || *recno == 0 || *recno >= kMaxRecno) return std::nullopt;
+    if (op == 'E' ? *length == 0 : (op != 'A' && op != 'D') || *length != 0) return std::nullopt;
+    std::string alias = rtrim(head.substr(6, 4));
+    if (alias.empty()) return std::nullopt;
+    at += kHead;
+    if (bytes.size() - at < *length) return std::nullopt;
+    c.records.push_back({std::move(alias), *recno, op, std::string(bytes.substr(at, *length))});
+    at += *length;
+  }
+}
+
+void create_whole(const std::string& file, const std::string& bytes) {
+  const std::string scratch = file.substr(0, file.size() - 1) + "~";
+  Fd f(scratch, O_RDWR | O_CREAT | O_TRUNC);
+  f.write_at(bytes, 0);
+  f.sync();
+  f.close();
+  checked(xb::rt().fs().rename(scratch, file), file);
+  sync_directory(file);
+}
+
+std::int64_t append_record(const std::string& file, std::int64_t offset, const Record& r) {
+  Fd f(file, O_RDWR);
+  // The head position holds the end mark already: the data and the next end
+  // mark, then the head.
+  f.write_at(end_mark() + r.data + end_mark(), offset);
+  f.sync();
+  f.write_at(head_bytes(r), offset);
+  f.sync();
+  f.close();
+  return offset + static_cast<std::int64_t>(kHead + r.data.size());
+}
+
+std::optional<std::string> read_all(const std::string& file, std::size_t limit) {
+  xb::FileSystem& fs = xb::rt().fs();
+  const int fd = fs.open(file, O_RDONLY, 0);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buf[65536];
+  for (std::int64_t at = 0; bytes.size() < limit;) {
+    const long n = fs.pread(fd, buf, std::min(sizeof buf, limit - bytes.size()), at);
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  fs.close(fd);
+  return bytes;
+}
+
+bool erase(const std::string& file) {
+  if (!H_SAFEERASE(file)) return false;
+  sync_directory(file);
+  return true;
+}
+
+}  // namespace services::journal
