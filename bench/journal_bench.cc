@@ -32,7 +32,8 @@ using bench::Timer;
 std::vector<xb::dbf::Field> structure() {
   std::vector<xb::dbf::Field> f;
   for (int i = 0; i < 30; ++i) {
-    const std::string name = "F" + std::to_string(i);
+    std::string name(1, 'F');
+    name.append(std::to_string(i));
     switch (i % 5) {
       case 0: f.push_back({name, 'C', 20, 0, 0}); break;
       case 1: f.push_back({name, 'N', 15, 2, 0}); break;
