@@ -1,0 +1,165 @@
+#include "print/viewer/text_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/ui_support.h"
+#include "framework/ui/window.h"
+#include "xbase/compile.h"
+#include "xbase/term/keys.h"
+
+namespace print::viewer {
+namespace {
+
+using ui::testing::Console;
+using ui::testing::ScratchDir;
+
+// The first text row of H_VIEWFILE's window (rows 1 to 23, framed, titled)
+// and its title row.
+constexpr int kFirstRow = 4;
+constexpr int kTitleRow = 2;
+constexpr int kRows = 19;
+
+void register_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { register_viewer_functions(*xb::process_registry()); });
+}
+
+void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string numbered(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) out += "line " + std::to_string(i) + "\r\n";
+  return out;
+}
+
+// Screens taken by F2 (a global key, so it runs inside the viewer's loop),
+// and what F3 does to the file meanwhile.
+struct Viewer {
+  Viewer() {
+    register_once();
+    ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(2)), "", ui::native([this](std::span<const xb::Value>) {
+      std::vector<std::string> rows;
+      for (int r = 0; r < xb::screen().rows(); ++r) rows.push_back(c.row_text(r));
+      shots.push_back(rows);
+      cursor.emplace_back(xb::screen().row(), xb::screen().col());
+      return xb::Value();
+    })));
+  }
+  // The text on a row of the last screen taken, right-trimmed, from column 1.
+  std::string text(int row, std::size_t shot = 0) const {
+    std::string s = shots.at(shot).at(static_cast<std::size_t>(row)).substr(1, 78);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  Console c;
+  std::vector<std::vector<std::string>> shots;
+  std::vector<std::pair<int, int>> cursor;
+};
+
+TEST(TextWindow, PagesToTheEndAndShowsTheStatus) {
+  Viewer v;
+  ScratchDir dir;
+  const std::string path = dir.file("list.txt");
+  write(path, numbered(100));
+  v.c.script().key("F2").key("PgDn").key("F2").key("Ctrl+PgDn").key("F2").key("Ctrl+PgUp").key("Up").key("Esc");
+  EXPECT_FALSE(H_VIEWFILE(path, xb::Value("Lista"), xb::Value(80), xb::Value(60), ""));
+  ASSERT_EQ(v.shots.size(), 3u);
+  EXPECT_EQ(v.text(kFirstRow, 0), "line 1");
+  EXPECT_EQ(v.text(kFirstRow + kRows - 1, 0), "line 19");
+  EXPECT_EQ(v.text(kFirstRow, 1), "line 19");  // the last line became the first
+  EXPECT_EQ(v.text(kFirstRow + kRows - 1, 2), "line 100");
+  // Status on the title row: line 100 of pages of 60 is line 40 of page 2.
+  EXPECT_NE(v.shots[2][kTitleRow].find("Pag:    2 Lin:   40 Col:   1"), std::string::npos) << v.shots[2][kTitleRow];
+  EXPECT_EQ(v.cursor[2], (std::pair<int, int>{kFirstRow + kRows - 1, 1}));
+  EXPECT_EQ(v.c.tones(150), 1);  // Up at the top of the text
+  EXPECT_NE(v.shots[0][24].find("Shift F1-ajutor, Enter-terminare, ESC-abandon"), std::string::npos);
+}
+
+// The screen where the viewer waits for a key the script no longer has.
+std::string screen_at_wait(const std::string& path) {
+  try {
+    H_VIEWFILE(path, xb::Value("T"), xb::Value(80), xb::Value(60), "");
+  } catch (const xb::ScriptExhausted& e) {
+    return e.dump;
+  }
+  return "(the viewer returned)";
+}
+
+TEST(TextWindow, SearchFindsEveryCaseInTurn) {
+  Viewer v;
+  ScratchDir dir;
+  const std::string path = dir.file("s.txt");
+  std::string text = "inceput\r\nun TOTAL aici\r\n";
+  for (int i = 0; i < 60; ++i) text += "-\r\n";
+  text += "Total general\r\n";
+  write(path, text);
+  v.c.script().key("Ctrl+Q").keys("total").key("Enter").key("F2");
+  v.c.script().key("Ctrl+Q").key("Enter").key("F2");
+  v.c.script().key("Ctrl+Q").key("Enter");
+  const std::string at_end = screen_at_wait(path);
+  ASSERT_EQ(v.shots.size(), 2u);
+  EXPECT_EQ(v.cursor[0], (std::pair<int, int>{kFirstRow + 1, 4}));
+  // The second lies beyond the screen: brought onto the cursor row.
+  EXPECT_EQ(v.cursor[1], (std::pair<int, int>{kFirstRow + 1, 1}));
+  EXPECT_EQ(v.text(kFirstRow + 1, 1), "Total general");
+  EXPECT_NE(at_end.find("Text negasit"), std::string::npos) << at_end;
+}
+
+TEST(TextWindow, FileChangedOrGoneWhileViewed) {
+  Viewer v;
+  ScratchDir dir;
+  const std::string path = dir.file("c.txt");
+  write(path, numbered(100));
+  ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(3)), "", ui::native([&](std::span<const xb::Value>) {
+    write(path, "alt text\r\n");
+    return xb::Value();
+  })));
+  ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(4)), "", ui::native([&](std::span<const xb::Value>) {
+    std::filesystem::remove(path);
+    return xb::Value();
+  })));
+  v.c.script().key("PgDn").key("F3").key("Down").key("Space").key("F2");
+  v.c.script().key("F4").key("Down").key("Space").key("F2").key("PgDn").key("Esc");
+  EXPECT_FALSE(H_VIEWFILE(path, xb::Value("Schimbat"), xb::Value(80), xb::Value(60), ""));
+  ASSERT_EQ(v.shots.size(), 2u);
+  EXPECT_EQ(v.text(kFirstRow, 0), "alt text");  // reloaded from the start
+  EXPECT_EQ(v.text(kFirstRow + 1, 0), "");
+  EXPECT_EQ(v.text(kFirstRow, 1), "");  // the view is empty
+  EXPECT_EQ(v.c.tones(150), 3);  // Down after the reload (one line), Down and PgDn without the file
+
+  // The messages, where they wait for a key.
+  write(path, numbered(100));
+  v.c.script().key("F3").key("Down");
+  EXPECT_NE(screen_at_wait(path).find("Modificari de alt utilizator !"), std::string::npos);
+  write(path, numbered(100));
+  v.c.script().key("F4").key("Down");
+  EXPECT_NE(screen_at_wait(path).find("Eroare fisier: " + path), std::string::npos);
+}
+
+TEST(TextWindow, EmptyFileAndStoredExpressions) {
+  Viewer v;
+  ScratchDir dir;
+  const std::string path = dir.file("gol.txt");
+  write(path, "");
+  v.c.script().key("Down").key("PgDn").key("Ctrl+PgDn").key("End").key("Enter");
+  xb::rt().vars.declare_public("CPATH", xb::Value(path));
+  EXPECT_TRUE(xb::eval_text("H_VIEWFILE(CPATH, 'Gol', 80, 66, '')").logical());
+  EXPECT_EQ(v.c.tones(150), 4);
+
+  // An item that is no file name: the message, an empty view.
+  v.c.script().key("Space").key("Down").key("Esc");
+  const xb::Value w = H_NEWTEXTWINDOW("", xb::Value(), xb::Value(), xb::Value(), xb::Value(), xb::Value(""),
+                                      xb::Value(), xb::Value("nume.txt"), xb::Value());
+  EXPECT_FALSE(ui::H_POPUPWINDOW(w).logical());
+  EXPECT_EQ(v.c.tones(150), 5);
+}
+
+}  // namespace
+}  // namespace print::viewer
