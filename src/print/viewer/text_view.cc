@@ -11,6 +11,7 @@ TextView::TextView(LineReader& reader, int rows, int columns)
     : reader_(reader), rows_(std::max(1, rows)), columns_(std::max(1, columns)) {}
 
 void TextView::clear() {
+  release_freeze();
   lines_.clear();
   first_line_ = 0;
   cursor_row_ = 1;
@@ -23,6 +24,7 @@ void TextView::fill_from(std::int64_t offset, std::int64_t number) {
 }
 
 void TextView::reload() {
+  release_freeze();
   reader_.reset();
   hit_ = {};
   cursor_row_ = cursor_column_ = first_column_ = 1;
@@ -48,7 +50,8 @@ bool TextView::walk_to(std::int64_t k, LineRecord& found, std::int64_t& number) 
 }
 
 void TextView::place(const LineRecord& record, std::int64_t number, int row) {
-  std::vector<LineRecord> above = reader_.backward(record.offset, row - 1);
+  std::vector<LineRecord> above =
+      reader_.backward(record.offset, static_cast<int>(std::min<std::int64_t>(row - 1, number - limit_line_)));
   std::vector<LineRecord> below = reader_.forward(record.offset, rows_ - static_cast<int>(above.size()));
   first_line_ = number - static_cast<std::int64_t>(above.size());
   cursor_row_ = static_cast<int>(above.size()) + 1;
@@ -89,7 +92,7 @@ bool TextView::step_forward() {
 }
 
 bool TextView::step_backward() {
-  if (lines_.empty() || first_line_ <= 1) return false;
+  if (lines_.empty() || first_line_ <= limit_line_) return false;
   std::vector<LineRecord> prev = reader_.backward(lines_.front().offset, 1);
   if (prev.empty()) return false;
   lines_.insert(lines_.begin(), std::move(prev[0]));
@@ -137,7 +140,7 @@ bool TextView::cursor_up() {
 }
 
 bool TextView::left() {
-  if (empty() || first_column_ <= 1) return false;
+  if (empty() || first_column_ <= limit_column_) return false;
   --first_column_;
   return true;
 }
@@ -167,7 +170,7 @@ bool TextView::cursor_right() {
 }
 
 void TextView::show_column(int column) {
-  column = std::max(1, column);
+  column = std::max(limit_column_, column);
   if (column < first_column_) first_column_ = column;
   if (column >= first_column_ + columns_) first_column_ = column - columns_ + 1;
   cursor_column_ = column - first_column_ + 1;
@@ -202,14 +205,14 @@ bool TextView::page_down() {
 
 bool TextView::page_up() {
   if (empty()) return false;
-  if (first_line_ <= 1) {
+  if (first_line_ <= limit_line_) {
     if (cursor_row_ == 1) return false;
     cursor_row_ = 1;
     return true;
   }
   std::vector<LineRecord> prev = reader_.backward(lines_.front().offset, rows_ - 1);
-  if (static_cast<int>(prev.size()) < rows_ - 1) {
-    fill_from(0, 1);  // near the start: the first screen
+  if (static_cast<int>(prev.size()) < rows_ - 1 || first_line_ - static_cast<std::int64_t>(prev.size()) < limit_line_) {
+    fill_from(limit_offset_, limit_line_);  // near the start: the first screen
     return true;
   }
   first_line_ -= static_cast<std::int64_t>(prev.size());
@@ -220,7 +223,7 @@ bool TextView::page_up() {
 
 bool TextView::top() {
   if (empty()) return false;
-  fill_from(0, 1);
+  fill_from(limit_offset_, limit_line_);
   cursor_row_ = 1;
   return true;
 }
@@ -285,6 +288,65 @@ bool TextView::search(const std::string& wanted) {
   hit_ = {cursor_line(), first, first + static_cast<int>(needle.size()) - 1};
   show_column(hit_.last_column);
   show_column(first);
+  return true;
+}
+
+}  // namespace print::viewer
+
+namespace print::viewer {
+
+const LineRecord* TextView::line_at(int row) const {
+  if (row >= 1 && row <= static_cast<int>(frozen_.size())) return &frozen_[static_cast<std::size_t>(row - 1)];
+  const int i = row - frozen_rows_ - 1;
+  if (row <= frozen_rows_ || i >= static_cast<int>(lines_.size())) return nullptr;
+  return &lines_[static_cast<std::size_t>(i)];
+}
+
+void TextView::release_freeze() {
+  if (frozen_rows_ == 0 && frozen_columns_ == 0) return;
+  // The frozen rows come back above the scrolling part.
+  std::vector<LineRecord> above = std::move(frozen_);
+  if (first_line_ != limit_line_ && !lines_.empty()) {
+    above = reader_.backward(lines_.front().offset, frozen_rows_);
+  }
+  first_line_ -= static_cast<std::int64_t>(above.size());
+  cursor_row_ += static_cast<int>(above.size());
+  above.insert(above.end(), lines_.begin(), lines_.end());
+  lines_ = std::move(above);
+  rows_ += frozen_rows_;
+  columns_ += frozen_columns_;
+  first_column_ = std::max(1, first_column_ - frozen_columns_);
+  cursor_column_ += frozen_columns_;
+  frozen_.clear();
+  frozen_rows_ = frozen_columns_ = 0;
+  frozen_first_column_ = 1;
+  limit_offset_ = 0;
+  limit_line_ = 1;
+  limit_column_ = 1;
+}
+
+bool TextView::toggle_freeze() {
+  if (frozen_rows_ > 0 || frozen_columns_ > 0) {
+    release_freeze();
+    return true;
+  }
+  if (empty() || reader_.fit()) return false;
+  const int row = cursor_row_, column = cursor_column_;
+  if ((row == 1 && column == 1) || row >= rows_ - 1 || column >= columns_ - 1) return false;
+  frozen_rows_ = row - 1;
+  frozen_columns_ = column - 1;
+  frozen_.assign(lines_.begin(), lines_.begin() + frozen_rows_);
+  lines_.erase(lines_.begin(), lines_.begin() + frozen_rows_);
+  first_line_ += frozen_rows_;
+  rows_ -= frozen_rows_;
+  cursor_row_ = 1;
+  frozen_first_column_ = first_column_;
+  first_column_ += frozen_columns_;
+  columns_ -= frozen_columns_;
+  cursor_column_ = 1;
+  limit_offset_ = lines_.front().offset;
+  limit_line_ = first_line_;
+  limit_column_ = first_column_;
   return true;
 }
 

@@ -6,6 +6,11 @@
 // to a far line, to the end or while searching); every move reads the file
 // again through the line reader.
 //
+// Without fit mode the rows above and the columns left of the cursor can be
+// frozen: they stay while the rest scrolls, and the scrolling part cannot
+// go above or left of where it was when they were frozen (the view's
+// top-left limit). The cursor stays in the scrolling part.
+//
 // Line numbers count records (in fit mode a part of a long line is a line);
 // 0 is an empty file. A move that is not possible answers false and changes
 // nothing: the window beeps.
@@ -58,19 +63,33 @@ class TextView {
   // Searches the text (upper-cased, right-trimmed; case ignored) after the
   // cursor, then in the following lines. False: not found (or empty text).
   bool search(const std::string& text);
+  // Ctrl Home: freezes the rows above and the columns left of the cursor, or
+  // releases a freeze. Refused at the top-left corner and in the last two
+  // rows or columns.
+  bool toggle_freeze();
+
+  // The record shown on a screen row (from 1), frozen or not; none below
+  // the text.
+  const LineRecord* line_at(int row) const;
+  int frozen_rows() const { return frozen_rows_; }
+  int frozen_columns() const { return frozen_columns_; }
+  // The text column shown in the first frozen column.
+  int frozen_first_column() const { return frozen_first_column_; }
 
   const std::vector<LineRecord>& lines() const { return lines_; }
   std::int64_t first_line() const { return first_line_; }
+  // The scrolling part: its records, the number of the first, its first
+  // text column.
   std::int64_t cursor_line() const { return empty() ? 0 : first_line_ + cursor_row_ - 1; }
-  int cursor_row() const { return cursor_row_; }
-  int cursor_column() const { return cursor_column_; }
+  int cursor_row() const { return frozen_rows_ + cursor_row_; }
+  int cursor_column() const { return frozen_columns_ + cursor_column_; }
   int first_column() const { return first_column_; }
   int text_column() const { return first_column_ + cursor_column_ - 1; }
   const SearchHit& hit() const { return hit_; }
   void clear_hit() { hit_ = {}; }
   bool empty() const { return lines_.empty(); }
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
+  int rows() const { return rows_ + frozen_rows_; }
+  int columns() const { return columns_ + frozen_columns_; }
 
  private:
   // The screen starting at the record at `offset`, numbered `number`.
@@ -85,9 +104,20 @@ class TextView {
   bool step_forward();   // one more line at the bottom
   bool step_backward();  // one more line at the top
 
+  void release_freeze();
+
   LineReader& reader_;
-  int rows_;
-  int columns_;
+  int rows_;     // of the scrolling part
+  int columns_;  // of the scrolling part
+  int frozen_rows_ = 0;
+  int frozen_columns_ = 0;
+  int frozen_first_column_ = 1;
+  std::vector<LineRecord> frozen_;
+  // The top-left limit: the first record, its number and the first column
+  // of the scrolling part when the freeze was set.
+  std::int64_t limit_offset_ = 0;
+  std::int64_t limit_line_ = 1;
+  int limit_column_ = 1;
   std::vector<LineRecord> lines_;
   std::int64_t first_line_ = 0;
   int cursor_row_ = 1;

@@ -169,35 +169,55 @@ void paint_status(const Window& w, const ViewObject& v) {
   ui::H_SETCOLOR(previous);
 }
 
+std::string columns_of(const std::string& line, int first, int count) {
+  std::string out;
+  if (first >= 1 && static_cast<std::size_t>(first - 1) < line.size()) out = line.substr(first - 1, count);
+  out.resize(static_cast<std::size_t>(std::max(0, count)), ' ');
+  return out;
+}
+
+// Each row: the frozen columns, then the scrolling ones; frozen rows and
+// columns in the locked colour, the search hit in the selected one.
 void paint_lines(const Window& w, const ViewObject& v) {
   xb::Screen& s = xb::screen();
   const int top = w.num(Window::kOriginRow);
   const int left = w.num(Window::kOriginCol);
   PaintScope colours(w);
-  const xb::Attr normal = s.attr();
-  ui::H_SETCOLOR(ui::kSelected);
-  const xb::Attr selected = s.attr();
-  ui::H_SETCOLOR(ui::kNormal);
-  const TextView* view = v.view.get();
-  const int first_column = view ? view->first_column() : 1;
-  for (int r = 0; r < v.rows; ++r) {
-    std::string text;
-    if (v.available() && r < static_cast<int>(view->lines().size())) {
-      const std::string& line = view->lines()[static_cast<std::size_t>(r)].text;
-      if (static_cast<std::size_t>(first_column - 1) < line.size()) text = line.substr(first_column - 1, v.columns);
-    }
-    text.resize(static_cast<std::size_t>(v.columns), ' ');
-    s.put(top + r, left, text, normal);
-    if (!v.available()) continue;
-    const SearchHit& hit = view->hit();
-    if (hit.line != 0 && hit.line == view->first_line() + r) {
-      const int from = std::max(hit.first_column, first_column);
-      const int to = std::min(hit.last_column, first_column + v.columns - 1);
-      if (from <= to) s.put(top + r, left + from - first_column, text.substr(from - first_column, to - from + 1), selected);
+  auto colour = [&](int slot) {
+    ui::H_SETCOLOR(slot);
+    return s.attr();
+  };
+  const xb::Attr locked = colour(ui::kLocked);
+  const xb::Attr selected = colour(ui::kSelected);
+  const xb::Attr normal = colour(ui::kNormal);
+  if (!v.available()) {
+    for (int r = 0; r < v.rows; ++r) s.put(top + r, left, std::string(static_cast<std::size_t>(v.columns), ' '), normal);
+    paint_status(w, v);
+    return;
+  }
+  const TextView& view = *v.view;
+  const int fc = view.frozen_columns();
+  const int scrolling = v.columns - fc;
+  for (int r = 1; r <= v.rows; ++r) {
+    const LineRecord* line = view.line_at(r);
+    const std::string text = line ? line->text : std::string();
+    const int y = top + r - 1;
+    const bool frozen_row = r <= view.frozen_rows();
+    if (fc > 0) s.put(y, left, columns_of(text, view.frozen_first_column(), fc), locked);
+    const std::string moving = columns_of(text, view.first_column(), scrolling);
+    s.put(y, left + fc, moving, frozen_row ? locked : normal);
+    const SearchHit& hit = view.hit();
+    if (frozen_row || hit.line == 0 || hit.line != view.first_line() + (r - view.frozen_rows() - 1)) continue;
+    const int from = std::max(hit.first_column, view.first_column());
+    const int to = std::min(hit.last_column, view.first_column() + scrolling - 1);
+    if (from <= to) {
+      s.put(y, left + fc + from - view.first_column(),
+            moving.substr(static_cast<std::size_t>(from - view.first_column()), static_cast<std::size_t>(to - from + 1)),
+            selected);
     }
   }
   paint_status(w, v);
-  if (v.available()) s.set_pos(top + view->cursor_row() - 1, left + view->cursor_column() - 1);
+  s.set_pos(top + view.cursor_row() - 1, left + view.cursor_column() - 1);
 }
 
 void help(const Window& w) {
@@ -352,6 +372,7 @@ bool move(TextView& view, int k, const std::string& button) {
   if (k == key::kPgUp || button == "U") return view.page_up();
   if (k == key::kPgDn || button == "D") return view.page_down();
   if (k == key::kCtrlPgUp || button == "A") return view.top();
+  if (k == key::kCtrlHome) return view.toggle_freeze();
   if (k == key::kCtrlPgDn || button == "Z") {
     ui::BottomRowKeeper bottom_row;
     ui::H_MESHLP("Asteptati !");

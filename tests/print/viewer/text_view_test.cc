@@ -158,6 +158,58 @@ TEST(TextView, ColumnsAndCursor) {
   EXPECT_FALSE(v.right());  // the maximum length is in view
 }
 
+TEST(TextView, FrozenRowsAndColumnsStayWhileTheRestScrolls) {
+  Fixture f(numbered(100), 10, 20, 1024, false);
+  TextView& v = f.view;
+  EXPECT_FALSE(v.toggle_freeze());  // the top-left corner
+  v.cursor_down();
+  v.cursor_down();
+  for (int i = 0; i < 4; ++i) v.cursor_right();
+  v.right();
+  ASSERT_TRUE(v.toggle_freeze());
+  EXPECT_EQ(v.frozen_rows(), 2);
+  EXPECT_EQ(v.frozen_columns(), 4);
+  EXPECT_EQ(v.frozen_first_column(), 2);
+  EXPECT_EQ(v.first_column(), 6);
+  EXPECT_EQ(v.cursor_row(), 3);
+  EXPECT_EQ(v.cursor_column(), 5);
+  EXPECT_EQ(v.cursor_line(), 3);
+
+  EXPECT_TRUE(v.page_down());  // the scrolling rows 3..10 move on by 7 lines
+  EXPECT_EQ(v.line_at(1)->text, "line 1");
+  EXPECT_EQ(v.line_at(2)->text, "line 2");
+  EXPECT_EQ(v.line_at(3)->text, "line 10");
+  EXPECT_EQ(v.line_at(10)->text, "line 17");
+  EXPECT_TRUE(v.page_up());
+  EXPECT_EQ(v.line_at(3)->text, "line 3");
+  EXPECT_FALSE(v.up());  // the limit: the cursor is on its first row
+  EXPECT_FALSE(v.left());
+  EXPECT_TRUE(v.bottom());
+  EXPECT_EQ(v.line_at(10)->text, "line 100");
+  EXPECT_EQ(v.line_at(1)->text, "line 1");
+  EXPECT_TRUE(v.top());
+  EXPECT_EQ(v.line_at(3)->text, "line 3");
+
+  ASSERT_TRUE(v.toggle_freeze());  // released
+  EXPECT_EQ(v.frozen_rows(), 0);
+  EXPECT_EQ(v.line_at(1)->text, "line 1");
+  EXPECT_EQ(v.line_at(3)->text, "line 3");
+  EXPECT_EQ(v.cursor_row(), 3);
+  EXPECT_EQ(v.cursor_column(), 5);
+  EXPECT_EQ(v.first_column(), 2);
+
+  // Refused in the last two rows, and in fit mode.
+  for (int i = 0; i < 5; ++i) v.cursor_down();
+  EXPECT_EQ(v.cursor_row(), 8);
+  EXPECT_TRUE(v.toggle_freeze());
+  EXPECT_TRUE(v.toggle_freeze());
+  v.cursor_down();
+  EXPECT_FALSE(v.toggle_freeze());
+  Fixture fit(numbered(100), 10, 20, 1024, true);
+  fit.view.cursor_down();
+  EXPECT_FALSE(fit.view.toggle_freeze());
+}
+
 TEST(TextView, EmptyFileRefusesEveryMove) {
   Fixture f("");
   TextView& v = f.view;

@@ -143,6 +143,25 @@ TEST(TextWindow, FileChangedOrGoneWhileViewed) {
   EXPECT_NE(screen_at_wait(path).find("Eroare fisier: " + path), std::string::npos);
 }
 
+TEST(TextWindow, FreezeKeepsTheTopRowsAndLeftColumns) {
+  Viewer v;
+  ScratchDir dir;
+  const std::string path = dir.file("f.txt");
+  write(path, numbered(100));
+  v.c.script().key("Ctrl+Down").key("Ctrl+Down").key("Ctrl+Right").key("Ctrl+Right").key("Ctrl+Right");
+  v.c.script().key("Ctrl+Home").key("PgDn").key("Right").key("F2").key("Ctrl+L").key("F2").key("Esc");
+  EXPECT_FALSE(H_VIEWFILE(path, xb::Value("Blocat"), xb::Value(80), xb::Value(60), ""));
+  ASSERT_EQ(v.shots.size(), 2u);
+  // Frozen rows stay; every row keeps its three frozen columns and goes on
+  // from column 5 after Right.
+  EXPECT_EQ(v.text(kFirstRow, 0), "lin 1");
+  EXPECT_EQ(v.text(kFirstRow + 1, 0), "lin 2");
+  EXPECT_EQ(v.text(kFirstRow + 2, 0), "lin 19");
+  EXPECT_EQ(v.cursor[0], (std::pair<int, int>{kFirstRow + 2, 4}));
+  EXPECT_EQ(v.text(kFirstRow + 2, 1), "line 3");  // Ctrl L: from the start, released
+  EXPECT_EQ(v.cursor[1], (std::pair<int, int>{kFirstRow, 1}));
+}
+
 TEST(TextWindow, EmptyFileAndStoredExpressions) {
   Viewer v;
   ScratchDir dir;
