@@ -19,6 +19,7 @@
 #include "framework/ui/text.h"
 #include "framework/ui/window.h"
 #include "print/viewer/line_reader.h"
+#include "print/viewer/operations_menu.h"
 #include "print/viewer/text_view.h"
 #include "print/viewer/view_search.h"
 #include "xbase/io/handles.h"
@@ -33,6 +34,7 @@ using ui::Window;
 namespace key = xb::key;
 
 constexpr int kMaxLength = 1024;
+constexpr int kF10 = -9;
 
 struct Stamp {
   std::int64_t seconds = 0;
@@ -328,7 +330,7 @@ Value paint(std::span<const Value> args) {
   if (!v.view && v.has_file && v.open()) load(v, true);
   add_zones(w, v);
   std::string help = "Shift F1-ajutor, ";
-  if (ui::find_key(w.func_keys(), -9).valid()) help += "F10-meniu, ";
+  if (ui::find_key(w.func_keys(), kF10).valid()) help += "F10-meniu, ";
   w.put(Window::kHelpRow, Value(help + "Enter-terminare, ESC-abandon"));
   paint_lines(w, v);
   return Value();
@@ -381,6 +383,24 @@ bool move(TextView& view, int k, const std::string& button) {
   return false;
 }
 
+// F10, the right button or "m": "Cautare text", the freeze without fit
+// mode, and the window's Alt V command under its own help text.
+bool operations(const Window& w, ViewObject& v) {
+  std::vector<std::string> commands = {"Cautare text"};
+  if (!v.settings.fit) commands.push_back("Blocare/deblocare linie si coloana curenta");
+  const ui::Key view_key = ui::find_key(w.func_keys(), key::alt('V'));
+  if (view_key.valid()) commands.push_back(view_key.help());
+  const int chosen = choose_operation(commands);
+  if (chosen == 0) return true;
+  const std::string& c = commands[static_cast<std::size_t>(chosen - 1)];
+  if (c == "Cautare text") return ask_and_search(w.value(), *v.view, v.rows, v.columns, v.search_text);
+  if (view_key.valid() && c == view_key.help()) {
+    xb::eval(view_key.action(), {});
+    return true;
+  }
+  return v.view->toggle_freeze();
+}
+
 Value run(std::span<const Value> args) {
   Window w(args[0]);
   ViewObject& v = view_of(w);
@@ -405,7 +425,7 @@ Value run(std::span<const Value> args) {
       ui::H_FX(w.value());
       continue;
     }
-    if (k == key::kLeftDown || k == key::kLeftUp || k == key::kRightUp) continue;
+    if ((k == key::kLeftDown && button.empty()) || k == key::kLeftUp || k == key::kRightUp) continue;
     if (v.view) v.view->clear_hit();
     if (!check_file(v)) {
       ui::H_BEEPKEY(false);
@@ -414,6 +434,8 @@ Value run(std::span<const Value> args) {
     bool ok = true;
     if (k == key::ctrl('l')) {
       load(v, false);
+    } else if (k == kF10 || k == key::kRightDown || button == "m") {
+      ok = operations(w, v);
     } else if (k == key::ctrl('q')) {
       ok = ask_and_search(w.value(), *v.view, v.rows, v.columns, v.search_text);
     } else {

@@ -11,8 +11,8 @@
 #include "framework/ui/keys.h"
 #include "framework/ui/kind_support.h"
 #include "framework/ui/messages.h"
-#include "framework/ui/pull_down.h"
 #include "framework/ui/window.h"
+#include "print/viewer/operations_menu.h"
 #include "print/viewer/text_window.h"
 #include "xbase/registry.h"
 #include "xbase/runtime.h"
@@ -66,12 +66,18 @@ Value key_action(std::function<void()> f) {
 
 // F10: the pull-down "Operatii" with the commands offered.
 void operations(bool view, bool list, const std::function<void()>& on_view, const std::function<void()>& on_list) {
-  auto commands = xb::make_array();
-  if (view) commands->items.push_back(ui::H_NEWPCMD(Value("Vizualizare  Alt V"), key_action(on_view)));
-  if (list) commands->items.push_back(ui::H_NEWPCMD(Value("Listare      Alt L"), key_action(on_list)));
-  const Value menu = ui::H_NEWPULLDOWN("", Value(), Value(), Value(), Value(), Value("Operatii"), Value(),
-                                       Value(commands), Value());
-  ui::H_POPUPWINDOW(menu);
+  std::vector<std::string> commands;
+  std::vector<std::function<void()>> actions;
+  if (view) {
+    commands.push_back("Vizualizare  Alt V");
+    actions.push_back(on_view);
+  }
+  if (list) {
+    commands.push_back("Listare      Alt L");
+    actions.push_back(on_list);
+  }
+  const int chosen = choose_operation(commands);
+  if (chosen >= 1) actions[static_cast<std::size_t>(chosen - 1)]();
 }
 
 }  // namespace

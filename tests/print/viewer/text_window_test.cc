@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/ui/drivers.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/mouse.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
 #include "xbase/compile.h"
@@ -160,6 +162,42 @@ TEST(TextWindow, FreezeKeepsTheTopRowsAndLeftColumns) {
   EXPECT_EQ(v.cursor[0], (std::pair<int, int>{kFirstRow + 2, 4}));
   EXPECT_EQ(v.text(kFirstRow + 2, 1), "line 3");  // Ctrl L: from the start, released
   EXPECT_EQ(v.cursor[1], (std::pair<int, int>{kFirstRow, 1}));
+}
+
+TEST(TextWindow, MouseButtonsWheelAndTheOperationsMenu) {
+  Viewer v;
+  v.c.mouse_on();
+  ScratchDir dir;
+  const std::string path = dir.file("m.txt");
+  write(path, numbered(100));
+  const xb::Value settings = ui::make_record({xb::Value(), xb::Value(4), xb::Value(false)});
+  const xb::Value w = H_NEWTEXTWINDOW("", xb::Value(), xb::Value(), xb::Value(), xb::Value(), xb::Value("Mouse"),
+                                      xb::Value(), xb::Value("FILE:" + path), settings);
+  ui::H_CREATEWINDOW(w);
+  std::optional<ui::MouseZone> page_down, menu;
+  const xb::Value zones = ui::Window(w).zones();
+  for (std::size_t i = 1; i <= ui::length(zones); ++i) {
+    const ui::MouseZone z(ui::element(zones, i));
+    if (z.id() == "D") page_down = z;
+    if (z.id() == "m") menu = z;
+  }
+  ui::H_DESTROYWINDOW(w);
+  ASSERT_TRUE(page_down && menu);
+
+  // The wheel scrolls two lines, ">>" pages; "Op" opens the menu, whose
+  // second command freezes (the cursor is not at the top-left corner).
+  v.c.script().wheel(false, 5, 10).wheel(false, 5, 10).key("F2");
+  v.c.script().click(page_down->top(), page_down->left()).key("F2");
+  v.c.script().key("Ctrl+Down").key("Ctrl+Right").click(menu->top(), menu->left()).key("Down").key("Enter");
+  v.c.script().key("PgUp").key("F2").key("F10").key("Esc").key("Esc");
+  EXPECT_FALSE(ui::H_POPUPWINDOW(w).logical());
+  ASSERT_EQ(v.shots.size(), 3u);
+  const int first = kFirstRow;
+  EXPECT_EQ(v.text(first, 0), "line 3");
+  EXPECT_EQ(v.text(first, 1), "line 21");  // 19 rows: the last line became the first
+  EXPECT_EQ(v.text(first, 2), "line 21");  // frozen
+  EXPECT_EQ(v.text(first + 1, 2), "line 22");
+  EXPECT_EQ(v.c.tones(150), 1);  // PgUp at the freeze limit
 }
 
 TEST(TextWindow, EmptyFileAndStoredExpressions) {
