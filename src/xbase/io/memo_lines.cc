@@ -62,29 +62,31 @@ MemoSpan memo_span(std::string_view text, std::size_t pos, const MemoFormat& f) 
   return {pos, n, n};
 }
 
+std::string memo_span_text(std::string_view text, const MemoSpan& s, const MemoFormat& f) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(f.width));
+  for (std::size_t i = s.start; i < s.end; ++i) {
+    if (soft_break_at(text, i)) {
+      ++i;
+      continue;
+    }
+    if (text[i] == '\t') {
+      out.append(static_cast<std::size_t>(char_width('\t', static_cast<int>(out.size()), f)), ' ');
+    } else {
+      out += text[i];
+    }
+  }
+  if (out.size() > static_cast<std::size_t>(f.width)) out.resize(static_cast<std::size_t>(f.width));
+  out.append(static_cast<std::size_t>(f.width) - out.size(), ' ');
+  return out;
+}
+
 std::string memo_line(std::string_view text, const MemoFormat& f, long long line) {
   if (line < 1) line = 1;
   std::size_t pos = 0;
   for (long long k = 1; pos < text.size(); ++k) {
     const MemoSpan s = memo_span(text, pos, f);
-    if (k == line) {
-      std::string out;
-      out.reserve(static_cast<std::size_t>(f.width));
-      for (std::size_t i = s.start; i < s.end; ++i) {
-        if (soft_break_at(text, i)) {
-          ++i;
-          continue;
-        }
-        if (text[i] == '\t') {
-          out.append(static_cast<std::size_t>(char_width('\t', static_cast<int>(out.size()), f)), ' ');
-        } else {
-          out += text[i];
-        }
-      }
-      if (out.size() > static_cast<std::size_t>(f.width)) out.resize(static_cast<std::size_t>(f.width));
-      out.append(static_cast<std::size_t>(f.width) - out.size(), ' ');
-      return out;
-    }
+    if (k == line) return memo_span_text(text, s, f);
     pos = s.next;
   }
   return {};

@@ -36,6 +36,9 @@ struct MemoSpan {
   std::size_t next = 0;
 };
 MemoSpan memo_span(std::string_view text, std::size_t pos, const MemoFormat& f);
+// The line of a span as MEMOLINE shows it: tabs expanded, padded with
+// blanks to the width (for walking a text once, span after span).
+std::string memo_span_text(std::string_view text, const MemoSpan& s, const MemoFormat& f);
 
 // MEMOLINE: line n (from 1) with tabs expanded, padded with blanks to the
 // width; "" past the last line.
