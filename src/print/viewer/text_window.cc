@@ -327,7 +327,13 @@ void add_zones(Window w, const ViewObject& v) {
 Value paint(std::span<const Value> args) {
   Window w(args[0]);
   ViewObject& v = view_of(w);
-  if (!v.view && v.has_file && v.open()) load(v, true);
+  if (!v.view && v.has_file) {
+    if (v.open()) {
+      load(v, true);
+    } else {
+      ui::H_MESERR("Eroare fisier: " + v.path, 0.0);
+    }
+  }
   add_zones(w, v);
   std::string help = "Shift F1-ajutor, ";
   if (ui::find_key(w.func_keys(), kF10).valid()) help += "F10-meniu, ";

@@ -1,6 +1,7 @@
 #include "print/viewer/text_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -216,6 +217,23 @@ TEST(TextWindow, EmptyFileAndStoredExpressions) {
                                       xb::Value(), xb::Value("nume.txt"), xb::Value());
   EXPECT_FALSE(ui::H_POPUPWINDOW(w).logical());
   EXPECT_EQ(v.c.tones(150), 5);
+
+  // A directory, a missing file, a file without read rights: the message,
+  // then an empty view where keys beep.
+  const std::string locked = dir.file("fara_drept.txt");
+  write(locked, "secret\r\n");
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  for (const std::string& bad : {dir.path, dir.file("lipsa.txt"), locked}) {
+    if (bad == locked && ::access(locked.c_str(), R_OK) == 0) continue;  // running with every right
+    const int beeps = v.c.tones(150);
+    v.c.script().key("Space").key("PgDn").key("F2").key("Esc");
+    const std::size_t before = v.shots.size();
+    EXPECT_FALSE(H_VIEWFILE(bad, xb::Value("Rau"), xb::Value(80), xb::Value(60), ""));
+    ASSERT_EQ(v.shots.size(), before + 1) << bad;
+    EXPECT_EQ(v.text(kFirstRow, before), "");
+    EXPECT_EQ(v.c.tones(150), beeps + 1);
+    EXPECT_NE(screen_at_wait(bad).find("Eroare fisier: " + bad), std::string::npos) << bad;
+  }
 }
 
 }  // namespace
