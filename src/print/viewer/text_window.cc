@@ -158,7 +158,7 @@ void paint_status(const Window& w, const ViewObject& v) {
   const std::int64_t in_page = line > 0 ? (line - 1) % page_length + 1 : 0;
   const int origin = w.num(Window::kOriginCol);
   const int title_end = origin + static_cast<int>(services::rtrim(w.title()).size());
-  int right = origin + v.columns + (w.framed() ? 0 : 0);
+  int right = origin + v.columns;
   xb::Screen& s = xb::screen();
   const int previous = ui::H_SETCOLOR(ui::kTitleColor);
   for (const std::string& field : {"Col:" + number_text(v.view->text_column(), 4),
