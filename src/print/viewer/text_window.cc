@@ -128,20 +128,6 @@ ViewObject& view_of(const Window& w) {
 
 int title_row(const Window& w) { return w.num(Window::kOriginRow) - (w.framed() ? 2 : 1); }
 
-// Colours of the window's palette while it is painted.
-class PaintScope {
- public:
-  explicit PaintScope(const Window& w) : slot_(ui::H_SETCOLOR()), palette_(ui::H_SETPALETTE(Value())) {
-    ui::select_palette_and_slot(w.num(Window::kPaletteNumber), ui::kNormal);
-  }
-  ~PaintScope() { ui::select_palette_and_slot(palette_, slot_); }
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
-
- private:
-  int slot_;
-  int palette_;
-};
 
 std::string number_text(std::int64_t n, int width) {
   std::string s = std::to_string(n);
@@ -184,7 +170,7 @@ void paint_lines(const Window& w, const ViewObject& v) {
   xb::Screen& s = xb::screen();
   const int top = w.num(Window::kOriginRow);
   const int left = w.num(Window::kOriginCol);
-  PaintScope colours(w);
+  ui::PaintScope colours(w.num(Window::kPaletteNumber));
   auto colour = [&](int slot) {
     ui::H_SETCOLOR(slot);
     return s.attr();
