@@ -22,6 +22,7 @@
 #include "framework/services/text_channels.h"
 #include "framework/services/text_tools.h"
 #include "print/submemo.h"
+#include "print/viewer/text_window.h"
 
 namespace services {
 
@@ -48,6 +49,7 @@ void register_service_functions(xb::Registry& r) {
   register_text_channel_functions(r);
   register_dir_dbf_functions(r);
   print::register_submemo_functions(r);
+  print::viewer::register_viewer_functions(r);
 }
 
 }  // namespace services

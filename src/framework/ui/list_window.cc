@@ -33,22 +33,6 @@ bool with_headings(Window w) { return LColumn(element(w.items(), 1)).has_heading
 
 ListState state_of(Window w) { return ListState(w.state()); }
 
-// The colours of the window's palette while a row is painted, also when the
-// window is not the active one.
-class PaintScope {
- public:
-  explicit PaintScope(Window w) : slot_(H_SETCOLOR()), palette_(H_SETPALETTE(Value())) {
-    select_palette_and_slot(w.num(Window::kPaletteNumber), kNormal);
-  }
-  ~PaintScope() { select_palette_and_slot(palette_, slot_); }
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
-
- private:
-  int slot_;
-  int palette_;
-};
-
 std::string cell_text(const LColumn& c, int element_index) {
   const Value v = xb::eval(c.block(), {Value(element_index)});
   std::string text;
@@ -95,7 +79,7 @@ bool place(Window w, int e, int r) {
   ListState st = state_of(w);
   const int old_e = st.current(), old_r = st.row();
   st.set_position(e, r);
-  PaintScope colours(w);
+  PaintScope colours(w.num(Window::kPaletteNumber));
   if (first_shown(old_e, old_r) == first_shown(e, r)) {
     paint_row(w, old_r, old_e, false);
     paint_row(w, r, e, true);
@@ -362,7 +346,7 @@ Value H_NEWLISTWINDOW(const std::string& type, const Value& top, const Value& le
 
 void HL_REFRALL(const Value& value) {
   Window w(value);
-  PaintScope colours(w);
+  PaintScope colours(w.num(Window::kPaletteNumber));
   paint_rows(w);
 }
 

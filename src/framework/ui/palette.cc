@@ -137,6 +137,12 @@ std::string slot_colors(int palette, int slot) {
   return p.colors[static_cast<std::size_t>(slot - 2)];
 }
 
+PaintScope::PaintScope(int palette_number) : slot_(H_SETCOLOR()), palette_(H_SETPALETTE(xb::Value())) {
+  select_palette_and_slot(palette_number, kNormal);
+}
+
+PaintScope::~PaintScope() { select_palette_and_slot(palette_, slot_); }
+
 void select_palette_and_slot(int palette, int slot) {
   UiState& st = ui_state();
   st.palette = clamp_palette(palette);

@@ -78,4 +78,19 @@ std::string slot_colors(int palette, int slot);
 void select_palette_and_slot(int palette, int slot);
 int palette_count();
 
+// A window's palette (by number) and the normal slot while it is painted,
+// also when it is not the active window; the palette and slot in use
+// before are put back at the end.
+class PaintScope {
+ public:
+  explicit PaintScope(int palette_number);
+  ~PaintScope();
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+
+ private:
+  int slot_;
+  int palette_;
+};
+
 }  // namespace ui
