@@ -102,18 +102,37 @@ void Dbf::recover_at_open() {
 
 void Dbf::cut_tail() {
   // An append killed before its count leaves the record behind the end
-  // mark: cut off under the header lock (an append in progress holds it).
+  // mark. An append in progress leaves it there too, for a moment, holding
+  // the header lock all along: only bytes still there once that lock is
+  // free are debris (a crash sign), and only then are they cut off.
   const std::int64_t size = file_.size();
   const std::int64_t end = record_offset(header_, header_.records + 1);
   if (size <= end + 1) return;
-  crash_signs_ = true;
-  if (!file_.writable()) return;
-  if (!exclusive_ && file_.lock(F_OFD_SETLK, F_WRLCK, dbf::kLockBase, 1) != 0) return;
+  if (exclusive_) {
+    crash_signs_ = true;
+    cut_past_count();
+    return;
+  }
+  if (!file_.writable()) {
+    LockHeld held;
+    if (file_.lock_held(F_WRLCK, dbf::kLockBase, 1, held) != 0) return;  // an append in progress
+    refresh_count();
+    if (file_.size() > record_offset(header_, header_.records + 1) + 1) crash_signs_ = true;
+    return;
+  }
+  if (file_.lock(F_OFD_SETLK, F_WRLCK, dbf::kLockBase, 1) != 0) return;  // an append in progress
   refresh_count();
+  if (file_.size() > record_offset(header_, header_.records + 1) + 1) {
+    crash_signs_ = true;
+    cut_past_count();
+  }
+  file_.lock(F_OFD_SETLK, F_UNLCK, dbf::kLockBase, 1);
+}
+
+void Dbf::cut_past_count() {
   const std::int64_t now_end = record_offset(header_, header_.records + 1);
   const char eof = static_cast<char>(dbf::kEndOfFile);
   if (file_.size() > now_end + 1 && file_.try_write_at(&eof, 1, now_end) == 0) file_.fs().truncate(file_.fd(), now_end + 1);
-  if (!exclusive_) file_.lock(F_OFD_SETLK, F_UNLCK, dbf::kLockBase, 1);
 }
 
 void Dbf::replay(const Orphan& o) {

@@ -143,6 +143,7 @@ class Dbf {
   // The open's look for crash debris (see the top).
   void recover_at_open();
   void cut_tail();
+  void cut_past_count();
   void replay(const Orphan& o);
 
   File file_;
