@@ -50,12 +50,12 @@ TEST(CurrentWork, ANewGroupInitialisedAndExtracted) {
     testing::copy_statement("A001", "B001");
   });
   // B is not initialised yet.
-  d.keys("Down\nEnter\n");
+  d.keys("Down\nwait 0.3\nEnter\n");  // Enter once the move is made
   const std::string refused = d.screen_when_waiting([] { OP_GRSD(xb::Value("OP-CRT"), xb::Value()); });
   EXPECT_NE(refused.find("Grupa nu este initializata !"), std::string::npos) << refused;
   d.snapshots();
   d.keys(
-      "Left\nDown\nEnter\n"   // Init.grupa on B
+      "Left\nDown\nwait 0.3\nEnter\n"   // Init.grupa on B (Enter once the move is made)
       "Left\nEnter\n"          // " Da "
       "\"Anul 2023\"\nEnter\n\"01012022\"\nEnter\n\"31122022\"\nEnter\n\"CONT2022\"\nEnter\n"
       "\"01012023\"\nEnter\n\"31122023\"\nEnter\n\"CONT2023\"\nCtrl+W\n\"D\"\nEnter\n"

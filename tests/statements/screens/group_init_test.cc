@@ -36,7 +36,7 @@ TEST(GroupInit, InitialisingAGroupWritesItsPeriodsAndDeletesItsValues) {
   d.snapshots();
   // Current work: the bar starts on "Alegere grupa"; the browse on A, B.
   d.keys(
-      "Left\nDown\nEnter\n"  // Init.grupa on B
+      "Left\nDown\nwait 0.3\nEnter\n"  // Init.grupa on B (Enter after the move is made)
       "Left\nEnter\n"        // " Da "
       "\"Anul 2023\"\nEnter\n"
       "\"15012022\"\nEnter\nF10\n"  // the 15th is refused

@@ -384,7 +384,8 @@ TEST(RowScreens, RowsBrowseOfTheStatementScreen) {
   EXPECT_NE(dump.find("0020 Rind 0020"), std::string::npos) << dump;
   EXPECT_NE(dump.find(" Date"), std::string::npos) << dump;
   // Alt S on the title row that governs a data row.
-  r.keys(script({"Down", "Up", "Alt+S"}).c_str());
+  // A function key typed while the lines are rebuilt is dropped: Alt S waits for the moves.
+  r.keys(script({"Down", "Up", "wait 0.3", "Alt+S"}).c_str());
   r.on("", [&] { dump = r.screen_when_waiting([] { ui::H_POPUPWINDOW(DRDB_WFILE()); }); });
   EXPECT_NE(dump.find("Rind titlu cu rinduri de date subordonate. STERGERE ABANDONATA !"), std::string::npos) << dump;
   EXPECT_NE(dump.find("STERGERE RIND TITLU"), std::string::npos) << dump;
@@ -455,10 +456,12 @@ TEST(RowScreens, InsideTheStatementScreen) {
                                std::string("Enter"), std::string("Ctrl+W")}) {
     keys.push_back(k);
   }
-  keys.push_back("Alt+A");
+  // After each save the browse rebuilds its lines; a function key typed
+  // meanwhile would be dropped.
+  keys.insert(keys.end(), {"wait 0.3", "Alt+A"});
   for (const std::string& k : to_first_formula("0020")) keys.push_back(k);
-  keys.insert(keys.end(), {typed("sfd 4111"), "Enter", "Ctrl+W", "Alt+C", "Ctrl+Y", typed("0030"), "Enter", "Ctrl+W",
-                           "Home", "Alt+S"});
+  keys.insert(keys.end(), {typed("sfd 4111"), "Enter", "Ctrl+W", "wait 0.3", "Alt+C", "Ctrl+Y", typed("0030"),
+                           "Enter", "Ctrl+W", "Home", "wait 0.3", "Alt+S"});
   std::string dump;
   r.keys(script(keys).c_str());
   xb::rt().vars.assign("SITB_ACT", Value(false));
