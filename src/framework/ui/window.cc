@@ -125,6 +125,27 @@ void FRAMEWINDOW(const Value& value, std::string_view box, std::string_view junc
   if (H_MEXIT(value)) s.put(w.top(), w.right() - 3, " X ", attr);
 }
 
+namespace {
+
+// The parent a window takes on creation: the remembered window, unless that
+// is the window itself or has it among its own parents (a window created
+// again after it ran); then the parent it had, or none. A window never
+// holds itself through its parents.
+Value parent_for(const Window& w, const Value& remembered) {
+  const auto leads_back = [&w](Value p) {
+    for (int depth = 0; p.is_array() && depth < 1000; ++depth) {
+      if (p.same_shared(w.value())) return true;
+      p = Window(p).at(Window::kParent);
+    }
+    return false;
+  };
+  if (!leads_back(remembered)) return remembered;
+  const Value& had = w.at(Window::kParent);
+  return leads_back(had) ? Value() : had;
+}
+
+}  // namespace
+
 void H_CREATEWINDOW(const Value& value) {
   xb::CallFrame frame("H_CREATEWINDOW");
   Window w(value);
@@ -135,7 +156,7 @@ void H_CREATEWINDOW(const Value& value) {
   const int shape = s.cursor(), row = s.row(), col = s.col();
   s.set_cursor(xb::kCursorNone);
 
-  w.put(Window::kParent, st.window);
+  w.put(Window::kParent, parent_for(w, st.window));
   w.put(Window::kLastKey, Value());
   w.put(Window::kFuncKeysAllowed, Value());
   w.put(Window::kSavedDevice, Value());

@@ -55,6 +55,27 @@ class MenuContext {
   std::optional<xb::PrivateFrame> frame_;
 };
 
+// The browse and the bar point at each other while they run as a pair; the
+// links are cut on every way out (an exception included), or each would
+// keep the other alive.
+class Pairing {
+ public:
+  Pairing(const Window& browse, const Window& bar) : browse_(browse), bar_(bar) {
+    attach_bar(bar_.value(), browse_.value(), Value(xb::make_block([](std::span<const Value>) { return Value(true); })));
+    run_under_menu(browse_.value(), bar_.value());
+  }
+  ~Pairing() {
+    run_under_menu(browse_.value(), Value(false));
+    attach_bar(bar_.value(), Value(), Value());
+  }
+  Pairing(const Pairing&) = delete;
+  Pairing& operator=(const Pairing&) = delete;
+
+ private:
+  const Window& browse_;
+  const Window& bar_;
+};
+
 }  // namespace
 
 Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value& background) {
@@ -65,10 +86,9 @@ Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value&
   const Value suspended = H_DEACTWINDOW();
   if (given(background)) H_CREATEWINDOW(background);
   if (!browse.has('^') && !browse.has('*')) browse.put(Window::kType, Value(browse.type() + "*"));
-  attach_bar(bar.value(), browse.value(), Value(xb::make_block([](std::span<const Value>) { return Value(true); })));
+  Pairing pairing(browse, bar);
   H_CREATEWINDOW(bar.value());
   if (H_MPRESENT()) bar.put(Window::kHelpRow, Value(""));
-  run_under_menu(browse.value(), bar.value());
   H_CREATEWINDOW(browse.value());
 
   Value result;
@@ -87,7 +107,6 @@ Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value&
   H_DESTROYWINDOW(browse.value());
   H_DESTROYWINDOW(bar.value());
   if (given(background)) H_DESTROYWINDOW(background);
-  run_under_menu(browse.value(), Value(false));
   if (given(suspended)) H_ACTWINDOW(suspended);
   return result;
 }
