@@ -167,11 +167,32 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
   if (!H_ADDREC()) return SaveResult::NotLocked;
   const std::uint32_t recno = area.recno();
   r.add([&area, recno] { area.unlock(recno); });
+  // Until its fields are written the appended record goes again on every
+  // way out, a check or a look-up that throws included (still locked: this
+  // is undone before the locks are released).
+  struct TakeBack {
+    xb::table::WorkArea& area;
+    std::uint32_t recno;
+    bool armed = true;
+    void now() {
+      armed = false;
+      area.go_to(recno);
+      area.remove();
+      area.commit();
+    }
+    ~TakeBack() {
+      if (!armed) return;
+      try {
+        now();
+      } catch (...) {
+        // The first failure is the one reported.
+      }
+    }
+  } back{area, recno};
   const bool checked = checks_pass(steps);
   area.go_to(recno);
   if (!checked) {
-    area.remove();
-    area.commit();
+    back.now();
     return SaveResult::Refused;
   }
   // The lookups may move the area: the appended record is made current again.
@@ -180,24 +201,16 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
   const bool related = !taken && related_ok(steps);
   area.go_to(recno);
   if (taken || !related) {
-    area.remove();
-    area.commit();
+    back.now();
     r.release();
     changed_message(kAddChanged);
     return SaveResult::Changed;
   }
   log(steps, "<");
-  try {
-    run(steps.before_write);
-    area.go_to(recno);
-    write_fields();
-  } catch (...) {
-    // Not written: the appended record goes again.
-    area.go_to(recno);
-    area.remove();
-    area.commit();
-    throw;
-  }
+  run(steps.before_write);
+  area.go_to(recno);
+  write_fields();
+  back.armed = false;
   set_counter(area, 0);
   area.commit();
   if (unique && key_held_by_other(area, *unique)) {

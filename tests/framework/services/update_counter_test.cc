@@ -258,12 +258,15 @@ TEST(UpdateCounter, StepsRunInOrderUnderTheLocks) {
 // record is deleted again.
 TEST(UpdateCounter, ARefusingCheckOrAFailingStepReleasesEverything) {
   Stations s;
-  enum class Fail { Check, Before, After };
+  enum class Fail { Check, CheckThrows, Before, After };
   struct Case {
     const char* what;
     Fail fail;
   };
-  const Case cases[] = {{"check", Fail::Check}, {"before_write", Fail::Before}, {"after_write", Fail::After}};
+  const Case cases[] = {{"check", Fail::Check},
+                        {"check that throws", Fail::CheckThrows},
+                        {"before_write", Fail::Before},
+                        {"after_write", Fail::After}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bool related_released = false;
@@ -273,6 +276,8 @@ TEST(UpdateCounter, ARefusingCheckOrAFailingStepReleasesEverything) {
     steps.unlock_related = [&] { related_released = true; };
     if (c.fail == Fail::Check) {
       steps.checks = [] { return false; };
+    } else if (c.fail == Fail::CheckThrows) {
+      steps.checks = []() -> bool { throw xb::Break{xb::Value("check failed")}; };
     } else if (c.fail == Fail::Before) {
       steps.before_write = [] { throw xb::Break{xb::Value("step failed")}; };
     } else {
