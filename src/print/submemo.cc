@@ -1,4 +1,5 @@
 #include "print/submemo.h"
+#include "xbase/blanks.h"
 
 #include <vector>
 
@@ -51,11 +52,6 @@ std::optional<std::size_t> position_field(std::string_view field) {
   return n;
 }
 
-std::string rtrim(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
 
 // A working copy in the current form: the older 40-character form becomes a
 // sub-memo with its one section.
@@ -64,7 +60,7 @@ std::string current_form(std::string_view memo) {
     std::string_view first_line = memo;
     const std::size_t end = first_line.find_first_of("\r\n");
     if (end != std::string_view::npos) first_line = first_line.substr(0, end);
-    std::string text = rtrim(first_line);
+    std::string text = xb::rtrim(first_line);
     text.erase(0, kOldLabel.size());
     const std::size_t header = kMagic.size() + kLineLength;
     return std::string(kMagic) + std::string(kOldLabel) + right_aligned(header + 1, kPositionLength) +

@@ -1,30 +1,13 @@
-// Blank trimming for texts read from fields, variables and parameters, which
-// come padded with blanks. Only the blank (32) counts; tabs and other
-// characters stay.
+// Blank trimming for texts read from fields, variables and parameters: the
+// runtime's one helper (xbase/blanks.h) under the framework's names.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "xbase/blanks.h"
 
 namespace services {
 
-// The part of the text between its leading and trailing blanks.
-inline std::string_view trimmed(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return s.substr(a, b - a);
-}
-
-// The text without leading and trailing blanks.
-inline std::string trim(std::string_view s) { return std::string(trimmed(s)); }
-
-// The text without trailing blanks.
-inline std::string rtrim(std::string_view s) {
-  std::size_t b = s.size();
-  while (b > 0 && s[b - 1] == ' ') --b;
-  return std::string(s.substr(0, b));
-}
+using xb::rtrim;
+using xb::trim;
+using xb::trimmed;
 
 }  // namespace services

@@ -1,4 +1,5 @@
 #include "xbase/io/printer.h"
+#include "xbase/blanks.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,11 +32,6 @@ PortCommand& port_command() {
   return p;
 }
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 // Runs `command` through /bin/sh -c with its standard input the read end of
 // a new pipe; returns the write end (close-on-exec) or -1 with errno set.
@@ -77,12 +73,12 @@ Error print_error(int err, const char* operation, const std::string& name) {
 }  // namespace
 
 bool is_port_name(std::string_view name) {
-  const std::string n = upper_name(trimmed(name));
+  const std::string n = upper_name(xb::trim(name));
   if (n == "PRN") return true;
   return n.size() == 4 && n.compare(0, 3, "LPT") == 0 && n[3] >= '1' && n[3] <= '9';
 }
 
-bool is_null_name(std::string_view name) { return upper_name(trimmed(name)) == "NUL"; }
+bool is_null_name(std::string_view name) { return upper_name(xb::trim(name)) == "NUL"; }
 
 void set_port_command(std::function<std::string(const std::string&)> command) {
   std::lock_guard lock(port_command().mutex);
@@ -114,7 +110,7 @@ bool PrinterDevice::open_once(const std::string& name, bool append, int& err) {
     command = name.substr(1);
   } else if (is_port_name(name)) {
     std::lock_guard lock(port_command().mutex);
-    if (port_command().command) command = port_command().command(upper_name(trimmed(name)));
+    if (port_command().command) command = port_command().command(upper_name(xb::trim(name)));
   }
   if (!command.empty()) {
     // A command that stops reading gives EPIPE, not the end of the program.
@@ -240,7 +236,7 @@ PrinterDevice& printer() {
 
 void set_print_file(const std::string& name, bool append) {
   rt().settings.printfile = name;
-  if (trimmed(name).empty()) {
+  if (xb::trim(name).empty()) {
     printer().close();
   } else {
     printer().open(name, append);

@@ -1,4 +1,5 @@
 #include "xbase/table/transfer.h"
+#include "xbase/blanks.h"
 
 #include <fcntl.h>
 
@@ -19,12 +20,6 @@ bool truthy(const BlockPtr& b) {
   return v.is_logical() ? v.logical() : true;
 }
 
-std::string trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
 
 std::vector<int> chosen_fields(WorkArea& area, const TextFormat& format) {
   std::vector<int> out;
@@ -35,7 +30,7 @@ std::vector<int> chosen_fields(WorkArea& area, const TextFormat& format) {
     return out;
   }
   for (const std::string& name : format.fields) {
-    const int i = area.field_index(trim(name));
+    const int i = area.field_index(xb::trim(name));
     if (i >= 0 && area.fields()[static_cast<std::size_t>(i)].type != 'M') out.push_back(i);
   }
   return out;
@@ -56,9 +51,9 @@ Value value_from_text(const dbf::Field& f, const std::string& text) {
   switch (f.type) {
     case 'C': return Value(text);
     case 'N': return Value::number(std::strtod(text.c_str(), nullptr), f.decimals, f.length);
-    case 'D': return Value(dbf::parse_date(trim(text)));
+    case 'D': return Value(dbf::parse_date(xb::trim(text)));
     case 'L': {
-      const std::string t = trim(text);
+      const std::string t = xb::trim(text);
       return Value(!t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y'));
     }
     default: return Value();
@@ -140,7 +135,7 @@ bool copy_to_text(WorkArea& area, const std::string& path, const TextFormat& for
         while (!v.empty() && v.back() == ' ') v.pop_back();
         buffer += quote + v + quote;
       } else {
-        buffer += trim(raw);
+        buffer += xb::trim(raw);
       }
     }
     buffer += "\r\n";
@@ -235,8 +230,8 @@ bool total_to(WorkArea& area, const std::string& path, const BlockPtr& key, cons
   WorkArea& out = *areas.find(target);
   std::vector<std::pair<int, int>> summed;  // (source field, target field)
   for (const std::string& name : fields) {
-    const int s = area.field_index(trim(name));
-    if (s >= 0 && area.fields()[static_cast<std::size_t>(s)].type == 'N') summed.emplace_back(s, out.field_index(trim(name)));
+    const int s = area.field_index(xb::trim(name));
+    if (s >= 0 && area.fields()[static_cast<std::size_t>(s)].type == 'N') summed.emplace_back(s, out.field_index(xb::trim(name)));
   }
   Value group;
   bool open_group = false;
