@@ -1,4 +1,5 @@
 #include "framework/services/text_tools.h"
+#include "xbase/blanks.h"
 
 #include <array>
 
@@ -419,9 +420,7 @@ void register_text_tool_functions(xb::Registry& r) {
   r.add("CALC_FLD", [](Args& a) -> Value {
     CalcField& f = xb::rt().state<CalcField>();
     if (a[0].is_string()) {
-      std::string s = a[0].str();
-      while (!s.empty() && s.back() == ' ') s.pop_back();
-      f.text = s;
+      f.text = xb::rtrim(a[0].str());
     }
     return Value(f.text);
   });

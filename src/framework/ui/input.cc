@@ -1,4 +1,5 @@
 #include "framework/ui/input.h"
+#include "xbase/blanks.h"
 
 #include <algorithm>
 
@@ -115,8 +116,7 @@ std::string H_BUILD() {
     version = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
     name = text.substr(0, at);
   }
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  std::string inside = name;
+  std::string inside = xb::rtrim(name);
   if (!version.empty()) inside += (inside.empty() ? "" : " ") + version;
   return "Linux (" + inside + ")";
 }

@@ -1,4 +1,5 @@
 #include "xbase/io/files.h"
+#include "xbase/blanks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,7 +48,7 @@ std::vector<std::string> search_dirs(const std::string& spec_dir) {
   std::string item;
   for (std::size_t i = 0; i <= s.path.size(); ++i) {
     if (i == s.path.size() || s.path[i] == ';' || s.path[i] == ',') {
-      while (!item.empty() && item.back() == ' ') item.pop_back();
+      item = rtrim(item);
       if (!item.empty()) dirs.push_back(with_slash(item));
       item.clear();
     } else if (!(item.empty() && s.path[i] == ' ')) {

@@ -1,4 +1,5 @@
 #include "xbase/io/settings.h"
+#include "xbase/blanks.h"
 
 #include <map>
 #include <string>
@@ -88,9 +89,7 @@ bool on_off(const Value& v, bool& ok) {
   ok = true;
   if (v.is_logical()) return v.logical();
   if (v.is_string()) {
-    std::string_view t = v.str();
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    const std::string_view t = trimmed(v.str());
     if (iequals(t, "ON")) return true;
     if (iequals(t, "OFF")) return false;
   }

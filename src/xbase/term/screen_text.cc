@@ -1,4 +1,5 @@
 #include "xbase/term/screen_text.h"
+#include "xbase/blanks.h"
 
 #include "xbase/stdlib/codepage.h"
 
@@ -17,9 +18,7 @@ std::string row_text(const Screen& screen, int row) {
 std::string screen_text(const Screen& screen) {
   std::string out;
   for (int r = 0; r < screen.rows(); ++r) {
-    std::string row = row_text(screen, r);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    out += row;
+    out += rtrim(row_text(screen, r));
     out += '\n';
   }
   return out;

@@ -1,4 +1,5 @@
 #include "xbase/term/terminal_session.h"
+#include "xbase/blanks.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -23,10 +24,8 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-std::string trimmed_upper(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return upper_name(s);
+std::string trimmed_upper(const std::string& s) {
+  return upper_name(trim(s));
 }
 
 }  // namespace
