@@ -13,6 +13,7 @@
 #include "framework/services/locking.h"
 #include "framework/services/lookup.h"
 #include "framework/services/netuse.h"
+#include "framework/services/param_edit.h"
 #include "framework/services/params.h"
 #include "framework/services/number_tools.h"
 #include "framework/services/paths.h"
@@ -21,6 +22,7 @@
 #include "framework/services/table_access.h"
 #include "framework/services/text_channels.h"
 #include "framework/services/text_tools.h"
+#include "print/memo_window.h"
 #include "print/submemo.h"
 #include "print/viewer/text_window.h"
 
@@ -38,6 +40,7 @@ void register_service_functions(xb::Registry& r) {
   register_event_log_functions(r);
   register_journal_functions(r);
   register_param_functions(r);
+  register_param_edit_functions(r);
   register_gcmd_functions(r);
   script::register_script_functions(r);
   register_company_functions(r);
@@ -50,6 +53,7 @@ void register_service_functions(xb::Registry& r) {
   register_dir_dbf_functions(r);
   print::register_submemo_functions(r);
   print::viewer::register_viewer_functions(r);
+  print::register_memo_window_functions(r);
 }
 
 }  // namespace services

@@ -6,6 +6,7 @@
 #include "xbase/term/get.h"
 #include "xbase/term/image_value.h"
 #include "xbase/term/keys.h"
+#include "xbase/term/memoedit.h"
 #include "xbase/term/output.h"
 #include "xbase/term/term.h"
 
@@ -226,6 +227,7 @@ void register_terminal_functions(Registry& r) {
   register_keyboard(r);
   register_mouse(r);
   register_dialogs(r);
+  register_memoedit(r);
 }
 
 }  // namespace xb

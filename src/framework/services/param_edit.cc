@@ -1,0 +1,110 @@
+#include "framework/services/param_edit.h"
+
+#include <optional>
+
+#include "framework/services/access.h"
+#include "framework/services/table_access.h"
+#include "framework/services/update_counter.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/kind_support.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/question.h"
+#include "print/memo_window.h"
+#include "print/submemo.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/term/term.h"
+#include "xbase/variables.h"
+
+namespace services {
+
+namespace {
+
+using xb::Value;
+
+constexpr int kLineLength = 254;
+
+struct StateRecord {
+  std::uint32_t recno = 0;
+  std::string memo;
+  int counter = 0;
+};
+
+std::optional<StateRecord> read_state_record() {
+  xb::table::WorkArea& area = xb::table::current_table();
+  area.go_top();
+  if (area.eof()) return std::nullopt;
+  const int descr = area.field_index("DESCR");
+  if (descr < 0) return std::nullopt;
+  StateRecord r;
+  r.recno = area.recno();
+  r.counter = read_stable([&] { r.memo = area.get(descr).str_or(); });
+  return r;
+}
+
+// The memo window over `text`; the text the user left it with, when the
+// window ended with acceptance.
+std::optional<std::string> run_window(const std::string& operation, const std::string& text,
+                                      const std::string& title) {
+  const xb::Screen& s = xb::screen();
+  auto settings = xb::make_array({Value(operation), Value(4), Value(false), Value(true), Value(kLineLength),
+                                  Value(66)});
+  const Value w = print::H_NEWMEMO("", Value(1), Value(0), Value(s.max_row() - 1), Value(s.max_col()),
+                                   Value(operation == "V" ? std::string() : title), Value(), Value(text),
+                                   Value(settings));
+  if (!ui::H_POPUPWINDOW(w).logical_or(false)) return std::nullopt;
+  return print::memo_text(w);
+}
+
+bool save(const StateRecord& record, const std::string& memo) {
+  xb::table::WorkArea& area = xb::table::current_table();
+  area.go_to(record.recno);
+  const int descr = area.field_index("DESCR");
+  SaveSteps steps;
+  steps.log_text = "Parametri";
+  return save_edit(record.counter, [&] { area.put(descr, Value(memo)); }, steps) == SaveResult::Saved;
+}
+
+// Edits until the text is saved, given up, or refused by another station.
+bool edit(const StateRecord& record, const std::string& submemo, const std::string& title) {
+  std::string text = print::H_GETSUBMEMO(record.memo, submemo);
+  for (;;) {
+    std::optional<std::string> edited = run_window("E", text, title);
+    if (!edited) return false;
+    std::string answer = "D";
+    if (!ui::H_MESQRY("Salvati ? [D/N] : ", "DN", answer) || answer != "D") return false;
+    std::optional<std::string> memo = print::H_PUTSUBMEMO(record.memo, submemo, *edited);
+    if (memo) return save(record, *memo);
+    ui::H_MESERR("Depasire lungime sir descriptor", 0.0);
+    text = *edited;
+  }
+}
+
+}  // namespace
+
+bool OP_XPARAM(const std::string& operation_in, const std::string& submemo, const std::string& title) {
+  const std::string operation = ui::upper(operation_in);
+  xb::PrivateFrame frame;
+  frame.declare("H_DOCOPEL", Value("xparam"));
+  frame.declare("X_OPER", Value(operation));
+  TableUse use;
+  if (!use.open(Value("stat"), "S")) return false;
+  bool saved = false;
+  if (X_ACCESTEST(operation, submemo)) {
+    if (std::optional<StateRecord> record = read_state_record()) {
+      if (operation == "E") {
+        saved = edit(*record, submemo, title);
+      } else {
+        run_window("V", print::H_GETSUBMEMO(record->memo, submemo), title);
+      }
+    }
+  }
+  use.close();
+  return saved;
+}
+
+void register_param_edit_functions(xb::Registry& r) {
+  r.add("OP_XPARAM", [](xb::Args& a) { return Value(OP_XPARAM(a.str(0), a.str(1), a.str(2))); });
+}
+
+}  // namespace services

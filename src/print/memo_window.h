@@ -1,0 +1,46 @@
+// The memo window (kind "e"): one text shown, and in the edit modes edited,
+// in a window, on the text buffer of the runtime's MEMOEDIT.
+//
+// H_NEWMEMO(kind letters, top, left, bottom, right, title, palette, items,
+// settings). The items slot holds the text. The settings {1 mode, 2 tab
+// width 4, 3 word wrap true, 4 insert true, 5 line length (the text area's
+// width), 6 page length 66}: a short array is extended, a wrong entry takes
+// its default (a tab width or page length of 0 or less too). Modes:
+//   "V" view: the moving keys only; Ctrl W "Revenire" ends with false;
+//   "E" edit, "A" a new text (starts empty): Ctrl W "Terminare cu salvare"
+//       ends with true and the edited text in the items slot (CR LF line
+//       ends); Esc ends with false and leaves the text as it was;
+//   "D" asks "Stergeti ? [D/N] : " and empties the text on D (true);
+//   "P" nothing.
+// In the edit modes Alt B, Alt I, Alt S, Alt F, Alt E and Alt Z type the
+// printed-text markup chr(15), chr(14), chr(17), chr(21), Escape and NUL
+// (held as chr(23) while edited). Shift F1 shows the help pages, F1 the
+// special characters.
+//
+// The window's kind data {1 -, 2 result, 3 text row, 4 text column, 5 " ",
+// 6 -} keeps where editing stopped; the next run of the same window resumes
+// there. A rectangle not given is rows 1 to the last but one, full width;
+// the title is cut or padded to the width - 1. The status on the title row
+// shows "Col:", "Lin:" (in its page) and "Pag:" where they fit.
+//
+// Word wrap and line drawing are not done: a line is at most the line
+// length wide and a key past it beeps.
+#pragma once
+
+#include <string>
+
+#include "xbase/registry.h"
+#include "xbase/value.h"
+
+namespace print {
+
+xb::Value H_NEWMEMO(const std::string& type, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,
+                    const xb::Value& right, const xb::Value& title, const xb::Value& palette, const xb::Value& items,
+                    const xb::Value& settings);
+
+// The text a memo window holds (its items slot).
+std::string memo_text(const xb::Value& window);
+
+void register_memo_window_functions(xb::Registry& r);
+
+}  // namespace print

@@ -1,0 +1,31 @@
+// MEMOEDIT: a text edited (or only shown) in a rectangle of the screen, on
+// the text buffer of text_buffer.h, without word wrap.
+//
+//   MEMOEDIT(text, top, left, bottom, right, edit mode, user function,
+//            line length, tab size, text row, text column, window row,
+//            window column)
+//
+// Defaults: text "", top 0, left 0, bottom and right the screen's last row
+// and column, edit mode true, line length 254 (the width of the widest
+// line the parameter texts hold), tab size 3, text row 1, text column 0,
+// window row 0, window column the text column. An argument of the wrong type
+// raises BASE/1127 "<cString> Argument type error" (with the argument's own
+// name), a rectangle upside down "<nTop,nLeft,nRight,nBottom> Argument
+// error".
+//
+// Ctrl W gives the edited text back (in edit mode; in view mode the text it
+// was given), Esc the text it was given. A key with a SETKEY block runs the
+// block with the routine's name, line and "" and is not edited. A user
+// function given as a logical value means display only: the text is shown,
+// the cursor goes to the window's bottom row, and the text comes back at
+// once. A user function given by name is not called: the memo window that
+// needs one reads its keys itself, on the same buffer.
+#pragma once
+
+#include "xbase/registry.h"
+
+namespace xb {
+
+void register_memoedit(Registry& r);
+
+}  // namespace xb

@@ -1,0 +1,298 @@
+#include "xbase/term/text_buffer.h"
+
+#include <algorithm>
+
+#include "xbase/term/keys.h"
+#include "xbase/term/term.h"
+
+namespace xb {
+
+namespace {
+
+namespace key = xb::key;
+
+int size_of(const std::string& s) { return static_cast<int>(s.size()); }
+
+std::string& line(TextBuffer& b) { return b.lines[static_cast<std::size_t>(b.row)]; }
+int last_row(const TextBuffer& b) { return static_cast<int>(b.lines.size()) - 1; }
+
+bool is_word_char(char c) { return c != ' '; }
+
+// The column of the next word's start to the right of `col`.
+int word_right(const std::string& s, int col) {
+  int c = col;
+  while (c < size_of(s) && is_word_char(s[static_cast<std::size_t>(c)])) ++c;
+  while (c < size_of(s) && !is_word_char(s[static_cast<std::size_t>(c)])) ++c;
+  return c;
+}
+
+// The column of the start of the word left of `col`.
+int word_left(const std::string& s, int col) {
+  int c = col;
+  while (c > 0 && !is_word_char(s[static_cast<std::size_t>(c - 1)])) --c;
+  while (c > 0 && is_word_char(s[static_cast<std::size_t>(c - 1)])) --c;
+  return c;
+}
+
+bool move_right(TextBuffer& b) {
+  if (b.col < size_of(line(b))) {
+    ++b.col;
+  } else if (b.row < last_row(b)) {
+    ++b.row;
+    b.col = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool move_left(TextBuffer& b) {
+  if (b.col > 0) {
+    --b.col;
+  } else if (b.row > 0) {
+    --b.row;
+    b.col = size_of(line(b));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool word_right_move(TextBuffer& b) {
+  if (b.col >= size_of(line(b))) return move_right(b);
+  b.col = word_right(line(b), b.col);
+  return true;
+}
+
+bool word_left_move(TextBuffer& b) {
+  if (b.col == 0) return move_left(b);
+  b.col = word_left(line(b), b.col);
+  return true;
+}
+
+bool vertical(TextBuffer& b, int by) {
+  const int to = std::clamp(b.row + by, 0, last_row(b));
+  if (to == b.row) return false;
+  b.row = to;
+  return true;
+}
+
+bool page(TextBuffer& b, int by) {
+  const int before = b.row;
+  b.top = std::max(0, b.top + by);
+  b.row = std::clamp(b.row + by, 0, last_row(b));
+  return b.row != before;
+}
+
+KeyEffect effect(bool ok) { return ok ? KeyEffect::Done : KeyEffect::Refused; }
+
+KeyEffect move_key(TextBuffer& b, int k) {
+  switch (k) {
+    case key::kUp: return effect(vertical(b, -1));
+    case key::kDown: return effect(vertical(b, 1));
+    case key::kLeft: return effect(move_left(b));
+    case key::kRight: return effect(move_right(b));
+    case key::kCtrlLeft: return effect(word_left_move(b));
+    case key::kCtrlRight: return effect(word_right_move(b));
+    case key::kHome: b.col = 0; return KeyEffect::Done;
+    case key::kEnd: b.col = size_of(line(b)); return KeyEffect::Done;
+    case key::kCtrlHome: b.row = b.top; return KeyEffect::Done;
+    case key::kCtrlEnd: b.row = std::min(b.top + b.rows - 1, last_row(b)); return KeyEffect::Done;
+    case key::kPgUp: return effect(page(b, -b.rows));
+    case key::kPgDn: return effect(page(b, b.rows));
+    case key::kCtrlPgUp: b.row = 0; b.col = 0; return KeyEffect::Done;
+    case key::kCtrlPgDn: b.row = last_row(b); b.col = size_of(line(b)); return KeyEffect::Done;
+    case key::kShiftTab: b.col = b.col == 0 ? 0 : (b.col - 1) / b.tab_size * b.tab_size; return KeyEffect::Done;
+    default: return KeyEffect::NotMine;
+  }
+}
+
+bool type_char(TextBuffer& b, char c) {
+  std::string& s = line(b);
+  const bool replaces = !b.insert && b.col < size_of(s);
+  if (!replaces && size_of(s) >= b.line_length) return false;
+  if (replaces) {
+    s[static_cast<std::size_t>(b.col)] = c;
+  } else {
+    s.insert(static_cast<std::size_t>(b.col), 1, c);
+  }
+  ++b.col;
+  return true;
+}
+
+bool enter(TextBuffer& b) {
+  if (!b.insert) {
+    if (b.row == last_row(b)) b.lines.emplace_back();
+    ++b.row;
+    b.col = 0;
+    return true;
+  }
+  std::string rest = line(b).substr(static_cast<std::size_t>(b.col));
+  line(b).resize(static_cast<std::size_t>(b.col));
+  b.lines.insert(b.lines.begin() + b.row + 1, std::move(rest));
+  ++b.row;
+  b.col = 0;
+  return true;
+}
+
+// Joins line `row` + 1 to line `row`, when the two fit one line.
+bool join_next(TextBuffer& b, int row) {
+  if (row >= last_row(b)) return false;
+  std::string& s = b.lines[static_cast<std::size_t>(row)];
+  const std::string& next = b.lines[static_cast<std::size_t>(row + 1)];
+  if (size_of(s) + size_of(next) > b.line_length) return false;
+  s += next;
+  b.lines.erase(b.lines.begin() + row + 1);
+  return true;
+}
+
+bool erase_range(TextBuffer& b, int from, int to) {
+  if (from >= to) return false;
+  line(b).erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  b.col = from;
+  return true;
+}
+
+bool del(TextBuffer& b) {
+  if (b.col < size_of(line(b))) return erase_range(b, b.col, b.col + 1);
+  return join_next(b, b.row);
+}
+
+bool backspace(TextBuffer& b) {
+  if (b.col > 0) return erase_range(b, b.col - 1, b.col);
+  if (b.row == 0) return false;
+  const int col = size_of(b.lines[static_cast<std::size_t>(b.row - 1)]);
+  if (!join_next(b, b.row - 1)) return false;
+  --b.row;
+  b.col = col;
+  return true;
+}
+
+bool delete_line(TextBuffer& b) {
+  if (b.lines.size() == 1) {
+    b.lines[0].clear();
+  } else {
+    b.lines.erase(b.lines.begin() + b.row);
+    b.row = std::min(b.row, last_row(b));
+  }
+  b.col = 0;
+  return true;
+}
+
+bool tab(TextBuffer& b) {
+  const int stop = (b.col / b.tab_size + 1) * b.tab_size;
+  if (!b.insert) {
+    b.col = std::min(stop, size_of(line(b)));
+    return true;
+  }
+  const int blanks = stop - b.col;
+  if (size_of(line(b)) + blanks > b.line_length) return false;
+  line(b).insert(static_cast<std::size_t>(b.col), static_cast<std::size_t>(blanks), ' ');
+  b.col = stop;
+  return true;
+}
+
+KeyEffect change_key(TextBuffer& b, int k) {
+  switch (k) {
+    case key::kEnter: return effect(enter(b));
+    case key::kDel: return effect(del(b));
+    case key::kBackspace: return effect(backspace(b));
+    case key::kCtrlBackspace: return effect(erase_range(b, word_left(line(b), b.col), b.col));
+    case key::kCtrlT: return effect(erase_range(b, b.col, word_right(line(b), b.col)));
+    case key::kCtrlY: return effect(delete_line(b));
+    case key::kTab: return effect(tab(b));
+    default: break;
+  }
+  if (k >= 32 && k <= 255) return effect(type_char(b, static_cast<char>(k)));
+  return KeyEffect::NotMine;
+}
+
+}  // namespace
+
+TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length) {
+  TextBuffer b;
+  b.tab_size = std::max(1, tab_size);
+  b.line_length = std::max(1, line_length);
+  b.lines.clear();
+  std::string current;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      b.lines.push_back(std::move(current));
+      current.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\t') {
+      current.append(static_cast<std::size_t>(b.tab_size), ' ');
+    } else {
+      current += c == '\0' ? kHeldNul : c;
+    }
+  }
+  b.lines.push_back(std::move(current));
+  return b;
+}
+
+std::string buffer_text(const TextBuffer& b) {
+  std::string out;
+  for (std::size_t i = 0; i < b.lines.size(); ++i) {
+    if (i > 0) out += "\r\n";
+    out += b.lines[i];
+  }
+  std::replace(out.begin(), out.end(), kHeldNul, '\0');
+  return out;
+}
+
+KeyEffect view_key(TextBuffer& b, int k) {
+  if (k == key::kEnter) k = key::kDown;
+  const KeyEffect e = move_key(b, k);
+  keep_in_view(b);
+  return e;
+}
+
+KeyEffect edit_key(TextBuffer& b, int k) {
+  KeyEffect e = move_key(b, k);
+  if (e == KeyEffect::NotMine) {
+    if (k == key::kIns) {
+      b.insert = !b.insert;
+      e = KeyEffect::Done;
+    } else {
+      e = change_key(b, k);
+      if (e == KeyEffect::Done) b.changed = true;
+    }
+  }
+  keep_in_view(b);
+  return e;
+}
+
+KeyEffect type_character(TextBuffer& b, char c) {
+  keep_in_view(b);
+  const bool typed = type_char(b, c);
+  if (typed) b.changed = true;
+  keep_in_view(b);
+  return effect(typed);
+}
+
+void keep_in_view(TextBuffer& b) {
+  if (b.lines.empty()) b.lines.emplace_back();
+  b.rows = std::max(1, b.rows);
+  b.cols = std::max(1, b.cols);
+  b.row = std::clamp(b.row, 0, last_row(b));
+  b.col = std::clamp(b.col, 0, size_of(line(b)));
+  b.top = std::clamp(b.top, std::max(0, b.row - b.rows + 1), b.row);
+  b.left = std::clamp(b.left, std::max(0, b.col - b.cols + 1), b.col);
+}
+
+void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) {
+  Screen& s = screen();
+  for (int r = 0; r < b.rows; ++r) {
+    const std::size_t at = static_cast<std::size_t>(b.top + r);
+    std::string shown;
+    if (at < b.lines.size() && b.left < size_of(b.lines[at])) {
+      shown = b.lines[at].substr(static_cast<std::size_t>(b.left), static_cast<std::size_t>(b.cols));
+    }
+    shown.resize(static_cast<std::size_t>(b.cols), ' ');
+    s.put(top + r, left, shown, attr);
+  }
+  s.set_pos(top + b.row - b.top, left + b.col - b.left);
+}
+
+}  // namespace xb
