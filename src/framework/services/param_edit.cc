@@ -9,6 +9,7 @@
 #include "framework/ui/kind_support.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/question.h"
+#include "framework/ui/records.h"
 #include "print/memo_window.h"
 #include "print/submemo.h"
 #include "xbase/runtime.h"
@@ -42,17 +43,29 @@ std::optional<StateRecord> read_state_record() {
   return r;
 }
 
+// Where editing stopped in a memo window (its kind data 3 and 4), so that a
+// window opened again on the same text resumes there.
+struct Place {
+  Value row = Value(1);
+  Value col = Value(0);
+};
+
 // The memo window over `text`; the text the user left it with, when the
 // window ended with acceptance.
 std::optional<std::string> run_window(const std::string& operation, const std::string& text,
-                                      const std::string& title) {
+                                      const std::string& title, Place& place) {
   const xb::Screen& s = xb::screen();
   auto settings = xb::make_array({Value(operation), Value(4), Value(false), Value(true), Value(kLineLength),
                                   Value(66)});
   const Value w = print::H_NEWMEMO("", Value(1), Value(0), Value(s.max_row() - 1), Value(s.max_col()),
                                    Value(operation == "V" ? std::string() : title), Value(), Value(text),
                                    Value(settings));
-  if (!ui::H_POPUPWINDOW(w).logical_or(false)) return std::nullopt;
+  auto& data = ui::Window(w).at(ui::Window::kKindData).deref().arr().items;
+  data[2] = place.row;
+  data[3] = place.col;
+  const bool accepted = ui::H_POPUPWINDOW(w).logical_or(false);
+  place = {data[2], data[3]};
+  if (!accepted) return std::nullopt;
   return print::memo_text(w);
 }
 
@@ -68,8 +81,9 @@ bool save(const StateRecord& record, const std::string& memo) {
 // Edits until the text is saved, given up, or refused by another station.
 bool edit(const StateRecord& record, const std::string& submemo, const std::string& title) {
   std::string text = print::H_GETSUBMEMO(record.memo, submemo);
+  Place place;
   for (;;) {
-    std::optional<std::string> edited = run_window("E", text, title);
+    std::optional<std::string> edited = run_window("E", text, title, place);
     if (!edited) return false;
     std::string answer = "D";
     if (!ui::H_MESQRY("Salvati ? [D/N] : ", "DN", answer) || answer != "D") return false;
@@ -95,7 +109,8 @@ bool OP_XPARAM(const std::string& operation_in, const std::string& submemo, cons
       if (operation == "E") {
         saved = edit(*record, submemo, title);
       } else {
-        run_window("V", print::H_GETSUBMEMO(record->memo, submemo), title);
+        Place place;
+        run_window("V", print::H_GETSUBMEMO(record->memo, submemo), title, place);
       }
     }
   }
