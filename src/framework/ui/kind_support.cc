@@ -25,12 +25,6 @@ int next_loop_key(Window& w, std::optional<double> wait) {
 
 bool is_click(int code) { return code == xb::key::kLeftDown || code == xb::key::kLeftDouble; }
 
-std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = xb::ascii_upper(c);

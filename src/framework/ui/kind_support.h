@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "framework/ui/records.h"
+#include "xbase/blanks.h"
 #include "xbase/variables.h"
 
 namespace ui {
@@ -30,7 +31,7 @@ int next_loop_key(Window& w, std::optional<double> wait = 0.0);
 // Left press or double click.
 bool is_click(int code);
 
-std::string trim(std::string_view s);
+using xb::trim;  // the runtime's blank trim
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);  // a-z only, as upper
 
