@@ -1,4 +1,5 @@
 #include "formula/calcexpr.h"
+#include "xbase/blanks.h"
 
 #include <vector>
 
@@ -12,11 +13,7 @@
 namespace formula {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
+using xb::trimmed;
 
 xb::Value number_or_matrix(const FormulaResult& r, ResultMode mode) {
   if (r.outcome == FormulaResult::Outcome::statement && mode == ResultMode::matrix) return to_value(r.matrix);

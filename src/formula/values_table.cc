@@ -1,4 +1,5 @@
 #include "formula/values_table.h"
+#include "xbase/blanks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,11 +29,7 @@ int field_or_fail(xb::table::WorkArea& area, std::string_view name) {
   return index;
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
+using xb::trimmed;
 
 std::string row_error_text(std::string_view statement, std::string_view row) {
   return "st " + std::string(statement) + " rd " + std::string(row);

@@ -18,14 +18,17 @@ inline std::string_view trimmed(std::string_view s) {
   return s.substr(a, b - a);
 }
 
+// The part of the text before its trailing blanks.
+inline std::string_view rtrimmed(std::string_view s) {
+  std::size_t b = s.size();
+  while (b > 0 && s[b - 1] == ' ') --b;
+  return s.substr(0, b);
+}
+
 // The text without leading and trailing blanks.
 inline std::string trim(std::string_view s) { return std::string(trimmed(s)); }
 
 // The text without trailing blanks.
-inline std::string rtrim(std::string_view s) {
-  std::size_t b = s.size();
-  while (b > 0 && s[b - 1] == ' ') --b;
-  return std::string(s.substr(0, b));
-}
+inline std::string rtrim(std::string_view s) { return std::string(rtrimmed(s)); }
 
 }  // namespace xb

@@ -1,4 +1,5 @@
 #include "formula/accounts/database.h"
+#include "xbase/blanks.h"
 
 #include <cstdio>
 #include <map>
@@ -76,10 +77,7 @@ std::string free_alias(const std::string& name) {
   }
 }
 
-std::string rtrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using xb::rtrim;
 
 // The period named in a group's columns.
 struct PeriodColumn {

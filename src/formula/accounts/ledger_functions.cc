@@ -1,4 +1,5 @@
 #include "formula/accounts/ledger_functions.h"
+#include "xbase/blanks.h"
 
 #include <memory>
 #include <string>
@@ -33,10 +34,7 @@ std::string padded(std::string s, std::size_t width) {
   return s;
 }
 
-std::string rtrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+using xb::rtrim;
 
 // The key of an account: nothing when the code cannot be in the chart.
 std::optional<std::string> account_key(const xb::Value& account, const xb::Value& unit) {

@@ -1,4 +1,5 @@
 #include "formula/extraction/cell_picture.h"
+#include "xbase/blanks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,11 +14,7 @@
 namespace formula::extraction {
 namespace {
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+std::string trimmed(std::string_view s) { return xb::trim(s); }
 
 // The decimals a picture shows a number with; nothing when its template
 // does not tell (a picture of functions only).

@@ -1,4 +1,5 @@
 #include "formula/extraction/extraction.h"
+#include "xbase/blanks.h"
 
 #include <optional>
 #include <vector>
@@ -26,11 +27,7 @@ using statements::LayoutRow;
 using statements::LayoutTitleColumn;
 using xb::table::WorkArea;
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+std::string trimmed(std::string_view s) { return xb::trim(s); }
 
 // Where a pass stops.
 struct Stop {

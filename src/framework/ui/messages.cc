@@ -1,4 +1,5 @@
 #include "framework/ui/messages.h"
+#include "xbase/blanks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,11 +24,7 @@ struct Tone {
   double ticks;
 };
 
-std::string trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+using xb::trim;
 
 bool beep_off() {
   const char* v = std::getenv("BEEP");

@@ -1,4 +1,5 @@
 #include "framework/ui/palette.h"
+#include "xbase/blanks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,11 +22,7 @@ namespace {
 constexpr const char* kColorFields[12] = {"NORMAL", "SELECTED", "UNSELECT", "BRIGHT",    "LOCKED",  "BLIND",
                                           "TITLE",  "BORDER",   "ACTBORDER", "HELP", "WARNING", "ERROR"};
 
-std::string trim(std::string s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+using xb::trim;
 
 std::string upper(std::string s) {
   for (char& c : s) c = xb::ascii_upper(c);

@@ -1,4 +1,5 @@
 #include "framework/ui/text.h"
+#include "xbase/blanks.h"
 
 #include <cctype>
 
@@ -15,11 +16,7 @@ enum class Side { Right, Left, Both };
 
 char fill_of(const xb::Value& fill) { return fill.is_string() && !fill.str().empty() ? fill.str()[0] : ' '; }
 
-std::string trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+using xb::trim;
 
 std::string pad(const std::string& text, long long width, char fill, Side side) {
   if (width <= 0) return {};

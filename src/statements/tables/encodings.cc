@@ -1,4 +1,5 @@
 #include "statements/tables/encodings.h"
+#include "xbase/blanks.h"
 
 #include <algorithm>
 
@@ -18,16 +19,8 @@ std::string_view slice(std::string_view text, std::size_t from, std::size_t coun
   return text.substr(from, count);
 }
 
-std::string_view trim_right(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
-std::string_view trim(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return trim_right(text.substr(begin));
-}
+std::string_view trim_right(std::string_view text) { return xb::rtrimmed(text); }
+std::string_view trim(std::string_view text) { return xb::trimmed(text); }
 
 // The leading whole number of a text, after blanks and an optional sign; 0
 // when it holds none. Large values saturate instead of overflowing.

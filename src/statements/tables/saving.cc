@@ -1,4 +1,5 @@
 #include "statements/tables/saving.h"
+#include "xbase/blanks.h"
 
 #include <memory>
 #include <vector>
@@ -31,11 +32,7 @@ auto in_area(WorkArea& area, Fn&& fn) {
   return fn();
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
+using xb::trimmed;
 
 // The parent table of a table, "" for none.
 std::string_view parent_alias(std::string_view alias) {
