@@ -10,10 +10,17 @@
 
 namespace formula::extraction {
 
+// The frame of a run window: its top, left, bottom and right screen
+// positions, the frame included.
+struct RunRect {
+  int top = 6, left = 9, bottom = 16, right = 70;
+};
+
 class RunWindow {
  public:
-  // `title`: "EXTRAGERE" or "CALCUL / 1"; rows 6 to 16, columns 9 to 70.
-  explicit RunWindow(const std::string& title);
+  // `title`: "EXTRAGERE" or "CALCUL / 1"; by default rows 6 to 16, columns
+  // 9 to 70.
+  explicit RunWindow(const std::string& title, RunRect rect = {});
   ~RunWindow();
   RunWindow(const RunWindow&) = delete;
   RunWindow& operator=(const RunWindow&) = delete;
@@ -24,6 +31,7 @@ class RunWindow {
   void banner(const std::string& text);
 
  private:
+  RunRect rect_;
   xb::Value window_;
   bool created_ = false;
 };
