@@ -109,7 +109,6 @@ struct Check {
 
   // Checks one correlation: its condition first, when it has one.
   void verify(const CorrelationRecord& c) {
-    met = true;
     xb::rt().vars.assign("XB_SIT", xb::Value(c.statement));
     if (c.has_condition()) {
       const CorrelationResult condition = VERIFCOREL(c.statement, c.condition_left, c.condition_right,
@@ -129,6 +128,7 @@ struct Check {
   bool statement(const std::string& code, const char* abandoned) {
     const std::string name = statement_name(code);
     for (const CorrelationRecord& c : correlations_of(code)) {
+      met = true;
       show(c, name);
       if (escape_pressed()) {
         ui::H_MESWAR(abandoned, 0.0);
@@ -159,20 +159,19 @@ bool access_on_values() {
 }
 
 // The end of a run once its window is closed: the list written, then what
-// it found told or shown.
+// it found told or shown; after Esc nothing more (also when Esc came before
+// any correlation).
 void finish(std::string text, int count, bool met, bool interrupted, bool one_statement,
             const std::string& selection) {
   text += correlation_list_closing(count, interrupted, one_statement);
   CERRLHEAD(text, selection);
-  if (!extraction::write_error_list(text)) return;
+  if (!extraction::write_error_list(text) || interrupted) return;
   if (!met) {
     ui::H_MESHLP("Nu sint corelatii definite", 0.0);
-  } else if (!interrupted) {
-    if (count == 0) {
-      ui::H_MESHLP("Toate corelatiile se verifica", 0.0);
-    } else {
-      COREXTR_VIZ(ErrorListKind::correlation);
-    }
+  } else if (count == 0) {
+    ui::H_MESHLP("Toate corelatiile se verifica", 0.0);
+  } else {
+    COREXTR_VIZ(ErrorListKind::correlation);
   }
 }
 

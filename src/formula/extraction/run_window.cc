@@ -16,6 +16,9 @@ RunWindow::RunWindow(const std::string& title, RunRect rect)
                               xb::Value())) {
   ui::H_CREATEWINDOW(window_);
   created_ = true;
+  const ui::Window view(window_);
+  client_top_ = view.num(ui::Window::kOriginRow);
+  client_left_ = view.num(ui::Window::kOriginCol);
 }
 
 RunWindow::~RunWindow() {
@@ -32,7 +35,7 @@ void RunWindow::line(int row, const std::string& text) {
   const int width = rect_.right - rect_.left - 1;
   std::string t = text.substr(0, static_cast<std::size_t>(width));
   t.resize(static_cast<std::size_t>(width), ' ');
-  s.put(rect_.top + 1 + row, rect_.left + 1, t, s.attr());
+  s.put(client_top_ + row, client_left_, t, s.attr());
 }
 
 void RunWindow::banner(const std::string& text) {

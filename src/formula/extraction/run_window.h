@@ -25,13 +25,16 @@ class RunWindow {
   RunWindow(const RunWindow&) = delete;
   RunWindow& operator=(const RunWindow&) = delete;
 
-  // A line of the client area (0-based), cleared to the window's width.
+  // A line of the client area (0-based, below the title), cleared to the
+  // window's width.
   void line(int row, const std::string& text);
   // A text centred over the client width on the top frame row.
   void banner(const std::string& text);
 
  private:
   RunRect rect_;
+  int client_top_ = 0;
+  int client_left_ = 0;
   xb::Value window_;
   bool created_ = false;
 };
