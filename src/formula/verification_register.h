@@ -7,6 +7,11 @@
 //                                      and 8 the failures {{left text, right
 //                                      text, relation}, {left, right}}, else
 //                                      the error's text
+//   REMAKECOR(left, right, relation, row, column, statement)
+//                                      a side a term list ({terms...} as
+//                                      VCOR_CALCEXPR gives it) or a text;
+//                                      {left text, right text, relation}
+//   GETRIND(statement, specification, index), GETCOLOANA(specification, index)
 //   COREXTR_VIZ(kind), COREXTR_LIST(kind)
 //                                      kind 0, 1 or 2 (LSTERR when omitted)
 // Each program's main() calls it once on the process registry.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/list_lines.h"
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "support/test_runtime.h"
@@ -13,16 +14,7 @@
 namespace formula {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", at);
-    out.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) return out;
-    at = end + 2;
-  }
-}
+std::vector<std::string> lines(const std::string& text) { return testing::crlf_lines(text); }
 
 TEST(CellErrorLine, FieldsAtTheirColumns) {
   const CellPlace place{"A001", "040", "1"};

@@ -14,16 +14,7 @@ namespace formula {
 namespace {
 
 using testing::CheckFixture;
-
-template <class Body>
-std::string screen_when_waiting(Body body) {
-  try {
-    body();
-  } catch (const xb::ScriptExhausted& e) {
-    return e.dump;
-  }
-  return {};
-}
+using testing::screen_when_waiting;
 
 void write_list(const std::string& bytes) {
   std::ofstream out(extraction::error_list_path(), std::ios::binary | std::ios::trunc);

@@ -7,26 +7,44 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formula/accounts/accounts_fixture.h"
 #include "formula/extraction/runs.h"
+#include "formula/list_lines.h"
 #include "formula/verification_register.h"
 #include "print/viewer/text_window.h"
 #include "statements/tables/encodings.h"
 #include "xbase/table/table_fixtures.h"
+#include "xbase/term/headless_terminal.h"
 
 namespace formula::testing {
 
+// The screen when `body` waited for a key with none left; "" when it ran
+// to its end.
+template <class Body>
+std::string screen_when_waiting(Body body) {
+  try {
+    body();
+  } catch (const xb::ScriptExhausted& e) {
+    return e.dump;
+  }
+  return {};
+}
+
 struct CheckFixture : accounts::testing::LedgerFixture {
   CheckFixture() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      register_verification_functions(*xb::process_registry());
-      print::viewer::register_viewer_functions(*xb::process_registry());
-    });
+    // The check's routines and the viewer in this runtime's own registry:
+    // other tests of the program run without them.
+    auto own = std::make_shared<xb::Registry>();
+    for (const xb::Function* fn : xb::rt().registry->all()) {
+      own->add(fn->name, fn->fn, fn->pure ? xb::Purity::Pure : xb::Purity::Impure);
+    }
+    register_verification_functions(*own);
+    print::viewer::register_viewer_functions(*own);
+    xb::rt().registry = own;
     ::unsetenv("STATION");
     xb::rt().vars.declare_public("LSTERR", xb::Value(0));
     xb::rt().vars.declare_public("X_ACTCOR", xb::Value(false));
@@ -76,17 +94,7 @@ struct CheckFixture : accounts::testing::LedgerFixture {
 
   static std::string error_list() { return xb::testing::read_bytes(extraction::error_list_path()); }
 
-  // The lines of a text whose lines end in CR LF.
-  static std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (;;) {
-      const std::size_t end = text.find("\r\n", at);
-      out.push_back(text.substr(at, end - at));
-      if (end == std::string::npos) return out;
-      at = end + 2;
-    }
-  }
+  static std::vector<std::string> lines(const std::string& text) { return crlf_lines(text); }
 
   static xb::table::WorkArea& area(const char* alias) { return *xb::table::work_areas().find(alias); }
 };

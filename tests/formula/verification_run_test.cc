@@ -11,18 +11,7 @@ namespace formula {
 namespace {
 
 using testing::CheckFixture;
-
-// The screen when the run waited for a key with none left; "" when it ran
-// to its end.
-template <class Body>
-std::string screen_when_waiting(Body body) {
-  try {
-    body();
-  } catch (const xb::ScriptExhausted& e) {
-    return e.dump;
-  }
-  return {};
-}
+using testing::screen_when_waiting;
 
 struct CheckRun : CheckFixture {
   CheckRun() {
@@ -105,6 +94,38 @@ TEST(CorrelationRun, ConditionsAndTheCurrentStatement) {
   EXPECT_EQ(got[11].substr(0, 11), " A001 C4   ");
   EXPECT_EQ(got[11].substr(68), "st B001 rd 1 col 1 = st B001 rd 2 col 1");
   EXPECT_EQ(got[13], "Total corelatii neverificate: 3");
+}
+
+// Correlations written elsewhere, with sides the editor would refuse or
+// that fill their fields: one line each, and the run goes on.
+TEST(CorrelationRun, CorrelationsMadeElsewhere) {
+  CheckRun f;
+  std::string left = "rd 1";
+  while (left.size() + 4 <= 100) left += " + 1";  // 100 characters: rd 1 + 1 + ... (row 1 many times)
+  std::string right = "rd 2";
+  while (right.size() + 4 <= 200) right += " + 2";
+  f.correlation("A001", "C1", "%%%", "=", "rd 1");
+  f.correlation("A001", "C2", "rd 1", "=>", "rd 2");
+  f.correlation("A001", "C3", "(1 +)", "=", "rd 1");
+  f.correlation("A001", "C4", "rd 1", "=", "(NO_SUCH_ROUTINE())");
+  f.correlation("A001", "C5", "rd 1", "=", "rd 3", "", ">", "rd 2");
+  f.correlation("A001", "C6", left, "=", right);
+  f.correlation("A001", "C7", "rd 1", "=", "rd 3");
+  f.check("A001");
+  const std::vector<std::string> got = f.list_lines();
+  ASSERT_GE(got.size(), 17u) << f.error_list();
+  const char* starts[] = {" A001 C1   EROARE DE SINTAXA !", " A001 C2   RELATIE NEPERMISA !",
+                          " A001 C3   EROARE DE SINTAXA !", " A001 C4   EROARE LA EVALUARE: ", " A001 C5   "};
+  for (std::size_t i = 0; i < std::size(starts); ++i) {
+    EXPECT_EQ(got[8 + i].rfind(starts[i], 0), 0u) << got[8 + i];
+  }
+  EXPECT_EQ(got[13].rfind(" A001 C6   ", 0), 0u) << got[13];
+  std::size_t at = 14;
+  while (at < got.size() && got[at].rfind(std::string(69, ' '), 0) == 0) ++at;  // the pieces of C6's text
+  EXPECT_EQ(at - 13, 3u) << f.error_list();  // the element's text, 193 characters, in pieces of 80
+  ASSERT_EQ(got.size(), at + 2) << f.error_list();
+  EXPECT_EQ(got[at].rfind(" A001 C7   ", 0), 0u) << got[at];
+  EXPECT_EQ(got[at + 1], "Total corelatii neverificate: 7");
 }
 
 // Esc during a check warns and closes the list as interrupted, without

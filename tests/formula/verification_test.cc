@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/calcexpr.h"
 #include "verification_fixture.h"
 #include "xbase/runtime.h"
 
@@ -147,6 +148,29 @@ TEST(Verifcorel, ElementCodesOfRangesAndLists) {
   EXPECT_EQ(GETCOLOANA(list, 0), "4,9,1");
   EXPECT_EQ(GETCOLOANA(list, 2), "9");
   EXPECT_EQ(GETRIND("A001", Spec{Spec::Form::la, {"1", "3"}}, 2), "1 la 3");
+}
+
+// Stored expressions rebuild the text of an element from the term list
+// VCOR_CALCEXPR gives them.
+TEST(Verifcorel, ByNameFromATermList) {
+  Verification f;
+  xb::Value flag, terms;
+  VCOR_CALCEXPR("rd 10 rep 12 col 2 - nr 3", ResultMode::matrix, &flag, &terms);
+  const xb::Value t = xb::call("REMAKECOR", {terms, xb::Value("(1)"), xb::Value("#"), xb::Value(2), xb::Value(1),
+                                             xb::Value("A001")});
+  ASSERT_TRUE(t.is_array());
+  EXPECT_EQ(t.arr().at1(1).str_or(), "rd 11 col 2-nr 3");
+  EXPECT_EQ(t.arr().at1(2).str_or(), "(1)");
+  EXPECT_EQ(t.arr().at1(3).str_or(), "#");
+  const xb::Value range(xb::make_array({xb::Value("rep"), xb::Value("10"), xb::Value("12")}));
+  EXPECT_EQ(xb::call("GETRIND", {xb::Value("A001"), range, xb::Value(3)}).str_or(), "12");
+  EXPECT_EQ(xb::call("GETCOLOANA", {range, xb::Value(3)}).str_or(), "12");
+  const xb::Value r = xb::call("VERIFCOREL", {xb::Value("A001"), xb::Value("rd 1"), xb::Value("rd 3"), xb::Value("=")});
+  ASSERT_TRUE(r.is_array());
+  EXPECT_FALSE(r.arr().at1(1).logical_or(true));
+  EXPECT_EQ(r.arr().at1(2).num_or(0), 13);
+  ASSERT_EQ(r.arr().at1(3).arr().items.size(), 1u);
+  EXPECT_EQ(r.arr().at1(3).arr().at1(1).arr().at1(2).arr().at1(2).num_or(0), 11);
 }
 
 }  // namespace

@@ -30,4 +30,15 @@ bool access_allowed(const char* operation) {
   return xb::call("X_ACCESTEST", {xb::Value(operation)}).logical_or(false);
 }
 
+std::vector<std::string> statement_codes(const xb::Value& codes) {
+  std::vector<std::string> out;
+  const xb::Value& v = codes.deref();
+  if (v.is_array()) {
+    for (const xb::Value& code : v.arr().items) out.push_back(code.str_or());
+  } else if (v.is_string()) {
+    out.push_back(v.str());
+  }
+  return out;
+}
+
 }  // namespace formula::extraction

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "xbase/value.h"
 
@@ -30,5 +32,8 @@ class RunTables {
 // The access test (X_ACCESTEST) for the operation; passed when the program
 // has none.
 bool access_allowed(const char* operation);
+
+// The statements a run by name is given: an array of codes or one code.
+std::vector<std::string> statement_codes(const xb::Value& codes);
 
 }  // namespace formula::extraction

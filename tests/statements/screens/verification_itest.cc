@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "formula/extraction/runs.h"
+#include "formula/list_lines.h"
 #include "formula/verification.h"
 #include "screens_fixture.h"
 #include "statements/screens/entries.h"
@@ -28,16 +29,7 @@ std::string oracle(const std::string& dir, const std::string& statements = "") {
                                   statements + " 2>&1");
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", at);
-    out.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) return out;
-    at = end + 2;
-  }
-}
+std::vector<std::string> lines(const std::string& text) { return formula::testing::crlf_lines(text); }
 
 bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
