@@ -2,6 +2,7 @@
 
 #include "formula/calcexpr.h"
 #include "formula/values_table.h"
+#include "framework/services/error_handler.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/error.h"
@@ -22,7 +23,15 @@ void evaluate_expression(Side& side) {
   }
   xb::Value result;
   bool broke = false;
-  xb::protect([&] { result = block->call({}); },
+  services::UnhandledErrorCatch catcher;  // the program's error handler hands back what it would end on
+  xb::protect(
+      [&] {
+        try {
+          result = block->call({});
+        } catch (const services::UnhandledError& e) {
+          throw xb::ErrorException{e.error};
+        }
+      },
               [&](const xb::Value& raised) {
                 broke = true;
                 if (std::optional<FormulaError> e = formula_error_of(raised)) {

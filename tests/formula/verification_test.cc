@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formula/calcexpr.h"
+#include "framework/services/error_handler.h"
 #include "verification_fixture.h"
 #include "xbase/runtime.h"
 
@@ -119,9 +120,15 @@ TEST(Verifcorel, ErrorsOfTheSidesAndOfTheRelation) {
 }
 
 // A bracketed side is one number; its text stays as written in the
-// failure.
+// failure. Under the program's error handler a run-time error inside it is
+// the side's error, not the end of the program.
 TEST(Verifcorel, BracketedSides) {
   Verification f;
+  services::install_error_handler();
+  const CorrelationResult failed = VERIFCOREL("A001", "(NO_SUCH_ROUTINE())", "rd 1", "=");
+  EXPECT_EQ(failed.code, 20);
+  EXPECT_FALSE(failed.text.empty());
+  xb::rt().error_block = xb::Value();
   const CorrelationResult r = VERIFCOREL("A001", " (2 * 5.2) ", "rd 3", "=");
   EXPECT_EQ(r.code, 13);
   EXPECT_EQ(failures_of(r), "[(2 * 5.2) | = | rd 3 col 1 : 10 11]");
