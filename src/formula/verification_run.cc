@@ -125,13 +125,13 @@ struct Check {
   }
 
   // Every correlation of a statement; false on Esc.
-  bool statement(const std::string& code, const char* abandoned) {
+  bool statement(const std::string& code) {
     const std::string name = statement_name(code);
     for (const CorrelationRecord& c : correlations_of(code)) {
       met = true;
       show(c, name);
       if (escape_pressed()) {
-        ui::H_MESWAR(abandoned, 0.0);
+        ui::H_MESWAR("Verificare abandonata!", 0.0);
         return false;
       }
       verify(c);
@@ -189,7 +189,7 @@ bool COREL_VERIF(std::string_view statement_code) {
   bool met = false, interrupted = false;
   {
     Check check;
-    interrupted = !check.statement(code, "Verificare abandonata!");
+    interrupted = !check.statement(code);
     text = std::move(check.text);
     count = check.count;
     met = check.met;
@@ -216,7 +216,7 @@ bool SCOREL_VERIF(const std::vector<std::string>& codes, const std::string& sele
         interrupted = true;
         break;
       }
-      if (!check.statement(code, "Verificare abandonata!")) {
+      if (!check.statement(code)) {
         interrupted = true;
         break;
       }
