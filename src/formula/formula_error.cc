@@ -46,6 +46,7 @@ std::optional<std::string> correlation_list_text(const FormulaError& error) {
     case kColumnCounts: return std::string("REPETITIE DE COLOANE NEPERMISA!");
     case kNoRow:
     case kNoColumn: return "INEXISTENT: " + error.text;
+    case kEvaluation: return ("EROARE LA EVALUARE: " + error.text).substr(0, 45);
     default: return std::nullopt;
   }
 }

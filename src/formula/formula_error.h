@@ -32,6 +32,7 @@ inline constexpr int kDatabaseMessage = 16;   // free text from the accounting d
 inline constexpr int kPostingArgument = 17;   // RUL called with an argument that is not text
 inline constexpr int kNotSettled = 18;        // a derived cell still changing after the last pass
 inline constexpr int kOverflow = 19;          // a value too wide for its column's picture
+inline constexpr int kEvaluation = 20;        // a bracketed correlation side failed at run time or gave no number
 }  // namespace error_code
 
 struct FormulaError {
@@ -56,7 +57,8 @@ std::optional<std::string> cell_list_text(const FormulaError& error);
 int cell_list_width(const FormulaError& error);
 
 // The text of the error in a correlation list; nothing for codes without
-// one (account errors, free text).
+// one (account errors, free text). Code 20 reads "EROARE LA EVALUARE: " +
+// the error's text, cut to 45.
 std::optional<std::string> correlation_list_text(const FormulaError& error);
 
 }  // namespace formula

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/list_lines.h"
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "support/test_runtime.h"
@@ -13,16 +14,7 @@
 namespace formula {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", at);
-    out.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) return out;
-    at = end + 2;
-  }
-}
+std::vector<std::string> lines(const std::string& text) { return testing::crlf_lines(text); }
 
 TEST(CellErrorLine, FieldsAtTheirColumns) {
   const CellPlace place{"A001", "040", "1"};
@@ -142,6 +134,131 @@ TEST(ErrorListHeader, TakenFromTheRunningProgram) {
   EXPECT_EQ(got[2], "VARMOLT V 3.30 -Lista erorilor de calcul - Anul 2024");
   EXPECT_EQ(got[3], "Selectie: A001 --> Bilant");
   EXPECT_EQ(got[8], "line");
+}
+
+CorrelationRecord record(const char* statement, const char* code, const char* left, const char* relation,
+                         const char* right) {
+  CorrelationRecord c;
+  c.statement = statement;
+  c.code = code;
+  c.left = left;
+  c.relation = relation;
+  c.right = right;
+  return c;
+}
+
+// A failing element: the values in 18 places around the relation centred
+// in 4, the difference in 10 places, the element's relation text; the
+// heading's columns stay where they are, not over the line's.
+TEST(CorrelationList, FailureAndErrorLinesAtTheirColumns) {
+  const CorrelationRecord c = record("A001", "C1", "rd 1", "= ", "rd 3");
+  const CorrelationFailure failure{{"rd 1 col 1", "rd 3 col 1", "="}, 10, 11};
+  const std::string values = std::string(16, ' ') + "10" + "  =   " + std::string(16, ' ') + "11";
+  EXPECT_EQ(correlation_failure_line(c, failure),
+            " A001 C1   " + values + "   " + "        -1  " + "rd 1 col 1 = rd 3 col 1");
+  const CorrelationFailure wide{{"rd 1", "rd 2", ">="}, -12345678901.0, 5};
+  const std::string line = correlation_failure_line(c, wide);
+  EXPECT_EQ(line.substr(11, 24), "      -12345678901  >=  ");
+  EXPECT_EQ(line.substr(56, 12), "**********  ");  // a difference wider than its picture
+  EXPECT_EQ(line.substr(68), "rd 1 >= rd 2");
+
+  struct Case {
+    int code;
+    const char* error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {8, "", "RELATIE NEPERMISA !"},
+      {9, "", "REPETITIE DE RINDURI NEPERMISA!"},
+      {7, "", "EROARE DE SINTAXA !"},
+      {11, "st A001 rd 98", "INEXISTENT: st A001 rd 98"},
+      {20, "rezultat nenumeric", "EROARE LA EVALUARE: rezultat nenumeric"},
+      {20, "Argument error: a very long description of what went wrong",
+       "EROARE LA EVALUARE: Argument error: a very lo"},
+  };
+  for (const Case& k : cases) {
+    std::string padded = k.text;
+    padded.resize(45, ' ');
+    EXPECT_EQ(correlation_error_line(c, FormulaError{k.code, k.error}),
+              " A001 C1   " + padded + std::string(12, ' ') + "rd 1 = rd 3")
+        << k.code;
+  }
+
+  ErrorListHeading h{"SC DEMO SRL", "DATE", "VARMOLT V 3.30", "Anul 2024", "A001 --> Bilant",
+                     ErrorListKind::correlation};
+  const std::vector<std::string> got = lines(error_list_header(h));
+  EXPECT_EQ(got[2], "VARMOLT V 3.30 -Lista corelatiilor neverificate - Anul 2024");
+  ASSERT_EQ(got[5].size(), 150u);
+  EXPECT_EQ(got[5].substr(0, 10), " Sit. Cor.");
+  EXPECT_EQ(got[5].find("Eroare"), 30u);
+  EXPECT_EQ(got[5].find("Diferenta"), 57u);
+  EXPECT_EQ(got[5].find("Corelatie"), 104u);
+  EXPECT_EQ(got[5].find_first_not_of(' ', 113), std::string::npos);
+  EXPECT_EQ(correlation_list_closing(2, false, true), "\r\nTotal corelatii neverificate: 2");
+  EXPECT_EQ(correlation_list_closing(2, true, true), "\r\nVerificare intrerupta! ");
+  EXPECT_EQ(correlation_list_closing(2, true, false), "\r\nVerificare intrerupta!");
+}
+
+// The relation text in pieces of 80 after 69 blanks; a condition (both its
+// sides given) on its own line after 68 blanks, "daca " and pieces of 75
+// padded to 80, further pieces after 72 blanks.
+TEST(CorrelationList, RelationAndConditionInPieces) {
+  std::string left;
+  for (int i = 0; i < 90; ++i) left += static_cast<char>('a' + i % 26);
+  CorrelationRecord c = record("A001", "C2", "x", "=", "y");
+  const std::string relation = left + " = rd 2";
+  EXPECT_EQ(lines(correlation_relation_text({left, " rd 2 ", "="}, c)),
+            (std::vector<std::string>{relation.substr(0, 80), std::string(69, ' ') + relation.substr(80)}));
+
+  c.condition_left = "  " + left;
+  c.condition_relation = ">";
+  c.condition_right = "0";
+  const std::string condition = left + " > 0";  // 94 characters
+  std::string second = condition.substr(75);
+  second.resize(80, ' ');
+  std::string first = "daca " + condition.substr(0, 75);
+  EXPECT_EQ(lines(correlation_relation_text({"rd 1", "rd 2", "="}, c)),
+            (std::vector<std::string>{"rd 1 = rd 2", std::string(68, ' ') + first, std::string(72, ' ') + second}));
+
+  c.condition_right = "  ";  // one side empty: no condition
+  EXPECT_EQ(correlation_relation_text({"rd 1", "rd 2", "="}, c), "rd 1 = rd 2");
+}
+
+// A line per failing element or per error; the failures of a condition are
+// no fault; past the cap no line is added but every one still counts.
+TEST(CorrelationList, WhatIsListedAndCounted) {
+  const CorrelationRecord c = record("A001", "C1", "rd 1", "=", "rd 2");
+  CorrelationResult failed;
+  failed.held = false;
+  failed.failures = {{{"rd 1", "rd 2", "="}, 1, 2}, {{"rd 3", "rd 4", "="}, 3, 4}};
+  CorrelationResult error;
+  error.held = false;
+  error.code = 12;
+  error.text = "st A001 rd 1 col 16";
+
+  std::string text = "head";
+  int count = 5;
+  FCORERRLIST(text, c, failed, true, count);
+  EXPECT_EQ(text, "head");
+  EXPECT_EQ(count, 5);
+  FCORERRLIST(text, c, failed, false, count);
+  FCORERRLIST(text, c, error, true, count);
+  EXPECT_EQ(count, 8);
+  const std::vector<std::string> got = lines(text);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[1].substr(68), "rd 1 = rd 2");
+  EXPECT_EQ(got[2].substr(68), "rd 3 = rd 4");
+  EXPECT_EQ(got[3].substr(11, 34), "INEXISTENT: st A001 rd 1 col 16   ");
+
+  CorrelationResult many;
+  many.held = false;
+  many.failures.assign(2000, failed.failures[0]);
+  text.clear();
+  count = 0;
+  FCORERRLIST(text, c, many, false, count);
+  EXPECT_EQ(count, 2000);
+  EXPECT_GE(text.size(), kCorrelationListCap);
+  EXPECT_LT(text.size(), kCorrelationListCap + 100);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formula/extraction/cell_picture.h"
+#include "formula/extraction/run_tables.h"
 #include "formula/extraction/runs.h"
 #include "statements/tables/layout_cache.h"
 #include "xbase/runtime.h"
@@ -52,15 +53,7 @@ UnitFactor current_factor() {
 }  // namespace
 
 void register_extraction_functions(xb::Registry& r) {
-  r.add("SEL_EXTRAGERE", [](xb::Args& a) {
-    std::vector<std::string> codes;
-    if (a[0].is_array()) {
-      for (const xb::Value& v : a[0].arr().items) codes.push_back(v.str_or());
-    } else if (a[0].is_string()) {
-      codes.push_back(a.str(0));
-    }
-    return xb::Value(SEL_EXTRAGERE(codes, a.str(1)));
-  });
+  r.add("SEL_EXTRAGERE", [](xb::Args& a) { return xb::Value(SEL_EXTRAGERE(statement_codes(a[0]), a.str(1))); });
   r.add("RNDB_EXTRAGERE", [](xb::Args&) { return xb::Value(RNDB_EXTRAGERE(current_statement())); });
   r.add("RNDB_GOLIRE", [](xb::Args&) { return xb::Value(RNDB_GOLIRE(current_statement())); });
   r.add("RNDB_RECALCUL", [](xb::Args& a) {

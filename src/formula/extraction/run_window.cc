@@ -8,17 +8,17 @@
 #include "xbase/term/term.h"
 
 namespace formula::extraction {
-namespace {
 
-constexpr int kTop = 6, kLeft = 9, kBottom = 16, kRight = 70;
-
-}  // namespace
-
-RunWindow::RunWindow(const std::string& title)
-    : window_(ui::H_NEWWINDOW("", xb::Value(kTop), xb::Value(kLeft), xb::Value(kBottom), xb::Value(kRight),
-                              xb::Value(title), xb::Value(), xb::Value(), xb::Value(), xb::Value())) {
+RunWindow::RunWindow(const std::string& title, RunRect rect)
+    : rect_(rect),
+      window_(ui::H_NEWWINDOW("", xb::Value(rect.top), xb::Value(rect.left), xb::Value(rect.bottom),
+                              xb::Value(rect.right), xb::Value(title), xb::Value(), xb::Value(), xb::Value(),
+                              xb::Value())) {
   ui::H_CREATEWINDOW(window_);
   created_ = true;
+  const ui::Window view(window_);
+  client_top_ = view.num(ui::Window::kOriginRow);
+  client_left_ = view.num(ui::Window::kOriginCol);
 }
 
 RunWindow::~RunWindow() {
@@ -32,17 +32,17 @@ RunWindow::~RunWindow() {
 
 void RunWindow::line(int row, const std::string& text) {
   xb::Screen& s = xb::screen();
-  const int width = kRight - kLeft - 1;
+  const int width = rect_.right - rect_.left - 1;
   std::string t = text.substr(0, static_cast<std::size_t>(width));
   t.resize(static_cast<std::size_t>(width), ' ');
-  s.put(kTop + 1 + row, kLeft + 1, t, s.attr());
+  s.put(client_top_ + row, client_left_, t, s.attr());
 }
 
 void RunWindow::banner(const std::string& text) {
   xb::Screen& s = xb::screen();
-  const int width = kRight - kLeft - 1;
-  const int at = kLeft + 1 + std::max(0, (width - static_cast<int>(text.size())) / 2);
-  s.put(kTop, at, text.substr(0, static_cast<std::size_t>(width)), s.attr());
+  const int width = rect_.right - rect_.left - 1;
+  const int at = rect_.left + 1 + std::max(0, (width - static_cast<int>(text.size())) / 2);
+  s.put(rect_.top, at, text.substr(0, static_cast<std::size_t>(width)), s.attr());
 }
 
 }  // namespace formula::extraction

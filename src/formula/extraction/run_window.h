@@ -10,20 +10,31 @@
 
 namespace formula::extraction {
 
+// The frame of a run window: its top, left, bottom and right screen
+// positions, the frame included.
+struct RunRect {
+  int top = 6, left = 9, bottom = 16, right = 70;
+};
+
 class RunWindow {
  public:
-  // `title`: "EXTRAGERE" or "CALCUL / 1"; rows 6 to 16, columns 9 to 70.
-  explicit RunWindow(const std::string& title);
+  // `title`: "EXTRAGERE" or "CALCUL / 1"; by default rows 6 to 16, columns
+  // 9 to 70.
+  explicit RunWindow(const std::string& title, RunRect rect = {});
   ~RunWindow();
   RunWindow(const RunWindow&) = delete;
   RunWindow& operator=(const RunWindow&) = delete;
 
-  // A line of the client area (0-based), cleared to the window's width.
+  // A line of the client area (0-based, below the title), cleared to the
+  // window's width.
   void line(int row, const std::string& text);
   // A text centred over the client width on the top frame row.
   void banner(const std::string& text);
 
  private:
+  RunRect rect_;
+  int client_top_ = 0;
+  int client_left_ = 0;
   xb::Value window_;
   bool created_ = false;
 };

@@ -9,6 +9,7 @@
 #include "formula/accounts/program_services.h"
 #include "formula/error_list.h"
 #include "formula/extraction/extraction.h"
+#include "formula/extraction/run_tables.h"
 #include "formula/extraction/run_window.h"
 #include "formula/formula_error.h"
 #include "framework/services/end.h"
@@ -39,33 +40,6 @@ std::string trimmed(std::string_view s) {
 }
 
 bool has_routine(std::string_view name) { return xb::rt().registry->find(name) != nullptr; }
-
-// The statement tables a run uses: those not open are opened through the
-// catalog and closed again when the run ends.
-class RunTables {
- public:
-  bool open(std::initializer_list<const char*> aliases) {
-    for (const char* alias : aliases) {
-      if (work_areas().find(alias)) continue;
-      if (!has_routine("H_USEALIAS")) return false;
-      if (!xb::call("H_USEALIAS", {xb::Value(alias), xb::Value(state_)}).logical_or(false)) return false;
-    }
-    return true;
-  }
-  ~RunTables() {
-    if (!state_->items.empty() && has_routine("H_CLOSEALIAS")) {
-      xb::protect([&] { xb::call("H_CLOSEALIAS", {xb::Value(), xb::Value(state_)}); }, [](const xb::Value&) {});
-    }
-  }
-
- private:
-  xb::ArrayPtr state_ = xb::make_array();
-};
-
-bool access_allowed(const char* operation) {
-  if (!has_routine("X_ACCESTEST")) return true;
-  return xb::call("X_ACCESTEST", {xb::Value(operation)}).logical_or(false);
-}
 
 // The values table's file lock for the run's length.
 class ValuesLock {
@@ -175,13 +149,7 @@ void finish_list(ErrorListKind kind, const std::string& selection, bool interrup
   const int count = static_cast<int>(v.get("I_ERR").num_or(0));
   std::string text = v.get("FSTR").str_or() + error_list_closing(kind, count, interrupted);
   C1_ERRLHEAD(text, selection, kind);
-  std::ofstream out(error_list_path(), std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    ui::H_MESERR("Eroare la crearea listei de erori !", 0.0);
-    return;
-  }
+  if (!write_error_list(text)) return;
   if (show && count > 0 && !interrupted && has_routine("COREXTR_VIZ")) {
     xb::call("COREXTR_VIZ", {xb::Value(static_cast<int>(kind))});
   }
@@ -251,6 +219,15 @@ std::string error_list_path() {
     if (station.size() > 2) station = station.substr(station.size() - 2);
   }
   return dir + "CORERR" + station + ".TXT";
+}
+
+bool write_error_list(const std::string& text) {
+  std::ofstream out(error_list_path(), std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (out) return true;
+  ui::H_MESERR("Eroare la crearea listei de erori !", 0.0);
+  return false;
 }
 
 bool SEL_EXTRAGERE(const std::vector<std::string>& statements, const std::string& selection) {

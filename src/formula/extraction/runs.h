@@ -39,4 +39,8 @@ bool RNDB_RECALCUL(std::string_view statement, char mode);
 // The error list file of this workstation.
 std::string error_list_path();
 
+// Writes the error list file with `text`; on failure says "Eroare la
+// crearea listei de erori !" and gives false.
+bool write_error_list(const std::string& text);
+
 }  // namespace formula::extraction

@@ -11,6 +11,7 @@
 #include "formula/accounts/register.h"
 #include "formula/extraction/register.h"
 #include "formula/register.h"
+#include "formula/verification_register.h"
 #include "framework/services/access.h"
 #include "framework/services/app_records.h"
 #include "framework/services/begin.h"
@@ -129,6 +130,7 @@ void register_program_functions(xb::Registry& r) {
   statements::print::register_statement_print_functions(r);
   formula::accounts::register_account_functions(r);
   formula::extraction::register_extraction_functions(r);
+  formula::register_verification_functions(r);
   register_shell_functions(r);
   statements::screens::register_statement_screen_functions(r);
 }

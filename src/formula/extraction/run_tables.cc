@@ -1,0 +1,44 @@
+#include "formula/extraction/run_tables.h"
+
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+
+namespace formula::extraction {
+namespace {
+
+bool has_routine(std::string_view name) { return xb::rt().registry->find(name) != nullptr; }
+
+}  // namespace
+
+bool RunTables::open(std::initializer_list<const char*> aliases) {
+  for (const char* alias : aliases) {
+    if (xb::table::work_areas().find(alias)) continue;
+    if (!has_routine("H_USEALIAS")) return false;
+    if (!xb::call("H_USEALIAS", {xb::Value(alias), xb::Value(state_)}).logical_or(false)) return false;
+  }
+  return true;
+}
+
+RunTables::~RunTables() {
+  if (!state_->items.empty() && has_routine("H_CLOSEALIAS")) {
+    xb::protect([&] { xb::call("H_CLOSEALIAS", {xb::Value(), xb::Value(state_)}); }, [](const xb::Value&) {});
+  }
+}
+
+bool access_allowed(const char* operation) {
+  if (!has_routine("X_ACCESTEST")) return true;
+  return xb::call("X_ACCESTEST", {xb::Value(operation)}).logical_or(false);
+}
+
+std::vector<std::string> statement_codes(const xb::Value& codes) {
+  std::vector<std::string> out;
+  const xb::Value& v = codes.deref();
+  if (v.is_array()) {
+    for (const xb::Value& code : v.arr().items) out.push_back(code.str_or());
+  } else if (v.is_string()) {
+    out.push_back(v.str());
+  }
+  return out;
+}
+
+}  // namespace formula::extraction
