@@ -140,6 +140,51 @@ TEST(TableIntents, AStationThatLocksTheRecordCompletesIt) {
   work_areas().close_all();
 }
 
+// A station that takes no lock (a read-only open, or a writable one that
+// only reads) reads a record left half written by a killed writer as the
+// writer's intent has it, however it reaches the record, and writes nothing;
+// an incomplete intent (the record write never began) leaves the old record.
+TEST(TableIntents, AReaderThatTakesNoLockNeverSeesAHalfWrittenRecord) {
+  struct Case {
+    const char* what;
+    bool readonly;
+    bool complete;
+  };
+  for (const Case& c : {Case{"read-only", true, true}, Case{"writable, no lock", false, true},
+                        Case{"read-only, incomplete intent", true, false}}) {
+    TestRuntime t;
+    TempDir dir;
+    make_table(dir);
+    const std::string image = image_of(kCrossing, "C" + std::to_string(kCrossing), 1);
+    const std::size_t up_to_page = 4096 - (kHeader + (kCrossing - 1) * kRecord);
+    // The writer is killed while this station has the table open.
+    ASSERT_TRUE(use(dir.file("T.DBF"), "T", true, c.readonly, {dir.file("BYCODE.NTX")})) << c.what;
+    killed_writer(dir, kCrossing, image, up_to_page, c.complete);
+    const std::string on_disk = record_on_disk(dir, kCrossing);
+    WorkArea& a = current_table();
+    const std::string want = pad_of(kCrossing, c.complete ? 1 : 0);
+    a.go_to(kCrossing);
+    EXPECT_EQ(field("PAD").str(), want) << c.what << ", alone";
+    a.set_order(0);
+    for (a.go_top(); !a.eof() && a.recno() != kCrossing; a.skip(1)) {
+    }
+    EXPECT_EQ(field("PAD").str(), want) << c.what << ", in a sweep";
+    a.set_order(1);
+    EXPECT_TRUE(a.seek(Value("C" + std::to_string(kCrossing))));
+    EXPECT_EQ(a.recno(), kCrossing);
+    EXPECT_EQ(field("PAD").str(), want) << c.what << ", by the index";
+    for (std::uint32_t n : {kCrossing - 1, kCrossing + 1}) {
+      a.go_to(n);
+      EXPECT_EQ(field("PAD").str(), pad_of(n, 0)) << c.what << ", record " << n;
+    }
+    EXPECT_EQ(record_on_disk(dir, kCrossing), on_disk) << c.what;
+    if (c.complete) {
+      EXPECT_NE(on_disk, image) << c.what;  // it is half written there
+    }
+    work_areas().close_all();
+  }
+}
+
 TEST(TableIntents, CrashSignsMakeTheOpenCompareItsIndexesWithTheTable) {
   // An index out of step with the table (a record changed behind its back)
   // in the middle of the table, where the checks at open do not look.
