@@ -80,9 +80,14 @@ class WorkAreas final : public FieldResolver {
 
  private:
   WorkArea* area_for(std::string_view alias);
+  // Removes what rebuilds killed midway left in the directory of a table
+  // opened writable (remove_stale_temps), once in a while per directory:
+  // a look at the directory costs a look at each of its files.
+  void sweep_temps(const std::string& dir);
 
   Runtime& runtime_;
   std::map<int, std::unique_ptr<WorkArea>> areas_;
+  std::map<std::string, double> swept_;  // directory -> when last swept
   int current_ = 1;
 };
 

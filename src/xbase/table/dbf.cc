@@ -416,7 +416,7 @@ void Dbf::undo_append(std::uint32_t recno) {
 void Dbf::rewrite(const std::function<const char*()>& next) {
   FileSystem& fs = file_.fs();
   const std::string temp = temp_beside(file_.path());
-  File out = create_file(fs, temp);
+  File out = create_beside(fs, file_.path());
   if (!out.is_open()) io_failure(true, temp, EACCES);
   hold_share_mode(out, true);
   struct Removal {
