@@ -210,6 +210,7 @@ bool WorkAreas::use(const UseSpec& spec) {
       neterr = true;
       return false;
     }
+    if (dbf->file().writable()) sweep_temps(dir_part(path));
     std::unique_ptr<Dbt> dbt;
     if (dbf->has_memo()) {
       const std::string memo = find_file(fs, replace_extension(path, ".dbt"));
@@ -237,6 +238,15 @@ bool WorkAreas::use(const UseSpec& spec) {
     a->go_top();
     return true;
   }
+}
+
+void WorkAreas::sweep_temps(const std::string& dir) {
+  constexpr double kSweepEvery = 600;  // seconds
+  const double now = runtime_.clock().monotonic();
+  const auto it = swept_.find(dir);
+  if (it != swept_.end() && now - it->second < kSweepEvery) return;
+  swept_[dir] = now;
+  remove_stale_temps(runtime_.fs(), dir);
 }
 
 // ---- Field resolution ----------------------------------------------------------------

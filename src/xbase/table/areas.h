@@ -6,7 +6,10 @@
 // Tables open with use(): the file name's last component is matched without
 // regard to case in its directory (tables made on other systems), SET
 // DEFAULT and SET PATH are searched for a bare name, and the share mode is
-// taken as the classic lock scheme says (locks.h). A failed open goes
+// taken as the classic lock scheme says (locks.h). A writable open also
+// removes what rebuilds killed midway left beside the files of its
+// directory (remove_stale_temps, at most every ten minutes per directory
+// and runtime). A failed open goes
 // through the error block with generic code 21 and the DOS-style OS code (2
 // not found, 3 no such directory, 4 too many open files, 5 access denied,
 // 32 another station holds it); when the block gives up, use() returns
@@ -80,9 +83,14 @@ class WorkAreas final : public FieldResolver {
 
  private:
   WorkArea* area_for(std::string_view alias);
+  // Removes what rebuilds killed midway left in the directory of a table
+  // opened writable (remove_stale_temps), once in a while per directory:
+  // a look at the directory costs a look at each of its files.
+  void sweep_temps(const std::string& dir);
 
   Runtime& runtime_;
   std::map<int, std::unique_ptr<WorkArea>> areas_;
+  std::map<std::string, double> swept_;  // directory -> when last swept
   int current_ = 1;
 };
 

@@ -223,6 +223,7 @@ void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
   block_.resize(rl * count);
   const std::size_t got = file_.read_at(block_.data(), rl * count, record_offset(header_, first));
   if (got < rl * count) corrupt(file_.path(), "file cut short");
+  apply_intents(first, count, block_.data());
   block_first_ = first;
   block_count_ = count;
 }
@@ -279,6 +280,7 @@ const char* Dbf::from_group(std::uint32_t recno) {
   std::vector<char>& bytes = it->second;
   bytes.resize(count * rl);
   file_.read_exact(bytes.data(), bytes.size(), record_offset(header_, first));
+  apply_intents(first, count, bytes.data());
   return bytes.data() + (recno - first) * rl;
 }
 
@@ -319,6 +321,19 @@ const char* Dbf::read_ahead(std::uint32_t recno) {
 void Dbf::read(std::uint32_t recno, char* out) {
   const TransferGuard guard(file_, !exclusive_, false, recno);
   file_.read_exact(out, static_cast<std::size_t>(header_.record_length), record_offset(header_, recno));
+  apply_intents(recno, 1, out);
+}
+
+void Dbf::apply_intents(std::uint32_t first, std::uint32_t count, char* records) {
+  if (exclusive_ || count == 0) return;
+  // Only a record that crosses a page can be split by a kill.
+  const std::int64_t begin = record_offset(header_, first);
+  const std::int64_t end = record_offset(header_, first + count);
+  if (begin / kPageBytes == (end - 1) / kPageBytes) return;
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  for (const auto& [recno, image] : intents().images(first, first + count - 1)) {
+    if (crosses_page(recno)) std::memcpy(records + (recno - first) * rl, image.data(), rl);
+  }
 }
 
 void Dbf::write(std::uint32_t recno, const char* record) {
@@ -401,7 +416,7 @@ void Dbf::undo_append(std::uint32_t recno) {
 void Dbf::rewrite(const std::function<const char*()>& next) {
   FileSystem& fs = file_.fs();
   const std::string temp = temp_beside(file_.path());
-  File out = create_file(fs, temp);
+  File out = create_beside(fs, file_.path());
   if (!out.is_open()) io_failure(true, temp, EACCES);
   hold_share_mode(out, true);
   struct Removal {

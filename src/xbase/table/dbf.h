@@ -27,6 +27,10 @@
 // counted records (an append killed before its count) are cut off, and
 // intents whose writer is gone are completed or discarded. Either, seen by
 // any open, is a crash sign (crash_signs()): the caller checks the indexes.
+// Until a writable station completes an intent, readers that take no lock
+// (shared and read-only opens) read the record as the intent has it, never
+// half written: a record that crosses a page, read alone or in a run, is
+// looked up in the intent file (one read of its first page).
 //
 // Damaged files (header lying about its length or record count, cut short,
 // zero length, unknown version) are reported through the error block naming
@@ -145,6 +149,12 @@ class Dbf {
   void cut_tail();
   void cut_past_count();
   void replay(const Orphan& o);
+  // Records first..first+count-1 just read into `records`: one that a
+  // writer killed in the middle of its write left half written is replaced
+  // by the writer's intent. Shared opens only (an exclusive one completed
+  // every intent at open), under the records' transfer guard, so that no
+  // completion of the intent comes between the read and this look.
+  void apply_intents(std::uint32_t first, std::uint32_t count, char* records);
 
   File file_;
   dbf::Header header_;

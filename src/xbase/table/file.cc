@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "xbase/names.h"
 #include "xbase/table/errors.h"
@@ -77,7 +78,42 @@ int File::lock(int cmd, short type, std::int64_t start, std::int64_t len) const 
   return fs_->lock(fd_, cmd, type, start, len);
 }
 
+namespace {
+
+// The byte of a file written beside another that its writer holds.
+constexpr std::int64_t kBesideLock = std::int64_t{1} << 41;
+constexpr std::int64_t kStaleSeconds = 60;
+
+bool is_temp_name(const std::string& name) {
+  const std::size_t at = name.rfind(".~");
+  if (at == std::string::npos || at == 0 || at + 2 == name.size()) return false;
+  return name.find_first_not_of("0123456789", at + 2) == std::string::npos;
+}
+
+}  // namespace
+
 std::string temp_beside(const std::string& path) { return path + ".~" + std::to_string(::getpid()); }
+
+File create_beside(FileSystem& fs, const std::string& path) {
+  File f = create_file(fs, temp_beside(path));
+  if (f.is_open()) f.lock(F_OFD_SETLK, F_WRLCK, kBesideLock, 1);
+  return f;
+}
+
+void remove_stale_temps(FileSystem& fs, const std::string& dir) {
+  std::vector<DirEntry> entries;
+  if (fs.list(dir.empty() ? "." : dir, entries) < 0) return;
+  const std::int64_t now = ::time(nullptr);
+  for (const DirEntry& e : entries) {
+    if (e.is_dir || !is_temp_name(e.name) || now - e.mtime < kStaleSeconds) continue;
+    const std::string path = dir + e.name;
+    const int fd = fs.open(path, O_RDONLY);
+    if (fd < 0) continue;
+    const File f(fs, fd, path, false);
+    LockHeld held;
+    if (f.lock_held(F_WRLCK, kBesideLock, 1, held) == 0) fs.unlink(path);
+  }
+}
 
 void rename_over(FileSystem& fs, const std::string& from, const std::string& to) {
   const int r = fs.rename(from, to);
@@ -103,6 +139,8 @@ std::size_t last_component(const std::string& path) {
 }  // namespace
 
 std::string base_name(const std::string& path) { return path.substr(last_component(path)); }
+
+std::string dir_part(const std::string& path) { return path.substr(0, last_component(path)); }
 
 std::string with_extension(const std::string& path, const std::string& ext) {
   const std::string base = base_name(path);

@@ -72,6 +72,16 @@ File create_file(FileSystem& fs, const std::string& path);
 // A name beside `path` for a file that is written whole and then renamed
 // over it: a process killed meanwhile leaves `path` as it was.
 std::string temp_beside(const std::string& path);
+// Creates that file (emptied when it was there) and holds a lock on it for
+// as long as this open of it lasts, so no station takes it for debris. A
+// closed File when the error block gave up.
+File create_beside(FileSystem& fs, const std::string& path);
+// Removes from directory `dir` the files of that kind that a process killed
+// while writing them left: no open holds their lock and they were last
+// written over a minute ago (a file just made may not hold its lock yet).
+void remove_stale_temps(FileSystem& fs, const std::string& dir);
+// The directory part of a path ("" for a bare name), with its slash.
+std::string dir_part(const std::string& path);
 // Renames `from` over `to` (the old `to` goes), or raises naming `to`; the
 // file `from` is removed on failure.
 void rename_over(FileSystem& fs, const std::string& from, const std::string& to);

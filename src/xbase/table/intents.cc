@@ -153,6 +153,27 @@ std::vector<Orphan> IntentLog::orphans(std::uint32_t recno, bool claim) {
   return out;
 }
 
+std::vector<std::pair<std::uint32_t, std::vector<char>>> IntentLog::images(std::uint32_t first, std::uint32_t last) {
+  std::vector<std::pair<std::uint32_t, std::vector<char>>> out;
+  if (!open(false)) return out;
+  std::uint8_t page[kPage];
+  const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
+  const std::uint32_t n = static_cast<std::uint32_t>(record_length_);
+  for (int k = 0; k < kSlots && (k + 1) * kSlotHeader <= got; ++k) {
+    const std::uint8_t* h = page + k * kSlotHeader;
+    const std::uint32_t recno = dbf::get32(h + 4);
+    if (dbf::get32(h) != kRecordMagic || recno < first || recno > last || dbf::get32(h + 8) != n ||
+        get64(h + 16) != identity_)
+      continue;
+    std::vector<char> image(n);
+    if (fs_.pread(file_.fd(), image.data(), n, image_offset(k)) != static_cast<long>(n) ||
+        get64(h + 24) != fnv(image.data(), n, fnv(h, 24)))
+      continue;
+    out.emplace_back(recno, std::move(image));
+  }
+  return out;
+}
+
 void IntentLog::clear(const Orphan& o) {
   const std::uint8_t zero[4] = {};
   if (file_.writable()) (void)file_.try_write_at(zero, sizeof zero, o.slot * kSlotHeader);

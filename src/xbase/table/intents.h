@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xbase/table/file.h"
@@ -75,6 +76,14 @@ class IntentLog {
   std::vector<Orphan> orphans(std::uint32_t recno, bool claim);
   void clear(const Orphan& o);
   void let_go(const Orphan& o);
+
+  // The images of complete intents for records first..last, whoever wrote
+  // them, looked at without locks (a slot rewritten meanwhile fails its
+  // checksum and is left out). For readers that hold no record lock: a
+  // record a writer was killed in the middle of is read as its image. The
+  // caller reads the record first, then asks (the intent is written before
+  // the record, so one that tore it is seen).
+  std::vector<std::pair<std::uint32_t, std::vector<char>>> images(std::uint32_t first, std::uint32_t last);
 
  private:
   // Opens the file when it is there (or creates it); false when it is not.

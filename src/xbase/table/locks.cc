@@ -73,10 +73,11 @@ bool TableLocks::lock_header(Clock& clock) {
       return true;
     }
     // Only a file lock covers the last byte of the file-lock range; one held
-    // elsewhere lasts long, so give up at once.
-    const std::int64_t last = dbf::kLockBase + dbf::kFileLockLength - 1;
-    if (file_->lock(F_OFD_SETLK, kind(), last, 1) != 0) return false;
-    file_->lock(F_OFD_SETLK, F_UNLCK, last, 1);
+    // elsewhere lasts long, so give up at once. Asked, not tried: a lock
+    // placed there, however briefly, could make that station's file lock
+    // fail.
+    LockHeld held;
+    if (file_->lock_held(kind(), dbf::kLockBase + dbf::kFileLockLength - 1, 1, held) > 0) return false;
     if (clock.monotonic() >= deadline || tries > 20000) return false;
     clock.sleep(0.0005);
   }

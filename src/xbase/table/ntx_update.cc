@@ -103,6 +103,9 @@ bool WorkArea::check_entry(Order& o) {
 
 bool WorkArea::wait_out_entry(Order& o) {
   auto fail = [&]() -> bool {
+    // A leftover is dropped or stepped over (the record may hold the key
+    // after all once its holder is done with it).
+    if (drop_stale_entry(o, o.cursor.key, recno_)) return holds_entry_key(o);
     damaged(*o.ntx, "record " + std::to_string(recno_) + " holds another key than its index entry");
   };
   for (int tries = 0;; ++tries) {
@@ -125,6 +128,42 @@ bool WorkArea::wait_out_entry(Order& o) {
     dbf_->drop_cache();
     load(recno_);
   }
+}
+
+bool WorkArea::in_order_as_it_is(Order& o) {
+  if (!condition_of(o)) return true;
+  const std::string key = key_of(o);
+  if (o.ntx->header().unique) return o.ntx->contains_key(key);
+  Ntx::Cursor c;
+  bool exact = false;
+  o.ntx->seek_entry(c, key, recno_, exact);
+  return exact;
+}
+
+bool WorkArea::drop_stale_entry(Order& o, const std::string& key, std::uint32_t recno) {
+  if (!in_order_as_it_is(o)) return false;
+  if (mode_.readonly) return true;
+  const bool held = !mode_.shared || locks_.holds_record(recno);
+  if (!held) {
+    if (!locks_.lock_record(recno)) return true;  // its holder is writing it
+    struct Unlock {
+      TableLocks& l;
+      std::uint32_t r;
+      ~Unlock() { l.unlock_record(r); }
+    } unlock{locks_, recno};
+    // What it holds now, with nobody writing it.
+    dbf_->recover(recno);
+    dbf_->drop_cache();
+    load(recno);
+    if (condition_of(o) && key_of(o) == key) return true;
+    if (!in_order_as_it_is(o)) return false;
+    Ntx::Access write(*o.ntx, true);
+    o.ntx->remove(key, recno);
+    return true;
+  }
+  Ntx::Access write(*o.ntx, true);
+  o.ntx->remove(key, recno);
+  return true;
 }
 
 void WorkArea::plan_key(Order& o) {
@@ -216,8 +255,22 @@ void WorkArea::verify_order(int n) {
   }
   sorter.finish();
   sorter.rewind();
+  // A record of the scan not in the order is damage, unless it is there as
+  // it is now (another station changed it since the scan, or a unique
+  // order holds another record of its key) or is being written.
+  auto missing = [&](std::uint32_t r) {
+    load(r);
+    if (in_order_as_it_is(o) || (mode_.shared && busy(dbf_->file(), r))) return;
+    damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
+  };
+  // Entries the scan does not have: looked at once the walk is over.
+  std::vector<std::pair<std::string, std::uint32_t>> extra;
   Ntx::Cursor c;
   bool on = o.ntx->first(c);
+  auto before = [&](const std::string& key, std::uint32_t recno) {
+    const int cmp = c.key.compare(key);
+    return cmp < 0 || (cmp == 0 && c.recno < recno);
+  };
   std::string key, previous;
   std::uint32_t recno = 0;
   bool first = true;
@@ -225,15 +278,22 @@ void WorkArea::verify_order(int n) {
     if (h.unique && !first && key == previous) continue;
     first = false;
     previous = key;
-    if (!on) damaged(*o.ntx, "record " + std::to_string(recno) + " is missing from the index");
-    if (c.key != key || c.recno != recno) {
-      if (c.key == key || c.key < key)
-        damaged(*o.ntx, "the entry of record " + std::to_string(c.recno) + " does not match the table");
-      damaged(*o.ntx, "record " + std::to_string(recno) + " is missing from the index");
+    for (; on && before(key, recno); on = o.ntx->next(c)) extra.emplace_back(c.key, c.recno);
+    if (on && c.key == key && c.recno == recno) {
+      on = o.ntx->next(c);
+      continue;
     }
-    on = o.ntx->next(c);
+    missing(recno);
   }
-  if (on) damaged(*o.ntx, "the entry of record " + std::to_string(c.recno) + " does not match the table");
+  for (; on; on = o.ntx->next(c)) extra.emplace_back(c.key, c.recno);
+  for (const auto& [k, r] : extra) {
+    const std::string wrong = "the entry of record " + std::to_string(r) + " does not match the table";
+    if (r == 0 || r > (fresh_reads() ? dbf_->refresh_count() : dbf_->record_count())) damaged(*o.ntx, wrong);
+    load(r);
+    if (condition_of(o) && key_of(o) == k) continue;  // it holds that key now
+    if (!drop_stale_entry(o, k, r)) damaged(*o.ntx, wrong);
+  }
+  drop_positions();
   to_phantom();
 }
 

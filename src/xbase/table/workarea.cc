@@ -759,9 +759,11 @@ bool WorkArea::create_index(const IndexSpec& spec) {
     e.operation = spec.key;
     raise_fatal(std::move(e));
   }
-  // Built beside its name and renamed over it: a kill leaves no half index.
+  // Built beside its name and renamed over it: a kill leaves no half index
+  // (what killed builds left goes first).
+  remove_stale_temps(dbf_->file().fs(), dir_part(file));
   const std::string temp = temp_beside(file);
-  File f = create_file(dbf_->file().fs(), temp);
+  File f = create_beside(dbf_->file().fs(), file);
   if (!f.is_open()) {
     owner_.neterr = true;
     return false;

@@ -179,9 +179,11 @@ class WorkArea {
   // Reads the current record's key of order n (1-based), as stored.
   std::string current_key(int n);
   // Compares order n with a scan of the table: every record whose key the
-  // order should hold is there under its key, and nothing else; a
-  // difference is reported as a damaged index (corruption error naming the
-  // index). For use after a crash signal; reads the whole table and index.
+  // order should hold is there under its key, and nothing else. A record
+  // missing is reported as a damaged index (corruption error naming the
+  // index); an entry left over from an interrupted change of a record that
+  // is in the order under its key is dropped (drop_stale_entry). For use
+  // after a crash signal; reads the whole table and index.
   void verify_order(int n);
   // Makes every order hold, for each of these records, exactly the entry of
   // its key: entries of the record under another key go, a missing one
@@ -257,6 +259,18 @@ class WorkArea {
   bool holds_entry_key(Order& o);
   // check_entry() once the record was seen to hold another key.
   bool wait_out_entry(Order& o);
+  // Whether the loaded record is where the order wants it: under its own
+  // key (a unique order: some record is), or in no entry when its
+  // condition leaves it out.
+  bool in_order_as_it_is(Order& o);
+  // The entry (key, recno) does not match its record, which is loaded. When
+  // the record is in the order as it is, the entry is what a write cut off
+  // between putting its new entries in and taking the old ones out left: a
+  // writable open drops it (holding the record in shared use; held by
+  // another station, it is being written and is left alone), a read-only
+  // one steps over it; true then. False when the record is not in the
+  // order (damage).
+  bool drop_stale_entry(Order& o, const std::string& key, std::uint32_t recno);
   // Makes the order's key plan when its expression is simple and gives the
   // expression's keys on sample records.
   void plan_key(Order& o);

@@ -4,7 +4,8 @@
 // each file old or new, never half written; a PACK or ZAP is noted in the
 // table's intent file until its indexes are built again, so a kill in
 // between is a crash sign for the next open (which then compares the
-// indexes with the table).
+// indexes with the table). Each of them first removes the files beside
+// that killed rebuilds left in the directory.
 #include <algorithm>
 #include <cstring>
 
@@ -71,7 +72,7 @@ void WorkArea::build(Order& o) {
   FileSystem& fs = dbf_->file().fs();
   const std::string target = o.ntx->path();
   const std::string temp = temp_beside(target);
-  File f = create_file(fs, temp);
+  File f = create_beside(fs, target);
   if (!f.is_open()) io_failure(true, temp, EACCES);
   Ntx::write_empty(f, o.ntx->header());
   f.sync();
@@ -88,6 +89,7 @@ void WorkArea::build(Order& o) {
 void WorkArea::reindex() {
   flush();
   if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
+  remove_stale_temps(dbf_->file().fs(), dir_part(path()));
   for (auto& o : orders_) build(*o);
   go_top();
 }
@@ -95,7 +97,7 @@ void WorkArea::reindex() {
 File WorkArea::empty_memo_beside(const std::string& memo) {
   FileSystem& fs = dbf_->file().fs();
   const std::string temp = temp_beside(memo);
-  File f = create_file(fs, temp);
+  File f = create_beside(fs, memo);
   if (!f.is_open()) io_failure(true, temp, EACCES);
   // An empty memo file: the header block alone.
   std::uint8_t header[dbt::kBlockSize] = {};
@@ -124,6 +126,7 @@ void WorkArea::build_all_after_rewrite() {
 void WorkArea::zap() {
   ensure_exclusive("ZAP");
   flush();
+  remove_stale_temps(dbf_->file().fs(), dir_part(path()));
   FileSystem& fs = dbf_->file().fs();
   dbf_->begin_rebuild();
   // Both files are made before either is put in place; the table first: an
@@ -150,6 +153,7 @@ void WorkArea::zap() {
 void WorkArea::pack() {
   ensure_exclusive("PACK");
   flush();
+  remove_stale_temps(dbf_->file().fs(), dir_part(path()));
   dbf_->begin_rebuild();
   // The memo file stays: the kept records' memos are where they were.
   const std::uint32_t count = dbf_->record_count();

@@ -6,7 +6,7 @@
 // every record wholly its old or its new version (memo included) once the
 // next station has opened the table (a record across a page of the file
 // can be left half written by a kill; the next open completes it from the
-// writer's intent), the count covering exactly the records, nothing that
+// writer's intent) and for a station reading without locks before that, the count covering exactly the records, nothing that
 // was noted lost, and every index equal to a sorted scan of the table or
 // reported as damaged. dbfread reads the files both as the kill left them
 // and after the next open.
@@ -183,6 +183,7 @@ struct Counts {
   int kills = 0;
   int torn = 0;           // records neither wholly old nor wholly new
   int torn_spanning = 0;  // of which crossing a 4 KiB page of the file (see the test's note)
+  int torn_unlocked = 0;  // records a reader without locks saw half written right after the kill
   int lost = 0;           // noted versions not found
   int lost_keys = 0;      // entries of the sorted scan missing from an index walk
   int undetected = 0;     // indexes that differ from the scan without an error
@@ -225,6 +226,39 @@ bool intent_pending(const TempDir& dir) {
   return false;
 }
 
+// Whether the current record (number n) is wholly one version, or the
+// blank record of an append killed before its fields were set.
+bool whole(std::uint32_t n) {
+  const std::string id = field("ID").str();
+  if (id == std::string(8, ' '))
+    return field("VER").num() == 0 && field("KEY").str() == std::string(10, ' ') && field("NOTE").str().empty();
+  const std::uint32_t ver = static_cast<std::uint32_t>(field("VER").num());
+  return id == id_text(n) && field("KEY").str() == key_text(n, ver) && field("PAD").str() == pad_text(n, ver) &&
+         field("NOTE").str() == memo_text(n, ver);
+}
+
+// A station that reads without any lock right after the kill, before anyone
+// completes what the kill left: every record read alone, then in a sweep.
+// Returns the records it saw half written.
+int torn_for_unlocked_reader(const TempDir& dir) {
+  int torn = 0;
+  try {
+    if (!open_crash(dir, true, true, false)) return 1;
+    WorkArea& a = current_table();
+    const std::uint32_t count = a.lastrec();
+    for (std::uint32_t n = 1; n <= count; ++n) {
+      a.go_to(n);
+      torn += !whole(n);
+    }
+    for (a.go_top(); !a.eof(); a.skip(1)) torn += !whole(a.recno());
+  } catch (const ErrorException& e) {
+    ADD_FAILURE() << "unlocked reader: " << e.error.summary();
+    ++torn;
+  }
+  work_areas().close_all();
+  return torn;
+}
+
 // The check after a kill, with the table layer (after the next open).
 // Returns whether bytes are still past the count.
 bool check(const TempDir& dir, const std::map<std::uint32_t, std::uint32_t>& done, Counts& c) {
@@ -245,22 +279,18 @@ bool check(const TempDir& dir, const std::map<std::uint32_t, std::uint32_t>& don
       expected[0].emplace_back(field("KEY").str(), n);
       expected[1].emplace_back(id, n);
       const auto noted = done.find(n);
-      if (id == std::string(8, ' ')) {
-        const bool all_blank = field("VER").num() == 0 && field("KEY").str() == std::string(10, ' ') &&
-                               field("NOTE").str().empty();
-        if (!all_blank) ++c.torn;
-        if (noted != done.end()) ++c.lost;
-        ++c.blank;
-        continue;
-      }
-      const std::uint32_t ver = static_cast<std::uint32_t>(field("VER").num());
-      if (id != id_text(n) || field("KEY").str() != key_text(n, ver) || field("PAD").str() != pad_text(n, ver) ||
-          field("NOTE").str() != memo_text(n, ver)) {
+      if (!whole(n)) {
         ++c.torn;
         const dbf::Header& h = a.dbf().header();
         const std::int64_t start = h.header_length + static_cast<std::int64_t>(n - 1) * h.record_length;
         c.torn_spanning += start / 4096 != (start + h.record_length - 1) / 4096;
       }
+      if (id == std::string(8, ' ')) {
+        if (noted != done.end()) ++c.lost;
+        ++c.blank;
+        continue;
+      }
+      const std::uint32_t ver = static_cast<std::uint32_t>(field("VER").num());
       if (noted != done.end() && ver < noted->second) ++c.lost;
     }
     for (const auto& [n, ver] : done) {
@@ -370,6 +400,7 @@ TEST(TableCrash, KilledWriterLeavesWholeRecordsCountsAndIndexes) {
     };
     const bool snapshot = k % 10 == 9 || pending;
     if (snapshot) take_snapshot("raw");
+    c.torn_unlocked += torn_for_unlocked_reader(dir);
     // The next station to open the table (it completes or cuts what the
     // kill left), then the checks.
     // With a crash sign it compares the indexes with the table; a damaged
@@ -422,13 +453,14 @@ TEST(TableCrash, KilledWriterLeavesWholeRecordsCountsAndIndexes) {
     }
   }
   std::printf(
-      "kills %d: torn records %d (%d crossing a page), lost records %d, lost keys %d, undetected index damage %d, detected %d; "
+      "kills %d: torn records %d (%d crossing a page), %d read half written without locks, lost records %d, lost keys %d, undetected index damage %d, detected %d; "
       "blank appends %d; left by the kill: %d with bytes past the count, %d with an intent or such bytes, %d past the "
       "count after the next open; dbfread %d snapshots, %d disagreements, right after the kill %d half-written "
       "records across a page and %d deleted records behind the count\n",
-      c.kills, c.torn, c.torn_spanning, c.lost, c.lost_keys, c.undetected, c.detected, c.blank, c.uncounted, c.pending,
+      c.kills, c.torn, c.torn_spanning, c.torn_unlocked, c.lost, c.lost_keys, c.undetected, c.detected, c.blank, c.uncounted, c.pending,
       c.left_uncounted, c.python_runs, c.python_bad, c.python_raw_torn, c.python_raw_behind);
   EXPECT_EQ(c.torn, 0);
+  EXPECT_EQ(c.torn_unlocked, 0);
   EXPECT_EQ(c.left_uncounted, 0);
   EXPECT_EQ(c.lost, 0);
   EXPECT_EQ(c.table_errors, 0);

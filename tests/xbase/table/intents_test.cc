@@ -3,11 +3,13 @@
 // (by the next writable open, or by the station that locks the record), an
 // incomplete intent is discarded, an append killed before its count is cut
 // off, and any of these makes the open compare its indexes with the table.
-// A full disk stops an update or a PACK before it changes anything.
+// A full disk stops an update or a PACK before it changes anything. Files
+// written beside by a killed rebuild are removed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 
 #include "support/test_runtime.h"
@@ -36,6 +38,7 @@ constexpr std::uint32_t kRecords = 30;
 constexpr std::uint32_t kCrossing = (4096 - kHeader) / kRecord + 1;
 static_assert(kHeader + (kCrossing - 1) * kRecord < 4096 && kHeader + kCrossing * kRecord > 4096);
 
+std::string code_of(std::uint32_t n) { return std::string("C").append(std::to_string(n)); }
 std::string pad_of(std::uint32_t n, int version) { return std::string(200, static_cast<char>('a' + (n + version) % 26)); }
 
 // T.DBF with kRecords records (CODE "C<n>", PAD of version 0) and BYCODE.NTX.
@@ -45,7 +48,7 @@ void make_table(const TempDir& dir) {
   WorkArea& a = current_table();
   for (std::uint32_t n = 1; n <= kRecords; ++n) {
     ASSERT_TRUE(a.append());
-    set_field("CODE", Value("C" + std::to_string(n)));
+    set_field("CODE", Value(code_of(n)));
     set_field("PAD", Value(pad_of(n, 0)));
   }
   IndexSpec s;
@@ -105,7 +108,7 @@ TEST(TableIntents, TheNextOpenCompletesAHalfWrittenRecordAndDropsAnIncompleteInt
     TempDir dir;
     make_table(dir);
     const std::string before = record_on_disk(dir, kCrossing);
-    const std::string image = image_of(kCrossing, "C" + std::to_string(kCrossing), 1);
+    const std::string image = image_of(kCrossing, code_of(kCrossing), 1);
     killed_writer(dir, kCrossing, image, 4096 - (kHeader + (kCrossing - 1) * kRecord), c.complete);
     ASSERT_TRUE(use(dir.file("T.DBF"), "T", c.shared, false, {dir.file("BYCODE.NTX")})) << c.what;
     EXPECT_EQ(record_on_disk(dir, kCrossing), c.complete ? image : before) << c.what;
@@ -125,7 +128,7 @@ TEST(TableIntents, AStationThatLocksTheRecordCompletesIt) {
   ASSERT_TRUE(use(dir.file("T.DBF"), "T", true, false, {dir.file("BYCODE.NTX")}));
   WorkArea& a = current_table();
   // Another station, killed while writing, after this one opened.
-  const std::string image = image_of(kCrossing, "C" + std::to_string(kCrossing), 3);
+  const std::string image = image_of(kCrossing, code_of(kCrossing), 3);
   killed_writer(dir, kCrossing, image, 100, true);
   a.go_to(kCrossing);
   ASSERT_TRUE(a.lock_record(0, true));
@@ -134,10 +137,55 @@ TEST(TableIntents, AStationThatLocksTheRecordCompletesIt) {
   // Its own writes go through the intent file and leave nothing there.
   set_field("PAD", Value(pad_of(kCrossing, 4)));
   a.unlock();
-  EXPECT_EQ(record_on_disk(dir, kCrossing), image_of(kCrossing, "C" + std::to_string(kCrossing), 4));
+  EXPECT_EQ(record_on_disk(dir, kCrossing), image_of(kCrossing, code_of(kCrossing), 4));
   IntentLog log(rt().fs(), dir.file("T.DBF"), inode_of(dir.file("T.DBF")), kRecord);
   EXPECT_TRUE(log.orphans(0, false).empty());
   work_areas().close_all();
+}
+
+// A station that takes no lock (a read-only open, or a writable one that
+// only reads) reads a record left half written by a killed writer as the
+// writer's intent has it, however it reaches the record, and writes nothing;
+// an incomplete intent (the record write never began) leaves the old record.
+TEST(TableIntents, AReaderThatTakesNoLockNeverSeesAHalfWrittenRecord) {
+  struct Case {
+    const char* what;
+    bool readonly;
+    bool complete;
+  };
+  for (const Case& c : {Case{"read-only", true, true}, Case{"writable, no lock", false, true},
+                        Case{"read-only, incomplete intent", true, false}}) {
+    TestRuntime t;
+    TempDir dir;
+    make_table(dir);
+    const std::string image = image_of(kCrossing, code_of(kCrossing), 1);
+    const std::size_t up_to_page = 4096 - (kHeader + (kCrossing - 1) * kRecord);
+    // The writer is killed while this station has the table open.
+    ASSERT_TRUE(use(dir.file("T.DBF"), "T", true, c.readonly, {dir.file("BYCODE.NTX")})) << c.what;
+    killed_writer(dir, kCrossing, image, up_to_page, c.complete);
+    const std::string on_disk = record_on_disk(dir, kCrossing);
+    WorkArea& a = current_table();
+    const std::string want = pad_of(kCrossing, c.complete ? 1 : 0);
+    a.go_to(kCrossing);
+    EXPECT_EQ(field("PAD").str(), want) << c.what << ", alone";
+    a.set_order(0);
+    for (a.go_top(); !a.eof() && a.recno() != kCrossing; a.skip(1)) {
+    }
+    EXPECT_EQ(field("PAD").str(), want) << c.what << ", in a sweep";
+    a.set_order(1);
+    EXPECT_TRUE(a.seek(Value(code_of(kCrossing))));
+    EXPECT_EQ(a.recno(), kCrossing);
+    EXPECT_EQ(field("PAD").str(), want) << c.what << ", by the index";
+    for (std::uint32_t n : {kCrossing - 1, kCrossing + 1}) {
+      a.go_to(n);
+      EXPECT_EQ(field("PAD").str(), pad_of(n, 0)) << c.what << ", record " << n;
+    }
+    EXPECT_EQ(record_on_disk(dir, kCrossing), on_disk) << c.what;
+    if (c.complete) {
+      EXPECT_NE(on_disk, image) << c.what;  // it is half written there
+    }
+    work_areas().close_all();
+  }
 }
 
 TEST(TableIntents, CrashSignsMakeTheOpenCompareItsIndexesWithTheTable) {
@@ -179,6 +227,53 @@ TEST(TableIntents, AnAppendShowsNoRecordToReadersOfTheEndMarkBeforeItIsCounted) 
   EXPECT_EQ(b[kHeader + kRecords * kRecord], ' ');
   EXPECT_EQ(b.back(), '\x1A');
   work_areas().close_all();
+}
+
+// Files a rebuild writes beside the table and its indexes stay behind when
+// it is killed; the next writable open, or the next rebuild, removes them.
+// A file whose writer still holds it, one written in the last minute, and
+// names of another kind stay; a read-only open removes nothing.
+TEST(TableIntents, FilesLeftBesideByKilledRebuildsAreRemovedByTheNextWritableOpen) {
+  TestRuntime t;
+  TempDir dir;
+  make_table(dir);
+  namespace fs = std::filesystem;
+  const auto age = [&](const std::string& name) {
+    fs::last_write_time(dir.file(name), fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  };
+  File held = create_beside(rt().fs(), dir.file("BYCODE.NTX"));  // a rebuild under way
+  ASSERT_TRUE(held.is_open());
+  const std::string held_name = base_name(held.path());
+  const char* const old_left[] = {"T.DBF.~4000001", "BYCODE.NTX.~4000002", "T.DBT.~77"};
+  const char* const other_names[] = {"T.DBF.~12a", "NOTES.~", "T.DBF~4000003"};
+  for (const char* name : old_left) write_bytes(dir.file(name), "left");
+  for (const char* name : other_names) write_bytes(dir.file(name), "other");
+  write_bytes(dir.file("T.DBF.~4000004"), "just made");
+  for (const char* name : old_left) age(name);
+  for (const char* name : other_names) age(name);
+  age(held_name);
+  const auto there = [&](const std::string& name) { return fs::exists(dir.file(name)); };
+
+  TestRuntime next;  // another station
+  ASSERT_TRUE(use(dir.file("T.DBF"), "T", true, true, {}));
+  work_areas().close_all();
+  for (const char* name : old_left) EXPECT_TRUE(there(name)) << name << " after a read-only open";
+  ASSERT_TRUE(use(dir.file("T.DBF"), "T", true, false, {}));
+  work_areas().close_all();
+  for (const char* name : old_left) EXPECT_FALSE(there(name)) << name;
+  for (const char* name : other_names) EXPECT_TRUE(there(name)) << name;
+  EXPECT_TRUE(there(held_name));
+  EXPECT_TRUE(there("T.DBF.~4000004"));
+
+  // Its writer gone and a minute later: the next rebuild takes them.
+  held.close();
+  age("T.DBF.~4000004");
+  ASSERT_TRUE(use(dir.file("T.DBF"), "T", false, false, {dir.file("BYCODE.NTX")}));
+  current_table().reindex();
+  work_areas().close_all();
+  EXPECT_FALSE(there(held_name));
+  EXPECT_FALSE(there("T.DBF.~4000004"));
+  for (const char* name : other_names) EXPECT_TRUE(there(name)) << name;
 }
 
 TEST(TableIntents, AFullDiskStopsAnUpdateOrAPackBeforeItChangesAnything) {

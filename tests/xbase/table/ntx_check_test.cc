@@ -63,6 +63,22 @@ struct Indexed {
     std::snprintf(code, sizeof code, "C%03u", recno);
     ASSERT_TRUE(n.remove(code, recno));
   }
+  // Puts an entry into the CODE index alone.
+  void add_entry(const char* code, std::uint32_t recno) {
+    const int fd = rt().fs().open(ntx("CODE"), O_RDWR);
+    Ntx n(File(rt().fs(), fd, ntx("CODE"), true), false);
+    n.insert(code, recno);
+  }
+  bool code_index_holds(const char* code, std::uint32_t recno) {
+    const int fd = rt().fs().open(ntx("CODE"), O_RDONLY);
+    Ntx n(File(rt().fs(), fd, ntx("CODE"), false), false);
+    Ntx::Cursor c;
+    bool exact = false;
+    std::string key(code);
+    key.resize(10, ' ');
+    n.seek_entry(c, key, recno, exact);
+    return exact;
+  }
   WorkArea& open_by_code() {
     EXPECT_TRUE(use(dir.file("KEYS.DBF")));
     EXPECT_TRUE(current_table().add_index(ntx("CODE"), field_key({"CODE"})));
@@ -184,6 +200,78 @@ TEST(NtxCheck, AWholeOrderIsComparedWithTheTable) {
   WorkArea& b = x.open_by_code();
   const Error stale = error_of_call([&] { b.verify_order(1); });
   EXPECT_EQ(stale.gen_code, ErrorCode::Corruption);
+}
+
+// A change of a record's key cut off between its new entry going in and
+// its old one going out leaves the record under both keys. The record is
+// in the index as it is, so the old entry is no damage: a walk, a seek that
+// lands on it or the whole-order check drops it (a read-only open steps
+// over it and leaves it); every record is found once, under its key.
+TEST(NtxCheck, AnEntryLeftByAnInterruptedKeyChangeIsDroppedNotReported) {
+  struct Case {
+    const char* what;
+    bool shared;
+    bool readonly;
+    bool verify;  // the whole-order check meets it first
+  };
+  for (const Case& c : {Case{"exclusive", false, false, false}, Case{"shared", true, false, false},
+                        Case{"shared read-only", true, true, false}, Case{"exclusive, whole order", false, false, true},
+                        Case{"shared, whole order", true, false, true}}) {
+    TestRuntime t;
+    Indexed x;
+    x.change_behind(12, "Z999");
+    x.add_entry("Z999", 12);
+    ASSERT_TRUE(use(x.dir.file("KEYS.DBF"), "", c.shared, c.readonly)) << c.what;
+    WorkArea& a = current_table();
+    ASSERT_TRUE(a.add_index(x.ntx("CODE"), field_key({"CODE"}))) << c.what;
+    if (c.verify) {
+      EXPECT_EQ(error_of_call([&] { a.verify_order(1); }).gen_code, ErrorCode::None) << c.what;
+    }
+    EXPECT_FALSE(a.seek(Value("C012"))) << c.what;
+    EXPECT_TRUE(a.seek(Value("Z999"))) << c.what;
+    EXPECT_EQ(a.recno(), 12u) << c.what;
+    std::vector<std::uint32_t> walk;
+    const Error e = error_of_call([&] {
+      for (a.go_top(); !a.eof(); a.skip(1)) walk.push_back(a.recno());
+    });
+    EXPECT_EQ(e.gen_code, ErrorCode::None) << c.what << ": " << e.description;
+    ASSERT_EQ(walk.size(), 40u) << c.what;
+    EXPECT_EQ(walk.back(), 12u) << c.what;
+    work_areas().close_all();
+    EXPECT_EQ(x.code_index_holds("C012", 12), c.readonly) << c.what;
+    EXPECT_TRUE(x.code_index_holds("Z999", 12)) << c.what;
+  }
+  // Without its entry under the new key the record is missing: damage, as before.
+  TestRuntime t;
+  Indexed x;
+  x.change_behind(12, "Z999");
+  WorkArea& a = x.open_by_code();
+  EXPECT_EQ(error_of_call([&] { a.verify_order(1); }).gen_code, ErrorCode::Corruption);
+  EXPECT_EQ(error_of_call([&] { a.seek(Value("C012")); }).gen_code, ErrorCode::Corruption);
+  work_areas().close_all();
+  EXPECT_TRUE(x.code_index_holds("C012", 12));
+}
+
+// A record another station holds is being written: its extra entry is
+// left alone by a station that meets it, which steps over it.
+TEST(NtxCheck, AnExtraEntryOfARecordAnotherStationHoldsIsLeftAlone) {
+  TestRuntime t;
+  Indexed x;
+  x.change_behind(12, "Z999");
+  x.add_entry("Z999", 12);
+  ASSERT_TRUE(use(x.dir.file("KEYS.DBF"), "", true, false));
+  const int fd = rt().fs().open(x.dir.file("KEYS.DBF"), O_RDWR);
+  const File other(rt().fs(), fd, x.dir.file("KEYS.DBF"), true);
+  ASSERT_EQ(other.lock(F_OFD_SETLK, F_WRLCK, dbf::kLockBase + 12, 1), 0);
+  WorkArea& a = current_table();
+  ASSERT_TRUE(a.add_index(x.ntx("CODE"), field_key({"CODE"})));
+  // Waited out for a while, then stepped over.
+  EXPECT_FALSE(a.seek(Value("C012")));
+  EXPECT_TRUE(x.code_index_holds("C012", 12));
+  other.lock(F_OFD_SETLK, F_UNLCK, dbf::kLockBase + 12, 1);
+  EXPECT_FALSE(a.seek(Value("C012")));
+  EXPECT_FALSE(x.code_index_holds("C012", 12));
+  work_areas().close_all();
 }
 
 TEST(NtxCheck, AnExpressionOfAnotherTypeThanTheStoredKeysIsRefused) {

@@ -274,15 +274,54 @@ TEST(SharingRuntimes, ASweepReadsAheadOnlyForItselfAndBriefly) {
   EXPECT_EQ(b.lastrec(), 41u);
 }
 
-// Counts the locks placed in a table's record-lock range.
+// Counts the locks placed in a table's record-lock range, and those on its
+// last byte (which only a file lock covers).
 class LockCounting final : public PosixFileSystem {
  public:
   int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) override {
     if (type != F_UNLCK && start > dbf::kLockBase && start < dbf::kLockBase + dbf::kFileLockLength) ++record_locks;
+    if (type != F_UNLCK && start == dbf::kLockBase + dbf::kFileLockLength - 1) ++last_byte_locks;
     return PosixFileSystem::lock(fd, cmd, type, start, len);
   }
   int record_locks = 0;
+  int last_byte_locks = 0;
 };
+
+// An append waits a while for another station's append (the header lock)
+// and gives up at once when another station holds the file lock; which of
+// the two it is, is asked, never tried with a lock of one's own.
+TEST(SharingRuntimes, AnAppendAsksWhetherTheFileIsLockedWithoutLockingIt) {
+  TestRuntime t;
+  TempDir dir;
+  make_table(dir);
+  auto counting = std::make_unique<LockCounting>();
+  LockCounting& fs = *counting;
+  t.runtime.set_fs(std::move(counting));
+  ASSERT_TRUE(open_shared(dir));
+  WorkArea& a = current_table();
+  const int fd = ::open(dir.file("SHARED.DBF").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  PosixFileSystem plain;
+  const File other(plain, fd, dir.file("SHARED.DBF"), true);
+  struct Case {
+    const char* what;
+    std::int64_t start, length;
+    bool waits;
+  };
+  for (const Case& c : {Case{"another append", dbf::kLockBase, 1, true},
+                        Case{"a file lock", dbf::kLockBase, dbf::kFileLockLength, false}}) {
+    ASSERT_EQ(other.lock(F_OFD_SETLK, F_WRLCK, c.start, c.length), 0) << c.what;
+    const double start = t.clock->monotonic();
+    EXPECT_EQ(error_of_call([&] { a.append(); }).gen_code, ErrorCode::AppendLock) << c.what;
+    EXPECT_EQ(t.clock->monotonic() - start >= 1.0, c.waits) << c.what;
+    EXPECT_EQ(fs.last_byte_locks, 0) << c.what;
+    other.lock(F_OFD_SETLK, F_UNLCK, c.start, c.length);
+  }
+  EXPECT_EQ(a.lastrec(), 3u);
+  EXPECT_TRUE(a.append());
+  EXPECT_EQ(a.lastrec(), 4u);
+  work_areas().close_all();
+}
 
 // Whether another station holds a record is asked, never tried with a lock
 // of one's own (which could make that station's lock fail for an instant).
