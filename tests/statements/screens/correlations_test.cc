@@ -163,3 +163,48 @@ TEST(CorrelationsList, ColumnsAndTheCountInTheClosingLine) {
 
 }  // namespace
 }  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// While station A's selective delete holds the correlations file (its
+// question open), station B's save of a correlation meets the lock and asks
+// " Reluare "/" Abandon "; A's Abandon deletes nothing.
+TEST(CorrelationsTwoStations, ASaveMeetsTheSelectiveDeletesLock) {
+  testing::Demo a;
+  testing::Station b(a.dir.path);
+  std::string b_screen;
+  a.as_current([&] {
+    ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
+      b.as([&] {
+        services::TableUse use;
+        ASSERT_TRUE(use.open(xb::Value(xb::make_array({xb::Value("corb"), xb::Value("sitb")}))));
+        ASSERT_TRUE(VF_CORB("A002C001").found);
+        RecordScreen screen("corb", "E");
+        screen.read();
+        screen.set("ST", xb::Value("rd 10"));
+        b_screen = b.screen_when_waiting([&] { screen.save(); });
+        use.close();
+      });
+      return xb::Value();
+    })));
+    a.keys("F10\nEnter\n");
+    a.with_tables("corb,sitb", [] {
+      EXPECT_TRUE(CORB_SDELETE(browse_with_statement_filter("A00")));
+      EXPECT_EQ(correlations().size(), 6u);
+    });
+  });
+  EXPECT_NE(b_screen.find("Reluare"), std::string::npos) << b_screen;
+  EXPECT_NE(b_screen.find("Abandon"), std::string::npos) << b_screen;
+  EXPECT_NE(b_screen.find("Incerc sa blochez un articol in fis."), std::string::npos) << b_screen;
+  b.as([] {
+    services::TableUse use;
+    ASSERT_TRUE(use.open(xb::Value("corb")));
+    ASSERT_TRUE(VF_CORB("A002C001").found);
+    EXPECT_NE(services::rtrim(field("ST")), "rd 10");
+    use.close();
+  });
+}
+
+}  // namespace
+}  // namespace statements::screens
