@@ -208,3 +208,25 @@ TEST(CorrelationsTwoStations, ASaveMeetsTheSelectiveDeletesLock) {
 
 }  // namespace
 }  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// The window at the keyboard: the demo's correlations listed, "A001" typed
+// in "Sit.", " Stergere " / "Selectiva" / " Da " deletes exactly A001's.
+TEST(CorrelationsWindow, ListsAndDeletesWhatTheFilterShows) {
+  testing::Demo d;
+  d.snapshots();
+  d.keys("F10\n\"A001\"\nRight\nRight\nRight\nRight\nEnter\nDown\nEnter\nLeft\nEnter\nHome\nEsc\nDown\nF10\nEsc\nEsc\nEsc\n");
+  EXPECT_TRUE(OP_CORB(xb::Value(""), xb::Value()));
+  for (const char* line : {"A001 C001 rd 150", "A001 C003 rd 140", "A002 C001", "A003 C001"}) {
+    EXPECT_NE(d.shot(0).find(line), std::string::npos) << line << "\n" << d.shot(0);
+  }
+  EXPECT_EQ(d.shot(1).find("A001 C00"), std::string::npos) << d.shot(1);
+  d.with_tables("corb", [] {
+    EXPECT_EQ(correlations(), (std::vector<std::string>{"A002 C001", "A002 C002", "A003 C001"}));
+  });
+}
+
+}  // namespace
+}  // namespace statements::screens
