@@ -230,3 +230,26 @@ TEST(CorrelationsWindow, ListsAndDeletesWhatTheFilterShows) {
 
 }  // namespace
 }  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// A correlation saved with an empty side is listed by the correlation check
+// with "EROARE DE SINTAXA !". The check is called by name; without it this
+// test has nothing to verify.
+TEST(CorrelationsVerified, AnEmptySideIsASyntaxErrorOfTheCheck) {
+  testing::Demo d;
+  d.keys("\"A003\"\nEnter\n\"C009\"\nEnter\n\"rd 10\"\nEnter\n\"=\"\nEnter\nEnter\nCtrl+W\n");
+  EXPECT_TRUE(OP_CORB(xb::Value("A"), xb::Value("r")));
+  d.with_tables("corb", [] { ASSERT_TRUE(VF_CORB("A003C009").found); });
+  if (!xb::rt().registry->find("SCOREL_VERIF")) GTEST_SKIP() << "the correlation check is not registered";
+  d.keys("Enter\nEnter\nEnter\nEsc\nEsc\n");
+  d.screen_when_waiting([] {
+    xb::call("SCOREL_VERIF", {xb::Value(xb::make_array({xb::Value("A003")})), xb::Value("Sit.=A003")});
+  });
+  const std::string list = xb::testing::read_bytes(xb::rt().settings.default_dir + "CORERR.TXT");
+  EXPECT_NE(list.find("EROARE DE SINTAXA !"), std::string::npos) << list;
+}
+
+}  // namespace
+}  // namespace statements::screens
