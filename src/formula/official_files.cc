@@ -178,6 +178,17 @@ void warn_unchanged(const std::vector<std::string>& left) {
   ui::H_MESWAR(text.substr(0, width), 0.0);
 }
 
+// Closes what a filling cut short left open under the two aliases, so that
+// the next one opens them afresh.
+void close_left_open() {
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  const int current = w.current_number();
+  for (const char* alias : {kUnitAlias, kDataAlias}) {
+    if (const int area = w.number_of(alias)) w.close(area);
+  }
+  w.select(current);
+}
+
 // Forgets the two outside slots when the filling ends.
 struct OutsideSlots {
   ~OutsideSlots() { services::X_DEL_FILE(Value(xb::make_array({Value(kUnitAlias), Value(kDataAlias)}))); }
@@ -244,6 +255,7 @@ bool OP_EXPDGFPJ() {
     ui::H_MESERR("UNITATE.DBF sau DATE.DBF absent in: " + dir, 0.0);
     return true;
   }
+  close_left_open();
   OutsideSlots slots;
   services::H_NEWALIAS(kUnitAlias, dir, "UNITATE", Value("Fisier: UNITATE.DBF (DGFPJ)"), Value(), Value(), Value(),
                        Value());

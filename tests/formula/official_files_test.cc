@@ -228,3 +228,67 @@ TEST(OfficialFiles, RefusalsChangeNothing) {
 
 }  // namespace
 }  // namespace formula
+
+namespace formula {
+namespace {
+
+// A DATE.DBF of 2,000 fields: a C cell field and fields outside the cell
+// pattern are left alone, a narrow N field takes what fits and keeps what
+// does not, the rest get 0.
+TEST(OfficialFiles, AWideFileWithOddFields) {
+  OfficialDemo d;
+  d.values({{"B10", "010", {"1234.50", "7"}}, {"B10", "015", {"123", "1"}}});
+  std::vector<xb::dbf::Field> fields = {{"CAEN", 'N', 4, 0, 0},     {"CODI", 'N', 13, 0, 0},
+                                        {"F10_0101", 'C', 15, 0, 0}, {"F10_0102", 'N', 3, 0, 0},
+                                        {"F10_0151", 'N', 2, 0, 0},  {"NOTA", 'N', 5, 0, 0},
+                                        {"F10_0152", 'N', 15, 2, 0}};
+  for (int i = 0; fields.size() < 2000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d_%03d%d", 30 + i / 900, i / 9 % 100, i % 9 + 1);
+    fields.push_back({name, 'N', 15, 2, 0});
+  }
+  ASSERT_TRUE(xb::table::create_table(d.data_file(), fields));
+  d.keys("Enter\n");  // the warning
+  EXPECT_TRUE(OP_EXPDGFPJ());
+  const std::string out = testing::python(
+      "import dbfread\n"
+      "t = dbfread.DBF('" + d.data_file() + "')\n"
+      "r = list(t)[0]\n"
+      "print(len(t.field_names), r['CODI'], repr(r['F10_0101']), r['F10_0102'], r['F10_0151'], r['NOTA'],\n"
+      "      r['F10_0152'], sum(1 for k, v in r.items() if k.startswith('F3') and v == 0))\n",
+      d.dir);
+  EXPECT_EQ(out, "2000 11223344 '' 7 None None 1.0 1993\n");
+}
+
+// DATE.DBF held open by another station: the exclusive open retries, then
+// asks " Reluare "/" Abandon ", nothing changed.
+TEST(OfficialFiles, FilesInUseElsewhereAreLeftAsTheyWere) {
+  OfficialDemo d;
+  some_values(d);
+  const std::string unit_bytes = xb::testing::read_bytes(d.unit_file());
+  const std::string data_bytes = xb::testing::read_bytes(d.data_file());
+  xb::Runtime other;
+  {
+    xb::RuntimeScope scope(other);
+    ASSERT_TRUE(xb::testing::use(d.data_file(), "held", true));
+  }
+  const std::string screen = d.screen_when_waiting([] { OP_EXPDGFPJ(); });
+  EXPECT_NE(screen.find("Incerc sa deschid EXCLUSIV fisierul Fisier: DATE.DBF (DGFPJ)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Abandon"), std::string::npos) << screen;
+  EXPECT_EQ(xb::testing::read_bytes(d.unit_file()), unit_bytes);
+  EXPECT_EQ(xb::testing::read_bytes(d.data_file()), data_bytes);
+  // Cut short at that question; once the other station lets go, the next
+  // run opens them afresh and fills them.
+  {
+    xb::RuntimeScope scope(other);
+    xb::table::work_areas().close_all();
+  }
+  d.keys("Enter\n");  // the closing warning
+  EXPECT_TRUE(OP_EXPDGFPJ());
+  const std::map<std::string, std::string> data = first_record(d.data_file(), d.dir);
+  EXPECT_EQ(data.at("RECORDS"), "1");
+  EXPECT_EQ(data.at("F10_0101"), "1234.5");
+}
+
+}  // namespace
+}  // namespace formula
