@@ -254,6 +254,12 @@ CellRead after_step(CursorState& s, CallTables& t, Step step) {
 }  // namespace
 
 bool EXTRAS(std::string_view statement) {
+  if (xb::table::work_areas().find("rndb") == nullptr) {
+    services::TableUse use;
+    const bool found = use.open(Value("rndb")) && EXTRAS(statement);
+    use.close();
+    return found;
+  }
   WorkArea& rndb = xb::table::aliased_table("rndb");
   const std::uint32_t was = rndb.recno();
   const bool found = statements::VF_RNDB(statements::key_part(statement)).found;

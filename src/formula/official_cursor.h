@@ -57,8 +57,8 @@ struct CellRead {
 CellRead CITPRIMUL(const xb::Value& position);
 CellRead CITURMATORUL();
 
-// EXTRAS: whether the statement has values ("rndb" open); the values
-// table's record is kept.
+// EXTRAS: whether the statement has values; the values table's record is
+// kept (it is opened for the question when it is not open).
 bool EXTRAS(std::string_view statement);
 
 // Ends the walk (closing what the cursor opened); nothing when none runs.

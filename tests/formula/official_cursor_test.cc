@@ -73,6 +73,8 @@ TEST(CellCursor, AGroupStopsAtAStatementNeverExtracted) {
   for (; !c.value.is_nil(); c = CITURMATORUL()) got.push_back(line(c));
   EXPECT_EQ(got, expected_lines(rows));
   EXPECT_EQ(c.message, "Situatia B20  nu a fost extrasa !");
+  EXPECT_TRUE(EXTRAS("B10"));
+  EXPECT_FALSE(EXTRAS("B20"));
   // Straight on a statement never extracted.
   c = CITPRIMUL(xb::Value("B20"));
   EXPECT_TRUE(c.value.is_nil());
