@@ -253,3 +253,38 @@ TEST(CorrelationsVerified, AnEmptySideIsASyntaxErrorOfTheCheck) {
 
 }  // namespace
 }  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// A stored condition whose edit text does not fit its 202 characters is
+// shown cut, cannot be edited, and is written back as it was.
+TEST(Correlations, AConditionTooLongToEditIsKeptAsStored) {
+  testing::Demo d;
+  const std::string left = "a<=b" + std::string(95, 'x'), right = "c<=d" + std::string(95, 'y');
+  d.with_tables("corb", [&] {
+    ASSERT_TRUE(VF_CORB("A001C001").found);
+    xb::table::WorkArea& a = xb::table::aliased_table("corb");
+    ASSERT_TRUE(a.lock_record(a.recno(), true));
+    a.put(a.field_index("CST"), xb::Value(left));
+    a.put(a.field_index("CREL"), xb::Value("<="));
+    a.put(a.field_index("CDR"), xb::Value(right));
+    a.commit();
+    a.unlock();
+  });
+  d.keys("Ctrl+Y\n\"rd 7\"\nCtrl+W\n");
+  d.with_tables("corb,sitb", [] {
+    ASSERT_TRUE(VF_CORB("A001C001").found);
+    EXPECT_TRUE(OP_CORB(xb::Value("E"), xb::Value()));
+  });
+  d.with_tables("corb", [&] {
+    ASSERT_TRUE(VF_CORB("A001C001").found);
+    EXPECT_EQ(services::rtrim(field("ST")), "rd 7");
+    EXPECT_EQ(services::rtrim(field("CST")), left);
+    EXPECT_EQ(field("CREL"), "<=");
+    EXPECT_EQ(services::rtrim(field("CDR")), right);
+  });
+}
+
+}  // namespace
+}  // namespace statements::screens
