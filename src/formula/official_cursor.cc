@@ -189,7 +189,7 @@ CellRead cell(CursorState& s, WorkArea& rndb) {
   d.type = c.type;
   d.width = c.width;
   d.decimals = c.decimals;
-  r.value = c.type == statements::kTypeDate ? extraction::B_1TRANSFORM(text, d) : Value(text);
+  r.value = extraction::B_1TRANSFORM(text, d);
   return r;
 }
 

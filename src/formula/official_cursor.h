@@ -21,9 +21,10 @@
 // walk ended, it ends the program with "CitPrimul() nu a fost apelat !".
 //
 // Each call gives the cell's value (a number for an "N" column, a date for
-// "D", the stored text otherwise; an "N" text that is not a number gives 0
-// with the message "Valoare nenumerica: " + statement/row/column, an empty
-// one 0) with its statement and row codes (as stored), the column's own
+// "D", the stored text in the column's width otherwise; an "N" text that is
+// not a number gives 0 with the message "Valoare nenumerica: " +
+// statement/row/column, an empty one 0) with its statement and row codes
+// (as stored), the column's own
 // number in two digits, the row's CODA and a message; NIL when the walk is
 // over or cannot go on (a statement without values: "Situatia " + code +
 // " nu a fost extrasa !"), after which it has to be started again.

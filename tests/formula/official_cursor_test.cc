@@ -216,3 +216,59 @@ TEST(CellCursor, AScriptWalksTheGroupAsAnotherReaderSeesTheValues) {
 
 }  // namespace
 }  // namespace formula
+
+namespace formula {
+namespace {
+
+// Columns of every type, one not exported (its heading begins with "<"), and
+// a hidden data row: numbers, dates and texts by type, each column with its
+// own number.
+TEST(CellCursor, ValuesByColumnType) {
+  OfficialDemo d;
+  {
+    services::TableUse use;
+    ASSERT_TRUE(use.open(xb::Value("drdb")));
+    xb::table::WorkArea& a = xb::table::aliased_table("drdb");
+    auto row = [&a](const char* code, char type, const char* title, const std::vector<std::string>& cells) {
+      a.append();
+      a.put(a.field_index("CODS"), xb::Value("B30"));
+      a.put(a.field_index("CODR"), xb::Value(code));
+      a.put(a.field_index("TIP"), xb::Value(std::string(1, type)));
+      a.put(a.field_index("TITLU"), xb::Value(title));
+      a.put(a.field_index("CODA"), xb::Value("R1"));
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        a.put(a.field_index(statements::numbered_field("C", static_cast<int>(i + 1))), xb::Value(cells[i]));
+      }
+    };
+    auto def = [](const char* heading, char type, int width, int decimals) {
+      statements::ColumnDefinition c;
+      c.heading = heading;
+      c.type = type;
+      c.width = width;
+      c.decimals = decimals;
+      return statements::encode_column_definition(c);
+    };
+    row("001", ' ', "Titlu", {def("Cod", 'C', 6, 0), def("Data", 'D', 8, 0), def("Text", 'T', 20, 0),
+                              def("<Nota", 'N', 10, 0), def("Suma", 'N', 15, 2)});
+    row("010", 'D', "Primul", {});
+    row("020", 'D', "<ascuns", {});
+    row("030", 'D', "Al doilea", {});
+    a.commit();
+    use.close();
+  }
+  d.values({{"B30", "010", {"X1", "31/12/2023", "un text", "5", "10.25"}},
+            {"B30", "020", {"X2", "01/01/2023", "ascuns", "6", "1"}},
+            {"B30", "030", {"X3", "", "alt text", "7", "-3"}}});
+  std::vector<std::string> got;
+  for (CellRead c = CITPRIMUL(xb::Value("B30")); !c.value.is_nil(); c = CITURMATORUL()) {
+    std::string v = c.value.is_date() ? "date " + std::to_string(c.value.date().year()) : line(c);
+    got.push_back(xb::trim(c.row) + "/" + c.column + "/" + xb::trim(c.coda) + ": " + v);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "010/01/R1: B30|010|01|X1    |", "010/02/R1: date 2023", "010/03/R1: B30|010|03|un text             |",
+                     "010/05/R1: B30|010|05|10.25|", "030/01/R1: B30|030|01|X3    |", "030/02/R1: date 0",
+                     "030/03/R1: B30|030|03|alt text            |", "030/05/R1: B30|030|05|-3.00|"}));
+}
+
+}  // namespace
+}  // namespace formula
