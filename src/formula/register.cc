@@ -8,6 +8,8 @@
 #include "formula/error_list.h"
 #include "formula/language.h"
 #include "formula/matrix_evaluation.h"
+#include "formula/official_cursor.h"
+#include "formula/official_files.h"
 #include "formula/syntax_check.h"
 #include "formula/values_table.h"
 #include "xbase/names.h"
@@ -42,6 +44,8 @@ std::string variable_text(std::string_view name) { return code_text(xb::rt().var
 }  // namespace
 
 void register_formula_functions(xb::Registry& r) {
+  register_official_cursor_functions(r);
+  register_official_files_functions(r);
   r.add("CIT", [](xb::Args& a) { return xb::Value(CIT(a[0], a[1], a[2], a[3])); });
 
   r.add("CALCEXPR", [](xb::Args& a) {

@@ -12,6 +12,7 @@
 #include "framework/services/register.h"
 #include "mkdemo/full_demo.h"
 #include "mkdemo/ledger.h"
+#include "mkdemo/official_demo.h"
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
                   made.accounts, made.postings);
     } else {
       error = password ? mkdemo::make_full_demo(argv[3], argv[2]) : mkdemo::make_full_demo(argv[1]);
+      if (error.empty()) mkdemo::add_official_demo(password ? argv[3] : argv[1]);
     }
   } catch (const std::runtime_error& e) {
     error = e.what();

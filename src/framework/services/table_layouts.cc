@@ -30,7 +30,8 @@ Fields comp() {
   return {c("SH_NAME", 40), c("LG_NAME", 80), c("COD_FISCAL", 15), c("NR_REG", 20), c("LOCALITATE", 30),
           c("JUDET", 20),   c("SECTOR", 2),   c("STRADA", 30),     c("NR", 6),      c("BLOC", 6),
           c("SCARA", 4),    c("AP", 4),       c("COD_POSTAL", 6),  c("TIT1", 30),   c("NAME1", 30),
-          c("TIT2", 30),    c("NAME2", 30),   c("TIT3", 30),       c("NAME3", 30),  n("NB_UPD", 3)};
+          c("TIT2", 30),    c("NAME2", 30),   c("TIT3", 30),       c("NAME3", 30),  n("NB_UPD", 3),
+          c("COD_CAEN", 10), c("TELEFON", 20), c("COD_REGCOM", 20)};
 }
 
 Fields stat() { return {d("DATA"), d("ARHDATA"), c("STARE", 10), c("CONFIG", 20), m("DESCR"), n("NB_UPD", 3)}; }

@@ -19,6 +19,8 @@ Fields files();
 // a longer code by its first letter.
 Fields apl();
 // comp, the companies: the program owner, then the company of the data.
+// COD_CAEN, TELEFON and COD_REGCOM come last; a table without them still
+// works (X_SOCDATA answers "" for a field it lacks).
 Fields comp();
 // stat, the state record, with its memo of sub-memos (DESCR).
 Fields stat();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/ui/drivers.h"
 #include "framework/ui/help_index.h"
 #include "framework/ui/input.h"
 #include "framework/ui/key_help.h"
@@ -151,6 +152,23 @@ Value H_NEWOPTIONS(const std::string& type, const Value& top, const Value& left,
   w.put(Window::kCreate1, native(geometry));
   w.put(Window::kCreate2, native(paint));
   return w.value();
+}
+
+}  // namespace ui
+
+namespace ui {
+
+int ask_options(const std::string& title, const std::vector<std::string>& lines,
+                const std::vector<std::string>& buttons, int start) {
+  std::vector<Value> texts(lines.begin(), lines.end());
+  std::vector<Value> labels(buttons.begin(), buttons.end());
+  const Value state(xb::make_array({Value(start)}));
+  const Value w = H_NEWOPTIONS("", {}, {}, {}, {}, title.empty() ? Value() : Value(title), Value(),
+                               Value(xb::make_array({Value(xb::make_array(std::move(texts))),
+                                                     Value(xb::make_array(std::move(labels)))})),
+                               state);
+  if (!H_POPUPWINDOW(w).logical_or(false)) return 0;
+  return static_cast<int>(state.arr().at1(1).num_or(0));
 }
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "statements/screens/register.h"
 
+#include "statements/screens/correlations.h"
+
 namespace statements::screens {
 
 void register_statement_screen_functions(xb::Registry& r) {
@@ -7,6 +9,7 @@ void register_statement_screen_functions(xb::Registry& r) {
   register_group_init_functions(r);
   register_statement_functions(r);
   register_row_functions(r);
+  register_correlation_functions(r);
 }
 
 }  // namespace statements::screens

@@ -1,5 +1,7 @@
 #include "statements/screens/selection.h"
 
+#include <functional>
+
 #include "framework/services/blanks.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/filtered_set.h"
@@ -33,15 +35,18 @@ std::vector<ColumnFilter> browse_filters(const xb::Value& browse) {
   return out;
 }
 
-std::vector<std::string> browse_values(const xb::Value& browse, const std::string& field) {
-  std::vector<std::string> out;
-  if (!browse.is_array()) return out;
+namespace {
+
+// Visits the records the browse shows, in its order through its filters,
+// with its table current; the table and the current area are put back.
+void for_each_shown(const xb::Value& browse, const std::function<void(xb::table::WorkArea&)>& visit) {
+  if (!browse.is_array()) return;
   const ui::Window w(browse);
   const xb::Value area_id = w.state_at(1);
   xb::table::WorkArea* area = area_id.is_number()   ? xb::table::work_areas().find(static_cast<int>(area_id.num()))
                               : area_id.is_string() ? xb::table::work_areas().find(area_id.str())
                                                     : xb::table::work_areas().current();
-  if (area == nullptr) return out;
+  if (area == nullptr) return;
   std::vector<ui::browse::FilterTest> tests;
   ui::browse::FilterBound bound;
   const xb::Value items = w.items();
@@ -56,13 +61,25 @@ std::vector<std::string> browse_values(const xb::Value& browse, const std::strin
   areas.select(area->number());
   const std::uint32_t was = area->recno();
   ui::browse::FilteredSet set(*area, std::move(tests), std::move(bound));
-  const int index = area->field_index(field);
   for (set.go_top(); set.member(); ) {
-    out.emplace_back(area->raw(index));
+    visit(*area);
     if (set.skip(1) != 1) break;
   }
   area->go_to(was);
   areas.select(was_area);
+}
+
+}  // namespace
+
+std::vector<std::string> browse_values(const xb::Value& browse, const std::string& field) {
+  std::vector<std::string> out;
+  for_each_shown(browse, [&](xb::table::WorkArea& area) { out.emplace_back(area.raw(area.field_index(field))); });
+  return out;
+}
+
+std::vector<std::uint32_t> browse_records(const xb::Value& browse) {
+  std::vector<std::uint32_t> out;
+  for_each_shown(browse, [&](xb::table::WorkArea& area) { out.push_back(area.recno()); });
   return out;
 }
 

@@ -8,6 +8,7 @@
 // and the filter trimmed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,5 +30,8 @@ std::vector<ColumnFilter> browse_filters(const xb::Value& browse);
 // The values of `field` of the records the browse shows, in its order;
 // the table is left on the record it stood on.
 std::vector<std::string> browse_values(const xb::Value& browse, const std::string& field);
+
+// The record numbers of the records the browse shows, in its order.
+std::vector<std::uint32_t> browse_records(const xb::Value& browse);
 
 }  // namespace statements::screens
