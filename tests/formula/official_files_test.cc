@@ -39,7 +39,9 @@ TEST(OfficialFiles, CellFieldNames) {
   for (const Case& c : cases) {
     const auto got = cell_field({c.name, c.type, 15, 2, 0});
     EXPECT_EQ(got.has_value(), c.cell) << c.name;
-    if (got && c.cell) EXPECT_EQ(*got, (CellField{c.suffix, c.row, c.column})) << c.name;
+    if (got && c.cell) {
+      EXPECT_EQ(*got, (CellField{c.suffix, c.row, c.column})) << c.name;
+    }
   }
   EXPECT_TRUE(opens_cell_range("F10_"));
   EXPECT_TRUE(opens_cell_range("FXX_ABC"));
