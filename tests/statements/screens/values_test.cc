@@ -1,0 +1,262 @@
+// The values window on the demo directory: the row screen's editing rules
+// (a changed primary cell stored in its column's picture without the unit
+// factor, marks kept on cells walked through, derived cells), the cycle,
+// deletion, two stations saving the same row, RNDB_PERIOADA from a stored
+// expression, and the window's bar, layouts and headings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/services/blanks.h"
+#include "screens_fixture.h"
+#include "statements/screens/record_screen.h"
+#include "statements/screens/values.h"
+#include "statements/tables/encodings.h"
+#include "statements/tables/layout_cache.h"
+#include "statements/tables/lookups.h"
+#include "xbase/compile.h"
+#include "xbase/table/areas.h"
+
+namespace statements::screens {
+namespace {
+
+using xb::Value;
+
+constexpr const char* kTables = "rndb,sitb,drdb";
+
+std::string field(const char* alias, const std::string& name) {
+  xb::table::WorkArea& a = xb::table::aliased_table(alias);
+  return std::string(a.raw(a.field_index(name)));
+}
+
+std::string right(const std::string& text, int width = 15) {
+  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+}
+
+// A values row as extraction leaves it (tables rndb open).
+void put_row(const std::string& statement, const std::string& row, const std::vector<std::string>& cells,
+             const std::string& types, const std::string& marks) {
+  RecordScreen r("rndb", "A");
+  r.blank();
+  r.set("CODS", Value(statement));
+  r.set("CODR", Value(row));
+  const Value c = r.get("C");
+  for (std::size_t i = 0; i < cells.size(); ++i) c.arr().items[i] = Value(cells[i]);
+  r.set("TR", Value(types));
+  r.set("ROT", Value(marks));
+  ASSERT_EQ(r.add(rndb_key(statement, row)), services::SaveResult::Saved);
+}
+
+// The values row after a run: cells 1-2, TR, ROT, counter.
+struct Stored {
+  std::string c1, c2, tr, rot;
+  int counter;
+};
+Stored stored(const std::string& statement, const std::string& row) {
+  Stored s{};
+  EXPECT_TRUE(VF_RNDB(rndb_key(statement, row)).found);
+  s.c1 = field("rndb", "C01").substr(0, 15);
+  s.c2 = field("rndb", "C02").substr(0, 15);
+  s.tr = field("rndb", "TR").substr(0, 2);
+  s.rot = field("rndb", "ROT").substr(0, 4);
+  s.counter = static_cast<int>(xb::table::aliased_table("rndb").get(xb::table::aliased_table("rndb").field_index("NB_UPD")).num());
+  return s;
+}
+
+// OP_RNDB(operation) on a row, the statement current as the window has it.
+void on_row(testing::Demo& d, const std::string& statement, const std::string& row, const char* operation) {
+  d.with_tables(kTables, [&] {
+    ASSERT_TRUE(VF_SITB(statement).found);
+    ASSERT_TRUE(VF_RNDB(rndb_key(statement, row)).found);
+    EXPECT_TRUE(OP_RNDB(Value(operation)));
+  });
+}
+
+// A002 (unit factor 0.001) row 010 is primary in both columns; A001 row 050
+// is derived ("rd ... la ...").
+struct ValuesDemo : testing::Demo {
+  ValuesDemo() {
+    with_tables(kTables, [] {
+      put_row("A002", "010", {right("1234.50"), right("abc")}, "!?", "+1-1");
+      put_row("A002", "015", {right("7.00"), right("8.00")}, "  ", " 0 0");
+      put_row("A001", "050", {right("100.00"), right("200.00")}, "  ", " 0 0");
+    });
+  }
+};
+
+TEST(ValuesRow, AChangedPrimaryCellIsStoredInItsPictureWithoutTheFactor) {
+  ValuesDemo d;
+  // The first cell: 2500 typed (the GET clears a number on the first key).
+  d.keys("\"2500\"\nCtrl+W\n");
+  on_row(d, "A002", "010", "E");
+  d.with_tables(kTables, [] {
+    const Stored s = stored("A002", "010");
+    EXPECT_EQ(s.c1, right("2500.00"));  // not 2.50: no unit factor on a hand edit
+    EXPECT_EQ(s.c2, right("abc"));      // not edited: kept as stored
+    EXPECT_EQ(s.tr, " ?");
+    EXPECT_EQ(s.rot, "  -1");
+    EXPECT_EQ(s.counter, 1);
+  });
+}
+
+TEST(ValuesRow, WalkingThroughTheFieldsKeepsEveryMark) {
+  ValuesDemo d;
+  d.keys("Enter\nEnter\nCtrl+W\n");
+  on_row(d, "A002", "010", "E");
+  d.with_tables(kTables, [] {
+    const Stored s = stored("A002", "010");
+    EXPECT_EQ(s.c1, right("1234.50"));
+    EXPECT_EQ(s.c2, right("abc"));
+    EXPECT_EQ(s.tr, "!?");
+    EXPECT_EQ(s.rot, "+1-1");
+  });
+}
+
+TEST(ValuesRow, ADerivedCellIsEnteredOnlyWhenItsDescriptionSaysM) {
+  ValuesDemo d;
+  // Description " ": nothing to enter, the edit signals and saves nothing.
+  const std::size_t tones = d.terminal.tones().size();
+  on_row(d, "A001", "050", "E");
+  EXPECT_GT(d.terminal.tones().size(), tones);
+  d.with_tables(kTables, [] { EXPECT_EQ(stored("A001", "050").counter, 0); });
+  // The row editor gives column 1 "M".
+  d.with_tables(kTables, [] {
+    ASSERT_TRUE(VF_DRDB(drdb_key("A001", "050", kDataRow)).found);
+    xb::table::WorkArea& drdb = xb::table::aliased_table("drdb");
+    ASSERT_TRUE(drdb.lock_record(0, true));
+    drdb.put(drdb.field_index("TR"), Value(with_column_letter(field("drdb", "TR"), 1, kResultManual)));
+    drdb.commit();
+    drdb.unlock();
+    forget_layout();
+  });
+  d.keys("\"150\"\nCtrl+W\n");
+  on_row(d, "A001", "050", "E");
+  d.with_tables(kTables, [] {
+    const Stored s = stored("A001", "050");
+    EXPECT_EQ(s.c1, right("150.00"));
+    EXPECT_EQ(s.c2, right("200.00"));
+    EXPECT_EQ(s.tr, "M ");
+    EXPECT_EQ(s.rot, "   0");
+  });
+}
+
+TEST(ValuesRow, TheFormShowsTheRowAndItsColumns) {
+  ValuesDemo d;
+  d.keys("Esc\n");
+  const std::string screen = d.screen_when_waiting([&] {
+    d.keys("");
+    on_row(d, "A002", "010", "V");
+  });
+  for (const char* text : {"VIZUALIZARE RIND A002-Contul de profit si pierdere", "Cod rind:", "010", " --> ",
+                           "Venituri din vanzarea produselor", "Col", "Continut", "Tip rez.", "Rotunjire",
+                           " 1  Exercitiul precedent", "1234.50", "+1", " 2  Exercitiul curent"}) {
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  }
+}
+
+TEST(ValuesRow, TheCycleSkipsRowsWithNothingToEnterAndStopsAtTheLast) {
+  ValuesDemo d;
+  d.with_tables(kTables, [] {
+    put_row("A002", "011", {right("1.00")}, "  ", "    ");  // no description: skipped
+  });
+  // 010: col 1 = 1; 011 skipped without a signal; 015: col 1 = 2; then the
+  // end of the statement's rows ends the cycle.
+  d.with_tables(kTables, [&] {
+    ASSERT_TRUE(VF_SITB("A002").found);
+    ASSERT_TRUE(VF_RNDB(rndb_key("A002", "010")).found);
+    d.keys("\"1\"\nCtrl+W\n\"2\"\nCtrl+W\n");
+    const std::size_t tones = d.terminal.tones().size();
+    EXPECT_TRUE(RNDB_EDIT("C"));
+    EXPECT_EQ(d.terminal.tones().size(), tones);
+    EXPECT_EQ(stored("A002", "010").c1, right("1.00"));
+    EXPECT_EQ(stored("A002", "011").counter, 0);
+    EXPECT_EQ(stored("A002", "015").c1, right("2.00"));
+  });
+}
+
+TEST(ValuesRow, EscEndsTheCycle) {
+  ValuesDemo d;
+  d.with_tables(kTables, [&] {
+    ASSERT_TRUE(VF_SITB("A002").found);
+    ASSERT_TRUE(VF_RNDB(rndb_key("A002", "010")).found);
+    d.keys("\"5\"\nEsc\n");
+    EXPECT_TRUE(RNDB_EDIT("C"));
+    EXPECT_EQ(stored("A002", "010").counter, 0);
+    EXPECT_EQ(stored("A002", "015").counter, 0);
+  });
+}
+
+TEST(ValuesRow, DeletingARow) {
+  ValuesDemo d;
+  d.keys("\"D\"\nEnter\n");
+  on_row(d, "A002", "015", "D");
+  d.with_tables(kTables, [] {
+    EXPECT_FALSE(VF_RNDB(rndb_key("A002", "015")).found);
+    EXPECT_TRUE(VF_RNDB(rndb_key("A002", "010")).found);
+  });
+}
+
+TEST(ValuesPeriod, FromAStoredExpressionWithReferences) {
+  ValuesDemo d;
+  xb::rt().vars.declare_public("P_NAME", Value("-"));
+  xb::rt().vars.declare_public("P_START", Value());
+  xb::rt().vars.declare_public("P_END", Value());
+  xb::rt().vars.declare_public("P_DIR", Value());
+  xb::rt().vars.declare_public("P_ERR", Value(""));
+  auto call = [](const std::string& reference) {
+    xb::rt().vars.assign("P_ERR", Value(""));
+    xb::rt().vars.assign("P_NAME", Value("-"));
+    return xb::eval_text("RNDB_PERIOADA(" + reference + ", @P_NAME, @P_START, @P_END, @P_DIR, @P_ERR)").logical();
+  };
+  struct Case {
+    const char* group;  // GRUPACURENTA
+    const char* reference;
+    bool ok;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"A", "'A001010  2'", true, ""},
+      {"A", "'A001010 02'", true, ""},
+      {"A", "'A001010  '", false, "Parametru eronat scod !"},  // no column number
+      {"A", "'A001010 2'", false, "Parametru eronat scod !"},
+      {"A", "10", false, "Parametru eronat scod !"},
+      {"A", "'B001010  1'", false, "Grupa de situatii B nu este selectata !"},
+      {"", "'A001010  1'", false, "Grupa de situatii A nu este selectata !"},
+      {"A", "'A001000  1'", false, "Rind titlu negasit pt.rindul A001000  !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    xb::rt().vars.assign("GRUPACURENTA", Value(c.group));
+    EXPECT_EQ(call(c.reference), c.ok);
+    EXPECT_EQ(xb::rt().vars.get("P_ERR").str(), c.error);
+    if (c.ok) {
+      EXPECT_EQ(xb::rt().vars.get("P_NAME").str(), "AN CURENT");
+      EXPECT_EQ(xb::rt().vars.get("P_START").date(), xb::Date::from_ymd(2023, 1, 1));
+      EXPECT_EQ(xb::rt().vars.get("P_END").date(), xb::Date::from_ymd(2023, 12, 31));
+      EXPECT_FALSE(xb::rt().vars.get("P_DIR").str().empty());
+    } else {
+      EXPECT_EQ(xb::rt().vars.get("P_NAME").str(), "-");  // not set
+    }
+  }
+  // Missing references are simply not set.
+  xb::rt().vars.assign("GRUPACURENTA", Value("A"));
+  EXPECT_TRUE(xb::eval_text("RNDB_PERIOADA('A001010  1')").logical());
+  // A period the group does not have.
+  d.with_tables("drdb", [] {
+    ASSERT_TRUE(VF_DRDB(drdb_key("A001", "005", kTitleRow)).found);
+    xb::table::WorkArea& drdb = xb::table::aliased_table("drdb");
+    ColumnDefinition c = decode_column_definition(field("drdb", "C01"));
+    c.period = "AN VIITOR";
+    ASSERT_TRUE(drdb.lock_record(0, true));
+    drdb.put(drdb.field_index("C01"), Value(encode_column_definition(c)));
+    drdb.commit();
+    drdb.unlock();
+    forget_layout();
+  });
+  EXPECT_FALSE(call("'A001010  1'"));
+  EXPECT_EQ(xb::rt().vars.get("P_ERR").str(), "Perioada inexistenta: AN VIITOR !");
+}
+
+}  // namespace
+}  // namespace statements::screens
