@@ -17,6 +17,9 @@
 #include "statements/tables/lookups.h"
 #include "xbase/compile.h"
 #include "xbase/table/areas.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/window.h"
+#include "statements/tables/saving.h"
 
 namespace statements::screens {
 namespace {
@@ -256,6 +259,91 @@ TEST(ValuesPeriod, FromAStoredExpressionWithReferences) {
   });
   EXPECT_FALSE(call("'A001010  1'"));
   EXPECT_EQ(xb::rt().vars.get("P_ERR").str(), "Perioada inexistenta: AN VIITOR !");
+}
+
+}  // namespace
+}  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+TEST(ValuesWindow, TheBarTheLayoutsAndTheHeadings) {
+  ValuesDemo d;
+  d.snapshots();
+  d.keys(
+      "F10\n"                      // 0: layout "C"
+      "Left\nLeft\nEnter\nF10\n"   // 1: "Fereastra " dropped
+      "Up\nEnter\nF10\n"           // 2: "  Titlu"
+      "Enter\nDown\nDown\nF10\nEnter\nF10\n"  // 3: dropped again; 4: "  Atr.XML"
+      "Esc\n");
+  d.with_tables(kTables, [] {
+    ASSERT_TRUE(VF_SITB("A001").found);
+    EXPECT_TRUE(OP_RNDB(Value("ALL")));
+  });
+  struct Expect {
+    std::size_t shot;
+    const char* text;
+    bool present;
+  };
+  const Expect expected[] = {
+      {0, "A001-Bilant", true},
+      {0, "Fereastra \u2502Golire \u2502Extragere \u2502Operatii \u2502Verificare \u2502Listare \u2502Esc-revenire", true},
+      // The title column (36 left on 80 columns) and the two value columns
+      // with their "T".
+      {0, "\u2502Rind\u2502               Titlu                \u2502Sold la 31.12 a\u2502T\u2502Sold la 31.12 a\u2502", true},
+      {0, "ACTIVE IMOBILIZATE - TOTAL                    100.00            200.00", true},
+      {0, "Venituri din vanzarea", false},  // the other statements' rows are not shown
+      {1, "\u25ba Coloane", true},
+      {1, "   Titlu", true},
+      {2, "Sold la", false},
+      {2, "\u2502Rind\u2502                                 Titlu", true},
+      {3, "\u25ba Titlu", true},
+      {3, "   Coloane", true},
+      {4, "\u2502Rind\u2502 Atr.XML  \u2502", true},
+      {4, "050             ACTIVE IMOBILIZATE - TOTAL", true},
+  };
+  for (const Expect& e : expected) {
+    EXPECT_EQ(d.shot(e.shot).find(e.text) != std::string::npos, e.present) << e.text << "\n" << d.shot(e.shot);
+  }
+}
+
+}  // namespace
+}  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// Two workstations edit the same values row: the second save is refused
+// and the first stays.
+TEST(ValuesTwoStations, TheSecondSaveOfARowIsRefused) {
+  ValuesDemo a;
+  testing::Station b(a.dir.path);
+  a.as_current([&] {
+    // While A's form is open (F10), B changes the row and saves it.
+    ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(xb::key::f_key(10)), "", ui::native([&b](std::span<const Value>) {
+      b.as([] {
+        services::TableUse use;
+        ASSERT_TRUE(use.open(Value(xb::make_array({Value("rndb"), Value("sitb")}))));
+        ASSERT_TRUE(VF_RNDB(rndb_key("A002", "010")).found);
+        xb::table::WorkArea& r = xb::table::aliased_table("rndb");
+        const Lookup s = VF_SITB("A002");
+        EXPECT_EQ(save_record("rndb", 0, [&r] { r.put(r.field_index("C01"), Value(right("11.00"))); }, {"A002", s.counter}),
+                  services::SaveResult::Saved);
+        use.close();
+      });
+      return Value();
+    })));
+    a.keys("\"22\"\nF10\nCtrl+W\n");
+    const std::string screen = a.screen_when_waiting([&] { on_row(a, "A002", "010", "E"); });
+    EXPECT_NE(screen.find("Modificari de alt utilizator. MODIFICARE ABANDONATA !"), std::string::npos) << screen;
+  });
+  a.keys("");
+  a.with_tables(kTables, [] {
+    const Stored s = stored("A002", "010");
+    EXPECT_EQ(s.c1, right("11.00"));
+    EXPECT_EQ(s.tr, "!?");
+    EXPECT_EQ(s.counter, 1);
+  });
 }
 
 }  // namespace
