@@ -320,7 +320,7 @@ bool HLPC(int column, int title_position) {
     if (formula::accounts::current_database() != nullptr) {
       ui::run_operation("HLP_CONT", {Value(3), Value(2), Value(21), Value(path)});
     } else {
-      ui::H_MESERR("Perioada " + period + " nu are baza de date asociata !");
+      ui::H_MESERR("Perioada " + period + " nu are baza de date asociata !", 0.0);
     }
   }
   formula::accounts::close_databases();

@@ -20,6 +20,7 @@
 #include "framework/ui/keys.h"
 #include "framework/ui/window.h"
 #include "statements/tables/saving.h"
+#include "statements/shell/program.h"
 
 namespace statements::screens {
 namespace {
@@ -343,6 +344,100 @@ TEST(ValuesTwoStations, TheSecondSaveOfARowIsRefused) {
     EXPECT_EQ(s.c1, right("11.00"));
     EXPECT_EQ(s.tr, "!?");
     EXPECT_EQ(s.counter, 1);
+  });
+}
+
+}  // namespace
+}  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// F1 on a value: the chart of accounts of the column's period (HLP_CONT,
+// given rows 3-21, column 2 and the database's path), or the message of a
+// period without a database.
+TEST(ValuesHelp, TheChartOfTheColumnsPeriod) {
+  ValuesDemo d;
+  // A registry of this runtime's own, with a look-up window that notes its
+  // arguments.
+  xb::rt().registry = std::make_shared<xb::Registry>();
+  shell::register_program_functions(*xb::rt().registry);
+  std::vector<Value> seen;
+  xb::rt().registry->add("HLP_CONT", [&seen](xb::Args& a) {
+    seen.assign(a.values().begin(), a.values().end());
+    return Value(false);
+  });
+  d.with_tables(kTables, [] {
+    ASSERT_TRUE(VF_RNDB(rndb_key("A001", "050")).found);
+    EXPECT_TRUE(HLPC(2, 0));
+  });
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].num(), 3);
+  EXPECT_EQ(seen[1].num(), 2);
+  EXPECT_EQ(seen[2].num(), 21);
+  EXPECT_NE(seen[3].str().find("CONT2023"), std::string::npos) << seen[3].str();
+  // Period 1 without its dates: no database.
+  d.with_tables("grsi", [] {
+    ASSERT_TRUE(VF_GRSI("A").found);
+    xb::table::WorkArea& grsi = xb::table::aliased_table("grsi");
+    ASSERT_TRUE(grsi.lock_record(0, true));
+    grsi.put(grsi.field_index("DI01"), Value(xb::Date{}));
+    grsi.put(grsi.field_index("DS01"), Value(xb::Date{}));
+    grsi.commit();
+    grsi.unlock();
+  });
+  seen.clear();
+  const std::string screen = d.screen_when_waiting([&] {
+    d.with_tables(kTables, [] {
+      ASSERT_TRUE(VF_RNDB(rndb_key("A001", "050")).found);
+      HLPC(1, 0);
+    });
+  });
+  EXPECT_TRUE(seen.empty());
+  EXPECT_NE(screen.find("Perioada AN PRECEDENT nu are baza de date asociata !"), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// From the window: "Modificare in ciclu" walks the statement's rows through
+// the browse and stops at its last; "Golire " empties the statement and the
+// window shows it empty.
+TEST(ValuesWindow, TheCycleThroughTheBrowse) {
+  ValuesDemo d;
+  d.with_tables(kTables, [] { put_row("A003", "010", {right("3.00")}, "  ", "    "); });
+  d.snapshots();
+  d.keys(
+      "F10\nRight\nEnter\nDown\nDown\nEnter\n"  // "Operatii " / "Modificare in ciclu"
+      "\"1\"\nCtrl+W\n\"2\"\nCtrl+W\n"          // rows 010 and 015, then the end
+      "Esc\nEsc\n");
+  d.with_tables(kTables, [] {
+    ASSERT_TRUE(VF_SITB("A002").found);
+    EXPECT_TRUE(OP_RNDB(Value("ALL")));
+    EXPECT_EQ(stored("A002", "010").c1, right("1.00"));
+    EXPECT_EQ(stored("A002", "015").c1, right("2.00"));
+    EXPECT_EQ(stored("A001", "050").counter, 0);
+    EXPECT_EQ(stored("A003", "010").counter, 0);  // the next statement's row
+  });
+}
+
+TEST(ValuesWindow, EmptyingShowsTheStatementEmpty) {
+  ValuesDemo d;
+  d.snapshots();
+  d.keys("F10\nLeft\nEnter\nLeft\nEnter\nF10\nEsc\n");  // "Golire ", " Da "
+  d.with_tables(kTables, [] {
+    ASSERT_TRUE(VF_SITB("A002").found);
+    EXPECT_TRUE(OP_RNDB(Value("ALL")));
+  });
+  EXPECT_NE(d.shot(0).find("Venituri din vanzarea produselor"), std::string::npos) << d.shot(0);
+  EXPECT_EQ(d.shot(1).find("Venituri"), std::string::npos) << d.shot(1);
+  EXPECT_NE(d.shot(1).find("A002-Contul de profit si pierdere"), std::string::npos) << d.shot(1);
+  d.with_tables(kTables, [] {
+    EXPECT_FALSE(VF_RNDB(rndb_key("A002", "010")).found);
+    EXPECT_TRUE(VF_RNDB(rndb_key("A001", "050")).found);
   });
 }
 
