@@ -109,8 +109,9 @@ CellPeriod RNDB_PERIOADA(const Value& reference) {
   }
   PeriodTables tables;
   if (!tables.ok()) {
+    // The data layer has told why; no text of ours.
     tables.close();
-    return failure("Grupa de situatii " + ref.substr(0, 1) + " nu este selectata !");
+    return failure("");
   }
   CellPeriod p = find_period(ref);
   tables.close();

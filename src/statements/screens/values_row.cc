@@ -318,6 +318,8 @@ bool RNDB_VIEW() {
   if (!screen.allowed() || !has_record("rndb")) return true;
   std::unique_ptr<RowForm> form;
   ValueRow row;
+  const std::string statement = field_text(rndb(), "CODS");
+  const Value browse = browse_var();
   view_pages(
       [&] {
         row = screen.read();
@@ -325,7 +327,11 @@ bool RNDB_VIEW() {
         ui::H_BEGWINDOW(form->window);
         return form->window;
       },
-      browse_var(), [] {});
+      browse, [&] {
+        // A page past the statement's first or last row: back on it.
+        if (same_statement(statement)) return;
+        browse_skip(browse, key_part(field_text(rndb(), "CODS")) > key_part(statement) ? -1 : 1);
+      });
   return true;
 }
 

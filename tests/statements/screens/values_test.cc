@@ -424,6 +424,25 @@ TEST(ValuesWindow, TheCycleThroughTheBrowse) {
   });
 }
 
+TEST(ValuesWindow, ViewingPagesWithinTheStatement) {
+  ValuesDemo d;
+  d.with_tables(kTables, [] { put_row("A003", "010", {right("3.00")}, "  ", "    "); });
+  d.snapshots();
+  d.keys(
+      "F10\nRight\nEnter\nEnter\n"  // "Operatii " / "Vizualizare "
+      "PgDn\nF10\n"                   // 1: row 015
+      "PgDn\nF10\n"                   // 2: still 015, the statement's last
+      "Esc\nEsc\nEsc\n");
+  d.with_tables(kTables, [] {
+    ASSERT_TRUE(VF_SITB("A002").found);
+    EXPECT_TRUE(OP_RNDB(Value("ALL")));
+  });
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_NE(d.shot(i).find("VIZUALIZARE RIND A002-Contul de profit si pierdere"), std::string::npos) << d.shot(i);
+    EXPECT_NE(d.shot(i).find("Venituri din servicii prestate"), std::string::npos) << d.shot(i);
+  }
+}
+
 TEST(ValuesWindow, EmptyingShowsTheStatementEmpty) {
   ValuesDemo d;
   d.snapshots();
