@@ -5,6 +5,7 @@
 // expression, and the window's bar, layouts and headings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,19 @@ Stored stored(const std::string& statement, const std::string& row) {
   return s;
 }
 
+// Rewrites a field of a row description as the row editor would, and
+// empties the layout cache (tables drdb open).
+void rewrite_description(const std::string& statement, const std::string& row, char type, const char* name,
+                         const std::function<std::string(const std::string&)>& change) {
+  ASSERT_TRUE(VF_DRDB(drdb_key(statement, row, type)).found);
+  xb::table::WorkArea& drdb = xb::table::aliased_table("drdb");
+  ASSERT_TRUE(drdb.lock_record(0, true));
+  drdb.put(drdb.field_index(name), Value(change(field("drdb", name))));
+  drdb.commit();
+  drdb.unlock();
+  forget_layout();
+}
+
 // OP_RNDB(operation) on a row, the statement current as the window has it.
 void on_row(testing::Demo& d, const std::string& statement, const std::string& row, const char* operation) {
   d.with_tables(kTables, [&] {
@@ -89,32 +103,37 @@ struct ValuesDemo : testing::Demo {
   }
 };
 
-TEST(ValuesRow, AChangedPrimaryCellIsStoredInItsPictureWithoutTheFactor) {
-  ValuesDemo d;
-  // The first cell: 2500 typed (the GET clears a number on the first key).
-  d.keys("\"2500\"\nCtrl+W\n");
-  on_row(d, "A002", "010", "E");
-  d.with_tables(kTables, [] {
-    const Stored s = stored("A002", "010");
-    EXPECT_EQ(s.c1, right("2500.00"));  // not 2.50: no unit factor on a hand edit
-    EXPECT_EQ(s.c2, right("abc"));      // not edited: kept as stored
-    EXPECT_EQ(s.tr, " ?");
-    EXPECT_EQ(s.rot, "  -1");
-    EXPECT_EQ(s.counter, 1);
-  });
-}
-
-TEST(ValuesRow, WalkingThroughTheFieldsKeepsEveryMark) {
-  ValuesDemo d;
-  d.keys("Enter\nEnter\nCtrl+W\n");
-  on_row(d, "A002", "010", "E");
-  d.with_tables(kTables, [] {
-    const Stored s = stored("A002", "010");
-    EXPECT_EQ(s.c1, right("1234.50"));
-    EXPECT_EQ(s.c2, right("abc"));
-    EXPECT_EQ(s.tr, "!?");
-    EXPECT_EQ(s.rot, "+1-1");
-  });
+// Row 010 of A002 as extraction left it: "1234.50" with "!" and "+1",
+// "abc" (no number) with "?" and "-1".
+TEST(ValuesRow, EditingAPrimaryRow) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    Stored after;
+  };
+  const Case cases[] = {
+      // 2500 typed in the first cell (the GET clears a number on the first
+      // key): stored in the picture, not 2.50 (no unit factor on a hand
+      // edit); its marks cleared; the second cell kept as stored.
+      {"a changed primary cell", "\"2500\"\nCtrl+W\n", {right("2500.00"), right("abc"), " ?", "  -1", 1}},
+      // Walking through both fields changes nothing but the counter.
+      {"fields walked through", "Enter\nEnter\nCtrl+W\n", {right("1234.50"), right("abc"), "!?", "+1-1", 1}},
+      {"the form abandoned", "\"2500\"\nEsc\n", {right("1234.50"), right("abc"), "!?", "+1-1", 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ValuesDemo d;
+    d.keys(c.keys);
+    on_row(d, "A002", "010", "E");
+    d.with_tables(kTables, [&c] {
+      const Stored s = stored("A002", "010");
+      EXPECT_EQ(s.c1, c.after.c1);
+      EXPECT_EQ(s.c2, c.after.c2);
+      EXPECT_EQ(s.tr, c.after.tr);
+      EXPECT_EQ(s.rot, c.after.rot);
+      EXPECT_EQ(s.counter, c.after.counter);
+    });
+  }
 }
 
 TEST(ValuesRow, ADerivedCellIsEnteredOnlyWhenItsDescriptionSaysM) {
@@ -126,13 +145,8 @@ TEST(ValuesRow, ADerivedCellIsEnteredOnlyWhenItsDescriptionSaysM) {
   d.with_tables(kTables, [] { EXPECT_EQ(stored("A001", "050").counter, 0); });
   // The row editor gives column 1 "M".
   d.with_tables(kTables, [] {
-    ASSERT_TRUE(VF_DRDB(drdb_key("A001", "050", kDataRow)).found);
-    xb::table::WorkArea& drdb = xb::table::aliased_table("drdb");
-    ASSERT_TRUE(drdb.lock_record(0, true));
-    drdb.put(drdb.field_index("TR"), Value(with_column_letter(field("drdb", "TR"), 1, kResultManual)));
-    drdb.commit();
-    drdb.unlock();
-    forget_layout();
+    rewrite_description("A001", "050", kDataRow, "TR",
+                        [](const std::string& tr) { return with_column_letter(tr, 1, kResultManual); });
   });
   d.keys("\"150\"\nCtrl+W\n");
   on_row(d, "A001", "050", "E");
@@ -248,15 +262,11 @@ TEST(ValuesPeriod, FromAStoredExpressionWithReferences) {
   EXPECT_TRUE(xb::eval_text("RNDB_PERIOADA('A001010  1')").logical());
   // A period the group does not have.
   d.with_tables("drdb", [] {
-    ASSERT_TRUE(VF_DRDB(drdb_key("A001", "005", kTitleRow)).found);
-    xb::table::WorkArea& drdb = xb::table::aliased_table("drdb");
-    ColumnDefinition c = decode_column_definition(field("drdb", "C01"));
-    c.period = "AN VIITOR";
-    ASSERT_TRUE(drdb.lock_record(0, true));
-    drdb.put(drdb.field_index("C01"), Value(encode_column_definition(c)));
-    drdb.commit();
-    drdb.unlock();
-    forget_layout();
+    rewrite_description("A001", "005", kTitleRow, "C01", [](const std::string& cell) {
+      ColumnDefinition c = decode_column_definition(cell);
+      c.period = "AN VIITOR";
+      return encode_column_definition(c);
+    });
   });
   EXPECT_FALSE(call("'A001010  1'"));
   EXPECT_EQ(xb::rt().vars.get("P_ERR").str(), "Perioada inexistenta: AN VIITOR !");
