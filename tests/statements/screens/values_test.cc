@@ -472,3 +472,40 @@ TEST(ValuesWindow, EmptyingShowsTheStatementEmpty) {
 
 }  // namespace
 }  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// A derived cell whose description says "M", changed by hand after an
+// extraction: "Recalcul " keeps it, "Calcul " computes it again; both leave
+// it "M".
+TEST(ValuesRow, AHandEditedDerivedCellSurvivesRecalculButNotCalcul) {
+  testing::Demo d;
+  const char* tables = "rndb,sitb,drdb,grsd,grsi";
+  std::string extracted;
+  d.keys("Left\nEnter\n");  // " Da "
+  d.with_tables(tables, [&] {
+    ASSERT_TRUE(VF_SITB("A001").found);
+    xb::call("RNDB_EXTRAGERE", {});
+    extracted = stored("A001", "050").c1;
+    rewrite_description("A001", "050", kDataRow, "TR",
+                        [](const std::string& tr) { return with_column_letter(tr, 1, kResultManual); });
+  });
+  ASSERT_NE(xb::trim(extracted), "");
+  d.keys("\"150\"\nCtrl+W\n");
+  on_row(d, "A001", "050", "E");
+  for (const char* mode : {"R", "C"}) {
+    SCOPED_TRACE(mode);
+    d.keys("");
+    d.with_tables(tables, [&] {
+      ASSERT_TRUE(VF_SITB("A001").found);
+      xb::call("RNDB_RECALCUL", {Value(mode)});
+      const Stored s = stored("A001", "050");
+      EXPECT_EQ(s.c1, *mode == 'R' ? right("150.00") : extracted);
+      EXPECT_EQ(s.tr.substr(0, 1), "M");  // the description's letter either way
+    });
+  }
+}
+
+}  // namespace
+}  // namespace statements::screens
