@@ -249,16 +249,19 @@ struct ValueScreen {
 Value browse_var() { return xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value(); }
 
 // Writes the edited cells: a changed value formatted in its column's
-// picture (no unit factor), the letters and marks as the form left them. A
-// cell left as read keeps its stored text.
+// picture (no unit factor), with its result type and rounding mark by the
+// rule of a hand change. A cell left as read keeps its stored text and
+// marks.
 void write_row(const ValueRow& row) {
   xb::table::WorkArea& a = rndb();
   std::string types = row.result_types;
   std::string marks = row.rounding;
   for (int n = 1; n <= kMaxColumns; ++n) {
-    types = with_column_letter(types, n, values::element("RNDB_TR", n).str_or(" ").append(" ")[0]);
-    marks = with_rounding_mark(marks, n, values::element("RNDB_ROT", n).str_or("  "));
     if (!values::changed(row, n)) continue;
+    const values::CellMarks now = values::marks_after_edit(
+        true, {column_letter(row.result_types, n), rounding_mark(row.rounding, n)}, row.rule(n).description_type);
+    types = with_column_letter(types, n, now.result_type);
+    marks = with_rounding_mark(marks, n, now.rounding);
     const ColumnDefinition d = row.definition(n);
     const std::string text = d.used() ? B_TRANSFORM(values::element("RNDB_C", n), B_BPICTURE(d), false, std::nullopt).text
                                       : std::string();
