@@ -10,6 +10,7 @@ void register_statement_screen_functions(xb::Registry& r) {
   register_statement_functions(r);
   register_row_functions(r);
   register_correlation_functions(r);
+  register_value_functions(r);
 }
 
 }  // namespace statements::screens

@@ -154,6 +154,14 @@ bool result_type_help(bool derived) {
   return chosen > 0 && type_code(codes[static_cast<std::size_t>(chosen - 1)], true);
 }
 
+bool value_result_type_help() {
+  static const std::array<const char*, 4> codes = {" ", "!", "?", "M"};
+  const int chosen = choose("Tip rezultat", {"' ' - corect", " !  - incert", " ?  - eroare la evaluarea formulei",
+                                            " M  - rind derivat, modificabil manual"},
+                            1);
+  return chosen > 0 && type_code(codes[static_cast<std::size_t>(chosen - 1)], true);
+}
+
 bool attributes_help() {
   static const std::array<const char*, 7> texts = {" B - aldine", " I - cursiv", " U - subliniat", " 1 - font 1",
                                                     " 2 - font 2", " 3 - font 3", " 4 - font 4"};

@@ -9,6 +9,8 @@
 //   attributes_help     "Atribute text": B I U 1 2 3 4, typed at the cursor
 //   column_type_help    "Tip coloana": C N T D
 //   periods_help        "Perioadele coloanelor": the group's period names
+//   value_result_type_help  "Tip rezultat" of a values cell (' ', '!', '?',
+//                       'M'), typed into the values browse's filter
 #pragma once
 
 #include <string>
@@ -29,5 +31,6 @@ bool result_type_help(bool derived);
 bool attributes_help();
 bool column_type_help();
 bool periods_help(const std::vector<std::string>& periods);
+bool value_result_type_help();
 
 }  // namespace statements::rows

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "statements/tables/encodings.h"
 #include "xbase/record_view.h"
 #include "xbase/value.h"
 
@@ -56,6 +57,7 @@ class LayoutTitleColumn : public xb::RecordView {
   int decimals() const { return static_cast<int>(number(4)); }
   std::string period() const { return text(5); }
   bool used() const { return !heading().empty(); }
+  ColumnDefinition definition() const { return {heading(), type(), width(), decimals(), period()}; }
 };
 
 // A data row's cell entry.

@@ -4,6 +4,7 @@
 #include "framework/ui/form/form.h"
 #include "framework/ui/form/items.h"
 #include "framework/ui/form/state.h"
+#include "framework/ui/form/supplementary_fields.h"
 #include "framework/ui/form/validators.h"
 #include "xbase/names.h"
 
@@ -58,6 +59,7 @@ void register_form_functions(xb::Registry& r) {
   register_forms(r);
   register_controls(r);
   register_validators(r);
+  register_supplementary_functions(r);
 }
 
 }  // namespace ui::form
