@@ -304,6 +304,13 @@ bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine)
 
 bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }
 
+std::optional<int> current_line_row(const Value& browse) {
+  const Window w(browse);
+  const int line = static_cast<int>(w.data_at(kLine).int_or(0));
+  if (line <= 0) return std::nullopt;
+  return layout_of(w, columns_of(w)).first_data_row + line - 1;
+}
+
 Value current_value(const Value& browse) {
   const Column c = current_column(Window(browse));
   return c.value.is_block() ? xb::eval(c.value, {}) : Value();

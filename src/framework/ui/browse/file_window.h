@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "xbase/value.h"
@@ -46,6 +47,9 @@ void run_under_menu(const xb::Value& browse, const xb::Value& bar);
 bool is_browse(const xb::Value& w);
 // Whether the browse shows no line (its filtered set is empty).
 bool browse_is_empty(const xb::Value& browse);
+// The screen row of the browse's current line; nothing when the set is
+// empty.
+std::optional<int> current_line_row(const xb::Value& browse);
 // The value of the browse's current column on the table's current record
 // (NIL without a column).
 xb::Value current_value(const xb::Value& browse);
