@@ -192,7 +192,8 @@ bool take_request(Window& w, BrowseModel& m) {
   if (!stable.is_logical() || stable.logical()) return false;
   w.put(Window::kFuncKeysAllowed, Value(true));
   if (w.data_at(kRecord).is_number()) {
-    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, m.current_line()));
+    const int line = static_cast<int>(w.data_at(kLine).int_or(m.current_line()));
+    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, line));
   }
   m.refresh();
   return true;
@@ -296,6 +297,19 @@ void HF_REFRPOS(const Value& browse, std::uint32_t recno) {
   w.set_data_at(kPageMoves, Value(0));
   w.set_data_at(kLineMoves, Value(0));
   w.put(Window::kFuncKeysAllowed, Value(false));
+}
+
+std::optional<std::uint32_t> step_browse(const Value& browse, int n) {
+  Window w(browse);
+  std::optional<std::uint32_t> moved;
+  {
+    Session s(w);
+    const std::uint32_t was = s.m.current_record();
+    if (s.m.current_line() == 0 || !(n > 0 ? s.m.down() : s.m.up()) || s.m.current_record() == was) return std::nullopt;
+    moved = s.m.current_record();
+  }
+  HF_REFRPOS(browse, *moved);
+  return moved;
 }
 
 void run_under_menu(const Value& browse, const Value& bar) { Window(browse).set_data_at(kUnderMenu, bar); }

@@ -40,6 +40,13 @@ xb::Value H_NEWFILEWINDOW(const std::string& type, const xb::Value& top, const x
 // returns), pending jump and moves cleared.
 void HF_REFRPOS(const xb::Value& browse, std::uint32_t recno);
 
+// From a function key's action: the browse's current record moved one
+// member of its filtered set forward (n > 0) or back, its current line kept
+// in step within the visible lines; the new record, or nothing at the end
+// of the set (the browse unchanged). The browse repaints around it when
+// the action returns.
+std::optional<std::uint32_t> step_browse(const xb::Value& browse, int n);
+
 // Marks the browse as run under the bar `bar` (H_FILEMENU).
 void run_under_menu(const xb::Value& browse, const xb::Value& bar);
 
