@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "framework/ui/browse/browse_help.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/kind_support.h"
@@ -19,6 +20,8 @@ namespace ui::browse {
 namespace {
 
 using xb::Value;
+
+constexpr int kShiftF1 = -10;
 
 bool given(const Value& w) { return w.deref().is_array(); }
 
@@ -63,10 +66,15 @@ class Pairing {
   Pairing(const Window& browse, const Window& bar) : browse_(browse), bar_(bar) {
     attach_bar(bar_.value(), browse_.value(), Value(xb::make_block([](std::span<const Value>) { return Value(true); })));
     run_under_menu(browse_.value(), bar_.value());
+    if (Key help = find_key(bar_.func_keys(), kShiftF1); help.valid()) {
+      bar_help_ = help.action();
+      help.set_action(file_menu_help_action(browse_.value()));
+    }
   }
   ~Pairing() {
     run_under_menu(browse_.value(), Value(false));
     attach_bar(bar_.value(), Value(), Value());
+    if (Key help = find_key(bar_.func_keys(), kShiftF1); help.valid()) help.set_action(bar_help_);
   }
   Pairing(const Pairing&) = delete;
   Pairing& operator=(const Pairing&) = delete;
@@ -74,6 +82,7 @@ class Pairing {
  private:
   const Window& browse_;
   const Window& bar_;
+  Value bar_help_;  // the bar's own Shift F1 action
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "framework/services/catalog.h"
+#include "framework/ui/browse/browse_help.h"
 #include "framework/ui/browse/column_sums.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/layout.h"
@@ -28,6 +29,7 @@ namespace {
 using xb::Value;
 
 constexpr int kF1 = 28;
+constexpr int kShiftF1 = -10;
 constexpr int kAltT = 276;
 constexpr int kCtrlN = xb::key::ctrl('n');
 constexpr double kPoll = 0.03;  // between polls a repositioning asked meanwhile is painted
@@ -314,6 +316,10 @@ std::optional<std::uint32_t> step_browse(const Value& browse, int n) {
 
 void run_under_menu(const Value& browse, const Value& bar) { Window(browse).set_data_at(kUnderMenu, bar); }
 
+Value menu_of(const Value& browse) { return Window(browse).data_at(kUnderMenu); }
+
+bool has_filter_row(const Value& browse) { return Window(browse).data_at(kFilterRow).logical_or(false); }
+
 bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine).int_or(0) == 0; }
 
 bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }
@@ -343,6 +349,7 @@ Value H_NEWFILEWINDOW(const std::string& type, const Value& top, const Value& le
   w.set_data_at(kUninterruptible, Value(false));
   w.set_data_at(kUnderMenu, Value(false));
   Key(element(w.exit_keys(), 1)).set_help("Esc        - Revenire fara selectie");
+  if (Key help = find_key(w.func_keys(), kShiftF1); help.valid()) help.set_action(browse_help_action());
   w.put(Window::kCreate1, native(geometry));
   w.put(Window::kCreate2, native(paint));
   return w.value();

@@ -50,6 +50,11 @@ std::optional<std::uint32_t> step_browse(const xb::Value& browse, int n);
 // Marks the browse as run under the bar `bar` (H_FILEMENU).
 void run_under_menu(const xb::Value& browse, const xb::Value& bar);
 
+// The bar the browse runs under (H_FILEMENU), or an invalid value.
+xb::Value menu_of(const xb::Value& browse);
+// Whether the browse shows its filter row.
+bool has_filter_row(const xb::Value& browse);
+
 // Whether w is a browse window (kind "f").
 bool is_browse(const xb::Value& w);
 // Whether the browse shows no line (its filtered set is empty).
