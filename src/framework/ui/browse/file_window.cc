@@ -48,6 +48,7 @@ enum DataSlot : std::size_t {
   kTableFilter,
   kRecord,
   kLine,
+  kRepainted,  // repainted from outside its loop (HF_REFRPOS at once): the loop takes it up
 };
 
 std::vector<Column> columns_of(const Window& w) {
@@ -191,8 +192,10 @@ std::optional<Value> menu_key(Window& w, int key) {
 // the record.
 bool take_request(Window& w, BrowseModel& m) {
   const Value& stable = w.at(Window::kFuncKeysAllowed);
-  if (!stable.is_logical() || stable.logical()) return false;
+  const bool repainted = w.data_at(kRepainted).logical_or(false);
+  if (!repainted && (!stable.is_logical() || stable.logical())) return false;
   w.put(Window::kFuncKeysAllowed, Value(true));
+  w.set_data_at(kRepainted, Value(false));
   if (w.data_at(kRecord).is_number()) {
     const int line = static_cast<int>(w.data_at(kLine).int_or(m.current_line()));
     m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, line));
@@ -292,13 +295,31 @@ Value run(std::span<const Value> args) {
 
 }  // namespace
 
-void HF_REFRPOS(const Value& browse, std::uint32_t recno) {
+void HF_REFRPOS(const Value& browse, std::uint32_t recno, bool now) {
   Window w(browse);
   w.set_data_at(kRecord, Value(static_cast<double>(recno)));
   w.set_data_at(kJump, Value(0));
   w.set_data_at(kPageMoves, Value(0));
   w.set_data_at(kLineMoves, Value(0));
   w.put(Window::kFuncKeysAllowed, Value(false));
+  if (!now) return;
+  // The lines rebuilt and painted here, polling nothing; the table left on
+  // the current record, the browse stable (its function keys work at once).
+  std::uint32_t current = 0;
+  xb::table::WorkArea* area = nullptr;
+  {
+    Session s(w);
+    const bool shown = w.life() == kCreated || w.life() == kActive;
+    if (shown) {
+      paint_lines(s.m, s.l);
+      paint_filter_row(s.m, s.l);
+    }
+    current = s.m.current_record();
+    area = &s.area;
+  }
+  if (current != 0 && area->recno() != current) area->go_to(current);
+  w.set_data_at(kRepainted, Value(true));
+  w.put(Window::kFuncKeysAllowed, Value(true));
 }
 
 std::optional<std::uint32_t> step_browse(const Value& browse, int n) {
@@ -342,7 +363,8 @@ Value H_NEWFILEWINDOW(const std::string& type, const Value& top, const Value& le
   const std::string kind_type = type.find('f') == std::string::npos ? type + "f" : type;
   const Value st = state.is_array() ? state : make_record({Value(), Value(1), Value(1), Value()});
   Window w(H_NEWWINDOW(kind_type, top, left, bottom, right, title, palette, columns, st, native(run)));
-  w.put(Window::kKindData, Value(xb::make_array(12)));
+  w.put(Window::kKindData, Value(xb::make_array(13)));
+  w.set_data_at(kRepainted, Value(false));
   w.set_data_at(kJump, Value(0));
   w.set_data_at(kPageMoves, Value(0));
   w.set_data_at(kLineMoves, Value(0));

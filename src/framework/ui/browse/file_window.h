@@ -35,10 +35,14 @@ xb::Value H_NEWFILEWINDOW(const std::string& type, const xb::Value& top, const x
                           const xb::Value& bottom, const xb::Value& right, const xb::Value& title,
                           const xb::Value& palette, const xb::Value& columns, const xb::Value& state);
 
-// HF_REFRPOS(browse, record, .T.): the browse stands on the record at its
-// next repaint (a running browse repaints as soon as the key's action
-// returns), pending jump and moves cleared.
-void HF_REFRPOS(const xb::Value& browse, std::uint32_t recno);
+// HF_REFRPOS(browse, record, flag): the browse stands on the record, on
+// its current line, pending jump and moves cleared. Flag true (`now`
+// false): at its next repaint (a running browse repaints as soon as the
+// key's action returns and the key reader comes back to it; until then it
+// refuses its function keys). Empty flag (`now`): the lines are rebuilt and
+// painted at once, not interruptibly, the table left on the record and the
+// browse stable, so a function key typed right after works on it.
+void HF_REFRPOS(const xb::Value& browse, std::uint32_t recno, bool now = false);
 
 // From a function key's action: the browse's current record moved one
 // member of its filtered set forward (n > 0) or back, its current line kept

@@ -41,7 +41,7 @@ void register_browse_functions(xb::Registry& r) {
   });
   r.add("X_F10", [](Args& a) { return xb::Value(X_F10(a.str(0), a[1])); });
   r.add("HF_REFRPOS", [](Args& a) {
-    HF_REFRPOS(a[0], static_cast<std::uint32_t>(a.integer(1, 0)));
+    HF_REFRPOS(a[0], static_cast<std::uint32_t>(a.integer(1, 0)), a[2].is_nil());
     return xb::Value();
   });
 }

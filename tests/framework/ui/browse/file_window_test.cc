@@ -6,6 +6,7 @@
 #include "browse_support.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
@@ -77,6 +78,38 @@ TEST(FileWindow, TypedFilterAndTheStateKeptBetweenRuns) {
   EXPECT_EQ(f.row(5).substr(kClient, 4), "2002");
   EXPECT_TRUE(f.lit(5));  // a new start: the first line is current
   EXPECT_FALSE(f.lit(6));
+}
+
+// A function key's action that moves the table and repositions the browse
+// at once: the next function key, typed straight after, works on the new
+// record; marked only, the browse refuses it until it has repainted.
+TEST(FileWindow, ARepositioningAtOnceLetsTheNextFunctionKeyWork) {
+  for (bool now : {true, false}) {
+    SCOPED_TRACE(now ? "at once" : "marked");
+    Fixture f;
+    std::string seen, row;
+    H_SETFUNCKEY(f.window, H_NEWKEY(Value(xb::key::f_key(8)), "", native([&](std::span<const Value>) {
+                                      f.area.go_top();
+                                      f.area.skip(19);  // 2005
+                                      HF_REFRPOS(active_window(), f.area.recno(), now);
+                                      return Value();
+                                    })));
+    H_SETFUNCKEY(f.window, H_NEWKEY(Value(xb::key::f_key(7)), "", native([&](std::span<const Value>) {
+                                      seen = xb::eval_text("CODE").str();
+                                      row = f.c.row_text(5);
+                                      return Value();
+                                    })));
+    f.c.script().key("F8").key("F7").wait(0.5).key("Esc");
+    f.run();
+    if (now) {
+      EXPECT_EQ(seen, "2005");
+      EXPECT_EQ(row.substr(kClient, 4), "2005");  // painted on its line
+      EXPECT_EQ(f.c.tones(150), 0);
+    } else {
+      EXPECT_EQ(seen, "");
+      EXPECT_EQ(f.c.tones(150), 1);
+    }
+  }
 }
 
 TEST(FileWindow, AWrongColumnArgumentEndsTheProgram) {
