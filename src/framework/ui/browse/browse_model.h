@@ -80,6 +80,7 @@ class BrowseModel {
   // A hook called before each record the set tests (the browse loop polls
   // the keyboard there and may break a rebuild off by throwing).
   void set_poll(std::function<void()> poll) { poll_ = std::move(poll); }
+  const std::function<void()>& poll() const { return poll_; }
 
   // Rebuilds the lines: jump -1 to the first record of the set, +1 to the
   // last (on line visible - 1), 0 from the remembered record. A rebuild

@@ -276,7 +276,20 @@ Value run(std::span<const Value> args) {
   hooks.read = [&w, &m] {
     w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
     w.set_data_at(kLine, Value(m.current_line()));
-    return next_loop_key(w, kPoll);
+    const int key = next_loop_key(w, kPoll);
+    // A repositioning asked by a function key's action while the key reader
+    // waited comes before the key read after it (rebuilt without polling:
+    // the key is already here).
+    if (key != 0) {
+      struct PollAside {
+        BrowseModel& m;
+        std::function<void()> kept = m.poll();
+        ~PollAside() { m.set_poll(std::move(kept)); }
+      } aside{m};
+      m.set_poll({});
+      take_request(w, m);
+    }
+    return key;
   };
   hooks.sync = [&w, &m] { return take_request(w, m); };
   hooks.exit = [&w](int key) -> std::optional<Value> {
