@@ -1,6 +1,7 @@
 #include "framework/ui/browse/file_menu.h"
 
 #include <optional>
+#include <vector>
 
 #include "framework/ui/browse/browse_help.h"
 #include "framework/ui/browse/file_window.h"
@@ -85,6 +86,36 @@ class Pairing {
   Value bar_help_;  // the bar's own Shift F1 action
 };
 
+// The windows H_FILEMENU creates, destroyed in reverse order on every way
+// out (an active one deactivated first), and the caller's window made
+// active again when none is.
+class CreatedWindows {
+ public:
+  explicit CreatedWindows(Value suspended) : suspended_(std::move(suspended)) {}
+  CreatedWindows(const CreatedWindows&) = delete;
+  CreatedWindows& operator=(const CreatedWindows&) = delete;
+  ~CreatedWindows() {
+    try {
+      for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        const Window w(*it);
+        if (w.life() == kActive) H_DEACTWINDOW(false, true);
+        if (w.life() == kCreated) H_DESTROYWINDOW(*it);
+      }
+      if (given(suspended_) && !window_is_active()) H_ACTWINDOW(suspended_);
+    } catch (...) {
+      // Already on the way out of an error: what could not be put back stays.
+    }
+  }
+  void create(const Value& w) {
+    H_CREATEWINDOW(w);
+    windows_.push_back(w);
+  }
+
+ private:
+  Value suspended_;
+  std::vector<Value> windows_;
+};
+
 }  // namespace
 
 Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value& background) {
@@ -92,13 +123,13 @@ Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value&
   Window browse(browse_value);
   Window bar(bar_value);
   MenuContext context(browse, bar);
-  const Value suspended = H_DEACTWINDOW();
-  if (given(background)) H_CREATEWINDOW(background);
+  CreatedWindows created(H_DEACTWINDOW());
+  if (given(background)) created.create(background);
   if (!browse.has('^') && !browse.has('*')) browse.put(Window::kType, Value(browse.type() + "*"));
   Pairing pairing(browse, bar);
-  H_CREATEWINDOW(bar.value());
+  created.create(bar.value());
   if (H_MPRESENT()) bar.put(Window::kHelpRow, Value(""));
-  H_CREATEWINDOW(browse.value());
+  created.create(browse.value());
 
   Value result;
   for (;;) {
@@ -112,11 +143,6 @@ Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value&
     if (is_click(key) && bar_button_at_mouse(browse) == "x") break;
     hand_key(bar, key);
   }
-
-  H_DESTROYWINDOW(browse.value());
-  H_DESTROYWINDOW(bar.value());
-  if (given(background)) H_DESTROYWINDOW(background);
-  if (given(suspended)) H_ACTWINDOW(suspended);
   return result;
 }
 

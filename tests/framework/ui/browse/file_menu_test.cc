@@ -149,5 +149,28 @@ TEST(FileMenu, TheHelpIndexOfTheBrowseAloneAndUnderTheBar) {
   EXPECT_EQ(ui_state().help_pages["fscroll"], 2);
 }
 
+// A bar command that raises leaves no window of the pair on the screen, and
+// the browse runs again afterwards.
+TEST(FileMenu, AnErrorInACommandTakesEveryWindowOff) {
+  FileMenu f;
+  const Value background = H_NEWWINDOW("", Value(0), Value(0), Value(24), Value(79), Value(), Value(), Value(), Value(),
+                                       Value());
+  const Value failing = H_NEWMENUBAR("", Value(1), Value(), Value(), Value(), Value(), Value(),
+                                     make_record({H_NEWBCMD(Value(" Rau "), native([](std::span<const Value>) -> Value {
+                                       throw std::runtime_error("command failed");
+                                     }))}),
+                                     Value());
+  const xb::ScreenImage before = f.c.whole();
+  f.c.script().wait(0.1).key("Enter");
+  EXPECT_THROW(H_FILEMENU(f.browse, failing, background), std::runtime_error);
+  for (const Value& w : {f.browse, failing, background}) EXPECT_EQ(Window(w).life(), kNew);
+  EXPECT_FALSE(active_window().is_array());
+  EXPECT_TRUE(f.c.whole() == before);
+
+  f.c.script().wait(0.1).key("Enter").wait(0.1).key("Esc");
+  f.run();
+  EXPECT_EQ(f.ran, (std::vector<std::string>{"Unu 1001"}));
+}
+
 }  // namespace
 }  // namespace ui::browse
