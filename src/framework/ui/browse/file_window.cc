@@ -48,7 +48,7 @@ enum DataSlot : std::size_t {
   kTableFilter,
   kRecord,
   kLine,
-  kRepainted,  // repainted from outside its loop (HF_REFRPOS at once): the loop takes it up
+  kRepainted,  // rebuilt from outside its loop (HF_REFRPOS at once): the loop takes it up
 };
 
 std::vector<Column> columns_of(const Window& w) {
@@ -322,8 +322,10 @@ void HF_REFRPOS(const Value& browse, std::uint32_t recno, bool now) {
   xb::table::WorkArea* area = nullptr;
   {
     Session s(w);
-    const bool shown = w.life() == kCreated || w.life() == kActive;
-    if (shown) {
+    // Painted only while the browse is the active window: a window over it
+    // (the bar's pull-down, say) would be painted over; otherwise its loop
+    // paints the new lines when it runs again.
+    if (w.life() == kActive) {
       paint_lines(s.m, s.l);
       paint_filter_row(s.m, s.l);
     }

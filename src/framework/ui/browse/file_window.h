@@ -39,9 +39,10 @@ xb::Value H_NEWFILEWINDOW(const std::string& type, const xb::Value& top, const x
 // its current line, pending jump and moves cleared. Flag true (`now`
 // false): at its next repaint (a running browse repaints as soon as the
 // key's action returns and the key reader comes back to it; until then it
-// refuses its function keys). Empty flag (`now`): the lines are rebuilt and
-// painted at once, not interruptibly, the table left on the record and the
-// browse stable, so a function key typed right after works on it.
+// refuses its function keys). Empty flag (`now`): the lines are rebuilt at
+// once, not interruptibly, and painted when the browse is the active window
+// (else when it runs again), the table left on the record and the browse
+// stable, so a function key typed right after works on it.
 void HF_REFRPOS(const xb::Value& browse, std::uint32_t recno, bool now = false);
 
 // From a function key's action: the browse's current record moved one
