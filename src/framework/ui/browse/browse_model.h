@@ -102,6 +102,9 @@ class BrowseModel {
   bool clear_filter();
   // Ctrl Right / Ctrl Left: the next or previous selectable column.
   bool next_column(int n);
+  // The mouse on a column's filter cell: column k (from 1) becomes the
+  // current one when it is selectable; false otherwise.
+  bool select_column(int k);
 
  private:
   void choose_order_column_at_start();

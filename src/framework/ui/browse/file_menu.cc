@@ -140,7 +140,7 @@ Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value&
     result = run_one(browse);
     const int key = browse.last_key();
     if (key != xb::key::kEnter && find_key(browse.exit_keys(), key).valid()) break;
-    if (is_click(key) && bar_button_at_mouse(browse) == "x") break;
+    if (is_click(key) && (bar_button_at_mouse(browse) == "x" || on_close_mark(browse))) break;
     hand_key(bar, key);
   }
   return result;
