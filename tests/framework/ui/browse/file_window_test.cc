@@ -208,6 +208,19 @@ TEST(FileWindow, TheMouseOnTheLinesTheFilterCellsAndTheBottomBar) {
   EXPECT_EQ(f.c.tones(150), 1);
 }
 
+// Pressed on the second line and dragged below the lines: one line on per
+// poll while held, to the last record and no further (no signal).
+TEST(FileWindow, DraggingTheLines) {
+  Fixture f;
+  f.c.mouse_on();
+  f.snapshot_on_f9();
+  f.c.script().press(6, 40).wait(0.5).move(21, 40).wait(3).release(21, 40).wait(0.5).key("F9");
+  f.run();
+  EXPECT_EQ(f.row(18).substr(kClient, 4), "2015");
+  EXPECT_TRUE(f.lit(18));
+  EXPECT_EQ(f.c.tones(150), 0);
+}
+
 TEST(FileWindow, ClicksThatEndTheRun) {
   Fixture f;
   f.c.mouse_on();
