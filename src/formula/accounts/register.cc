@@ -1,5 +1,6 @@
 #include "formula/accounts/register.h"
 
+#include "formula/accounts/account_window.h"
 #include "formula/accounts/database.h"
 #include "formula/accounts/ledger_functions.h"
 #include "formula/accounts/period.h"
@@ -31,6 +32,7 @@ void register_account_functions(xb::Registry& r) {
       "X_RIGHT", [](xb::Args& a) { return xb::Value(X_RIGHT(a.str(0), static_cast<std::size_t>(a.integer(1, 0)))); },
       xb::Purity::Pure);
   r.add("FILE_FNP", [](xb::Args& a) { return xb::Value(system_directory(a.str(1), data_directory()) + a.str(0)); });
+  register_account_window_functions(r);
   r.add("X_CONTPICTURE", [](xb::Args&) { return xb::Value(std::string(11, '!')); }, xb::Purity::Pure);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/services/event_log.h"
 #include "framework/services/foreign.h"
 #include "framework/services/gcmd.h"
+#include "framework/services/gcmd_pick_list.h"
 #include "framework/services/journal.h"
 #include "framework/services/locking.h"
 #include "framework/services/lookup.h"
@@ -42,6 +43,7 @@ void register_service_functions(xb::Registry& r) {
   register_param_functions(r);
   register_param_edit_functions(r);
   register_gcmd_functions(r);
+  register_gcmd_pick_list_functions(r);
   script::register_script_functions(r);
   register_company_functions(r);
   register_date_tool_functions(r);

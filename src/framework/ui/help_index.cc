@@ -118,8 +118,7 @@ void show_help_index(const Value& pages, const std::string& kind) {
   remembered = H_PMESSAGES(pages, std::max(remembered, 1));
 }
 
-void H_HLPMENU(const Value& value) {
-  const Window w(value.deref().is_array() ? value.deref() : active_window());
+Value menu_navigation_page(const Window& w) {
   const char* side = "\x1a , \x1b      - comanda dreapta, stinga";
   Value navigation;
   if (w.kind() == 'b') {
@@ -142,7 +141,12 @@ void H_HLPMENU(const Value& value) {
                                 {"\x18 , \x19      - optiune sus, jos", "Home, End  - prima, ultima optiune",
                                  "Enter      - acceptare optiune"});
   }
-  show_help_index(make_record({H_HLPEXITKEYS(w.value()), navigation, H_HLPFUNCKEYS(w.value())}), "menu");
+  return navigation;
+}
+
+void H_HLPMENU(const Value& value) {
+  const Window w(value.deref().is_array() ? value.deref() : active_window());
+  show_help_index(make_record({H_HLPEXITKEYS(w.value()), menu_navigation_page(w), H_HLPFUNCKEYS(w.value())}), "menu");
 }
 
 Value menu_help_action() {

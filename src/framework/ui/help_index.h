@@ -25,6 +25,9 @@ void show_help_index(const Value& pages, const std::string& kind);
 // listing `lines`, without the help index's own Shift F1.
 Value key_lines_page(const std::string& title, const std::vector<std::string>& lines);
 
+// The navigation page of a menu bar or pull-down (a bar attached to a
+// browse: "Taste de navigare si selectare in meniu").
+Value menu_navigation_page(const Window& w);
 // H_HLPMENU: the menu help index: exit keys, navigation keys, function keys.
 void H_HLPMENU(const Value& w);
 // The Shift F1 action of menus: H_HLPMENU of the active window.

@@ -118,15 +118,11 @@ bool browse_empty() {
   return key_part(a.get(i).str_or()) != key_part(statement_of_screen());
 }
 
-// The browse stands on the current row at its next repaint. A function
-// key's action returns into the key reader, which goes on reading keys
-// without letting the browse repaint (and refuses its function keys until
-// it has): Ctrl L, put first in the keyboard, brings the browse up to date
-// at once.
+// The browse repainted at once on the current row, so a function key typed
+// right after the action works on it.
 void move_browse(const Value& browse) {
   if (!ui::browse::is_browse(browse)) return;
-  ui::browse::HF_REFRPOS(browse, drdb().recno());
-  xb::keyboard().put(xb::key::ctrl('l'));
+  ui::browse::HF_REFRPOS(browse, drdb().recno(), true);
 }
 
 // Under the statement lock: a data row still has its title row.

@@ -43,6 +43,7 @@ constexpr std::string_view kPrefix = "{|v, t| H_FDOT(v, t)}";
 constexpr std::string_view kContains = "{|v, t| H_FNAME(v, t)}";
 constexpr std::string_view kContainsUpper = "{|v, t| H_FNAME(UPPER(v), t)}";
 constexpr std::string_view kStatementsList = "{|c| HLP_SITB(, , , .F.)}";
+constexpr std::string_view kRowKinds = "{|c| H_HLIST(, , c, '', {{'T - Titlu ', 'T'}, {'D - Date ', 'D'}})}";
 
 bool run(PickList list, const Value& top, const Value& left, const Value& bottom, const Value& enter) {
   return ui::browse::run_pick_list(list, top, left, bottom, enter);
@@ -100,7 +101,8 @@ bool HLP_DRDB(const Value& top, const Value& left, const Value& bottom, const Va
               kStatementsList}),
       column({"'Rind'", "{|| CODR}", "''", "''", kContains}),
       column({quoted(padded("Titlu", 50)), "{|| LEFT(DRDB_TITLU(), 50)}", "''", "''", kContainsUpper}),
-      column({"' Tip '", "{|| IIF(TIP == ' ', 'Titlu', IIF(TIP == 'D', 'Date ', '?    '))}", "''", "''", kContains})};
+      column({"' Tip '", "{|| IIF(TIP == ' ', 'Titlu', IIF(TIP == 'D', 'Date ', '?    '))}", "''", "''", kContains, "''",
+              "", kRowKinds})};
   p.code = xb::eval_text("{|| CODR}");
   p.position = [given, code](const std::string& v) {
     std::string key = given ? code : std::string();

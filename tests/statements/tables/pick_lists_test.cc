@@ -89,6 +89,12 @@ TEST(PickLists, EachTypesTheChosenCodeAndEscChangesNothing) {
        [](auto& s) { s.wait(0.1).key("End").wait(0.1).key("Enter"); }, true, "^Y0020"},
       {"row descriptions of all statements", "HLP_DRDB(2, , , .T.)",
        [](auto& s) { s.wait(0.1).key("Down").wait(0.1).key("Enter"); }, true, "^Y0010"},
+      {"row descriptions: F1 on Tip chooses the data rows", "HLP_DRDB(2, , , .T.)",
+       [](auto& s) {
+         for (int i = 0; i < 3; ++i) s.wait(0.1).key("Ctrl+Right");
+         s.wait(0.1).key("F1").wait(0.1).key("End").wait(0.1).key("Enter").wait(0.1).key("Enter");
+       },
+       true, "^Y0010"},  // the title row 0000 filtered out
       {"no Enter outside a form, even with CONFIRM", "HLP_GRSD(2, , , .T.)", [](auto& s) { s.wait(0.1).key("Enter"); },
        true, "^YA"},
       {"Esc", "HLP_SITB(2, , , .T.)",

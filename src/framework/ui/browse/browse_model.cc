@@ -306,4 +306,14 @@ bool BrowseModel::next_column(int n) {
   return true;
 }
 
+bool BrowseModel::select_column(int k) {
+  if (k < 1 || k > static_cast<int>(columns_.size()) || !columns_[static_cast<std::size_t>(k - 1)].selectable()) {
+    return false;
+  }
+  if (k == column_) return true;
+  column_ = k;
+  rechoose_order_column();
+  return true;
+}
+
 }  // namespace ui::browse

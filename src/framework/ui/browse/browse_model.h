@@ -80,6 +80,7 @@ class BrowseModel {
   // A hook called before each record the set tests (the browse loop polls
   // the keyboard there and may break a rebuild off by throwing).
   void set_poll(std::function<void()> poll) { poll_ = std::move(poll); }
+  const std::function<void()>& poll() const { return poll_; }
 
   // Rebuilds the lines: jump -1 to the first record of the set, +1 to the
   // last (on line visible - 1), 0 from the remembered record. A rebuild
@@ -101,6 +102,9 @@ class BrowseModel {
   bool clear_filter();
   // Ctrl Right / Ctrl Left: the next or previous selectable column.
   bool next_column(int n);
+  // The mouse on a column's filter cell: column k (from 1) becomes the
+  // current one when it is selectable; false otherwise.
+  bool select_column(int k);
 
  private:
   void choose_order_column_at_start();

@@ -20,6 +20,8 @@ class FColumn : public xb::RecordView {
 
   std::string heading() const { return text(kHeading); }
   std::string filter_text() const { return text(kText); }
+  std::string picture() const { return text(kPicture); }
+  int offset() const { return static_cast<int>(number(kOffset)); }
   void set_filter_text(std::string t) { set(kText, xb::Value(std::move(t))); }
   void set_offset(int offset) { set(kOffset, xb::Value(offset)); }
 

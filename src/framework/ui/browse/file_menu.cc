@@ -1,7 +1,9 @@
 #include "framework/ui/browse/file_menu.h"
 
 #include <optional>
+#include <vector>
 
+#include "framework/ui/browse/browse_help.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/kind_support.h"
@@ -19,6 +21,8 @@ namespace ui::browse {
 namespace {
 
 using xb::Value;
+
+constexpr int kShiftF1 = -10;
 
 bool given(const Value& w) { return w.deref().is_array(); }
 
@@ -63,10 +67,15 @@ class Pairing {
   Pairing(const Window& browse, const Window& bar) : browse_(browse), bar_(bar) {
     attach_bar(bar_.value(), browse_.value(), Value(xb::make_block([](std::span<const Value>) { return Value(true); })));
     run_under_menu(browse_.value(), bar_.value());
+    if (Key help = find_key(bar_.func_keys(), kShiftF1); help.valid()) {
+      bar_help_ = help.action();
+      help.set_action(file_menu_help_action(browse_.value()));
+    }
   }
   ~Pairing() {
     run_under_menu(browse_.value(), Value(false));
     attach_bar(bar_.value(), Value(), Value());
+    if (Key help = find_key(bar_.func_keys(), kShiftF1); help.valid()) help.set_action(bar_help_);
   }
   Pairing(const Pairing&) = delete;
   Pairing& operator=(const Pairing&) = delete;
@@ -74,6 +83,37 @@ class Pairing {
  private:
   const Window& browse_;
   const Window& bar_;
+  Value bar_help_;  // the bar's own Shift F1 action
+};
+
+// The windows H_FILEMENU creates, destroyed in reverse order on every way
+// out (an active one deactivated first), and the caller's window made
+// active again when none is.
+class CreatedWindows {
+ public:
+  explicit CreatedWindows(Value suspended) : suspended_(std::move(suspended)) {}
+  CreatedWindows(const CreatedWindows&) = delete;
+  CreatedWindows& operator=(const CreatedWindows&) = delete;
+  ~CreatedWindows() {
+    try {
+      for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        const Window w(*it);
+        if (w.life() == kActive) H_DEACTWINDOW(false, true);
+        if (w.life() == kCreated) H_DESTROYWINDOW(*it);
+      }
+      if (given(suspended_) && !window_is_active()) H_ACTWINDOW(suspended_);
+    } catch (...) {
+      // Already on the way out of an error: what could not be put back stays.
+    }
+  }
+  void create(const Value& w) {
+    H_CREATEWINDOW(w);
+    windows_.push_back(w);
+  }
+
+ private:
+  Value suspended_;
+  std::vector<Value> windows_;
 };
 
 }  // namespace
@@ -83,13 +123,13 @@ Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value&
   Window browse(browse_value);
   Window bar(bar_value);
   MenuContext context(browse, bar);
-  const Value suspended = H_DEACTWINDOW();
-  if (given(background)) H_CREATEWINDOW(background);
+  CreatedWindows created(H_DEACTWINDOW());
+  if (given(background)) created.create(background);
   if (!browse.has('^') && !browse.has('*')) browse.put(Window::kType, Value(browse.type() + "*"));
   Pairing pairing(browse, bar);
-  H_CREATEWINDOW(bar.value());
+  created.create(bar.value());
   if (H_MPRESENT()) bar.put(Window::kHelpRow, Value(""));
-  H_CREATEWINDOW(browse.value());
+  created.create(browse.value());
 
   Value result;
   for (;;) {
@@ -100,14 +140,9 @@ Value H_FILEMENU(const Value& browse_value, const Value& bar_value, const Value&
     result = run_one(browse);
     const int key = browse.last_key();
     if (key != xb::key::kEnter && find_key(browse.exit_keys(), key).valid()) break;
-    if (is_click(key) && bar_button_at_mouse(browse) == "x") break;
+    if (is_click(key) && (bar_button_at_mouse(browse) == "x" || on_close_mark(browse))) break;
     hand_key(bar, key);
   }
-
-  H_DESTROYWINDOW(browse.value());
-  H_DESTROYWINDOW(bar.value());
-  if (given(background)) H_DESTROYWINDOW(background);
-  if (given(suspended)) H_ACTWINDOW(suspended);
   return result;
 }
 

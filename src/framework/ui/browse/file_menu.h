@@ -5,8 +5,8 @@
 //   - `browse` is a window made by H_NEWFILEWINDOW, `bar` one made by
 //     H_NEWMENUBAR, `background` a window or NIL; none of them created yet.
 //     H_FILEMENU creates them (background first), runs them and destroys all
-//     three before it returns; the caller's active window is suspended
-//     meanwhile and active again afterwards.
+//     three before it returns, also when an error leaves it; the caller's
+//     active window is suspended meanwhile and active again afterwards.
 //   - The bar runs attached to the browse: Left and Right move on the bar,
 //     Enter (in the bar or on a browse line) runs the bar's highlighted
 //     command, any other key goes to the browse. The browse's function keys

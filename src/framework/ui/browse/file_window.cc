@@ -3,14 +3,17 @@
 #include <optional>
 
 #include "framework/services/catalog.h"
+#include "framework/ui/browse/browse_help.h"
 #include "framework/ui/browse/column_sums.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/layout.h"
 #include "framework/ui/browse/loop.h"
 #include "framework/ui/browse/paint.h"
+#include "framework/ui/browse/zones.h"
 #include "framework/ui/guards.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/input.h"
+#include "framework/ui/key_help.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/mouse.h"
 #include "framework/ui/kind_support.h"
@@ -18,6 +21,7 @@
 #include "framework/ui/window.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keyboard.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 
@@ -28,6 +32,7 @@ namespace {
 using xb::Value;
 
 constexpr int kF1 = 28;
+constexpr int kShiftF1 = -10;
 constexpr int kAltT = 276;
 constexpr int kCtrlN = xb::key::ctrl('n');
 constexpr double kPoll = 0.03;  // between polls a repositioning asked meanwhile is painted
@@ -46,6 +51,7 @@ enum DataSlot : std::size_t {
   kTableFilter,
   kRecord,
   kLine,
+  kRepainted,  // rebuilt from outside its loop (HF_REFRPOS at once): the loop takes it up
 };
 
 std::vector<Column> columns_of(const Window& w) {
@@ -153,6 +159,124 @@ bool column_totals(Window& w, BrowseModel& m, int key, bool uninterruptible) {
   return true;
 }
 
+// The mouse over the browse: whether the lines are being dragged, and the
+// bottom bar's hover.
+struct MouseState {
+  bool dragging = false;
+  Hover hover;
+};
+
+// Clicks that end the run: the close mark and the Esc button run the Esc
+// exit key's action, as the key does; "S" ends with true; a double click on
+// a data line, when Enter is an exit key, makes that line current, shows it
+// a moment and runs Enter's action.
+std::optional<Value> mouse_exit(Window& w, BrowseModel& m, const Layout& l, int key) {
+  if (!is_click(key)) return std::nullopt;
+  const std::string button = bar_button_at_mouse(w);
+  if (on_close_mark(w) || button == "x") {
+    const Key esc = find_key(w.exit_keys(), xb::key::kEsc);
+    return esc.valid() ? xb::eval(esc.action(), {}) : Value(false);
+  }
+  if (button == "S") return Value(true);
+  const Key enter = find_key(w.exit_keys(), xb::key::kEnter);
+  const int line = data_line_at_mouse(w, l);
+  if (key != xb::key::kLeftDouble || line <= 0 || !enter.valid()) return std::nullopt;
+  if (!to_line(m, line)) {
+    H_BEEPKEY(false);
+    return std::nullopt;
+  }
+  paint_lines(m, l);
+  xb::rt().clock().sleep(0.1);
+  if (m.current_record() != 0 && m.area().recno() != m.current_record()) m.area().go_to(m.current_record());
+  return xb::eval(enter.action(), {});
+}
+
+// While the lines are dragged: to the line under the mouse, or one line on
+// when it is above or below them.
+bool drag_step(BrowseModel& m, const Layout& l) {
+  const int row = xb::keyboard().mouse_row();
+  if (row < l.first_data_row) return m.up();
+  if (row >= l.first_data_row + l.data_lines) return m.down();
+  return to_line(m, row - l.first_data_row + 1);
+}
+
+// The bottom-bar buttons that do not end the run.
+bool bar_button(Window& w, BrowseModel& m, const std::string& button) {
+  if (button == "f") {
+    H_FX(w.value());
+    return true;
+  }
+  if (button == "h") {
+    if (!column_help(w, m)) H_BEEPKEY(false);
+    return true;
+  }
+  if (button == "?") {
+    if (const Key help = find_key(w.func_keys(), kShiftF1); help.valid() && help.has_action()) {
+      run_key_action(help);
+    } else {
+      H_BEEPKEY(false);
+    }
+    return true;
+  }
+  static const std::pair<const char*, int> kMoves[] = {{"A", xb::key::kHome}, {"Z", xb::key::kEnd},
+                                                       {"U", xb::key::kPgUp}, {"D", xb::key::kPgDn},
+                                                       {"u", xb::key::kUp},   {"d", xb::key::kDown}};
+  for (const auto& [id, k] : kMoves) {
+    if (button != id) continue;
+    if (!browse_key(m, k)) H_BEEPKEY(false);
+    return true;
+  }
+  return false;
+}
+
+// A press on a filter cell: another column becomes the current one; a
+// right press then runs the current column's F1 block.
+void filter_cell(Window& w, BrowseModel& m, const Layout& l, int key, int column) {
+  if (column != m.current_column()) {
+    m.select_column(column);
+    paint_filter_row(m, l);
+    if (key != xb::key::kRightDown) return;
+    paint_lines(m, l);
+  }
+  if (key == xb::key::kRightDown && !column_help(w, m)) H_BEEPKEY(false);
+}
+
+// The mouse events that do not end the run: true when taken (the wheel is
+// left to the moves).
+bool mouse_key(Window& w, BrowseModel& m, const Layout& l, int key, MouseState& mouse) {
+  if (!xb::key::is_mouse(key) || key == xb::key::kWheelUp || key == xb::key::kWheelDown) return false;
+  if (mouse.dragging && !H_MLEFTDOWN()) mouse.dragging = false;
+  if (key == xb::key::kMouseMove) {
+    if (mouse.dragging) {
+      drag_step(m, l);
+    } else {
+      mouse.hover.on_move(w);
+    }
+    return true;
+  }
+  const bool press = is_click(key) || key == xb::key::kRightDown;
+  if (is_click(key)) {
+    if (const std::string button = bar_button_at_mouse(w); !button.empty()) return bar_button(w, m, button);
+  }
+  if (const int column = filter_column_at_mouse(w); press && column != 0 && m.filter_row()) {
+    filter_cell(w, m, l, key, column);
+    return true;
+  }
+  const int line = data_line_at_mouse(w, l);
+  if (line > 0 && is_click(key)) {
+    if (!to_line(m, line)) H_BEEPKEY(false);
+    mouse.dragging = H_MLEFTDOWN();
+    return true;
+  }
+  if (line > 0 && key == xb::key::kRightDown) {
+    const Key f10 = find_key(w.func_keys(), xb::key::f_key(10));
+    if (!f10.valid() || !f10.has_action()) return false;
+    run_key_action(f10);
+    return true;
+  }
+  return false;
+}
+
 // The window's own keys: F1, Ctrl T, Alt T, Ctrl N. False: not its key.
 bool own_key(Window& w, BrowseModel& m, int key, bool& uninterruptible) {
   switch (key) {
@@ -189,10 +313,13 @@ std::optional<Value> menu_key(Window& w, int key) {
 // the record.
 bool take_request(Window& w, BrowseModel& m) {
   const Value& stable = w.at(Window::kFuncKeysAllowed);
-  if (!stable.is_logical() || stable.logical()) return false;
+  const bool repainted = w.data_at(kRepainted).logical_or(false);
+  if (!repainted && (!stable.is_logical() || stable.logical())) return false;
   w.put(Window::kFuncKeysAllowed, Value(true));
+  w.set_data_at(kRepainted, Value(false));
   if (w.data_at(kRecord).is_number()) {
-    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, m.current_line()));
+    const int line = static_cast<int>(w.data_at(kLine).int_or(m.current_line()));
+    m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), std::max(1, line));
   }
   m.refresh();
   return true;
@@ -256,6 +383,7 @@ Value paint(std::span<const Value> args) {
   if (!Window(w.data_at(kUnderMenu)).valid()) set_help_row(w, shows_filter_row(columns_of(w)));
   paint_headings(columns_of(w), layout_of(w, columns_of(w)));
   Session s(w);
+  add_browse_zones(w, s.columns, s.l, Window(w.data_at(kUnderMenu)).valid());
   paint_lines(s.m, s.l);
   paint_filter_row(s.m, s.l);
   return Value();
@@ -266,19 +394,41 @@ Value run(std::span<const Value> args) {
   DocContext doc(w, Window(w.data_at(kUnderMenu)).valid() ? "filemenu" : "fscroll");
   Session s(w);
   BrowseModel& m = s.m;
+  add_browse_zones(w, s.columns, s.l, Window(w.data_at(kUnderMenu)).valid());
+  MouseState mouse;
   LoopHooks hooks;
   hooks.read = [&w, &m] {
     w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
     w.set_data_at(kLine, Value(m.current_line()));
-    return next_loop_key(w, kPoll);
+    const int key = next_loop_key(w, kPoll);
+    // A repositioning asked by a function key's action while the key reader
+    // waited comes before the key read after it (rebuilt without polling:
+    // the key is already here).
+    if (key != 0) {
+      struct PollAside {
+        BrowseModel& m;
+        std::function<void()> kept = m.poll();
+        ~PollAside() { m.set_poll(std::move(kept)); }
+      } aside{m};
+      m.set_poll({});
+      take_request(w, m);
+    }
+    return key;
   };
   hooks.sync = [&w, &m] { return take_request(w, m); };
-  hooks.exit = [&w](int key) -> std::optional<Value> {
+  hooks.exit = [&w, &m, &s](int key) -> std::optional<Value> {
+    if (std::optional<Value> clicked = mouse_exit(w, m, s.l, key)) return clicked;
     const Key exit = find_key(w.exit_keys(), key);
     if (exit.valid()) return xb::eval(exit.action(), {});
     return menu_key(w, key);
   };
-  hooks.own = [&w, &m, &s](int key) { return own_key(w, m, key, s.uninterruptible); };
+  hooks.own = [&w, &m, &s, &mouse](int key) {
+    return mouse_key(w, m, s.l, key, mouse) || own_key(w, m, key, s.uninterruptible);
+  };
+  hooks.idle = [&m, &s, &mouse] {
+    if (mouse.dragging && !H_MLEFTDOWN()) mouse.dragging = false;
+    return mouse.dragging && drag_step(m, s.l);
+  };
   hooks.ends = [&w](int key) {
     if (find_key(w.exit_keys(), key).valid()) return true;
     return Window(w.data_at(kUnderMenu)).valid() && (key == xb::key::kLeft || key == xb::key::kRight);
@@ -289,20 +439,64 @@ Value run(std::span<const Value> args) {
 
 }  // namespace
 
-void HF_REFRPOS(const Value& browse, std::uint32_t recno) {
+void HF_REFRPOS(const Value& browse, std::uint32_t recno, bool now) {
   Window w(browse);
   w.set_data_at(kRecord, Value(static_cast<double>(recno)));
   w.set_data_at(kJump, Value(0));
   w.set_data_at(kPageMoves, Value(0));
   w.set_data_at(kLineMoves, Value(0));
   w.put(Window::kFuncKeysAllowed, Value(false));
+  if (!now) return;
+  // The lines rebuilt and painted here, polling nothing; the table left on
+  // the current record, the browse stable (its function keys work at once).
+  std::uint32_t current = 0;
+  xb::table::WorkArea* area = nullptr;
+  {
+    Session s(w);
+    // Painted only while the browse is the active window: a window over it
+    // (the bar's pull-down, say) would be painted over; otherwise its loop
+    // paints the new lines when it runs again.
+    if (w.life() == kActive) {
+      paint_lines(s.m, s.l);
+      paint_filter_row(s.m, s.l);
+    }
+    current = s.m.current_record();
+    area = &s.area;
+  }
+  if (current != 0 && area->recno() != current) area->go_to(current);
+  w.set_data_at(kRepainted, Value(true));
+  w.put(Window::kFuncKeysAllowed, Value(true));
+}
+
+std::optional<std::uint32_t> step_browse(const Value& browse, int n) {
+  Window w(browse);
+  std::optional<std::uint32_t> moved;
+  {
+    Session s(w);
+    const std::uint32_t was = s.m.current_record();
+    if (s.m.current_line() == 0 || !(n > 0 ? s.m.down() : s.m.up()) || s.m.current_record() == was) return std::nullopt;
+    moved = s.m.current_record();
+  }
+  HF_REFRPOS(browse, *moved);
+  return moved;
 }
 
 void run_under_menu(const Value& browse, const Value& bar) { Window(browse).set_data_at(kUnderMenu, bar); }
 
+Value menu_of(const Value& browse) { return Window(browse).data_at(kUnderMenu); }
+
+bool has_filter_row(const Value& browse) { return Window(browse).data_at(kFilterRow).logical_or(false); }
+
 bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine).int_or(0) == 0; }
 
 bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }
+
+std::optional<int> current_line_row(const Value& browse) {
+  const Window w(browse);
+  const int line = static_cast<int>(w.data_at(kLine).int_or(0));
+  if (line <= 0) return std::nullopt;
+  return layout_of(w, columns_of(w)).first_data_row + line - 1;
+}
 
 Value current_value(const Value& browse) {
   const Column c = current_column(Window(browse));
@@ -315,13 +509,15 @@ Value H_NEWFILEWINDOW(const std::string& type, const Value& top, const Value& le
   const std::string kind_type = type.find('f') == std::string::npos ? type + "f" : type;
   const Value st = state.is_array() ? state : make_record({Value(), Value(1), Value(1), Value()});
   Window w(H_NEWWINDOW(kind_type, top, left, bottom, right, title, palette, columns, st, native(run)));
-  w.put(Window::kKindData, Value(xb::make_array(12)));
+  w.put(Window::kKindData, Value(xb::make_array(13)));
+  w.set_data_at(kRepainted, Value(false));
   w.set_data_at(kJump, Value(0));
   w.set_data_at(kPageMoves, Value(0));
   w.set_data_at(kLineMoves, Value(0));
   w.set_data_at(kUninterruptible, Value(false));
   w.set_data_at(kUnderMenu, Value(false));
   Key(element(w.exit_keys(), 1)).set_help("Esc        - Revenire fara selectie");
+  if (Key help = find_key(w.func_keys(), kShiftF1); help.valid()) help.set_action(browse_help_action());
   w.put(Window::kCreate1, native(geometry));
   w.put(Window::kCreate2, native(paint));
   return w.value();

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "xbase/value.h"
@@ -34,18 +35,38 @@ xb::Value H_NEWFILEWINDOW(const std::string& type, const xb::Value& top, const x
                           const xb::Value& bottom, const xb::Value& right, const xb::Value& title,
                           const xb::Value& palette, const xb::Value& columns, const xb::Value& state);
 
-// HF_REFRPOS(browse, record, .T.): the browse stands on the record at its
-// next repaint (a running browse repaints as soon as the key's action
-// returns), pending jump and moves cleared.
-void HF_REFRPOS(const xb::Value& browse, std::uint32_t recno);
+// HF_REFRPOS(browse, record, flag): the browse stands on the record, on
+// its current line, pending jump and moves cleared. Flag true (`now`
+// false): at its next repaint (a running browse repaints as soon as the
+// key's action returns and the key reader comes back to it; until then it
+// refuses its function keys). Empty flag (`now`): the lines are rebuilt at
+// once, not interruptibly, and painted when the browse is the active window
+// (else when it runs again), the table left on the record and the browse
+// stable, so a function key typed right after works on it.
+void HF_REFRPOS(const xb::Value& browse, std::uint32_t recno, bool now = false);
+
+// From a function key's action: the browse's current record moved one
+// member of its filtered set forward (n > 0) or back, its current line kept
+// in step within the visible lines; the new record, or nothing at the end
+// of the set (the browse unchanged). The browse repaints around it when
+// the action returns.
+std::optional<std::uint32_t> step_browse(const xb::Value& browse, int n);
 
 // Marks the browse as run under the bar `bar` (H_FILEMENU).
 void run_under_menu(const xb::Value& browse, const xb::Value& bar);
+
+// The bar the browse runs under (H_FILEMENU), or an invalid value.
+xb::Value menu_of(const xb::Value& browse);
+// Whether the browse shows its filter row.
+bool has_filter_row(const xb::Value& browse);
 
 // Whether w is a browse window (kind "f").
 bool is_browse(const xb::Value& w);
 // Whether the browse shows no line (its filtered set is empty).
 bool browse_is_empty(const xb::Value& browse);
+// The screen row of the browse's current line; nothing when the set is
+// empty.
+std::optional<int> current_line_row(const xb::Value& browse);
 // The value of the browse's current column on the table's current record
 // (NIL without a column).
 xb::Value current_value(const xb::Value& browse);

@@ -1,11 +1,39 @@
 #include "framework/ui/browse/filtered_set.h"
 
+#include <optional>
+
 #include "framework/ui/browse/filters.h"
+#include "framework/ui/messages.h"
 #include "xbase/runtime.h"
+#include "xbase/term/term.h"
 
 namespace ui::browse {
 
 using xb::Value;
+
+// "Asteptati !" on the help row from the 10th record skipped on; the row
+// given back at the end when it was shown.
+class WaitNotice {
+ public:
+  WaitNotice() = default;
+  WaitNotice(const WaitNotice&) = delete;
+  WaitNotice& operator=(const WaitNotice&) = delete;
+  ~WaitNotice() {
+    if (!saved_) return;
+    xb::Screen& s = xb::screen();
+    s.restore(s.max_row(), 0, *saved_);
+  }
+  void skipped() {
+    if (++count_ != 10) return;
+    const xb::Screen& s = xb::screen();
+    saved_ = s.save(s.max_row(), 0, s.max_row(), s.max_col());
+    H_MESHLP("Asteptati !");
+  }
+
+ private:
+  int count_ = 0;
+  std::optional<xb::ScreenImage> saved_;
+};
 
 FilteredSet::FilteredSet(xb::table::WorkArea& area, std::vector<FilterTest> tests, FilterBound bound)
     : area_(area), tests_(std::move(tests)), bound_(std::move(bound)) {
@@ -49,13 +77,14 @@ bool FilteredSet::step(bool forward) {
   return forward ? !area_.eof() : !area_.bof();
 }
 
-bool FilteredSet::settle(bool forward) {
+bool FilteredSet::settle(bool forward, WaitNotice* notice) {
   for (;;) {
     if (area_.eof()) return false;
     const int side = bound_side();
     if (side == (forward ? 1 : -1)) return false;
     if (side == 0 && !hidden_deleted() && passes()) return true;
     if (!step(forward)) return false;
+    if (notice) notice->skipped();
   }
 }
 
@@ -65,20 +94,22 @@ void FilteredSet::go_top() {
   } else {
     area_.go_top();
   }
-  settle(true);
+  WaitNotice notice;
+  settle(true, &notice);
 }
 
 void FilteredSet::go_bottom() {
   const std::optional<std::string> above = bounded() ? H_NEXTSTR(bound_.text) : std::nullopt;
+  WaitNotice notice;
   if (!above) {
     area_.go_bottom();
-    settle(false);
+    settle(false, &notice);
     return;
   }
   area_.seek(Value(*above), true);
   const std::uint32_t landed = area_.recno();
   if (!step(false)) return;
-  if (!settle(false) && !area_.bof()) area_.go_to(landed);
+  if (!settle(false, &notice) && !area_.bof()) area_.go_to(landed);
 }
 
 long FilteredSet::skip(long n) {

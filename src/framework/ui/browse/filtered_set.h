@@ -22,6 +22,9 @@
 // it stays on the last record that counted, so a caller re-checks
 // membership only when the set is empty.
 //
+// go_top and go_bottom show "Asteptati !" on the help row from the 10th
+// record they skip on, and give the row back when they end.
+//
 // Every record tested first calls the poll hook, when there is one (the
 // browse polls the keyboard there and may break off the scan by throwing).
 #pragma once
@@ -35,6 +38,8 @@
 #include "xbase/value.h"
 
 namespace ui::browse {
+
+class WaitNotice;
 
 // One column's filter: predicate(value block(), text).
 struct FilterTest {
@@ -83,7 +88,7 @@ class FilteredSet {
   bool step(bool forward);
   // From the current record on in the direction, to the first member while
   // the bound is not passed; false when none.
-  bool settle(bool forward);
+  bool settle(bool forward, WaitNotice* notice = nullptr);
 
   xb::table::WorkArea& area_;
   std::vector<FilterTest> tests_;

@@ -55,7 +55,7 @@ bool breaks_off(BrowseModel& m, const LoopHooks& hooks, int k) {
 // The poll of a rebuild (see loop.h). Pending line moves go to `pending`.
 void poll(BrowseModel& m, const LoopHooks& hooks, int& pending) {
   const int k = X_INKEY(std::nullopt);
-  if (k == 0 || k == key::kMouseMove || k == key::kLeftDown) return;
+  if (k == 0 || k == key::kMouseMove || k == key::kLeftDown || k == key::kLeftUp || k == key::kRightUp) return;
   if (const Key global = find_key(global_keys(), k); global.valid() && global.has_action()) {
     xb::AreaGuard keep(m.area());
     run_key_action(global);
@@ -98,8 +98,10 @@ void apply_pending(BrowseModel& m, int& pending) {
 
 bool browse_key(BrowseModel& m, int k) {
   switch (k) {
-    case key::kUp: return m.up();
-    case key::kDown: return m.down();
+    case key::kUp:
+    case key::kWheelUp: return m.up();
+    case key::kDown:
+    case key::kWheelDown: return m.down();
     case key::kPgUp: return m.page_up();
     case key::kPgDn: return m.page_down();
     case key::kHome: m.home(); return true;
@@ -111,6 +113,15 @@ bool browse_key(BrowseModel& m, int k) {
     case key::kBackspace: return m.filter_row() && m.backspace();
     default: return m.filter_row() && printable(k) && type_ahead(m, k);
   }
+}
+
+bool to_line(BrowseModel& m, int line) {
+  for (int guard = m.visible_lines() + 1; guard > 0 && m.current_line() != line; --guard) {
+    const int was = m.current_line();
+    if (!(was < line ? m.down() : m.up())) return false;
+    if (m.current_line() == was) return true;  // the lines scrolled instead
+  }
+  return true;
 }
 
 xb::Value run_browse_keys(BrowseModel& m, const Layout& l, const LoopHooks& hooks) {
@@ -143,7 +154,12 @@ xb::Value run_browse_keys(BrowseModel& m, const Layout& l, const LoopHooks& hook
     } else {
       k = hooks.read ? hooks.read() : H_INKEY(0.0);
     }
-    if (k == 0) continue;
+    if (k == 0) {
+      changed = hooks.idle && hooks.idle();
+      continue;
+    }
+    // A button let go is no key.
+    if (k == key::kLeftUp || k == key::kRightUp) continue;
     changed = true;
     try {
       if (hooks.exit) {

@@ -29,6 +29,9 @@ struct LoopHooks {
   // Keys that end the run (exit keys, the menu bar's keys): they break a
   // rebuild off.
   std::function<bool(int key)> ends;
+  // A read that brought no key (the mouse dragging the lines): true when
+  // the model changed.
+  std::function<bool()> idle;
   // The uninterruptible flag (Ctrl N); nullptr: a rebuild is never polled.
   bool* uninterruptible = nullptr;
 };
@@ -50,7 +53,12 @@ xb::Value run_browse_keys(BrowseModel& m, const Layout& l, const LoopHooks& hook
 xb::Value run_browse_keys(BrowseModel& m, const Layout& l,
                           const std::function<std::optional<xb::Value>(int key)>& exit);
 
-// One key on the model; false when it is not the browse's (signal).
+// One key on the model (the wheel as Up and Down); false when it is not
+// the browse's (signal).
 bool browse_key(BrowseModel& m, int key);
+
+// Moves the current line to `line` one line at a time; false when a move
+// could not be made (past the end of the set).
+bool to_line(BrowseModel& m, int line);
 
 }  // namespace ui::browse

@@ -21,7 +21,7 @@
 //      routine by name (`entry`, "Operatie indisponibila" while none is
 //      registered) as the PRIVATE X_OPBLOCK; the list then stands on the
 //      table's current record.
-//   5. Accepted: Ctrl Y and the code (`code` evaluated on the chosen record)
+//   5. Accepted: Ctrl Y (unless `clears` is false) and the code (`code` evaluated on the chosen record)
 //      are typed into the keyboard buffer, then Enter when `enter` is not
 //      false, SET CONFIRM is on and the caller is a form; the table stays on
 //      the chosen record. Otherwise nothing is typed and the table's record
@@ -48,6 +48,7 @@ struct PickList {
   std::string entry;                 // the entry routine's name (OP_...)
   std::string singular;              // "" no Alt keys
   bool types = true;                 // false: a choice types nothing (the table stays on it)
+  bool clears = true;                // false: the code is typed without Ctrl Y before it
 };
 
 bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "browse_support.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/mouse.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/ui_support.h"
 #include "support/test_runtime.h"
@@ -38,6 +40,8 @@ TEST(BrowseTerminal, DISABLED_Program) {
   Value answer;
   if (code == 0) {
     code = session.run([&answer] {
+      H_MSTART();
+      xb::rt().settings.event_mask = 239;
       xb::testing::TempDir dir;
       testing::codes_table(dir);
       testing::load_colours(dir);
@@ -81,7 +85,32 @@ TEST(BrowseTerminal, TypedFilterUnderTmux) {
     tmux.run("send-keys -t browse C-Right r e");
     EXPECT_TRUE(absent("NUME")) << tmux.screen();  // nothing contains "RE"
     EXPECT_TRUE(tmux.wait_for("RE")) << tmux.screen();
-    tmux.run("send-keys -t browse Escape");
+    // The mouse: a press on the code's filter cell makes it current, the
+    // bottom bar's ">|" goes to the last line, its "Esc" ends the browse.
+    const auto click = [&tmux](int row, int col) {
+      for (const char* sgr : {"\x1b[<0;%d;%dM", "\x1b[<0;%d;%dm"}) {
+        char seq[32];
+        std::snprintf(seq, sizeof seq, sgr, col + 1, row + 1);
+        tmux.run(std::string("send-keys -t browse -l ") + quoted(seq));
+      }
+    };
+    const auto bar_column = [&tmux](const std::string& label) {
+      const std::string screen = tmux.screen();
+      const std::size_t last = screen.rfind('\n', screen.size() - 2);
+      const std::size_t at = screen.find(label, last + 1);
+      return at == std::string::npos ? -1 : static_cast<int>(at - last - 1);
+    };
+    tmux.run("send-keys -t browse BSpace BSpace");
+    EXPECT_TRUE(tmux.wait_for("NUME 1001")) << tmux.screen();
+    click(21, 29);
+    tmux.run("send-keys -t browse 2");
+    EXPECT_TRUE(absent("NUME 1012")) << tmux.screen();  // typed into NAME, 1012 would stay
+    EXPECT_TRUE(tmux.wait_for("NUME 2013")) << tmux.screen();
+    ASSERT_GT(bar_column(">|"), 0) << tmux.screen();
+    click(24, bar_column(">|"));
+    EXPECT_TRUE(tmux.wait_for("NUME 2015")) << tmux.screen();
+    ASSERT_GT(bar_column("Esc"), 0) << tmux.screen();
+    click(24, bar_column("Esc"));
     xb::testing::poll_until([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 10);
   }
   std::ifstream in(result);

@@ -15,6 +15,8 @@
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/menu_bar.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/state.h"
 #include "framework/ui/window.h"
 #include "xbase/compile.h"
 #include "xbase/term/keys.h"
@@ -112,6 +114,62 @@ TEST(FileMenu, TheBarsHelpRowNamesTheFilterHelp) {
   f.c.script().wait(0.1).key(xb::key::f_key(9)).wait(0.1).key("Esc");
   f.run();
   EXPECT_NE(help.find("Shift F1-ajutor, F1-ajutor filtru, ENTER-acceptare, ESC-revenire"), std::string::npos) << help;
+}
+
+
+// Shift F1: the browse alone and the pair each have their index and each
+// remembers its own page; under the bar the index holds the bar's pages
+// and the browse's, from either window.
+TEST(FileMenu, TheHelpIndexOfTheBrowseAloneAndUnderTheBar) {
+  FileMenu f;
+  std::vector<std::string> entries;
+  std::string page;
+  auto index_entries = [&] {
+    const Window p(active_window());
+    for (std::size_t i = 1; i <= length(p.items()); ++i) entries.push_back(PCmd(element(p.items(), i)).text());
+  };
+  f.c.clock->at(0.5, index_entries);
+  f.c.clock->at(1.5, [&] { page = Window(active_window()).title(); });
+  f.c.script().key("Shift+F1").at(1).key("Down").key("Enter").at(2).key("Esc").key("Esc");
+  H_POPUPWINDOW(f.browse);
+  EXPECT_EQ(entries, (std::vector<std::string>{"Taste de iesire", "Taste de navigare si selectare in fisier",
+                                               "Taste functionale"}));
+  EXPECT_EQ(page, "Taste de navigare si selectare in fisier");
+  EXPECT_EQ(ui_state().help_pages["fscroll"], 2);
+
+  entries.clear();
+  f.c.clock->at(3.5, index_entries);
+  f.c.clock->at(4.5, [&] { page = Window(active_window()).title(); });
+  f.c.script().at(3).key("Shift+F1").at(4).key("Down").key("Down").key("Enter").at(5).key("Esc").key("Esc");
+  f.run();
+  EXPECT_EQ(entries, (std::vector<std::string>{"Taste de iesire", "Taste de navigare si selectare in meniu",
+                                               "Taste de navigare si selectare in fisier", "Taste functionale"}));
+  EXPECT_EQ(page, "Taste de navigare si selectare in fisier");
+  EXPECT_EQ(ui_state().help_pages["filemenu"], 3);
+  EXPECT_EQ(ui_state().help_pages["fscroll"], 2);
+}
+
+// A bar command that raises leaves no window of the pair on the screen, and
+// the browse runs again afterwards.
+TEST(FileMenu, AnErrorInACommandTakesEveryWindowOff) {
+  FileMenu f;
+  const Value background = H_NEWWINDOW("", Value(0), Value(0), Value(24), Value(79), Value(), Value(), Value(), Value(),
+                                       Value());
+  const Value failing = H_NEWMENUBAR("", Value(1), Value(), Value(), Value(), Value(), Value(),
+                                     make_record({H_NEWBCMD(Value(" Rau "), native([](std::span<const Value>) -> Value {
+                                       throw std::runtime_error("command failed");
+                                     }))}),
+                                     Value());
+  const xb::ScreenImage before = f.c.whole();
+  f.c.script().wait(0.1).key("Enter");
+  EXPECT_THROW(H_FILEMENU(f.browse, failing, background), std::runtime_error);
+  for (const Value& w : {f.browse, failing, background}) EXPECT_EQ(Window(w).life(), kNew);
+  EXPECT_FALSE(active_window().is_array());
+  EXPECT_TRUE(f.c.whole() == before);
+
+  f.c.script().wait(0.1).key("Enter").wait(0.1).key("Esc");
+  f.run();
+  EXPECT_EQ(f.ran, (std::vector<std::string>{"Unu 1001"}));
 }
 
 }  // namespace

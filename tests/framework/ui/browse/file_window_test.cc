@@ -3,9 +3,13 @@
 // own filter changed, and the wrong column argument.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "browse_support.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
@@ -77,6 +81,175 @@ TEST(FileWindow, TypedFilterAndTheStateKeptBetweenRuns) {
   EXPECT_EQ(f.row(5).substr(kClient, 4), "2002");
   EXPECT_TRUE(f.lit(5));  // a new start: the first line is current
   EXPECT_FALSE(f.lit(6));
+}
+
+// A function key's action that moves the table and repositions the browse
+// at once: the next function key, typed straight after, works on the new
+// record; marked only, the browse refuses it until it has repainted.
+TEST(FileWindow, ARepositioningAtOnceLetsTheNextFunctionKeyWork) {
+  for (bool now : {true, false}) {
+    SCOPED_TRACE(now ? "at once" : "marked");
+    Fixture f;
+    std::string seen, row;
+    H_SETFUNCKEY(f.window, H_NEWKEY(Value(xb::key::f_key(8)), "", native([&](std::span<const Value>) {
+                                      f.area.go_top();
+                                      f.area.skip(19);  // 2005
+                                      HF_REFRPOS(active_window(), f.area.recno(), now);
+                                      return Value();
+                                    })));
+    H_SETFUNCKEY(f.window, H_NEWKEY(Value(xb::key::f_key(7)), "", native([&](std::span<const Value>) {
+                                      seen = xb::eval_text("CODE").str();
+                                      row = f.c.row_text(5);
+                                      return Value();
+                                    })));
+    f.c.script().key("F8").key("F7").wait(0.5).key("Esc");
+    f.run();
+    if (now) {
+      EXPECT_EQ(seen, "2005");
+      EXPECT_EQ(row.substr(kClient, 4), "2005");  // painted on its line
+      EXPECT_EQ(f.c.tones(150), 0);
+    } else {
+      EXPECT_EQ(seen, "");
+      EXPECT_EQ(f.c.tones(150), 1);
+    }
+  }
+}
+
+// Where a zone of the browse lies: its first row and column (for a
+// bottom-bar button, the row of the help text and the first letter of its
+// label).
+std::pair<int, int> zone_of(const Value& window, const std::string& id) {
+  for (const Value& z : Window(window).zones().arr().items) {
+    const MouseZone zone(z);
+    if (zone.id() != id) continue;
+    return zone.on_bottom_bar(24) ? std::pair{24, zone.left() + 1} : std::pair{zone.top(), zone.left()};
+  }
+  ADD_FAILURE() << "no zone " << id;
+  return {0, 0};
+}
+
+// Each column's F1 block notes the column's heading.
+void note_f1(const Value& window, std::string& seen) {
+  for (const Value& column : Window(window).items().arr().items) {
+    const std::string heading = element(column, 1).str();
+    column.deref().arr().items[7] = Value(xb::make_block([&seen, heading](std::span<const Value>) {
+      seen += "[" + heading.substr(0, 4) + "]";
+      return Value();
+    }));
+  }
+}
+
+TEST(FileWindow, TheMouseOnTheLinesTheFilterCellsAndTheBottomBar) {
+  Fixture f;
+  f.c.mouse_on();
+  f.snapshot_on_f9();
+  std::string f1, f10;
+  note_f1(f.window, f1);
+  H_SETFUNCKEY(f.window, H_NEWKEY(Value(xb::key::f_key(10)), "", native([&](std::span<const Value>) {
+                                    f10 += xb::eval_text("CODE").str();
+                                    return Value();
+                                  })));
+  // The painted run builds the zones: "L" over the 15 lines, "F" over each
+  // filter cell with the separator and the border, the bar's buttons.
+  f.c.script().wait(0.5).key("F9");  // after the repaint
+  f.run();
+  const Window w(f.window);
+  int filters = 0;
+  for (const Value& z : w.zones().arr().items) {
+    const MouseZone zone(z);
+    if (zone.id() == "L") EXPECT_EQ(std::tuple(zone.top(), zone.bottom(), zone.left()), std::tuple(5, 19, kClient));
+    if (zone.id() != "F") continue;
+    ++filters;
+    EXPECT_EQ(std::pair(zone.top(), zone.bottom()), std::pair(20, 22));
+    if (zone.cargo().num() == 1) EXPECT_EQ(std::pair(zone.left(), zone.right()), std::pair(kClient, kClient + 3));
+  }
+  EXPECT_EQ(filters, 2);
+  EXPECT_NE(f.row(24).find("F1"), std::string::npos) << f.row(24);  // with a filter row
+  EXPECT_NE(f.row(24).find("Enter"), std::string::npos) << f.row(24);
+
+  const auto click = [&f](const std::string& id) {
+    const auto [row, col] = zone_of(f.window, id);
+    f.c.script().wait(0.5).click(row, col);  // apart: two clicks at once make a double click
+  };
+  // A click on the fourth line, the wheel, the bar's ">" and ">|", then
+  // "|<" and "<" (the signal at the top).
+  f.c.script().click(8, 40).wait(0.5).wheel(false, 8, 40);
+  click("d");
+  f.c.script().wait(0.5).key("F9");  // after the repaint
+  f.run();
+  EXPECT_TRUE(f.lit(10));
+  EXPECT_EQ(f.row(10).substr(kClient, 4), "1006");
+  click("Z");
+  f.c.script().wait(0.5).key("F9");  // after the repaint
+  f.run();
+  EXPECT_EQ(f.row(18).substr(kClient, 4), "2015");
+  EXPECT_TRUE(f.lit(18));
+  click("A");
+  click("u");
+  f.c.script().wait(0.5).key("F9");  // after the repaint
+  f.run();
+  EXPECT_TRUE(f.lit(5));
+  EXPECT_EQ(f.row(5).substr(kClient, 4), "1001");
+  EXPECT_EQ(f.c.tones(150), 1);
+
+  // A press on NAME's filter cell makes it current: typed text filters it;
+  // a right press on a line runs F10; a right press on the other cell moves
+  // there and runs that column's F1 block, "h" the current one's.
+  f.c.script().click(21, 40).keys("1015").wait(0.5).click(5, 40, xb::InputEvent::kRight);
+  f.c.script().wait(0.5).click(22, kClient + 1, xb::InputEvent::kRight);
+  click("h");
+  f.c.script().wait(0.5).key("F9");  // after the repaint
+  f.run();
+  EXPECT_EQ(f.row(5).substr(kClient, 4), "1015");
+  EXPECT_EQ(f.row(6).substr(kClient, 4), "    ");
+  EXPECT_EQ(f10, "1015");
+  EXPECT_EQ(f1, "[Cod ][Cod ]");
+  EXPECT_EQ(w.state_at(2).num(), 1);
+  EXPECT_EQ(f.c.tones(150), 1);
+}
+
+// Pressed on the second line and dragged below the lines: one line on per
+// poll while held, to the last record and no further (no signal).
+TEST(FileWindow, DraggingTheLines) {
+  Fixture f;
+  f.c.mouse_on();
+  f.snapshot_on_f9();
+  f.c.script().press(6, 40).wait(0.5).move(21, 40).wait(3).release(21, 40).wait(0.5).key("F9");
+  f.run();
+  EXPECT_EQ(f.row(18).substr(kClient, 4), "2015");
+  EXPECT_TRUE(f.lit(18));
+  EXPECT_EQ(f.c.tones(150), 0);
+}
+
+TEST(FileWindow, ClicksThatEndTheRun) {
+  Fixture f;
+  f.c.mouse_on();
+  f.c.script().key("Esc");
+  f.run();  // the zones built
+  Window(f.window).exit_keys().arr().items.push_back(
+      Key::make(Value(xb::key::kEnter), "", xb::compile("CODE")).value());
+  Key(element(Window(f.window).exit_keys(), 1)).set_action(xb::compile("'esc'"));
+  const auto click = [&f](const std::string& id) {
+    const auto [row, col] = zone_of(f.window, id);
+    f.c.script().wait(0.5).click(row, col);  // apart: two clicks at once make a double click
+  };
+  struct Case {
+    std::string what;
+    std::function<void()> script;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the close mark runs Esc's action", [&] { click("X"); }, "esc"},
+      {"the Esc button runs Esc's action", [&] { click("x"); }, "esc"},
+      {"Enter's button ends with true", [&] { click("S"); }, "true"},
+      {"a double click runs Enter's action on its line", [&] { f.c.script().double_click(7, 40); }, "1003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.script();
+    const Value r = f.run();
+    EXPECT_EQ(r.is_string() ? r.str() : (r.logical_or(false) ? "true" : "other"), c.expected);
+  }
 }
 
 TEST(FileWindow, AWrongColumnArgumentEndsTheProgram) {

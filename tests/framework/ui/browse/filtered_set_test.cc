@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "xbase/term/term.h"
+
 #include <algorithm>
 #include <random>
 
@@ -164,6 +166,30 @@ TEST(FilteredSet, EveryTestedRecordIsPolledAndAThrowingPollStopsTheScan) {
   });
   EXPECT_THROW(set.go_top(), std::runtime_error);
   EXPECT_EQ(polls, 10);
+}
+
+TEST(FilteredSet, AWaitIsShownFromTheTenthSkippedRecordAndTheRowGivenBack) {
+  Fixture f(random_rows(50));
+  WorkArea& a = *f.area;
+  a.set_order(1);
+  xb::Screen& s = xb::screen();
+  auto bottom = [&s] {
+    std::string row;
+    for (int c = 0; c <= s.max_col(); ++c) row += static_cast<char>(s.cell(s.max_row(), c).ch);
+    return row;
+  };
+  s.put(s.max_row(), 0, "rindul de ajutor", s.attr());
+  const std::string before = bottom();
+  for (bool backward : {false, true}) {
+    FilteredSet set = make_set(a, "", "ZZZ");  // nothing passes: every record is skipped
+    std::vector<bool> waiting;                 // at each record tested
+    set.set_poll([&] { waiting.push_back(bottom().find("Asteptati !") != std::string::npos); });
+    backward ? set.go_bottom() : set.go_top();
+    ASSERT_GE(waiting.size(), 12u);
+    EXPECT_FALSE(waiting[9]);  // 9 skipped
+    EXPECT_TRUE(waiting[10]);  // 10 skipped
+    EXPECT_EQ(bottom(), before);
+  }
 }
 
 TEST(FilteredSet, ANonTextOrderColumnIsFilteredByItsPredicateAlone) {
