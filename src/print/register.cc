@@ -1,5 +1,6 @@
 #include "print/register.h"
 
+#include "print/escape_text.h"
 #include "print/inlist.h"
 #include "print/job.h"
 #include "print/print_object.h"
@@ -75,6 +76,7 @@ void register_print_functions(xb::Registry& r) {
   register_job_functions(r);
   register_inlist_functions(r);
   register_strline_functions(r);
+  register_escape_text_functions(r);
 }
 
 }  // namespace print
