@@ -132,6 +132,23 @@ class PrintObject {
   int right_odd() const;
   int right_even() const;
 
+  // What the list driver and the print dialog complete and change.
+  void set_destination(std::string_view d);
+  void set_name(std::string_view n);
+  void set_header(const xb::Value& h);
+  void set_titles(const xb::Value& t);
+  void set_monitor(const xb::Value& m);
+  void set_printer_type(std::string_view code);
+  void set_paper_type(std::string_view code);
+  int line_density() const;  // lines per inch chosen (6)
+  void set_line_density(int lpi, std::string_view sequence);
+  int char_density() const;  // characters per inch (10)
+  void set_char_density(int cpi, std::string_view sequence);
+  void set_margins(int left_odd, int right_odd, int left_even, int right_even);
+  xb::Value summary() const;  // NIL, or the summary flag
+  void set_summary(const xb::Value& s);
+  xb::Value groups() const;
+
  private:
   xb::Value& slot(int n) const;
   int number(int n, int fallback) const;

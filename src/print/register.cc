@@ -2,6 +2,9 @@
 
 #include "print/escape_text.h"
 #include "print/inlist.h"
+#include "print/list_driver.h"
+#include "print/print_dialog.h"
+#include "print/type_tables.h"
 #include "print/job.h"
 #include "print/print_object.h"
 #include "print/strline.h"
@@ -77,6 +80,9 @@ void register_print_functions(xb::Registry& r) {
   register_inlist_functions(r);
   register_strline_functions(r);
   register_escape_text_functions(r);
+  register_type_table_functions(r);
+  register_print_dialog_functions(r);
+  register_list_driver_functions(r);
 }
 
 }  // namespace print
