@@ -85,6 +85,11 @@ void PrintColumn::set_width(int w) { slot(kColWidth) = Value(w); }
 int PrintColumn::print_column() const { return count_or(slot(kPrintColumn), 0); }
 void PrintColumn::set_print_column(int c) { slot(kPrintColumn) = Value(c); }
 
+Value PrintColumn::data() const { return slot(kData); }
+Value PrintColumn::picture() const { return slot(kPicture); }
+std::string PrintColumn::breaks() const { return text_or(slot(kBreaks)); }
+void PrintColumn::set_cell(std::string cell) { slot(kCell) = Value(std::move(cell)); }
+
 xb::ArrayPtr H_NEWPCOLUMN(const Value& caption, const Value& data, const Value& picture, const Value& breaks) {
   xb::ArrayPtr a = xb::make_array(static_cast<std::size_t>(kColumnSlots));
   PrintColumn c(a);
@@ -230,6 +235,12 @@ Value PrintObject::summary() const {
 }
 void PrintObject::set_summary(const Value& s) { slot(kSummary) = s; }
 Value PrintObject::groups() const { return slot(kGroups); }
+int PrintObject::level() const { return number(kLevel, 0); }
+int PrintObject::lines_per_record() const { return std::max(1, number(kLinesPerRecord, 1)); }
+Value PrintObject::skip_block() const { return slot(kSkip); }
+Value PrintObject::while_block() const { return slot(kWhile); }
+Value PrintObject::before_block() const { return slot(kBefore); }
+Value PrintObject::after_block() const { return slot(kAfter); }
 
 PrintObject H_NEWPRINT(const NewPrint& p) {
   xb::ArrayPtr a = xb::make_array(static_cast<std::size_t>(kPrintSlots));

@@ -58,6 +58,12 @@ class PrintColumn {
   void set_width(int w);
   int print_column() const;
   void set_print_column(int c);
+  // The data (a block, or an array of blocks: one per record line), the
+  // picture (a text or an array of texts) and the break characters ("" none).
+  xb::Value data() const;
+  xb::Value picture() const;
+  std::string breaks() const;
+  void set_cell(std::string cell);
 
  private:
   xb::Value& slot(int n) const;
@@ -148,6 +154,12 @@ class PrintObject {
   xb::Value summary() const;  // NIL, or the summary flag
   void set_summary(const xb::Value& s);
   xb::Value groups() const;
+  int level() const;
+  int lines_per_record() const;  // at least 1
+  xb::Value skip_block() const;
+  xb::Value while_block() const;
+  xb::Value before_block() const;
+  xb::Value after_block() const;
 
  private:
   xb::Value& slot(int n) const;

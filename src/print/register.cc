@@ -7,6 +7,7 @@
 #include "print/type_tables.h"
 #include "print/job.h"
 #include "print/print_object.h"
+#include "print/report.h"
 #include "print/strline.h"
 
 namespace print {
@@ -83,6 +84,7 @@ void register_print_functions(xb::Registry& r) {
   register_type_table_functions(r);
   register_print_dialog_functions(r);
   register_list_driver_functions(r);
+  register_report_functions(r);
 }
 
 }  // namespace print
