@@ -265,13 +265,10 @@ Value build_items(PrintObject& o) {
   DialogState& st = dialog_state();
   auto items = xb::make_array();
   auto add_say = [&](int row, int col, std::function<std::string()> text) {
-    items->items.push_back(say(row + 1, col + 1, std::move(text)));
+    items->items.push_back(say(row, col, std::move(text)));
   };
   auto add_field = [&](const Field& f) {
-    Field g = f;
-    g.row += 1;
-    g.col += 1;
-    items->items.emplace_back(std::static_pointer_cast<xb::Object>(make_field(g)));
+    items->items.emplace_back(std::static_pointer_cast<xb::Object>(make_field(f)));
   };
   const auto fixed = [](std::string s) { return [s] { return s; }; };
   add_say(0, 1, fixed("Cod lista:"));
