@@ -87,6 +87,7 @@ void open(const std::string& path) {
   xb::table::UseSpec s;
   s.path = path;
   s.alias = "ITEMS";
+  s.mode.shared = true;  // no record cache: what the report keeps is measured
   s.new_area = true;
   s.indexes = {path.substr(0, path.size() - 4) + ".NTX"};
   xb::table::work_areas().use(s);
@@ -128,10 +129,17 @@ Result run_report(const std::string& dir, const std::string& columns, const std:
   print::run_job(o, [&] { print::H_REPORT(o, Value(summary)); });
   Result r;
   r.seconds = since(t);
+  // Read back in blocks: holding the list would count in the peak memory.
   std::ifstream in(dir + "REPBENCH.LST", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  r.mb = static_cast<double>(bytes.size()) / 1e6;
-  r.pages = 1 + static_cast<int>(std::count(bytes.begin(), bytes.end(), '\f'));
+  std::vector<char> block(1 << 16);
+  std::size_t bytes = 0;
+  r.pages = 1;
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    const std::size_t n = static_cast<std::size_t>(in.gcount());
+    bytes += n;
+    r.pages += static_cast<int>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n), '\f'));
+  }
+  r.mb = static_cast<double>(bytes) / 1e6;
   return r;
 }
 
@@ -186,9 +194,11 @@ int main(int argc, char** argv) {
 
   const std::string small = dir + "SMALL.DBF";
   const std::string big = dir + "ITEMS" + std::to_string(records) + ".DBF";
+  const std::string ten = dir + "TEN.DBF";
   build(small, 1000);
   build(big, records);
-
+  build(ten, 10);
+  if (argc <= 2) {
   open(small);
   run_report(dir, kColumns, kGroups, false);
   const long peak_small = peak_mb();
@@ -197,22 +207,29 @@ int main(int argc, char** argv) {
   open(big);
   const double base_flat = baseline(dir, false);
   const double base_wrap = baseline(dir, true);
-  std::printf("records %d; baseline %.3f s flat, %.3f s wrapped\n", records, base_flat, base_wrap);
+  std::printf("records %d; baseline %.3f s flat, %.3f s wrapped; peak %ld MB after the baselines\n", records,
+              base_flat, base_wrap, peak_mb());
+  if (const char* probe = std::getenv("REPORT_BENCH_COLUMNS")) {
+    report("probe", records, run_report(dir, probe, "{H_NEWGROUP(, , {|| .T.}, .F., , 0)}", false), base_flat);
+    return 0;
+  }
   report("1 flat list, grand total", records, run_report(dir, kFlatColumns, kFlatGroups, false), base_flat);
   report("2 three levels, wrapped remark", records, run_report(dir, kColumns, kGroups, false), base_wrap);
   report("4 three levels, summary", records, run_report(dir, kColumns, kGroups, true), base_wrap);
   std::printf("peak memory: %ld MB after 1,000 records, %ld MB after %d\n", peak_small, peak_mb(), records);
   xb::table::work_areas().close(xb::table::current_table().number());
+  }
 
   // Workload 5: ten records with a remark of 1 MB, then 4 MB.
-  open(small);
+  open(ten);
+  const long unit = argc > 2 ? std::atol(argv[2]) : 1L << 20;  // bytes in a "MB" (smaller for a quick look)
   for (int mb : {1, 4}) {
     std::string remark;
-    while (remark.size() < static_cast<std::size_t>(mb) << 20) remark += "cuvant lung de proba ";
-    const Value text(remark);
-    xb::rt().vars.declare_public("BIG", text);
+    while (remark.size() < static_cast<std::size_t>(mb * unit)) remark += "cuvant lung de proba ";
+    xb::rt().vars.declare_public("BIG", Value());
+    xb::rt().vars.assign("BIG", Value(remark));
     const std::string columns = "{H_NEWPCOLUMN(PADR('Observatii', 30), {|| BIG}, '', ' ')}";
-    const std::string groups = "{H_NEWGROUP(, , {|| RECNO() <= 10}, .F., , 0)}";
+    const std::string groups = "{H_NEWGROUP(, , {|| .T.}, .F., , 0)}";
     const Result r = run_report(dir, columns, groups, false);
     std::printf("5 ten records of %d MB remark: %.3f s, %.3f s per MB, %d pages\n", mb, r.seconds,
                 r.seconds / (10.0 * mb), r.pages);

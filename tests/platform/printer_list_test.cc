@@ -1,8 +1,5 @@
 // The printers of the system: the utility edition's printer list file and,
 // without a scheduler, an empty CUPS list that costs no wait.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +11,7 @@
 
 #include "platform/printers.h"
 #include "platform/process.h"
+#include "support/loopback.h"
 
 namespace platform {
 namespace {
@@ -79,15 +77,7 @@ TEST(Process, ArgumentsInputOutputStatusAndLimit) {
 
 TEST(CupsList, NoSchedulerGivesAnEmptyList) {
   if (std::system("command -v lpstat >/dev/null 2>&1") != 0) GTEST_SKIP() << "cups-client missing";
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  const std::string server = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  const std::string server = "127.0.0.1:" + std::to_string(testing_support::unused_port());
   ::setenv("CUPS_SERVER", server.c_str(), 1);
   EXPECT_TRUE(cups_printers().empty());
   EXPECT_FALSE(cups_queue_ready("Q1"));

@@ -4,32 +4,17 @@
 // CUPS scheduler (CUPS_SERVER names a port where nothing listens).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "framework/ui/browse/file_window.h"
 #include "print/type_tables.h"
 #include "print_fixture.h"
+#include "support/loopback.h"
 #include "xbase/compile.h"
 
 namespace print::testing {
 
-// A loopback port nothing listens on (bound once, then released).
-inline int unused_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using testing_support::unused_port;
 
 using Row = std::vector<std::pair<const char*, xb::Value>>;
 
