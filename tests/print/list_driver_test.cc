@@ -130,6 +130,21 @@ TEST_F(ListDriver, ScreenListIsPlain) {
   EXPECT_EQ(o.left_odd() + o.right_odd() + o.left_even() + o.right_even(), 0);
 }
 
+TEST_F(ListDriver, AMalformedSequenceWarnsOnceAndPrintsNothingOfIt) {
+  open_art_area();
+  PrintObject o = list_object("D");
+  o.set_printer_type("GRESIT");  // its 10 cpi sequence "1B,4G" is no escape text
+  // Accept; "Secventa eronata: S10CPI (GRESIT) !" waits for a key, once.
+  dir.d.t.terminal->script().key("Enter").key("Enter");
+  EXPECT_TRUE(X_LIST(o.value(), Value(), codes_body(), Value()));
+  EXPECT_TRUE(dir.d.t.terminal->script().steps().empty());  // the warning waited for its key
+  EXPECT_EQ(o.char_density_sequence(), "");
+  EXPECT_EQ(o.toggle(0).on_sequence, "\x1B" "E");  // lower-case digits are accepted
+  const std::string list = dir.d.contents(dir.d.lists + "ART.LST");
+  EXPECT_NE(list.find("cod A1"), std::string::npos);
+  EXPECT_EQ(list.find("4G"), std::string::npos);
+}
+
 TEST(ListDriverTables, MissingTypesGiveFalseAndNothingIsPrinted) {
   ListDir dir(false);
   PrintObject o = list_object("D");

@@ -39,6 +39,9 @@ inline std::vector<Row> printer_type_rows() {
       {{"CODE", Value("TEXT")}, {"NAME", Value("Text simplu")}, {"USED", Value("UI")},
        {"SINI", Value("1B,57,49,4E")}, {"NF1", Value("Implicit")}, {"S6LPI", Value("00")},
        {"S10CPI", Value("00")}},
+      {{"CODE", Value("GRESIT")}, {"NAME", Value("Secvente gresite")}, {"USED", Value("U5")},
+       {"SINI", Value("1B,44,4F,53")}, {"S6LPI", Value("1B,32")}, {"S10CPI", Value("1B,4G")},
+       {"SBLD1", Value("1b,45")}},
       {{"CODE", Value("NEFOLOSIT")}, {"NAME", Value("Scos din uz")}, {"USED", Value("  ")},
        {"S6LPI", Value("00")}, {"S10CPI", Value("00")}},
   };
@@ -50,6 +53,8 @@ inline std::vector<Row> paper_type_rows() {
       {{"CODE", Value("CONT")}, {"NAME", Value("Continua")}, {"USED", Value("U0")}, {"LEN", Value(9999)},
        {"WIDTH", Value(136)}, {"FACEBACK", Value(false)}},
       {{"CODE", Value("A4")}, {"NAME", Value("A4 portret")}, {"USED", Value("UI")}, {"LEN", Value(70)},
+       {"WIDTH", Value(80)}, {"FACEBACK", Value(false)}},
+      {{"CODE", Value("U5")}, {"NAME", Value("Hartie U5")}, {"USED", Value("U5")}, {"LEN", Value(66)},
        {"WIDTH", Value(80)}, {"FACEBACK", Value(false)}},
   };
 }
