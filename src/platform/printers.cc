@@ -1,8 +1,11 @@
 #include "platform/printers.h"
 
 #include <csignal>
-#include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <optional>
+
+#include "platform/process.h"
 
 #include "xbase/io/printer.h"
 
@@ -20,16 +23,52 @@ Probe& probe_state() {
   return p;
 }
 
-// The standard output of a command run through the shell; false when it
-// could not run or did not exit with 0.
-bool command_output(const char* command, std::string& out) {
-  FILE* f = ::popen(command, "r");
-  if (!f) return false;
-  char buf[512];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  return ::pclose(f) == 0;
+// What a CUPS command prints, run with LC_ALL=C; nothing when it could not
+// run or did not exit with 0.
+std::optional<std::string> lpstat(std::vector<std::string> args) {
+  ProcessRun run;
+  run.argv = std::move(args);
+  run.argv.insert(run.argv.begin(), "lpstat");
+  run.env = {{"LC_ALL", "C"}};
+  run.limit = std::chrono::milliseconds(5000);
+  ProcessResult r = run_process(run);
+  if (!r.started || r.status != 0) return std::nullopt;
+  return std::move(r.out);
 }
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(std::move(line));
+    start = end + 1;
+  }
+  return out;
+}
+
+// A CUPS destination name: printable, no blank, tab, "/" or "#".
+bool destination_name(const std::string& s) {
+  if (s.empty() || s.size() > 127) return false;
+  for (unsigned char c : s)
+    if (c <= ' ' || c == 0x7F || c == '/' || c == '#') return false;
+  return true;
+}
+
+// The name `lpstat -d` gives, "" when none.
+std::string cups_default() {
+  const std::optional<std::string> out = lpstat({"-d"});
+  if (!out) return {};
+  const std::string prefix = "system default destination: ";
+  for (const std::string& line : lines_of(*out))
+    if (line.rfind(prefix, 0) == 0 && destination_name(line.substr(prefix.size()))) return line.substr(prefix.size());
+  return {};
+}
+
+bool starts_with(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
 
 }  // namespace
 
@@ -39,17 +78,102 @@ void install_printer_ports() {
 }
 
 bool cups_default_accepts() {
+  const std::string name = cups_default();
+  if (name.empty()) return false;
+  const std::optional<std::string> accepting = lpstat({"-a", name});
+  return accepting && starts_with(*accepting, name + " accepting requests");
+}
+
+std::vector<SystemPrinter> cups_printers() {
+  std::vector<SystemPrinter> out;
+  const std::optional<std::string> names = lpstat({"-e"});
+  if (!names) return out;
+  for (const std::string& line : lines_of(*names)) {
+    if (line.empty()) continue;
+    if (!destination_name(line)) return {};  // another shape: no list
+    out.push_back({line, false});
+  }
+  if (out.empty()) return out;
+  const std::string def = cups_default();
+  for (SystemPrinter& p : out) p.is_default = !def.empty() && p.name == def;
+  return out;
+}
+
+bool cups_queue_ready(const std::string& name) {
+  if (!destination_name(name)) return false;
+  const std::optional<std::string> state = lpstat({"-p", name});
+  if (!state) return false;
+  const std::string head = "printer " + name + " ";
+  bool enabled = false;
+  for (const std::string& line : lines_of(*state))
+    if (starts_with(line, head) && line.find("disabled") == std::string::npos && line.find("enabled") != std::string::npos)
+      enabled = true;
+  const std::optional<std::string> accepting = lpstat({"-a", name});
+  return enabled && accepting && starts_with(*accepting, name + " accepting requests");
+}
+
+std::vector<std::vector<std::string>> read_printer_list_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::vector<std::vector<std::string>> out;
   std::string line;
-  if (!command_output("LC_ALL=C lpstat -d 2>/dev/null", line)) return false;
-  // "system default destination: NAME"
-  const std::size_t colon = line.find(": ");
-  if (colon == std::string::npos) return false;
-  std::string name = line.substr(colon + 2);
-  while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
-  if (name.empty() || name.find_first_of(" '\"\\$`;|&") != std::string::npos) return false;
-  std::string accepting;
-  if (!command_output(("LC_ALL=C lpstat -a '" + name + "' 2>/dev/null").c_str(), accepting)) return false;
-  return accepting.rfind(name + " accepting requests", 0) == 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t end = line.find(';', start);
+      fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    if (fields.size() < 5) return {};
+    out.push_back(std::move(fields));
+  }
+  return out;
+}
+
+namespace {
+
+struct ListCache {
+  std::mutex mutex;
+  std::optional<std::vector<std::vector<std::string>>> list;
+};
+
+ListCache& list_cache() {
+  static ListCache c;
+  return c;
+}
+
+}  // namespace
+
+const std::vector<std::vector<std::string>>& cached_printer_list(const std::string& path) {
+  ListCache& c = list_cache();
+  std::lock_guard lock(c.mutex);
+  if (!c.list) c.list = read_printer_list_file(path);
+  return *c.list;
+}
+
+void forget_printer_list() {
+  std::lock_guard lock(list_cache().mutex);
+  list_cache().list.reset();
+}
+
+std::vector<ListedPrinter> GETPRINTERS(const std::vector<std::vector<std::string>>& list, bool full,
+                                       bool local_only) {
+  std::vector<ListedPrinter> out;
+  for (const std::vector<std::string>& r : list) {
+    if (local_only && !starts_with(r[2], "LOCAL")) continue;
+    if (full) out.push_back({{r[0], r[1], r[2], r[3]}});
+    else out.push_back({{r[0]}});
+  }
+  return out;
+}
+
+std::string GETDEFAULTPRINTER(const std::vector<std::vector<std::string>>& list) {
+  for (const std::vector<std::string>& r : list)
+    if (starts_with(r[4], "D")) return r[0];
+  return {};
 }
 
 bool printer_ready() {

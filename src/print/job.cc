@@ -1,5 +1,7 @@
 #include "print/job.h"
 
+#include "print/escape_text.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -250,7 +252,9 @@ void H_PRINTWCB(PrintObject& o) {
 }
 
 std::string H_PRINISEQ(const PrintObject& o) {
-  return o.init_sequence() + o.font_sequence(o.font()) + o.line_density_sequence() + o.char_density_sequence();
+  // The system prefix and the name section choose the device; they are no
+  // printer bytes.
+  return route_of_init(o.init_sequence()).rest + o.font_sequence(o.font()) + o.line_density_sequence() + o.char_density_sequence();
 }
 
 int H_PGOFFSET(const PrintObject& o) { return o.page() % 2 == 0 ? o.left_even() : o.left_odd(); }
@@ -333,6 +337,13 @@ bool H_BEGPRINT(PrintObject& o) {
   if (o.to_disk()) {
     open = detail::open_destination(detail::disk_list_name(o));
     if (open) INLIST(o);
+  } else if (o.to_printer() && !route_of_init(o.init_sequence()).queue.empty()) {
+    const SiniRoute route = route_of_init(o.init_sequence());
+    if (detail::queue_ready(route.queue)) {
+      const detail::QueueJob job{route.queue, route.system, detail::queue_spool_name(), xb::trim(o.name())};
+      open = detail::open_destination(job.spool);
+      if (open) st.queue = job;
+    }
   } else if (o.to_printer()) {
     if (H_PRINTTEST(false)) {
       const std::string name = H_PDEVICE(Value(), Value(), o);
@@ -372,6 +383,7 @@ void H_ENDPRINT(PrintObject& o) {
   }
   const std::string closed = p.name();
   if (st.status == 10) p.discard();
+  const bool aborted = st.status == 10;
   int exit_status = 0;
   guarded([&] { exit_status = p.close(); });
   if (p.is_open()) {
@@ -404,6 +416,11 @@ void H_ENDPRINT(PrintObject& o) {
   o.set_last_page(0);
   o.set_level(0);
   const bool command = !closed.empty() && closed.front() == '|';
+  if (st.queue) {
+    const detail::QueueJob job = *st.queue;
+    st.queue.reset();
+    detail::send_queue_job(job, aborted);
+  }
   restore_caller(st);
   xb::keyboard().clear();
   if (command && exit_status != 0) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/ui/guards.h"
+#include "print/cups_queue.h"
 #include "print/print_object.h"
 #include "xbase/runtime.h"
 #include "xbase/value.h"
@@ -27,6 +28,7 @@ struct JobState {
   std::string saved_printfile;
   std::string saved_device;
   std::unique_ptr<ui::BottomRowKeeper> bottom_row;
+  std::optional<QueueJob> queue;        // a job for a named CUPS queue
 };
 
 inline JobState& job_state() { return xb::rt().state<JobState>(); }

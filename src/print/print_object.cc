@@ -85,6 +85,11 @@ void PrintColumn::set_width(int w) { slot(kColWidth) = Value(w); }
 int PrintColumn::print_column() const { return count_or(slot(kPrintColumn), 0); }
 void PrintColumn::set_print_column(int c) { slot(kPrintColumn) = Value(c); }
 
+Value PrintColumn::data() const { return slot(kData); }
+Value PrintColumn::picture() const { return slot(kPicture); }
+std::string PrintColumn::breaks() const { return text_or(slot(kBreaks)); }
+void PrintColumn::set_cell(std::string cell) { slot(kCell) = Value(std::move(cell)); }
+
 xb::ArrayPtr H_NEWPCOLUMN(const Value& caption, const Value& data, const Value& picture, const Value& breaks) {
   xb::ArrayPtr a = xb::make_array(static_cast<std::size_t>(kColumnSlots));
   PrintColumn c(a);
@@ -202,6 +207,40 @@ void PrintObject::set_toggle_on(int which, bool on) {
 
 int PrintObject::right_odd() const { return std::max(0, number(kRightOdd, 0)); }
 int PrintObject::right_even() const { return std::max(0, number(kRightEven, 0)); }
+
+void PrintObject::set_destination(std::string_view d) { slot(kDestination) = Value(std::string(d)); }
+void PrintObject::set_name(std::string_view n) { slot(kName) = Value(std::string(n)); }
+void PrintObject::set_header(const Value& h) { slot(kHeader) = h; }
+void PrintObject::set_titles(const Value& t) { slot(kTitles) = t; }
+void PrintObject::set_monitor(const Value& m) { slot(kMonitor) = m; }
+void PrintObject::set_printer_type(std::string_view code) { slot(kPrinterType) = Value(std::string(code)); }
+void PrintObject::set_paper_type(std::string_view code) { slot(kPaperType) = Value(std::string(code)); }
+int PrintObject::line_density() const { return count_or(item(slot(kLineDensity), 1), 6); }
+void PrintObject::set_line_density(int lpi, std::string_view sequence) {
+  slot(kLineDensity) = Value(xb::make_array({Value(lpi), Value(std::string(sequence))}));
+}
+int PrintObject::char_density() const { return count_or(item(slot(kCharDensity), 1), 10); }
+void PrintObject::set_char_density(int cpi, std::string_view sequence) {
+  slot(kCharDensity) = Value(xb::make_array({Value(cpi), Value(std::string(sequence))}));
+}
+void PrintObject::set_margins(int left_odd, int right_odd, int left_even, int right_even) {
+  slot(kLeftOdd) = Value(left_odd);
+  slot(kRightOdd) = Value(right_odd);
+  slot(kLeftEven) = Value(left_even);
+  slot(kRightEven) = Value(right_even);
+}
+Value PrintObject::summary() const {
+  const Value& v = slot(kSummary);
+  return v.is_logical() ? v : Value();
+}
+void PrintObject::set_summary(const Value& s) { slot(kSummary) = s; }
+Value PrintObject::groups() const { return slot(kGroups); }
+int PrintObject::level() const { return number(kLevel, 0); }
+int PrintObject::lines_per_record() const { return std::max(1, number(kLinesPerRecord, 1)); }
+Value PrintObject::skip_block() const { return slot(kSkip); }
+Value PrintObject::while_block() const { return slot(kWhile); }
+Value PrintObject::before_block() const { return slot(kBefore); }
+Value PrintObject::after_block() const { return slot(kAfter); }
 
 PrintObject H_NEWPRINT(const NewPrint& p) {
   xb::ArrayPtr a = xb::make_array(static_cast<std::size_t>(kPrintSlots));

@@ -58,6 +58,12 @@ class PrintColumn {
   void set_width(int w);
   int print_column() const;
   void set_print_column(int c);
+  // The data (a block, or an array of blocks: one per record line), the
+  // picture (a text or an array of texts) and the break characters ("" none).
+  xb::Value data() const;
+  xb::Value picture() const;
+  std::string breaks() const;
+  void set_cell(std::string cell);
 
  private:
   xb::Value& slot(int n) const;
@@ -131,6 +137,29 @@ class PrintObject {
   void set_toggle_on(int which, bool on);
   int right_odd() const;
   int right_even() const;
+
+  // What the list driver and the print dialog complete and change.
+  void set_destination(std::string_view d);
+  void set_name(std::string_view n);
+  void set_header(const xb::Value& h);
+  void set_titles(const xb::Value& t);
+  void set_monitor(const xb::Value& m);
+  void set_printer_type(std::string_view code);
+  void set_paper_type(std::string_view code);
+  int line_density() const;  // lines per inch chosen (6)
+  void set_line_density(int lpi, std::string_view sequence);
+  int char_density() const;  // characters per inch (10)
+  void set_char_density(int cpi, std::string_view sequence);
+  void set_margins(int left_odd, int right_odd, int left_even, int right_even);
+  xb::Value summary() const;  // NIL, or the summary flag
+  void set_summary(const xb::Value& s);
+  xb::Value groups() const;
+  int level() const;
+  int lines_per_record() const;  // at least 1
+  xb::Value skip_block() const;
+  xb::Value while_block() const;
+  xb::Value before_block() const;
+  xb::Value after_block() const;
 
  private:
   xb::Value& slot(int n) const;

@@ -11,6 +11,7 @@
 // Forced on PRN or LPT1 the question is always asked once, even when the
 // probe says ready: a write that failed on a ready printer must not be
 // tried again without the user (it would fail for ever).
+#include "print/cups_queue.h"
 #include "framework/services/blanks.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/options.h"
@@ -24,6 +25,14 @@
 namespace print {
 
 using xb::Value;
+
+namespace {
+
+bool ask(bool with_retry);
+
+}  // namespace
+
+bool detail::ask_printer(bool with_retry) { return ask(with_retry); }
 
 namespace {
 

@@ -1,8 +1,13 @@
 #include "print/register.h"
 
+#include "print/escape_text.h"
 #include "print/inlist.h"
+#include "print/list_driver.h"
+#include "print/print_dialog.h"
+#include "print/type_tables.h"
 #include "print/job.h"
 #include "print/print_object.h"
+#include "print/report.h"
 #include "print/strline.h"
 
 namespace print {
@@ -75,6 +80,11 @@ void register_print_functions(xb::Registry& r) {
   register_job_functions(r);
   register_inlist_functions(r);
   register_strline_functions(r);
+  register_escape_text_functions(r);
+  register_type_table_functions(r);
+  register_print_dialog_functions(r);
+  register_list_driver_functions(r);
+  register_report_functions(r);
 }
 
 }  // namespace print

@@ -4,25 +4,33 @@
 
 namespace print {
 
-std::string H_STRLINE(std::string& text, long long width, std::string_view breaks) {
+std::string_view next_line(std::string_view text, std::size_t& pos, long long width, std::string_view breaks) {
   const std::size_t w = static_cast<std::size_t>(std::max(width, 1LL));
-  std::string line;
-  auto cut = [&](std::size_t line_end, std::size_t rest_start) {
-    line = text.substr(0, line_end);
-    text.erase(0, rest_start);
-  };
-  if (const std::size_t crlf = text.find("\r\n"); crlf != std::string::npos && crlf <= w) {
-    cut(crlf, crlf + 2);
-  } else if (const std::size_t cr = text.find('\r'); cr != std::string::npos && cr <= w) {
-    cut(cr, cr + 1);
-  } else if (text.size() > w) {
-    const std::size_t last_break = text.find_last_of(breaks, w - 1);
-    const std::size_t end = last_break == std::string::npos ? w : last_break + 1;
-    cut(end, end);
+  const std::string_view rest = text.substr(std::min(pos, text.size()));
+  const std::string_view window = rest.substr(0, w + 2);  // a line end right after the width counts
+  std::string_view line;
+  if (const std::size_t crlf = window.find("\r\n"); crlf != std::string_view::npos && crlf <= w) {
+    line = rest.substr(0, crlf);
+    pos += crlf + 2;
+  } else if (const std::size_t cr = window.find('\r'); cr != std::string_view::npos && cr <= w) {
+    line = rest.substr(0, cr);
+    pos += cr + 1;
+  } else if (rest.size() > w) {
+    const std::size_t last_break = rest.substr(0, w).find_last_of(breaks);
+    const std::size_t end = last_break == std::string_view::npos ? w : last_break + 1;
+    line = rest.substr(0, end);
+    pos += end;
   } else {
-    line = std::move(text);
-    text.clear();
+    line = rest;
+    pos = text.size();
   }
+  return line;
+}
+
+std::string H_STRLINE(std::string& text, long long width, std::string_view breaks) {
+  std::size_t pos = 0;
+  std::string line(next_line(text, pos, width, breaks));
+  text.erase(0, pos);
   return line;
 }
 

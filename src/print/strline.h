@@ -26,6 +26,13 @@ inline constexpr std::string_view kLineBreaks = " .,;";
 // Returns the line and leaves the rest in `text`.
 std::string H_STRLINE(std::string& text, long long width, std::string_view breaks = kLineBreaks);
 
+// The same rules on a position inside a text that is never copied: the
+// line from `pos`, and `pos` moved past it. Each call looks at no more than
+// the width's worth of text, so wrapping a long text takes time in
+// proportion to its length.
+std::string_view next_line(std::string_view text, std::size_t& pos, long long width,
+                           std::string_view breaks = kLineBreaks);
+
 // H_STRLINE for stored expressions (text by reference, width, break
 // characters; NIL break characters mean " .,;").
 void register_strline_functions(xb::Registry& r);

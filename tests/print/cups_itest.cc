@@ -2,16 +2,13 @@
 // names a port of this machine where nothing listens): lp fails, the job
 // ends through the printer question or with "Listare nereusita: ...", and
 // the program goes on to print the next list.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
 #include "framework/services/error_handler.h"
 #include "print/job.h"
 #include "print_fixture.h"
+#include "support/loopback.h"
 #include "xbase/io/printer.h"
 #include "xbase/table/table_fixtures.h"
 
@@ -21,18 +18,7 @@ namespace {
 using testing::PrintDir;
 using xb::Value;
 
-// A loopback port nothing listens on (bound once, then released).
-int unused_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using testing_support::unused_port;
 
 TEST(Cups, LpWithoutASchedulerEndsTheJobAndTheProgramGoesOn) {
   if (xb::testing::run_command("command -v lp").empty()) GTEST_SKIP() << "cups-client missing";

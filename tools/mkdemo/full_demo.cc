@@ -2,6 +2,7 @@
 
 #include "mkdemo/demo_dir.h"
 #include "mkdemo/demo_statements.h"
+#include "mkdemo/print_types.h"
 #include "mkdemo/statement_tables.h"
 
 namespace mkdemo {
@@ -11,6 +12,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   if (!error.empty()) return error;
   // Catalogued first, then filled: the demo group replaces the empty tables.
   make_statement_tables(dir);
+  make_print_types(dir);
   make_demo_statements(dir, LedgerSize::S);
   return "";
 }

@@ -45,11 +45,11 @@ void view_command(const std::string& path) {
   services::GCMD_EXEC("RUND", "", status);
 }
 
-// Alt L: printing through the list driver, called by name; until it is
-// there, "Operatie indisponibila".
+// Alt L: printing through the list driver, called by name; until it and
+// the text printing are there, "Operatie indisponibila".
 void list_command(const std::string& path, const Value& title, const Value& line_length,
                   const Value& page_length) {
-  if (!xb::rt().registry->find("X_LIST")) {
+  if (!xb::rt().registry->find("X_LIST") || !xb::rt().registry->find("H_PRINTTEXT")) {
     ui::H_MESWAR("Operatie indisponibila", 0.0);
     return;
   }

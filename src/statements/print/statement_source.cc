@@ -159,7 +159,7 @@ bool RNDB_PRINT(const std::string& statement, bool detailed) {
     RNDB_SPRINT(o, data);
     return Value(true);
   }));
-  shell::run_operation("X_LIST", {o.value(), body}, Value(false));
+  shell::run_operation("X_LIST", {o.value(), Value(), body}, Value(false));
   tables.close();
   return true;
 }

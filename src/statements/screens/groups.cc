@@ -22,6 +22,7 @@
 #include "framework/ui/records.h"
 #include "framework/ui/text.h"
 #include "framework/ui/window.h"
+#include "statements/screens/print_lists.h"
 #include "statements/screens/group_rules.h"
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
@@ -289,7 +290,7 @@ bool GRSD_PRINT() {
   xb::PrivateFrame frame{"X_OPER"};
   xb::rt().vars.assign("X_OPER", Value("P"));
   if (!services::X_ACCESTEST("P")) return true;
-  ui::run_operation("X_LIST", {Value("GRSD"), xb::rt().vars.get("X_WFILE")});
+  ui::run_operation("X_LIST", {groups_list().value(), Value(), Value(), xb::rt().vars.get("X_WFILE")});
   return true;
 }
 

@@ -1,3 +1,4 @@
+#include "statements/screens/print_lists.h"
 #include "statements/screens/rows.h"
 
 #include <memory>
@@ -272,7 +273,7 @@ bool DRDB_PRINT(const Value& browse) {
   xb::rt().vars.assign("X_OPER", Value("P"));
   RowTables tables;
   if (!tables.ok()) return true;
-  if (services::X_ACCESTEST("P")) ui::run_operation("X_LIST", {Value("DRDB"), browse});
+  if (services::X_ACCESTEST("P")) ui::run_operation("X_LIST", {rows_list().value(), Value(), Value(), browse});
   tables.close();
   return true;
 }

@@ -24,6 +24,7 @@
 #include "framework/ui/text.h"
 #include "framework/ui/texts.h"
 #include "framework/ui/window.h"
+#include "statements/screens/print_lists.h"
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
 #include "statements/screens/register.h"
@@ -315,7 +316,7 @@ bool SITB_PRINT() {
   xb::PrivateFrame frame{"X_OPER"};
   xb::rt().vars.assign("X_OPER", Value("P"));
   if (!services::X_ACCESTEST("P")) return true;
-  ui::run_operation("X_LIST", {Value("SITB"), xb::rt().vars.get("X_WFILE")});
+  ui::run_operation("X_LIST", {statements_list().value(), Value(), Value(), xb::rt().vars.get("X_WFILE")});
   return true;
 }
 

@@ -130,10 +130,21 @@ TEST_F(DemoPrint, NoValuesIsAMessageAndNoPrint) {
 }
 
 // The list driver is not there yet: RNDB_PRINT says so and goes on.
-TEST_F(DemoPrint, WithoutTheListDriverTheOperationIsUnavailable) {
+// The print goes through the list driver's dialog: accepted as it opens
+// (destination IMPRIMANTA, the demo's laser type), the statement goes to
+// the print device with the type's initialisation sequence.
+TEST_F(DemoPrint, ThePrintGoesThroughTheListDialog) {
+  ::setenv("CUPS_SERVER", "127.0.0.1:1", 1);  // no scheduler: the printer list is its blank entry
+  services::CatalogEntry prn;
+  prn.path = "|cat > '" + dir.path + "/printed.prn'";
+  prn.mode = "W";
+  frame.declare(services::slot_variable("prn"), Value(services::append_entry(prn)));
   console.script().key("Enter");
   EXPECT_TRUE(RNDB_PRINT("A001", false));
-  EXPECT_NE(console.term.dump().find("Operatie indisponibila"), std::string::npos);
+  ::unsetenv("CUPS_SERVER");
+  const std::string printed = contents(dir.path + "/printed.prn");
+  EXPECT_EQ(printed.rfind("\x1B" "E", 0), 0u) << printed.substr(0, 80);  // the laser's reset, without its system prefix
+  EXPECT_NE(printed.find("Formular [A001]"), std::string::npos) << printed.substr(0, 400);
 }
 
 // A001 printed as UTF-8 through a print command with a plain printer type,

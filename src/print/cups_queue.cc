@@ -1,0 +1,61 @@
+#include "print/cups_queue.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "framework/ui/messages.h"
+#include "platform/printers.h"
+#include "platform/process.h"
+#include "xbase/stdlib/codepage.h"
+
+namespace print::detail {
+
+bool queue_ready(const std::string& queue) {
+  while (!platform::cups_queue_ready(queue)) {
+    if (!ask_printer(true)) return false;
+  }
+  return true;
+}
+
+std::string queue_spool_name() {
+  static std::atomic<int> counter{0};
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  return (dir / ("varmolt-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".prq")).string();
+}
+
+void send_queue_job(const QueueJob& job, bool abandoned) {
+  std::string data;
+  {
+    std::ifstream in(job.spool, std::ios::binary);
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code ec;
+  std::filesystem::remove(job.spool, ec);
+  if (abandoned) return;
+  platform::ProcessRun run;
+  run.argv = {"lp", "-d", job.queue, "-t", job.title.empty() ? std::string("VARMOLT") : job.title};
+  if (job.system == "DOS") {
+    run.argv.push_back("-o");
+    run.argv.push_back("raw");
+  } else {
+    data = xb::cp852_to_utf8(data);
+  }
+  run.env = {{"LC_ALL", "C"}};
+  run.input = std::move(data);
+  run.limit = std::chrono::milliseconds(30000);
+  while (true) {
+    const platform::ProcessResult r = platform::run_process(run);
+    if (r.started && r.status == 0) return;
+    if (ask_printer(true)) continue;
+    ui::H_MESERR("Listare nereusita: lp -d " + job.queue + " (cod " + std::to_string(r.status) + ") !", 0);
+    return;
+  }
+}
+
+}  // namespace print::detail

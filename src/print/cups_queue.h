@@ -1,0 +1,37 @@
+// Jobs for a named CUPS queue. A printer type whose initialisation string
+// begins with a system prefix (ESC "DOS", ESC "WIN", ESC "WIS") followed by
+// a name section ESC "p" NAME 0 sends its jobs to the CUPS queue NAME: the
+// job is written to a spool file of its own and handed to
+// `lp -d NAME -t TITLE` (argument vector, LC_ALL=C) when it ends. DOS jobs
+// go raw (`-o raw`); WIN and WIS jobs go as text converted from CP852 to
+// UTF-8, so that the queue's filters render them. The prefix and the name
+// section are never written to the output.
+//
+// A queue that is not enabled and accepting, and an `lp` that fails, go
+// through the printer question (Reluare tries again, Abandon gives up with
+// "Listare nereusita: lp -d NAME (cod n) !").
+#pragma once
+
+#include <string>
+
+namespace print::detail {
+
+struct QueueJob {
+  std::string queue;
+  std::string system;
+  std::string spool;  // the file the job is written to
+  std::string title;
+};
+
+// Whether a named queue is ready, asking the printer question while it is
+// not; false when the user abandons.
+bool queue_ready(const std::string& queue);
+// A fresh spool file name for a queue job.
+std::string queue_spool_name();
+// Hands the spool file to the queue (nothing when `abandoned`), through the
+// printer question on failure; the spool file is removed.
+void send_queue_job(const QueueJob& job, bool abandoned);
+// The printer question (printer_question.cc); true for " Reluare ".
+bool ask_printer(bool with_retry);
+
+}  // namespace print::detail

@@ -1,0 +1,160 @@
+// The list driver through the print dialog, headless with scripted keys:
+// the browse's records under the selection title, the caller's area put
+// back on every way out, the screen destination written plain.
+#include "print/list_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/services/table_access.h"
+#include "list_fixture.h"
+#include "print/inlist.h"
+#include "print/job.h"
+#include "xbase/io/printer.h"
+#include "xbase/blanks.h"
+#include "xbase/table/areas.h"
+
+namespace print {
+namespace {
+
+using testing::ListDir;
+using xb::Value;
+
+// A body that prints the code of every record of the area.
+Value codes_body() {
+  return Value(xb::make_block([](std::span<const Value> a) {
+    PrintObject o = *PrintObject::of(a[0]);
+    xb::table::WorkArea& t = xb::table::current_table();
+    H_NEWPG(o, Value(), true, Value(false));
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+      xb::io::printer().pos(xb::io::printer().prow() + 1, 0);
+      H_PDEVOUT(Value("cod " + xb::trim(t.get(t.field_index("COD")).str())));
+    }
+    return Value(true);
+  }));
+}
+
+PrintObject list_object(const std::string& destination) {
+  NewPrint p;
+  p.destination = Value(destination);
+  p.page_length = Value(0);
+  PrintObject o = H_NEWPRINT(p);
+  o.set_width(40);
+  return o;
+}
+
+struct Caller {
+  std::string filter_text;
+  xb::BlockPtr filter;
+  std::uint32_t recno = 0;
+  int order = 0;
+};
+
+class ListDriver : public ::testing::Test {
+ protected:
+  void open_art_area() {
+    services::TableUse* u = new services::TableUse;  // closed by the test's end
+    use.reset(u);
+    ASSERT_TRUE(u->open(Value("art"), "SW"));
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    w.select(services::slot_of("art"));
+    xb::table::WorkArea& a = *w.current();
+    const std::string old = "COD = 'A' .OR. COD = 'C'";
+    a.set_filter(xb::compile(old), old);
+    a.go_to(4);
+    before = {a.filter_text(), a.filter_block(), a.recno(), a.order()};
+  }
+  void expect_area_as_before() {
+    xb::table::WorkArea& a = xb::table::current_table();
+    EXPECT_EQ(a.alias(), "ART");
+    EXPECT_EQ(a.filter_text(), before.filter_text);
+    EXPECT_EQ(a.filter_block(), before.filter);
+    EXPECT_EQ(a.recno(), before.recno);
+    EXPECT_EQ(a.order(), before.order);
+  }
+  ListDir dir;
+  std::unique_ptr<services::TableUse> use;
+  Caller before;
+};
+
+bool catalogued(const std::string& code) {
+  services::TableUse use;
+  if (!use.open(Value("lst"), "SR")) return false;
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  const int was = w.current_number();
+  w.select(services::slot_of("lst"));
+  std::string found;
+  int counter = 0;
+  const bool ok = VF_LST3(code, found, counter);
+  w.select(was);
+  use.close();
+  return ok;
+}
+
+TEST_F(ListDriver, DiskListHoldsOnlyTheBrowseRecordsUnderTheSelection) {
+  open_art_area();
+  const Value browse = ListDir::browse("A");
+  PrintObject o = list_object("D");
+  dir.d.t.terminal->script().key("Enter");  // the dialog starts on the destination: accept
+  EXPECT_TRUE(X_LIST(o.value(), Value(), codes_body(), browse));
+  const std::string list = dir.d.contents(dir.d.lists + "ART_S.LST");
+  EXPECT_NE(list.find("Selectie: Cod=A"), std::string::npos) << list;
+  EXPECT_NE(list.find("Lista de articole"), std::string::npos) << list;
+  EXPECT_NE(list.find("cod A1"), std::string::npos) << list;
+  EXPECT_NE(list.find("cod A2"), std::string::npos) << list;
+  for (const char* outside : {"cod B1", "cod C1", "cod C2", "cod A3"})
+    EXPECT_EQ(list.find(outside), std::string::npos) << outside << "\n" << list;
+  EXPECT_TRUE(catalogued("ART_S"));
+  EXPECT_EQ(xb::trim(o.name()), "Sel. articole");
+  expect_area_as_before();
+}
+
+TEST_F(ListDriver, EscWritesNothingAndPutsTheAreaBack) {
+  open_art_area();
+  PrintObject o = list_object("D");
+  dir.d.t.terminal->script().key("Esc");
+  EXPECT_FALSE(X_LIST(o.value(), Value(), codes_body(), ListDir::browse("A")));
+  EXPECT_FALSE(std::filesystem::exists(dir.d.lists + "ART_S.LST"));
+  expect_area_as_before();
+}
+
+TEST_F(ListDriver, ScreenListIsPlain) {
+  open_art_area();
+  PrintObject o = list_object("D");
+  o.set_printer_type("MATRICE");  // a type with escape sequences
+  dir.d.t.terminal->script().key("Ctrl+Y").keys("ECRAN").key("Enter").wait(0.3).key("Esc");
+  EXPECT_TRUE(X_LIST(o.value(), Value(), codes_body(), Value()));
+  const std::string list = dir.d.contents(dir.d.lists + "ECRAN07.LST");
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.find('\x1B'), std::string::npos) << list;
+  EXPECT_NE(list.find("\r\ncod A1"), std::string::npos) << list;  // no margin
+  EXPECT_EQ(o.left_odd() + o.right_odd() + o.left_even() + o.right_even(), 0);
+}
+
+TEST_F(ListDriver, AMalformedSequenceWarnsOnceAndPrintsNothingOfIt) {
+  open_art_area();
+  PrintObject o = list_object("D");
+  o.set_printer_type("GRESIT");  // its 10 cpi sequence "1B,4G" is no escape text
+  // Accept; "Secventa eronata: S10CPI (GRESIT) !" waits for a key, once.
+  dir.d.t.terminal->script().key("Enter").key("Enter");
+  EXPECT_TRUE(X_LIST(o.value(), Value(), codes_body(), Value()));
+  EXPECT_TRUE(dir.d.t.terminal->script().steps().empty());  // the warning waited for its key
+  EXPECT_EQ(o.char_density_sequence(), "");
+  EXPECT_EQ(o.toggle(0).on_sequence, "\x1B" "E");  // lower-case digits are accepted
+  const std::string list = dir.d.contents(dir.d.lists + "ART.LST");
+  EXPECT_NE(list.find("cod A1"), std::string::npos);
+  EXPECT_EQ(list.find("4G"), std::string::npos);
+}
+
+TEST(ListDriverTables, MissingTypesGiveFalseAndNothingIsPrinted) {
+  ListDir dir(false);
+  PrintObject o = list_object("D");
+  dir.d.t.terminal->script().key("Enter").key("Enter").key("Enter");
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  const int was = w.current_number();
+  EXPECT_FALSE(X_LIST(o.value(), Value(), codes_body(), Value()));
+  EXPECT_EQ(w.current_number(), was);
+  EXPECT_FALSE(std::filesystem::exists(dir.d.lists + "ART.LST"));
+}
+
+}  // namespace
+}  // namespace print
