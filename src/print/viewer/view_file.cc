@@ -13,6 +13,7 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/window.h"
 #include "print/viewer/operations_menu.h"
+#include "print/viewer/print_text.h"
 #include "print/viewer/text_window.h"
 #include "xbase/registry.h"
 #include "xbase/runtime.h"
@@ -111,6 +112,7 @@ void register_viewer_functions(xb::Registry& r) {
   r.add("H_VIEWFILE", [](Args& a) {
     return Value(H_VIEWFILE(a.str(0), a[1], a[2], a[3], a.str(4)));
   });
+  register_print_text_functions(r);
 }
 
 }  // namespace print::viewer
