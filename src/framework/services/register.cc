@@ -7,6 +7,7 @@
 #include "framework/services/directories.h"
 #include "framework/services/end.h"
 #include "framework/services/event_log.h"
+#include "framework/services/external.h"
 #include "framework/services/foreign.h"
 #include "framework/services/gcmd.h"
 #include "framework/services/journal.h"
@@ -50,6 +51,7 @@ void register_service_functions(xb::Registry& r) {
   register_dir_dbf_functions(r);
   print::register_submemo_functions(r);
   print::viewer::register_viewer_functions(r);
+  register_external_functions(r);
 }
 
 }  // namespace services

@@ -1,0 +1,17 @@
+#include "framework/services/app_helpers.h"
+#include "framework/services/external.h"
+#include "framework/services/program_type.h"
+#include "framework/services/tree_delete.h"
+
+namespace services {
+
+using xb::Args;
+using xb::Value;
+
+void register_external_functions(xb::Registry& r) {
+  r.add("H_PROGTYPE", [](Args& a) { return Value(H_PROGTYPE(a.str(0))); });
+  r.add("X_DELTREE", [](Args& a) { return Value(X_DELTREE(a[0])); });
+  register_app_helper_functions(r);
+}
+
+}  // namespace services
