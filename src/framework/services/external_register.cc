@@ -2,6 +2,7 @@
 #include "framework/services/external.h"
 #include "framework/services/program_type.h"
 #include "framework/services/tree_delete.h"
+#include "framework/services/workstation_tool.h"
 
 namespace services {
 
@@ -12,6 +13,7 @@ void register_external_functions(xb::Registry& r) {
   r.add("H_PROGTYPE", [](Args& a) { return Value(H_PROGTYPE(a.str(0))); });
   r.add("X_DELTREE", [](Args& a) { return Value(X_DELTREE(a[0])); });
   register_app_helper_functions(r);
+  register_workstation_tool_functions(r);
 }
 
 }  // namespace services
