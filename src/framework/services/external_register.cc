@@ -1,4 +1,6 @@
 #include "framework/services/app_helpers.h"
+#include "framework/services/external_commands.h"
+#include "framework/services/mail.h"
 #include "framework/services/external.h"
 #include "framework/services/program_type.h"
 #include "framework/services/tree_delete.h"
@@ -13,6 +15,8 @@ void register_external_functions(xb::Registry& r) {
   r.add("H_PROGTYPE", [](Args& a) { return Value(H_PROGTYPE(a.str(0))); });
   r.add("X_DELTREE", [](Args& a) { return Value(X_DELTREE(a[0])); });
   register_app_helper_functions(r);
+  register_external_command_functions(r);
+  register_mail_functions(r);
   register_workstation_tool_functions(r);
 }
 
