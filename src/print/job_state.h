@@ -42,8 +42,8 @@ std::string disk_list_name(const PrintObject& o);
 bool open_destination(const std::string& name);
 
 // Page pieces shared by H_NEWPG and text printing (page.cc).
-// Esc waiting in the keyboard: "Listare intrerupta !" two rows down, the
-// warning, and a break.
+// Esc next in the keyboard: "Listare intrerupta !" two rows down, the
+// warning, and a break. Other keys are left where they are.
 void break_on_escape();
 // The header's page text of the letters C (code), D (date), P (page).
 std::string header_text(const PrintObject& o, const std::string& letters);

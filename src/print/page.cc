@@ -30,7 +30,9 @@ namespace detail {
 
 void break_on_escape() {
   xb::io::PrinterDevice& p = xb::io::printer();
-  if (xb::keyboard().inkey() != kEsc) return;
+  // Only Esc is taken: other keys typed meanwhile stay for after the job.
+  if (xb::keyboard().next_key() != kEsc) return;
+  xb::keyboard().inkey();
   p.pos(p.prow() + 2, 0);
   H_PDEVOUT(Value("Listare intrerupta !"));
   ui::H_MESWAR("Listare intrerupta !", 0);

@@ -30,7 +30,9 @@ inline void register_print_once() {
 
 struct PrintDir {
   // A `prn` catalog row of that PATH and NAME when either is given.
-  explicit PrintDir(const std::string& prn_path = "", const std::string& prn_name = "") {
+  // `more` rows are added to the catalog.
+  explicit PrintDir(const std::string& prn_path = "", const std::string& prn_name = "",
+                    const std::vector<services::testing::CatalogRow>& more = {}) {
     register_print_once();
     data = root.path + "/data/";
     lists = data + "LISTE/";
@@ -40,6 +42,7 @@ struct PrintDir {
          {"APPL_CODE", "DESCEND(DTOS(LDATE)+LTIME)", "LISTCODE"}},
     };
     if (!prn_path.empty() || !prn_name.empty()) rows.push_back({"prn", prn_name, prn_path, "Imprimanta", "", {}, {}});
+    rows.insert(rows.end(), more.begin(), more.end());
     services::testing::make_catalog(data + "FILES.DBF", rows);
     xb::testing::build_table(lists + "LST.DBF", services::layouts::lst(), "MKLST", [&](xb::table::WorkArea& a) {
       const char* keys[] = {"APPL_CODE", "DESCEND(DTOS(LDATE)+LTIME)", "LISTCODE"};
