@@ -1,8 +1,10 @@
 #include "framework/services/app_helpers.h"
+#include "framework/services/automation.h"
 #include "framework/services/external_commands.h"
 #include "framework/services/mail.h"
 #include "framework/services/external.h"
 #include "framework/services/program_type.h"
+#include "framework/services/table_operations.h"
 #include "framework/services/tree_delete.h"
 #include "framework/services/workstation_tool.h"
 
@@ -17,6 +19,8 @@ void register_external_functions(xb::Registry& r) {
   register_app_helper_functions(r);
   register_external_command_functions(r);
   register_mail_functions(r);
+  register_automation_functions(r);
+  register_table_operation_functions(r);
   register_workstation_tool_functions(r);
 }
 
