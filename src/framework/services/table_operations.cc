@@ -9,6 +9,7 @@
 #include "framework/services/gcmd_table.h"
 #include "framework/ui/browse/f10_menu.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/guards.h"
 #include "framework/ui/kind_support.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/pull_down.h"
@@ -16,6 +17,7 @@
 #include "xbase/runtime.h"
 #include "xbase/names.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/term.h"
 #include "xbase/variables.h"
 
 namespace services {
@@ -81,7 +83,23 @@ bool X_EXECIEF10(const std::string& prefix, const std::string& suffix) {
   return true;
 }
 
+bool X_VIEWCOL() {
+  const xb::table::WorkArea* area = xb::table::work_areas().current();
+  if (area == nullptr || !find_command("X_CAMP")) {
+    ui::H_BEEPKEY(false);
+    return true;
+  }
+  xb::Screen& s = xb::screen();
+  const xb::ScreenImage saved = s.save(0, 0, s.max_row(), s.max_col());
+  ui::CursorKeeper cursor;
+  std::string status;
+  GCMD_EXEC("X_CAMP", "", status);
+  s.restore(0, 0, saved);
+  return true;
+}
+
 void register_table_operation_functions(xb::Registry& r) {
+  r.add("X_VIEWCOL", [](xb::Args&) { return Value(X_VIEWCOL()); });
   using xb::Args;
   r.add("X_READIEF10", [](Args& a) { return X_READIEF10(a.str(0), a.str(1), a.logical(2)); });
   r.add("X_EXECIEF10", [](Args& a) { return Value(X_EXECIEF10(a.str(0), a.str(1))); });

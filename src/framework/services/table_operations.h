@@ -27,6 +27,10 @@ xb::Value X_READIEF10(const std::string& prefix, const std::string& suffix, bool
 bool X_EXECIEF10(const std::string& prefix, const std::string& suffix);
 // Runs one table command as above.
 void run_table_command(const std::string& code);
+// X_VIEWCOL: with a table open and the general command "X_CAMP" defined,
+// runs it (the screen put back afterwards); otherwise the invalid-key
+// signal. True.
+bool X_VIEWCOL();
 
 void register_table_operation_functions(xb::Registry& r);
 

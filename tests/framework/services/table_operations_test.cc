@@ -10,7 +10,10 @@
 #include "framework/services/table_layouts.h"
 #include "xbase/table/areas.h"
 #include "framework/ui/records.h"
+#include "xbase/compile.h"
 #include "xbase/table/table_fixtures.h"
+#include "xbase/term/headless_terminal.h"
+#include "xbase/term/term.h"
 #include "xbase/term/key_script.h"
 #include "xbase/variables.h"
 
@@ -33,7 +36,9 @@ struct CommandDir {
     testing::make_catalog(data + "FILES.DBF", {{"gcmd", "GCMD", "", "Comenzi generale", "", {}, {}}});
     testing::make_table(data + "GCMD.DBF", layouts::gcmd(),
                         {command("OFIRM1", "Actualizare", "RULAT := 'unu'"), command("OFIRM2", "Export", "RULAT := 'doi'"),
-                         command("OALT1", "Altceva", "RULAT := 'trei'")});
+                         command("OALT1", "Altceva", "RULAT := 'trei'"),
+                         command("X_CAMP", "Campuri", "RULAT := 'campuri'" + std::string("\r\n") +
+                                                          "DISPBOX(2, 2, 10, 40, 1)")});
     testing::answer_contention_quietly();
     load_catalog(data, "B");
     xb::rt().vars.declare_public("H_APPLCODE", Value("B"));
@@ -58,6 +63,12 @@ TEST(TableOperations, CommandsOfATableBecomeItemsThatRunThem) {
   EXPECT_EQ(xb::rt().vars.get("X_OPER").str(), "O");
   EXPECT_EQ(X_READIEF10("O", "firm", false).arr().items.size(), 2u);
 
+  // The column view needs a table open.
+  const std::size_t tones = d.t.terminal->tones().size();
+  EXPECT_TRUE(X_VIEWCOL());
+  EXPECT_EQ(d.t.terminal->tones().size(), tones + 1);
+  EXPECT_EQ(xb::rt().vars.get("RULAT").str(), "doi");
+
   // The F10 window over the current table: the first item chosen with Enter.
   TableUse use;
   ASSERT_TRUE(use.open(Value("gcmd"), "SR"));
@@ -80,6 +91,10 @@ TEST(TableOperations, CommandsOfATableBecomeItemsThatRunThem) {
     }
     EXPECT_NE(shown.find(text), std::string::npos) << shown;
   }
+  const xb::ScreenImage before = xb::screen().save(0, 0, xb::screen().max_row(), xb::screen().max_col());
+  EXPECT_TRUE(xb::eval_text("X_VIEWCOL()").logical());
+  EXPECT_EQ(xb::rt().vars.get("RULAT").str(), "campuri");
+  EXPECT_EQ(xb::screen().save(0, 0, xb::screen().max_row(), xb::screen().max_col()), before);
   use.close();
 }
 
