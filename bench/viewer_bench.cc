@@ -21,19 +21,13 @@
 #include <string>
 
 #include "bench_timing.h"
-#include "framework/services/catalog.h"
-#include "framework/services/register.h"
-#include "framework/services/table_layouts.h"
-#include "framework/ui/register.h"
+#include "print_setup.h"
 #include "print/job.h"
-#include "print/register.h"
 #include "print/viewer/line_reader.h"
 #include "print/viewer/print_text.h"
 #include "print/viewer/text_view.h"
-#include "xbase/functions.h"
 #include "xbase/io/handles.h"
 #include "xbase/runtime.h"
-#include "xbase/table/dbf.h"
 #include "xbase/term/term.h"
 
 namespace {
@@ -148,23 +142,13 @@ void print_figures(const std::string& dir, const std::string& path, long long by
 
 int main(int argc, char** argv) {
   const long long mb = argc > 1 ? std::atoll(argv[1]) : 1024;
-  xb::Registry& r = *xb::process_registry();
-  xb::register_runtime_functions(r);
-  ui::register_ui_functions(r);
-  services::register_service_functions(r);
-  print::register_print_functions(r);
+  bench::register_print_routines();
   xb::Runtime runtime;
   xb::RuntimeScope scope(runtime);
   xb::use_headless();
   const std::string dir = (std::filesystem::temp_directory_path() / "varmolt-viewer-bench/").string();
   std::filesystem::create_directories(dir);
-  xb::table::create_table(dir + "LST.DBF", services::layouts::lst());
-  services::declare_catalog();
-  services::CatalogEntry lst;
-  lst.path = dir;
-  lst.name = dir + "LST";
-  runtime.vars.declare_public("fil_lst", Value(services::append_entry(lst)));
-  runtime.vars.declare_public("H_APPLCODE", Value("B"));
+  bench::catalogue_lists(runtime, dir);
 
   const long long size = mb << 20;
   const std::string small = dir + "v1_1mb.txt", v1 = dir + "v1_" + std::to_string(mb) + "mb.txt",
