@@ -1,6 +1,7 @@
 #include "framework/services/app_helpers.h"
 #include "framework/services/automation.h"
 #include "framework/services/external_commands.h"
+#include "framework/services/form_helpers.h"
 #include "framework/services/mail.h"
 #include "framework/services/external.h"
 #include "framework/services/program_type.h"
@@ -22,6 +23,7 @@ void register_external_functions(xb::Registry& r) {
   register_automation_functions(r);
   register_table_operation_functions(r);
   register_workstation_tool_functions(r);
+  register_form_helper_functions(r);
 }
 
 }  // namespace services
