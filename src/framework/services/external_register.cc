@@ -7,6 +7,7 @@
 #include "framework/services/program_type.h"
 #include "framework/services/table_operations.h"
 #include "framework/services/tree_delete.h"
+#include "framework/services/viewer_keys.h"
 #include "framework/services/workstation_tool.h"
 
 namespace services {
@@ -24,6 +25,7 @@ void register_external_functions(xb::Registry& r) {
   register_table_operation_functions(r);
   register_workstation_tool_functions(r);
   register_form_helper_functions(r);
+  register_viewer_key_functions(r);
 }
 
 }  // namespace services
