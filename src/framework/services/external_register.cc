@@ -5,6 +5,7 @@
 #include "framework/services/mail.h"
 #include "framework/services/external.h"
 #include "framework/services/program_type.h"
+#include "framework/services/select_delete.h"
 #include "framework/services/table_operations.h"
 #include "framework/services/tree_delete.h"
 #include "framework/services/viewer_keys.h"
@@ -26,6 +27,7 @@ void register_external_functions(xb::Registry& r) {
   register_workstation_tool_functions(r);
   register_form_helper_functions(r);
   register_viewer_key_functions(r);
+  register_select_delete_functions(r);
 }
 
 }  // namespace services

@@ -300,6 +300,16 @@ void HF_REFRPOS(const Value& browse, std::uint32_t recno) {
 
 void run_under_menu(const Value& browse, const Value& bar) { Window(browse).set_data_at(kUnderMenu, bar); }
 
+std::uint32_t settle_browse(const Value& browse) {
+  Window w(browse);
+  {
+    Session s(w);
+  }
+  return browse_is_empty(browse) ? 0 : static_cast<std::uint32_t>(w.data_at(kRecord).num_or(0));
+}
+
+xb::table::WorkArea& browse_area(const Value& browse) { return area_of(Window(browse)); }
+
 bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine).int_or(0) == 0; }
 
 bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }
