@@ -1,6 +1,7 @@
 #include "framework/services/app_helpers.h"
 #include "framework/services/automation.h"
 #include "framework/services/external_commands.h"
+#include "framework/services/external_file.h"
 #include "framework/services/form_helpers.h"
 #include "framework/services/mail.h"
 #include "framework/services/external.h"
@@ -28,6 +29,7 @@ void register_external_functions(xb::Registry& r) {
   register_form_helper_functions(r);
   register_viewer_key_functions(r);
   register_select_delete_functions(r);
+  register_external_file_functions(r);
 }
 
 }  // namespace services
