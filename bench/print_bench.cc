@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench_timing.h"
+#include "print_setup.h"
 #include "framework/services/catalog.h"
 #include "framework/services/register.h"
 #include "framework/services/table_layouts.h"
@@ -93,27 +94,17 @@ int main(int argc, char** argv) {
 
 int run(int argc, char** argv) {
   const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
-  xb::Registry& r = *xb::process_registry();
-  xb::register_runtime_functions(r);
-  ui::register_ui_functions(r);
-  services::register_service_functions(r);
-  print::register_print_functions(r);
+  bench::register_print_routines();
   xb::Runtime runtime;
   xb::RuntimeScope scope(runtime);
   xb::use_headless();
   const std::string dir = (std::filesystem::temp_directory_path() / "varmolt-print-bench/").string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  xb::table::create_table(dir + "LST.DBF", services::layouts::lst());
-  services::declare_catalog();
-  services::CatalogEntry lst;
-  lst.path = dir;
-  lst.name = dir + "LST";
-  runtime.vars.declare_public("fil_lst", Value(services::append_entry(lst)));
+  bench::catalogue_lists(runtime, dir);
   services::CatalogEntry prn;
   prn.path = "|cat >/dev/null";
   runtime.vars.declare_public("fil_prn", Value(services::append_entry(prn)));
-  runtime.vars.declare_public("H_APPLCODE", Value("B"));
 
   long tenth_disk = 0, tenth_pipe = 0;
   print::PrintObject warm = list_object("P");

@@ -43,4 +43,17 @@ std::string disk_list_name(const PrintObject& o);
 // failed and the printer question was answered Abandon.
 bool open_destination(const std::string& name);
 
+// Page pieces shared by H_NEWPG and text printing (page.cc).
+// Esc next in the keyboard: "Listare intrerupta !" two rows down, the
+// warning, and a break. Other keys are left where they are.
+void break_on_escape();
+// The header's page text of the letters C (code), D (date), P (page).
+std::string header_text(const PrintObject& o, const std::string& letters);
+// The header (text or array of lines) with `text` at its right.
+void print_header(const PrintObject& o, const std::string& text);
+// A title block's text centred in the width, on a new row.
+void print_title(PrintObject& o, const xb::Value& block);
+// A new row at the page's left margin.
+void new_row(const PrintObject& o);
+
 }  // namespace print::detail

@@ -24,6 +24,21 @@ std::string header_letters(const Value& flags) {
   return "CDP";
 }
 
+}  // namespace
+
+namespace detail {
+
+void break_on_escape() {
+  xb::io::PrinterDevice& p = xb::io::printer();
+  // Only Esc is taken: other keys typed meanwhile stay for after the job.
+  if (xb::keyboard().next_key() != kEsc) return;
+  xb::keyboard().inkey();
+  p.pos(p.prow() + 2, 0);
+  H_PDEVOUT(Value("Listare intrerupta !"));
+  ui::H_MESWAR("Listare intrerupta !", 0);
+  throw xb::Break{Value()};
+}
+
 std::string header_text(const PrintObject& o, const std::string& letters) {
   std::string t;
   if (letters.find('C') != std::string::npos) t += services::rtrim(o.code()) + " ";
@@ -72,6 +87,12 @@ void print_title(PrintObject& o, const Value& block) {
   H_ESCSECV(o, "titl_sf");
 }
 
+}  // namespace detail
+
+namespace {
+
+using detail::new_row;
+
 void print_captions(PrintObject& o) {
   std::vector<PrintColumn> cols = o.columns();
   if (cols.empty()) return;
@@ -94,12 +115,7 @@ void print_captions(PrintObject& o) {
 
 bool H_NEWPG(PrintObject& o, const Value& lines, bool titles, const Value& flags) {
   xb::io::PrinterDevice& p = xb::io::printer();
-  if (xb::keyboard().inkey() == kEsc) {
-    p.pos(p.prow() + 2, 0);
-    H_PDEVOUT(Value("Listare intrerupta !"));
-    ui::H_MESWAR("Listare intrerupta !", 0);
-    throw xb::Break{Value()};
-  }
+  detail::break_on_escape();
   const std::string letters = header_letters(flags);
   if (o.first_page() > o.page() && !p.is_null()) detail::open_destination(H_NULPRN());
   if (o.monitor().is_block()) xb::eval(o.monitor(), {o.value()});
@@ -126,13 +142,13 @@ bool H_NEWPG(PrintObject& o, const Value& lines, bool titles, const Value& flags
   p.pos(o.top_row(), H_PGOFFSET(o));
   const int shift = o.page() % 2 == 0 ? o.left_even() - o.left_odd() : o.left_odd() - o.left_even();
   for (PrintColumn& c : o.columns()) c.set_print_column(c.print_column() + shift);
-  if (!letters.empty()) print_header(o, header_text(o, letters));
+  if (!letters.empty()) detail::print_header(o, detail::header_text(o, letters));
   if (titles) {
     const Value t = o.titles();
     if (t.is_array()) {
-      for (const Value& b : t.arr().items) print_title(o, b);
+      for (const Value& b : t.arr().items) detail::print_title(o, b);
     } else {
-      print_title(o, t);
+      detail::print_title(o, t);
     }
   }
   print_captions(o);

@@ -1,7 +1,8 @@
 // The text viewer's line reader over any bytes: the first three bytes choose
 // the maximum line length, fit mode and the block size, the rest is the
 // file. Reading it forwards in chunks must give the lines a plain split
-// gives, and reading it backwards from the end exactly the same records.
+// gives, reading it backwards from the end exactly the same records, and
+// counting to the end from a record as many records as follow it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   for (const LineRecord& r : expected) {
     if (back.line_start(r.offset) > r.offset) std::abort();
+  }
+  // Counting from any record to the end meets the records that follow it.
+  print::viewer::LineReader counter(print::viewer::testing::memory_reader(bytes), max, fit, block);
+  for (std::size_t i = 0; i < expected.size(); i += 1 + expected.size() / 8) {
+    std::int64_t last = -1;
+    if (counter.count_to_end(expected[i].offset, last) != static_cast<std::int64_t>(expected.size() - i)) std::abort();
+    if (last != expected.back().offset) std::abort();
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "framework/services/directories.h"
 #include "framework/services/end.h"
 #include "framework/services/event_log.h"
+#include "framework/services/external.h"
 #include "framework/services/foreign.h"
 #include "framework/services/gcmd.h"
 #include "framework/services/gcmd_pick_list.h"
@@ -56,6 +57,7 @@ void register_service_functions(xb::Registry& r) {
   print::register_submemo_functions(r);
   print::viewer::register_viewer_functions(r);
   print::register_memo_window_functions(r);
+  register_external_functions(r);
 }
 
 }  // namespace services

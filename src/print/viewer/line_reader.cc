@@ -158,6 +158,25 @@ std::vector<LineRecord> LineReader::forward(std::int64_t from, int n) {
   return out;
 }
 
+std::int64_t LineReader::count_to_end(std::int64_t from, std::int64_t& last) {
+  std::int64_t count = 0;
+  std::string none;
+  std::int64_t pos = from;
+  last = from;
+  for (;;) {
+    int end_length = 0;
+    const std::int64_t end = scan_line(pos, kNoLimit, 0, end_length, none);
+    if (failed_ || (end == pos && end_length == 0)) break;
+    // The records cut_forward makes of the line [pos, end).
+    const std::int64_t parts = end == pos || !fit_ ? 1 : (end - pos + max_ - 1) / max_;
+    count += parts;
+    last = pos + (parts - 1) * max_;
+    if (end_length <= 0) break;
+    pos = end + end_length;
+  }
+  return count;
+}
+
 std::int64_t LineReader::line_start(std::int64_t offset) {
   if (eof_ >= 0) offset = std::min(offset, eof_);
   if (found_start_ >= 0 && found_start_ <= offset && offset <= found_for_) return found_start_;

@@ -58,6 +58,10 @@ class LineReader {
   // Up to n records ending just before the record at `before` (or before
   // the end of the file when `before` is its size), in file order.
   std::vector<LineRecord> backward(std::int64_t before, int n);
+  // How many records there are from the record at `from` to the end of the
+  // file, walked without keeping their text; `last` gets the offset of the
+  // last one (`from` when there is none). Stops early on a read error.
+  std::int64_t count_to_end(std::int64_t from, std::int64_t& last);
   // The offset of the first byte of the line holding `offset`: after the
   // last line end before it, 0 when there is none.
   std::int64_t line_start(std::int64_t offset);

@@ -230,15 +230,18 @@ bool TextView::top() {
 
 bool TextView::bottom() {
   if (empty()) return false;
-  // From the screen's last line on, in chunks of 50.
+  // Counted from the screen's last line on without keeping any text; then
+  // the last record is read and the screen filled up to it.
   LineRecord last = lines_.back();
   std::int64_t number = first_line_ + static_cast<std::int64_t>(lines_.size()) - 1;
-  for (;;) {
-    std::vector<LineRecord> chunk = reader_.forward(last.offset, kJumpChunk + 1);
-    if (chunk.size() <= 1) break;
-    number += static_cast<std::int64_t>(chunk.size()) - 1;
-    last = chunk.back();
-    if (static_cast<int>(chunk.size()) < kJumpChunk + 1) break;
+  std::int64_t last_offset = last.offset;
+  const std::int64_t count = reader_.count_to_end(last.offset, last_offset);
+  if (count > 1) {
+    std::vector<LineRecord> at_end = reader_.forward(last_offset, 1);
+    if (!at_end.empty()) {
+      last = at_end.front();
+      number += count - 1;
+    }
   }
   place(last, number, rows_);
   return true;

@@ -6,6 +6,7 @@
 #include "framework/services/gcmd.h"
 #include "framework/services/gcmd_table.h"
 #include "framework/services/catalog.h"
+#include "framework/services/company.h"
 #include "framework/services/station.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/keys.h"
@@ -13,7 +14,9 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/window.h"
 #include "print/viewer/operations_menu.h"
+#include "print/viewer/print_text.h"
 #include "print/viewer/text_window.h"
+#include "xbase/io/handles.h"
 #include "xbase/registry.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
@@ -45,16 +48,37 @@ void view_command(const std::string& path) {
   services::GCMD_EXEC("RUND", "", status);
 }
 
-// Alt L: printing through the list driver, called by name; until it and
-// the text printing are there, "Operatie indisponibila".
+// Alt L: a print object for the file (code "LISTA_" + station, the title
+// as its name, the company's short name as header, no titles, the page
+// length + 2, margins 10 and 0, the line length as width) handed to the
+// list driver X_LIST (called by name) with a body that prints the file
+// through a handle of its own. Until the driver is there, "Operatie
+// indisponibila".
 void list_command(const std::string& path, const Value& title, const Value& line_length,
                   const Value& page_length) {
   if (!xb::rt().registry->find("X_LIST") || !xb::rt().registry->find("H_PRINTTEXT")) {
     ui::H_MESWAR("Operatie indisponibila", 0.0);
     return;
   }
-  xb::call("X_LIST", {Value("LISTA_" + services::H_STATID()), title, Value("file:" + path), line_length,
-                      page_length});
+  NewPrint p;
+  p.code = Value("LISTA_" + services::H_STATID());
+  p.name = title.is_string() ? title : Value(path);
+  p.header = services::X_SOCDATA("SH_NAME");
+  p.page_length = Value(page_length.is_number() ? page_length.num() + 2 : 62.0);
+  p.left_odd = Value(10);
+  p.left_even = Value(0);
+  PrintObject o = H_NEWPRINT(p);
+  o.set_width(print_line_length(line_length));
+  const Value body(xb::make_block([o, path, line_length](std::span<const Value>) mutable {
+    const int h = xb::io::file_open(path, xb::io::kOpenRead | xb::io::kShareDenyNone);
+    if (h < 0) return Value(H_PRINTTEXT(o, Value("file:" + path), Value(), false, line_length));
+    struct Closer {
+      int h;
+      ~Closer() { xb::io::file_close(h); }
+    } closer{h};
+    return Value(H_PRINTTEXT(o, Value("handle:" + std::to_string(h)), Value(), false, line_length));
+  }));
+  xb::call("X_LIST", {o.value(), Value(), body, Value()});
 }
 
 Value key_action(std::function<void()> f) {
@@ -111,6 +135,7 @@ void register_viewer_functions(xb::Registry& r) {
   r.add("H_VIEWFILE", [](Args& a) {
     return Value(H_VIEWFILE(a.str(0), a[1], a[2], a[3], a.str(4)));
   });
+  register_print_text_functions(r);
 }
 
 }  // namespace print::viewer

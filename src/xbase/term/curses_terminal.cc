@@ -202,6 +202,7 @@ struct CursesTerminal::State {
   bool stand_in_ready = false;
   Screen last{1, 1};
   bool have_last = false;
+  bool suspended = false;
 
   ~State() { close(); }
 
@@ -463,5 +464,27 @@ void CursesTerminal::tone(Clock& clock, double, double seconds) {
 }
 
 bool CursesTerminal::has_mouse() const { return s_->mouse; }
+
+void CursesTerminal::suspend() {
+  if (!s_->open || s_->suspended) return;
+  if (s_->mouse) std::fputs(kMouseOff, s_->file);
+  std::fflush(s_->file);
+  ::def_prog_mode();
+  ::endwin();
+  s_->suspended = true;
+}
+
+void CursesTerminal::resume() {
+  if (!s_->open || !s_->suspended) return;
+  s_->suspended = false;
+  ::reset_prog_mode();
+  if (s_->mouse) std::fputs(kMouseOn, s_->file);
+  std::fflush(s_->file);
+  ::clearok(curscr, TRUE);
+  ::wclear(stdscr);
+  if (s_->have_last) s_->draw(s_->last);
+}
+
+int CursesTerminal::device() const { return s_->open ? s_->fd : -1; }
 
 }  // namespace xb

@@ -59,6 +59,9 @@ class CursesTerminal final : public Terminal {
   bool discard_input() override;
   void tone(Clock& clock, double frequency, double seconds) override;
   bool has_mouse() const override;
+  void suspend() override;
+  void resume() override;
+  int device() const override;
 
  private:
   struct State;

@@ -46,6 +46,14 @@ class HeadlessTerminal final : public Terminal {
   bool discard_input() override { return false; }
   void tone(Clock& clock, double frequency, double seconds) override;
   bool has_mouse() const override { return mouse_; }
+  // Suspensions are recorded: how many, and whether one is going on.
+  void suspend() override {
+    ++suspensions_;
+    suspended_ = true;
+  }
+  void resume() override { suspended_ = false; }
+  int suspensions() const { return suspensions_; }
+  bool suspended() const { return suspended_; }
 
   void set_mouse(bool present) { mouse_ = present; }
   double idle_limit() const { return idle_limit_; }
@@ -70,6 +78,8 @@ class HeadlessTerminal final : public Terminal {
   KeyScript script_;
   std::vector<RecordedTone> tones_;
   bool mouse_ = true;
+  int suspensions_ = 0;
+  bool suspended_ = false;
   bool started_ = false;
   long polls_ = 0;
   long delivered_ = 0;

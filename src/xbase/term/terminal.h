@@ -59,6 +59,15 @@ class Terminal {
 
   // Whether a mouse can be used.
   virtual bool has_mouse() const = 0;
+
+  // Leaves the terminal to another program until resume(): the terminal's
+  // own modes back, the mouse reports off. resume() takes it back and shows
+  // the last screen again. device() is the descriptor of the terminal
+  // device such a program gets as its input and outputs (-1: the process's
+  // own standard ones).
+  virtual void suspend() {}
+  virtual void resume() {}
+  virtual int device() const { return -1; }
 };
 
 }  // namespace xb

@@ -30,6 +30,13 @@ Records lines_of(const std::string& bytes, int max_length, bool fit, int block =
     EXPECT_EQ(walk_backward(again, static_cast<std::int64_t>(bytes.size()), chunk), forwards)
         << "chunk " << chunk << " block " << block;
   }
+  // Counting to the end (Ctrl PgDn) meets the same records.
+  LineReader counter(memory_reader(bytes), max_length, fit, block);
+  std::int64_t last = -1;
+  EXPECT_EQ(counter.count_to_end(0, last), static_cast<std::int64_t>(forwards.size())) << "block " << block;
+  if (!forwards.empty()) {
+    EXPECT_EQ(last, forwards.back().offset) << "block " << block;
+  }
   return forwards;
 }
 

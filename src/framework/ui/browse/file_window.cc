@@ -487,6 +487,16 @@ Value menu_of(const Value& browse) { return Window(browse).data_at(kUnderMenu); 
 
 bool has_filter_row(const Value& browse) { return Window(browse).data_at(kFilterRow).logical_or(false); }
 
+std::uint32_t settle_browse(const Value& browse) {
+  Window w(browse);
+  {
+    Session s(w);
+  }
+  return browse_is_empty(browse) ? 0 : static_cast<std::uint32_t>(w.data_at(kRecord).num_or(0));
+}
+
+xb::table::WorkArea& browse_area(const Value& browse) { return area_of(Window(browse)); }
+
 bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine).int_or(0) == 0; }
 
 bool is_browse(const Value& w) { return Window(w).valid() && Window(w).kind() == 'f'; }

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "xbase/table/workarea.h"
 #include "xbase/value.h"
 
 namespace ui::browse {
@@ -59,6 +60,13 @@ void run_under_menu(const xb::Value& browse, const xb::Value& bar);
 xb::Value menu_of(const xb::Value& browse);
 // Whether the browse shows its filter row.
 bool has_filter_row(const xb::Value& browse);
+// The browse's lines rebuilt around its remembered record, without painting
+// (a deleted record gives way to the next the set shows); its work area is
+// selected meanwhile and put back. The record it stands on, 0 when the
+// browse shows no line.
+std::uint32_t settle_browse(const xb::Value& browse);
+// The browse's work area (the current one when it names none).
+xb::table::WorkArea& browse_area(const xb::Value& browse);
 
 // Whether w is a browse window (kind "f").
 bool is_browse(const xb::Value& w);

@@ -1,0 +1,173 @@
+#include "xbase/net/smtp.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+namespace xb::net {
+
+namespace {
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct MimeDeleter {
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(std::string_view bytes) {
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out += kBase64[(v >> s) & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kBase64[(v >> 18) & 63];
+    out += kBase64[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+bool plain(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 128) return false;
+  }
+  return s.find("=?") == std::string_view::npos;
+}
+
+std::string domain_of(const std::string& address) {
+  const std::size_t at = address.rfind('@');
+  return at == std::string::npos ? std::string("localhost") : address.substr(at + 1);
+}
+
+std::string join(const std::vector<std::string>& list) {
+  std::string out;
+  for (const std::string& a : list) out += (out.empty() ? "" : ", ") + a;
+  return out;
+}
+
+std::string message_id(const std::string& from) {
+  static std::atomic<unsigned> counter{0};
+  return "<" + std::to_string(std::time(nullptr)) + "." + std::to_string(::getpid()) + "." +
+         std::to_string(++counter) + "@" + domain_of(from) + ">";
+}
+
+}  // namespace
+
+std::string encoded_words(std::string_view utf8) {
+  if (plain(utf8)) return std::string(utf8);
+  // 75 = "=?UTF-8?B?" (10) + text + "?=" (2): 63 base64 characters hold
+  // 45 bytes; whole characters only.
+  constexpr std::size_t kBytes = 45;
+  std::string out;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    std::size_t end = std::min(utf8.size(), at + kBytes);
+    while (end < utf8.size() && end > at && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    if (end == at) end = std::min(utf8.size(), at + kBytes);
+    if (!out.empty()) out += ' ';
+    out += "=?UTF-8?B?" + base64(utf8.substr(at, end - at)) + "?=";
+    at = end;
+  }
+  return out;
+}
+
+std::string mail_date(long long epoch_seconds) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t t = static_cast<std::time_t>(epoch_seconds);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  const long offset = tm.tm_gmtoff / 60;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[tm.tm_wday], tm.tm_mday,
+                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, offset < 0 ? '-' : '+',
+                std::labs(offset) / 60, std::labs(offset) % 60);
+  return buf;
+}
+
+MailResult send_mail(const MailMessage& m) {
+  global_init();
+  MailResult r;
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) {
+    r.error = "no libcurl handle";
+    return r;
+  }
+  CURL* c = easy.get();
+  curl_easy_setopt(c, CURLOPT_URL, m.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  if (!m.user.empty() || !m.password.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, m.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, m.password.c_str());
+  }
+  const std::string from = "<" + m.from + ">";
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+  std::unique_ptr<curl_slist, ListDeleter> rcpt;
+  for (const auto* list : {&m.to, &m.cc, &m.bcc}) {
+    for (const std::string& a : *list) rcpt.reset(curl_slist_append(rcpt.release(), ("<" + a + ">").c_str()));
+  }
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, m.connect_timeout_ms);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, m.timeout_ms);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  auto header = [&headers](const std::string& line) {
+    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+  };
+  header("Date: " + mail_date(std::time(nullptr)));
+  header("From: " + m.from);
+  header("To: " + join(m.to));
+  if (!m.cc.empty()) header("Cc: " + join(m.cc));
+  header("Subject: " + encoded_words(m.subject));
+  header("Message-ID: " + message_id(m.from));
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+  std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
+  curl_mimepart* text = curl_mime_addpart(mime.get());
+  curl_mime_data(text, m.body.data(), m.body.size());
+  curl_mime_type(text, "text/plain; charset=UTF-8");
+  curl_mime_encoder(text, "quoted-printable");
+  if (!m.attachment.empty()) {
+    curl_mimepart* file = curl_mime_addpart(mime.get());
+    if (curl_mime_filedata(file, m.attachment.c_str()) != CURLE_OK) {
+      r.error = "attachment cannot be read";
+      return r;
+    }
+    curl_mime_type(file, "application/octet-stream");
+    curl_mime_encoder(file, "base64");
+  }
+  curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+  const CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    r.error = curl_easy_strerror(rc);
+    return r;
+  }
+  r.sent = true;
+  return r;
+}
+
+}  // namespace xb::net

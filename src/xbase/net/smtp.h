@@ -1,0 +1,45 @@
+// One e-mail message sent over SMTP through libcurl.
+//
+// The envelope holds the sender and every To, Cc and Bcc address; the
+// headers hold Date, From, To, Cc (when any), Subject (as UTF-8 encoded
+// words) and Message-ID, never Bcc. The body is a UTF-8 text part in
+// quoted-printable; an attachment is a base64 part read from its file. The
+// credentials go to the server as they are (never inside the URL). STARTTLS
+// is used when the server offers it. Connect and whole-exchange times are
+// bounded, nothing is retried. Header values must hold no CR or LF (the
+// caller refuses such input).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xb::net {
+
+struct MailMessage {
+  std::string url;  // smtp://host[:port]
+  std::string user, password;
+  std::string from;
+  std::vector<std::string> to, cc, bcc;
+  std::string subject;  // UTF-8
+  std::string body;     // UTF-8
+  std::string attachment;  // a file path, or ""
+  long connect_timeout_ms = 15000;
+  long timeout_ms = 120000;
+};
+
+struct MailResult {
+  bool sent = false;
+  std::string error;  // why not, in English
+};
+
+MailResult send_mail(const MailMessage& m);
+
+// "=?UTF-8?B?...?=" words of at most 75 characters, cut between characters,
+// separated by blanks; a plain ASCII text without "=?" stays as it is.
+std::string encoded_words(std::string_view utf8);
+// "Sat, 12 Dec 2026 14:20:05 +0200" for a moment (seconds since the epoch),
+// in local time.
+std::string mail_date(long long epoch_seconds);
+
+}  // namespace xb::net

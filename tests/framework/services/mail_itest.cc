@@ -1,0 +1,239 @@
+// Mail through a real SMTP server on 127.0.0.1 (python3-aiosmtpd, started
+// by the test) that stores the envelope and each message it receives, and
+// requires a password.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "framework/services/mail.h"
+#include "framework/services/service_fixture.h"
+#include "platform/workstation.h"
+#include "xbase/compile.h"
+#include "xbase/net/smtp.h"
+#include "xbase/stdlib/codepage.h"
+#include "xbase/table/table_fixtures.h"
+
+extern char** environ;
+
+namespace services {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The server: argv port, directory, login, password. Each message n gives
+// n.env (sender, then the recipients), n.eml (as received), n.subject and
+// n.body (decoded UTF-8), n.att (the attachment's bytes), n.headers (the
+// header names).
+const char* const kServer = R"PY(
+import sys, os, time, email, email.policy, warnings, logging
+warnings.filterwarnings("ignore")
+logging.disable(logging.CRITICAL)
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult
+port, folder, login, password = int(sys.argv[1]), sys.argv[2], sys.argv[3].encode(), sys.argv[4].encode()
+count = [0]
+class Handler:
+    async def handle_DATA(self, server, session, envelope):
+        count[0] += 1
+        base = os.path.join(folder, str(count[0]))
+        with open(base + ".env", "w") as f:
+            f.write("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)) + "\n")
+        with open(base + ".eml", "wb") as f:
+            f.write(envelope.original_content)
+        msg = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
+        with open(base + ".headers", "w") as f:
+            f.write("\n".join(msg.keys()) + "\n")
+        with open(base + ".subject", "wb") as f:
+            f.write(str(msg["Subject"]).encode("utf-8"))
+        for part in msg.walk():
+            if part.get_content_maintype() == "multipart":
+                continue
+            if part.get_filename():
+                with open(base + ".att", "wb") as f:
+                    f.write(part.get_payload(decode=True))
+            else:
+                with open(base + ".body", "wb") as f:
+                    f.write(part.get_payload(decode=True))
+        return "250 OK"
+def check(server, session, envelope, mechanism, auth_data):
+    ok = auth_data.login == login and auth_data.password == password
+    return AuthResult(success=ok, handled=False)
+c = Controller(Handler(), hostname="127.0.0.1", port=port, authenticator=check,
+               auth_required=True, auth_require_tls=False)
+c.start()
+print("ready", flush=True)
+while True:
+    time.sleep(1)
+)PY";
+
+int free_port() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Server {
+  Server(const std::string& folder, const std::string& login, const std::string& password) {
+    port = free_port();
+    const std::string script = folder + "/server.py";
+    std::ofstream(script) << kServer;
+    fs::create_directories(folder + "/mail");
+    mail = folder + "/mail/";
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> args = {"/usr/bin/python3", script, std::to_string(port), mail, login, password};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string line;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(fds[0]);
+    EXPECT_EQ(line, "ready");
+  }
+  ~Server() {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+  std::size_t messages() const {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(mail)) n += e.path().extension() == ".eml";
+    return n;
+  }
+  pid_t pid = -1;
+  int port = 0;
+  std::string mail;
+};
+
+TEST(Mail, AMessageReachesTheServerWhole) {
+  testing::ServiceRuntime t;
+  xb::testing::TempDir dir;
+  Server server(dir.path, "ion@firma.ro", "p@ss:w/rd");
+  const std::string attachment = dir.path + "/bilant.bin";
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  std::ofstream(attachment, std::ios::binary) << bytes;
+  const std::string subject = xb::utf8_to_cp852("Situa\xC8\x9Bii financiare \xC4\x83\xC3\xA2\xC3\xAE\xC8\x99 "
+                                                "anul 2026, cu un subiect destul de lung ca sa fie taiat");
+  const std::string body = xb::utf8_to_cp852("Bun\xC4\x83 ziua,\n.linie cu punct\r\nAnex\xC4\x83m bilan\xC8\x9Bul.\n");
+
+  MailArgs m{"ion@firma.ro", "p@ss:w/rd", "127.0.0.1:" + std::to_string(server.port), "ion@firma.ro",
+             "a@x.ro; b@y.ro", " c@z.ro ", "ascuns@w.ro", attachment, subject, body};
+  ASSERT_TRUE(H_TRIMITEREMAIL(m));
+  ASSERT_EQ(server.messages(), 1u);
+  EXPECT_EQ(read(server.mail + "1.env"), "ion@firma.ro\na@x.ro\nb@y.ro\nc@z.ro\nascuns@w.ro\n");
+  const std::string headers = read(server.mail + "1.headers");
+  for (const char* h : {"Date\n", "From\n", "To\n", "Cc\n", "Subject\n", "Message-ID\n"}) {
+    EXPECT_NE(headers.find(h), std::string::npos) << h << headers;
+  }
+  EXPECT_EQ(headers.find("Bcc"), std::string::npos);
+  EXPECT_EQ(read(server.mail + "1.eml").find("ascuns"), std::string::npos);
+  EXPECT_EQ(read(server.mail + "1.subject"), xb::cp852_to_utf8(subject));
+  EXPECT_EQ(read(server.mail + "1.body"),
+            "Bun\xC4\x83 ziua,\r\n.linie cu punct\r\nAnex\xC4\x83m bilan\xC5\xA3ul.\r\n");  // 852 has t-cedilla
+  EXPECT_EQ(read(server.mail + "1.att"), bytes);
+}
+
+TEST(Mail, RefusedInputAndFailuresSendNothing) {
+  testing::ServiceRuntime t;
+  xb::testing::TempDir dir;
+  Server server(dir.path, "ion", "parola");
+  const std::string at = "127.0.0.1:" + std::to_string(server.port);
+  const MailArgs good{"ion", "parola", at, "ion@firma.ro", "a@x.ro", "", "", "", "Subiect", "Text"};
+  struct Case {
+    const char* what;
+    MailArgs args;
+  };
+  auto with = [&](auto change) {
+    MailArgs a = good;
+    change(a);
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"line end in the subject", with([](MailArgs& a) { a.subject = "S\r\nBcc: x@y.ro"; })},
+      {"line end in to", with([](MailArgs& a) { a.to = "a@x.ro\nb@y.ro"; })},
+      {"line end in bcc", with([](MailArgs& a) { a.bcc = "a@x.ro\r"; })},
+      {"line end in from", with([](MailArgs& a) { a.from = "a@x.ro\n"; })},
+      {"no to", with([](MailArgs& a) { a.to = " ; , "; })},
+      {"missing attachment", with([&](MailArgs& a) { a.attachment = dir.path + "/lipsa.pdf"; })},
+      {"directory as attachment", with([&](MailArgs& a) { a.attachment = dir.path; })},
+      {"wrong password", with([](MailArgs& a) { a.password = "gresit"; })},
+      {"refused connection", with([](MailArgs& a) { a.server = "127.0.0.1:" + std::to_string(free_port()); })},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(H_TRIMITEREMAIL(c.args)) << c.what;
+  EXPECT_EQ(server.messages(), 0u);
+  EXPECT_TRUE(H_TRIMITEREMAIL(good));
+  EXPECT_EQ(server.messages(), 1u);
+
+  // A server that never answers: false within the bound.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(silent, 1);
+  socklen_t n = sizeof a;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &n);
+  set_mail_timeouts(500, 1500);
+  EXPECT_FALSE(H_TRIMITEREMAIL(with([&](MailArgs& m) { m.server = "127.0.0.1:" + std::to_string(ntohs(a.sin_port)); })));
+  set_mail_timeouts(15000, 120000);
+  ::close(silent);
+
+  // The utility edition: its message, false, nothing sent.
+  xb::rt().state<platform::Edition>().linux_utility = true;
+  t.terminal->script().key("Enter");
+  EXPECT_FALSE(xb::eval_text("H_TRIMITEREMAIL('ion', 'parola', '" + at +
+                             "', 'ion@firma.ro', 'a@x.ro', '', '', '', 'S', 'T')").logical());
+  EXPECT_TRUE(t.terminal->script().empty());
+  EXPECT_EQ(server.messages(), 1u);
+}
+
+TEST(Mail, AddressListsAndEncodedWords) {
+  EXPECT_EQ(mail_addresses(" a@x.ro ;b@y.ro,, c@z.ro ;"), (std::vector<std::string>{"a@x.ro", "b@y.ro", "c@z.ro"}));
+  EXPECT_TRUE(mail_addresses("  ").empty());
+  EXPECT_EQ(xb::net::encoded_words("Bilant 2026"), "Bilant 2026");
+  // Words of at most 75 characters, never cutting a letter of two bytes.
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "\xC8\x9B";
+  const std::string words = xb::net::encoded_words(text);
+  std::size_t at = 0, count = 0;
+  while (at < words.size()) {
+    std::size_t end = words.find(' ', at);
+    if (end == std::string::npos) end = words.size();
+    EXPECT_LE(end - at, 75u);
+    EXPECT_EQ(words.compare(at, 10, "=?UTF-8?B?"), 0);
+    ++count;
+    at = end + 1;
+  }
+  EXPECT_EQ(count, 2u);  // 80 bytes: 44 + 36
+}
+
+}  // namespace
+}  // namespace services
