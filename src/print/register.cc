@@ -4,6 +4,8 @@
 #include "print/job.h"
 #include "print/print_object.h"
 #include "print/strline.h"
+#include "print/tdoc.h"
+#include "print/xlsxml.h"
 
 namespace print {
 
@@ -75,6 +77,8 @@ void register_print_functions(xb::Registry& r) {
   register_job_functions(r);
   register_inlist_functions(r);
   register_strline_functions(r);
+  register_xlsxml_functions(r);
+  register_tdoc_functions(r);
 }
 
 }  // namespace print
