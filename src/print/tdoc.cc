@@ -202,15 +202,6 @@ std::string paragraph_text(std::string_view p) {
   return decode_references(text);
 }
 
-bool starts_template_text(std::string_view p) {
-  for (std::size_t i = p.find("<w:t"); i != std::string_view::npos; i = p.find("<w:t", i + 1)) {
-    const std::size_t open = text_open_end(p, i);
-    if (open == std::string_view::npos) continue;
-    if (p.compare(open, 1, "#") == 0 || p.compare(open, 2, " #") == 0) return true;
-  }
-  return false;
-}
-
 // Step 3: "#"-paragraphs back to template lines.
 std::string template_lines(std::string_view s) {
   std::string out;
@@ -218,7 +209,8 @@ std::string template_lines(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     std::size_t p = s.find("<w:p", i);
-    while (p != std::string_view::npos && !(s.compare(p, 5, "<w:p ") == 0 || s.compare(p, 5, "<w:p>") == 0)) {
+    while (p != std::string_view::npos && !(p + 4 < s.size() && std::string_view(" >\r\n\t").find(s[p + 4]) !=
+                                                                    std::string_view::npos)) {
       p = s.find("<w:p", p + 1);
     }
     const std::size_t end = p == std::string_view::npos ? p : s.find("</w:p>", p);
@@ -230,10 +222,8 @@ std::string template_lines(std::string_view s) {
     const std::string_view para = s.substr(p, after - p);
     out.append(s.substr(i, p - i));
     i = after;
-    if (!starts_template_text(para)) {
-      out.append(para);
-      continue;
-    }
+    // A template line: the paragraph's text begins, after blanks, with "#"
+    // (a word processor may keep the blanks in a run of their own).
     const std::string text = paragraph_text(para);
     if (xb::trimmed(text).empty() || xb::trimmed(text)[0] != '#') {
       out.append(para);
