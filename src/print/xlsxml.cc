@@ -356,6 +356,8 @@ bool whole_area(const xb::Value& headers, const xb::Value& columns, const xb::Va
 
 }  // namespace
 
+void xlsxml_abandon() { drop_sheet(); }
+
 std::string xlsxml_message(int code, const std::string& file) {
   const std::string head = std::string("Cod:").append(std::to_string(code));
   if (code < 140) return head + ".Erorare parametrii!";

@@ -35,6 +35,10 @@ bool H_EXPXLSXML(const xb::Value& step, const xb::Value& headers, const xb::Valu
 bool H_DBF2XLSXML(const xb::Value& file, const xb::Value& area, const xb::Value& fields, std::string& message,
                   const xb::Value& codepage = {}, std::size_t argc = 5);
 
+// Closes the open sheet's file, if any, and forgets the sheet (a caller
+// that found its own data wrong); the file keeps what was written.
+void xlsxml_abandon();
+
 // The message of an error code for a file name.
 std::string xlsxml_message(int code, const std::string& file);
 
