@@ -7,12 +7,11 @@
 
 #include "formula/export_names.h"
 #include "formula/exported_columns.h"
-#include "framework/services/date_tools.h"
+#include "formula/statement_rows.h"
 #include "framework/services/locking.h"
 #include "print/xlsxml.h"
 #include "statements/tables/encodings.h"
 #include "xbase/blanks.h"
-#include "xbase/stdlib/numbers.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/dbf.h"
@@ -24,40 +23,10 @@ namespace {
 using xb::Value;
 using xb::table::WorkArea;
 
-std::string text_of(WorkArea& a, std::string_view field) {
-  const int i = a.field_index(field);
-  return i < 0 ? std::string() : std::string(a.raw(i));
-}
-
-bool on_statement(WorkArea& a, const std::string& code) {
-  return !a.eof() && xb::trimmed(text_of(a, "CODS")) == xb::trimmed(code);
-}
-
-bool is_title(WorkArea& drdb) { return text_of(drdb, "TIP").substr(0, 1) == std::string(1, statements::kTitleRow); }
-
-bool same_layout(const std::vector<ExportedColumn>& a, const std::vector<ExportedColumn>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].width != b[i].width || a[i].decimals != b[i].decimals) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The value a stored cell text stands for: N only when the text reads as a
-// number, D the date it holds (empty when none), text otherwise.
-Value cell_value(const std::string& text, const ExportedColumn& c) {
-  if (c.type == 'N') return xb::is_numeric_text(text) ? xb::val(xb::trimmed(text)) : Value();
-  if (c.type == 'D') return Value(services::H_CTOD(xb::trimmed(text)));
-  return Value(xb::rtrim(text));
-}
-
-std::string two_digits(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n % 100);
-  return buf;
-}
+using rows::cell_value;
+using rows::is_title;
+using rows::on_statement;
+using rows::text_of;
 
 struct Walk {
   WorkArea& drdb;
@@ -74,8 +43,8 @@ bool next_data_row(WorkArea& drdb, const std::string& code) {
 // Walks the data rows and the values records together, calling `row` for
 // each pair; false on incoherence.
 bool walk_rows(Walk& w, const std::function<bool()>& row) {
-  w.drdb.seek(Value(statements::key_part(w.code)));
-  w.rndb.seek(Value(statements::key_part(w.code)));
+  rows::seek_statement(w.drdb, w.code);
+  rows::seek_statement(w.rndb, w.code);
   for (;;) {
     const bool data = next_data_row(w.drdb, w.code);
     const bool values = on_statement(w.rndb, w.code);
@@ -85,14 +54,6 @@ bool walk_rows(Walk& w, const std::function<bool()>& row) {
     w.drdb.skip(1);
     w.rndb.skip(1);
   }
-}
-
-std::string date_text(xb::Date d) {
-  int y = 0, m = 0, day = 0;
-  d.ymd(y, m, day);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", day, m, y);
-  return buf;
 }
 
 Value arr(std::vector<Value> v) { return Value(xb::make_array(std::move(v))); }
@@ -105,7 +66,7 @@ bool write_xml(const StatementExport& e, Walk& w, const std::vector<ExportedColu
                std::vector<std::string>& journal) {
   const Value headers = arr({
       arr({Value(e.company + ", CIF:" + e.fiscal_code), Value("L")}),
-      arr({Value("Data:" + date_text(e.date) + " " + e.time), Value("L")}),
+      arr({Value("Data:" + rows::date_text(e.date) + " " + e.time), Value("L")}),
       arr({Value(xb::trim(e.code) + " --> " + xb::rtrim(e.name) + " / " + e.period), Value("C")}),
   });
   WorkArea* drdb = &w.drdb;
@@ -121,8 +82,7 @@ bool write_xml(const StatementExport& e, Walk& w, const std::vector<ExportedColu
     const ExportedColumn c = columns[i];
     std::vector<Value> lines;
     for (const std::string& l : WRAPTITLE(captions[i])) lines.push_back(Value(l));
-    const std::string field = "C" + two_digits(c.column);
-    cols.push_back(arr({arr(std::move(lines)), Value("E"), block([rndb, c, field] { return cell_value(text_of(*rndb, field), c); }),
+    cols.push_back(arr({arr(std::move(lines)), Value("E"), block([rndb, c] { return cell_value(rows::value_text(*rndb, c), c); }),
                         Value(std::string(1, c.type)), Value(std::max(1, c.width)),
                         Value(std::min(c.decimals, std::max(1, c.width))), {}, {}}));
   }
@@ -198,7 +158,7 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
       out.put(3 + k, Value(from < title.size() ? title.substr(from, statements::kTitleLineWidth) : std::string()));
     }
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      const Value v = cell_value(text_of(w.rndb, "C" + two_digits(columns[i].column)), columns[i]);
+      const Value v = cell_value(rows::value_text(w.rndb, columns[i]), columns[i]);
       const int at = static_cast<int>(7 + i);
       if (v.is_string()) {
         out.put(at, Value(v.str().substr(0, static_cast<std::size_t>(fields[7 + i].length))));
@@ -230,8 +190,7 @@ bool EXPORTSIT(const StatementExport& e, std::vector<std::string>& journal) {
   }
   xb::AreaGuard keep_drdb(*drdb);
   xb::AreaGuard keep_rndb(*rndb);
-  drdb->seek(Value(statements::key_part(code)));
-  if (!on_statement(*drdb, code)) {
+  if (!rows::seek_statement(*drdb, code)) {
     journal.push_back("*** " + code + " -nu exista descriere pentru situatia selectata !");
     return false;
   }
@@ -241,13 +200,12 @@ bool EXPORTSIT(const StatementExport& e, std::vector<std::string>& journal) {
   }
   const std::vector<ExportedColumn> columns = BLDCOLTITLE(*drdb);
   for (drdb->skip(1); on_statement(*drdb, code); drdb->skip(1)) {
-    if (is_title(*drdb) && !same_layout(BLDCOLTITLE(*drdb), columns)) {
+    if (is_title(*drdb) && !rows::same_layout(BLDCOLTITLE(*drdb), columns)) {
       journal.push_back("*** " + code + " -situatie cu rinduri de titlu diferite. Export nepermis!");
       return false;
     }
   }
-  rndb->seek(Value(statements::key_part(code)));
-  if (!on_statement(*rndb, code)) {
+  if (!rows::seek_statement(*rndb, code)) {
     journal.push_back("*** " + code + " -situatia nu contine date. Executati Extragere!");
     return false;
   }

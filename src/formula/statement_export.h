@@ -28,7 +28,8 @@ struct StatementExport {
   std::string code;         // statement code
   std::string name;         // statement name
   std::string period;       // the group's period label (GRSI CP_S)
-  std::string company;      // header lines of the XML file
+  std::string company;      // header lines
+  std::string locality;     // (the XLS sheet's first line only, when known)
   std::string fiscal_code;
   xb::Date date;
   std::string time;  // "hh:mm"
