@@ -74,9 +74,9 @@ std::vector<std::string> dbf_field_names(const std::vector<ExportedColumn>& colu
   for (const ExportedColumn& c : columns) {
     std::string n = upper(FLDNAMETRAN(xb::trimmed(c.name)));
     if (n.empty()) {
-      n = "C" + two_digits(c.column);
+      n = std::string("C").append(two_digits(c.column));
     } else if (!std::isalpha(static_cast<unsigned char>(n[0]))) {
-      n = ("C" + n).substr(0, 10);
+      n = std::string("C").append(n).substr(0, 10);
     }
     names.push_back(std::move(n));
   }
@@ -150,6 +150,25 @@ std::string FORMTITLU(std::string_view heading) {
     }
   }
   return out;
+}
+
+std::string TRSFCOL(int n) {
+  std::string out;
+  for (; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return out;
+}
+
+void register_export_functions(xb::Registry& r) {
+  using xb::Purity;
+  using xb::Value;
+  r.add("SPLITTITLU", [](xb::Args& a) { return Value(SPLITTITLU(a.str(0))); }, Purity::Pure);
+  r.add("FORMTITLU", [](xb::Args& a) { return Value(FORMTITLU(a.str(0))); }, Purity::Pure);
+  r.add("TRSFCOL", [](xb::Args& a) { return Value(TRSFCOL(static_cast<int>(a.integer(0)))); }, Purity::Pure);
+  r.add("WRAPTITLE", [](xb::Args& a) {
+    std::vector<Value> lines;
+    for (const std::string& l : WRAPTITLE(a.str(0))) lines.push_back(Value(l));
+    return Value(xb::make_array(std::move(lines)));
+  }, Purity::Pure);
 }
 
 }  // namespace formula

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "formula/exported_columns.h"
+#include "xbase/registry.h"
 
 namespace formula {
 
@@ -37,5 +38,11 @@ std::vector<std::string> WRAPTITLE(std::string_view heading);
 std::string SPLITTITLU(std::string_view title);
 // FORMTITLU: each ";" becomes CR LF.
 std::string FORMTITLU(std::string_view heading);
+// TRSFCOL: the spreadsheet column letters of column n (1 "A", 27 "AA").
+std::string TRSFCOL(int n);
+
+// SPLITTITLU, WRAPTITLE (an array of lines), FORMTITLU and TRSFCOL for
+// stored expressions (the XML export's title column calls SPLITTITLU).
+void register_export_functions(xb::Registry& r);
 
 }  // namespace formula

@@ -6,6 +6,7 @@
 #include "formula/account_functions.h"
 #include "formula/calcexpr.h"
 #include "formula/error_list.h"
+#include "formula/export_names.h"
 #include "formula/language.h"
 #include "formula/matrix_evaluation.h"
 #include "formula/syntax_check.h"
@@ -42,6 +43,7 @@ std::string variable_text(std::string_view name) { return code_text(xb::rt().var
 }  // namespace
 
 void register_formula_functions(xb::Registry& r) {
+  register_export_functions(r);
   r.add("CIT", [](xb::Args& a) { return xb::Value(CIT(a[0], a[1], a[2], a[3])); });
 
   r.add("CALCEXPR", [](xb::Args& a) {

@@ -46,6 +46,9 @@ TEST(ExportNames, CaptionsAndTitleLines) {
   EXPECT_EQ(SPLITTITLU(title), "Capital\r\n\r\nsubscris");
   EXPECT_EQ(SPLITTITLU(std::string(200, ' ')), "");
   EXPECT_EQ(FORMTITLU("a;b"), "a\r\nb");
+  EXPECT_EQ(TRSFCOL(1), "A");
+  EXPECT_EQ(TRSFCOL(17), "Q");
+  EXPECT_EQ(TRSFCOL(28), "AB");
 }
 
 }  // namespace
