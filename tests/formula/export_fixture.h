@@ -46,6 +46,22 @@ struct ExportFixture : statements::testing::StatementTables {
     values("A001", "0001", {"Firma & <co>", "99", "  1234.50", "*********", "05/03/2024"});
     values("A001", "0002", {"", "", "-2.5", "", ""});
   }
+  // Statements the exports refuse.
+  void data_row_first() {
+    data("A001", "0001", "x");
+    values("A001", "0001", {});
+  }
+  void without_values() {
+    title("A001", "0000");
+    data("A001", "0001", "x");
+  }
+  void rows_out_of_step() {
+    title("A001", "0000");
+    data("A001", "0001", "x");
+    data("A001", "0002", "y");
+    values("A001", "0001", {});
+    values("A001", "0003", {});
+  }
   StatementExport request(const std::string& format, const std::string& file) {
     StatementExport e;
     e.format = format;

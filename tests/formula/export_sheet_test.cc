@@ -70,27 +70,15 @@ TEST(ExportSheet, FailuresInRedBoldWithTheDarkRedTab) {
       {"no description", [](ExportFixture&) {}, "*** A001 -situatia nu are descriere in definitii !", 1,
        "*** A001 -situatia nu are descriere in definitii !"},
       {"first row a data row",
-       [](ExportFixture& f) {
-         f.data("A001", "0001", "x");
-         f.values("A001", "0001", {});
-       },
+       [](ExportFixture& f) { f.data_row_first(); },
        "*** A001 -definitii eronate: primul rind din definitii nu este de tip tiitlu!", 1,
        "*** A001 -definitii eronate: primul rind din definitii nu este de tip tiitlu!"},
       {"no values",
-       [](ExportFixture& f) {
-         f.title("A001", "0000");
-         f.data("A001", "0001", "x");
-       },
+       [](ExportFixture& f) { f.without_values(); },
        "*** A001 -situatia nu contine date. Executati Extragere!", 1,
        "*** Situatia nu contine date. Executati Extragere!"},
       {"row codes out of step",
-       [](ExportFixture& f) {
-         f.title("A001", "0000");
-         f.data("A001", "0001", "x");
-         f.data("A001", "0002", "y");
-         f.values("A001", "0001", {});
-         f.values("A001", "0003", {});
-       },
+       [](ExportFixture& f) { f.rows_out_of_step(); },
        "*** A001 -baza de date este incoerenta!", 7, "*** Baza de date este incoerenta!"},
   };
   for (const Case& c : cases) {

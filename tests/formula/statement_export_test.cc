@@ -74,10 +74,7 @@ TEST(ExportSit, RefusedLayoutsAndDataLeaveNoFile) {
   const Case cases[] = {
       {"no description", [](ExportFixture&) {}, "*** A001 -nu exista descriere pentru situatia selectata !"},
       {"first row a data row",
-       [](ExportFixture& f) {
-         f.data("A001", "0001", "x");
-         f.values("A001", "0001", {});
-       },
+       [](ExportFixture& f) { f.data_row_first(); },
        "*** A001 -fisierul RINDEF.DBF este distrus !"},
       {"title rows that differ",
        [](ExportFixture& f) {
@@ -86,19 +83,10 @@ TEST(ExportSit, RefusedLayoutsAndDataLeaveNoFile) {
        },
        "*** A001 -situatie cu rinduri de titlu diferite. Export nepermis!"},
       {"no values",
-       [](ExportFixture& f) {
-         f.title("A001", "0000");
-         f.data("A001", "0001", "x");
-       },
+       [](ExportFixture& f) { f.without_values(); },
        "*** A001 -situatia nu contine date. Executati Extragere!"},
       {"row codes out of step",
-       [](ExportFixture& f) {
-         f.title("A001", "0000");
-         f.data("A001", "0001", "x");
-         f.data("A001", "0002", "y");
-         f.values("A001", "0001", {});
-         f.values("A001", "0003", {});
-       },
+       [](ExportFixture& f) { f.rows_out_of_step(); },
        "*** A001 -baza de date este incoerenta!"},
       {"values beyond the description",
        [](ExportFixture& f) {
