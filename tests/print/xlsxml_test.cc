@@ -63,8 +63,9 @@ struct Sheet {
     }
     return "";
   }
+  // The file as first read (nodes stay valid: it is read once).
   pugi::xml_node table_node() {
-    loaded = doc.load_file(file.c_str());
+    if (!loaded) loaded = doc.load_file(file.c_str());
     return doc.child("Workbook").child("Worksheet").child("Table");
   }
   std::vector<pugi::xml_node> rows() {
