@@ -6,6 +6,7 @@
 #include "formula/account_functions.h"
 #include "formula/calcexpr.h"
 #include "formula/error_list.h"
+#include "formula/export_names.h"
 #include "formula/language.h"
 #include "formula/matrix_evaluation.h"
 #include "formula/official_cursor.h"
@@ -46,6 +47,7 @@ std::string variable_text(std::string_view name) { return code_text(xb::rt().var
 void register_formula_functions(xb::Registry& r) {
   register_official_cursor_functions(r);
   register_official_files_functions(r);
+  register_export_functions(r);
   r.add("CIT", [](xb::Args& a) { return xb::Value(CIT(a[0], a[1], a[2], a[3])); });
 
   r.add("CALCEXPR", [](xb::Args& a) {

@@ -9,6 +9,8 @@
 #include "print/print_object.h"
 #include "print/report.h"
 #include "print/strline.h"
+#include "print/tdoc.h"
+#include "print/xlsxml.h"
 
 namespace print {
 
@@ -85,6 +87,8 @@ void register_print_functions(xb::Registry& r) {
   register_print_dialog_functions(r);
   register_list_driver_functions(r);
   register_report_functions(r);
+  register_xlsxml_functions(r);
+  register_tdoc_functions(r);
 }
 
 }  // namespace print

@@ -1,6 +1,7 @@
 // Every routine of the print module offered to stored expressions, in one
 // call: the print object and column, the job and page routines, the
-// printer test, the list catalog writer, H_STRLINE and the text attributes.
+// printer test, the list catalog writer, H_STRLINE, the text attributes,
+// the spreadsheet XML writer and the template conversion.
 #pragma once
 
 #include "xbase/registry.h"

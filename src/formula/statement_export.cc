@@ -1,0 +1,216 @@
+#include "formula/statement_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include "formula/export_names.h"
+#include "formula/exported_columns.h"
+#include "formula/statement_rows.h"
+#include "framework/services/locking.h"
+#include "print/xlsxml.h"
+#include "statements/tables/encodings.h"
+#include "xbase/blanks.h"
+#include "xbase/table/area_guard.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/dbf.h"
+
+namespace formula {
+
+namespace {
+
+using xb::Value;
+using xb::table::WorkArea;
+
+using rows::cell_value;
+using rows::is_title;
+using rows::on_statement;
+using rows::text_of;
+
+struct Walk {
+  WorkArea& drdb;
+  WorkArea& rndb;
+  const std::string& code;
+};
+
+// Moves drdb past title rows; false at the statement's end.
+bool next_data_row(WorkArea& drdb, const std::string& code) {
+  while (on_statement(drdb, code) && is_title(drdb)) drdb.skip(1);
+  return on_statement(drdb, code);
+}
+
+// Walks the data rows and the values records together, calling `row` for
+// each pair; false on incoherence.
+bool walk_rows(Walk& w, const std::function<bool()>& row) {
+  rows::seek_statement(w.drdb, w.code);
+  rows::seek_statement(w.rndb, w.code);
+  for (;;) {
+    const bool data = next_data_row(w.drdb, w.code);
+    const bool values = on_statement(w.rndb, w.code);
+    if (!data || !values) return data == values;
+    if (xb::trimmed(text_of(w.drdb, "CODR")) != xb::trimmed(text_of(w.rndb, "CODR"))) return false;
+    if (!row()) return true;
+    w.drdb.skip(1);
+    w.rndb.skip(1);
+  }
+}
+
+Value arr(std::vector<Value> v) { return Value(xb::make_array(std::move(v))); }
+
+Value block(std::function<Value()> fn) {
+  return Value(xb::make_block([fn = std::move(fn)](std::span<const Value>) { return fn(); }));
+}
+
+bool write_xml(const StatementExport& e, Walk& w, const std::vector<ExportedColumn>& columns,
+               std::vector<std::string>& journal) {
+  const Value headers = arr({
+      arr({Value(e.company + ", CIF:" + e.fiscal_code), Value("L")}),
+      arr({Value("Data:" + rows::date_text(e.date) + " " + e.time), Value("L")}),
+      arr({Value(xb::trim(e.code) + " --> " + xb::rtrim(e.name) + " / " + e.period), Value("C")}),
+  });
+  WorkArea* drdb = &w.drdb;
+  WorkArea* rndb = &w.rndb;
+  std::vector<Value> cols = {
+      arr({arr({Value("Titlu")}), Value("E"), block([drdb] { return Value(SPLITTITLU(text_of(*drdb, "TITLU"))); }),
+           Value("M"), Value(50), Value(0), {}, {}}),
+      arr({arr({Value("Nr.rd.")}), Value("E"), block([drdb] { return Value(xb::trim(text_of(*drdb, "CODR"))); }),
+           Value("C"), Value(statements::kCodeWidth), Value(0), {}, {}}),
+  };
+  const std::vector<std::string> captions = caption_names(columns);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ExportedColumn c = columns[i];
+    std::vector<Value> lines;
+    for (const std::string& l : WRAPTITLE(captions[i])) lines.push_back(Value(l));
+    cols.push_back(arr({arr(std::move(lines)), Value("E"), block([rndb, c] { return cell_value(rows::value_text(*rndb, c), c); }),
+                        Value(std::string(1, c.type)), Value(std::max(1, c.width)),
+                        Value(std::min(c.decimals, std::max(1, c.width))), {}, {}}));
+  }
+  const Value columns_v = arr(std::move(cols));
+  const Value file(e.destination);
+  std::string message;
+  auto failed = [&] {
+    journal.push_back("*** " + xb::trim(e.code) + " " + message);
+    return false;
+  };
+  if (!print::H_EXPXLSXML(Value("<"), headers, columns_v, file, message)) return failed();
+  bool ok = true;
+  const bool coherent = walk_rows(w, [&] {
+    ok = print::H_EXPXLSXML(Value("-"), headers, columns_v, file, message);
+    return ok;
+  });
+  if (!ok) return failed();
+  if (!coherent) {
+    print::xlsxml_abandon();
+    services::H_SAFEERASE(e.destination, Value(0));
+    journal.push_back("*** " + xb::trim(e.code) + " -baza de date este incoerenta!");
+    return false;
+  }
+  if (!print::H_EXPXLSXML(Value(">"), headers, columns_v, file, message)) return failed();
+  return true;
+}
+
+std::vector<xb::dbf::Field> dbf_fields(const std::vector<ExportedColumn>& columns) {
+  using statements::kTitleLineWidth;
+  std::vector<xb::dbf::Field> f = {{"PER", 'C', 20, 0, 0}, {"SIT_COD", 'C', statements::kCodeWidth, 0, 0},
+                                   {"RND_COD", 'C', statements::kCodeWidth, 0, 0}};
+  for (int k = 1; k <= 4; ++k) f.push_back({"RND_TIT" + std::to_string(k), 'C', kTitleLineWidth, 0, 0});
+  const std::vector<std::string> names = dbf_field_names(columns);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ExportedColumn& c = columns[i];
+    if (c.type == 'N') {
+      f.push_back({names[i], 'N', std::min(19, std::max(c.width, c.decimals + 2)), c.decimals, 0});
+    } else if (c.type == 'D') {
+      f.push_back({names[i], 'D', 8, 0, 0});
+    } else {
+      f.push_back({names[i], 'C', std::clamp(c.width, 1, 254), 0, 0});
+    }
+  }
+  return f;
+}
+
+bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColumn>& columns,
+               std::vector<std::string>& journal) {
+  const std::string code = xb::trim(e.code);
+  const std::vector<xb::dbf::Field> fields = dbf_fields(columns);
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  const int previous = areas.current_number();
+  xb::table::UseSpec spec;
+  spec.path = e.destination;
+  spec.alias = "expd";
+  spec.new_area = true;
+  if (!xb::table::create_table(e.destination, fields) || !areas.use(spec)) {
+    areas.select(previous);
+    journal.push_back("*** " + code + " -eroare la crearea fisierului de export!");
+    return false;
+  }
+  WorkArea& out = *areas.current();
+  const int out_number = out.number();
+  areas.select(previous);
+  const bool coherent = walk_rows(w, [&] {
+    out.append();
+    out.put(0, Value(e.period));
+    out.put(1, Value(code));
+    out.put(2, Value(xb::trim(text_of(w.drdb, "CODR"))));
+    const std::string title = text_of(w.drdb, "TITLU");
+    for (int k = 0; k < 4; ++k) {
+      const std::size_t from = static_cast<std::size_t>(k * statements::kTitleLineWidth);
+      out.put(3 + k, Value(from < title.size() ? title.substr(from, statements::kTitleLineWidth) : std::string()));
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const Value v = cell_value(rows::value_text(w.rndb, columns[i]), columns[i]);
+      const int at = static_cast<int>(7 + i);
+      if (v.is_string()) {
+        out.put(at, Value(v.str().substr(0, static_cast<std::size_t>(fields[7 + i].length))));
+      } else if (!v.is_nil()) {
+        out.put(at, v);
+      }
+    }
+    return true;
+  });
+  areas.close(out_number);
+  if (!coherent) {
+    services::H_SAFEERASE(e.destination, Value(0));
+    journal.push_back("*** " + code + " -baza de date este incoerenta!");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EXPORTSIT(const StatementExport& e, std::vector<std::string>& journal) {
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  WorkArea* drdb = areas.find("drdb");
+  WorkArea* rndb = areas.find("rndb");
+  const std::string code = xb::trim(e.code);
+  if (!drdb || !rndb) {
+    journal.push_back("*** " + code + " -nu exista descriere pentru situatia selectata !");
+    return false;
+  }
+  xb::AreaGuard keep_drdb(*drdb);
+  xb::AreaGuard keep_rndb(*rndb);
+  if (!rows::seek_statement(*drdb, code)) {
+    journal.push_back("*** " + code + " -nu exista descriere pentru situatia selectata !");
+    return false;
+  }
+  if (!is_title(*drdb)) {
+    journal.push_back("*** " + code + " -fisierul RINDEF.DBF este distrus !");
+    return false;
+  }
+  const std::vector<ExportedColumn> columns = BLDCOLTITLE(*drdb);
+  for (drdb->skip(1); on_statement(*drdb, code); drdb->skip(1)) {
+    if (is_title(*drdb) && !rows::same_layout(BLDCOLTITLE(*drdb), columns)) {
+      journal.push_back("*** " + code + " -situatie cu rinduri de titlu diferite. Export nepermis!");
+      return false;
+    }
+  }
+  if (!rows::seek_statement(*rndb, code)) {
+    journal.push_back("*** " + code + " -situatia nu contine date. Executati Extragere!");
+    return false;
+  }
+  Walk w{*drdb, *rndb, code};
+  return e.format == "DBF" ? write_dbf(e, w, columns, journal) : write_xml(e, w, columns, journal);
+}
+
+}  // namespace formula

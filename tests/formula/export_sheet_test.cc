@@ -1,0 +1,125 @@
+// EXPORTSHEET in memory: the header rows, heading and data rows, values by
+// type, "//" headings, and the red failure lines with the dark red tab; and
+// export_xls without a usable office program.
+#include "formula/export_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "export_fixture.h"
+
+namespace formula {
+namespace {
+
+using platform::WorkbookCell;
+using testing::ExportFixture;
+using Kind = WorkbookCell::Kind;
+
+TEST(ExportSheet, HeaderHeadingAndDataRows) {
+  ExportFixture f;
+  f.title("A001", "0000", "Data", "Total//Debit");
+  f.data("A001", "0001", std::string("Capital") + std::string(43, ' ') + "subscris");
+  f.data("A001", "0002", "Rezerve");
+  f.values("A001", "0001", {"Firma", "99", "  1234.50", "*********", "05/03/2024"});
+  f.values("A001", "0002", {"", "", "-2.5", "7", ""});
+  StatementExport e = f.request("XLS", "A.XLS");
+  e.locality = "Cluj";
+  platform::Worksheet s;
+  std::vector<std::string> journal;
+  ASSERT_TRUE(EXPORTSHEET(s, e, journal));
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(s.name, "A001");
+  EXPECT_EQ(s.at(1, 1).text, "Demo SRL,Cluj, CIF:RO123");
+  EXPECT_EQ(s.at(3, 1).text, "A001 --> Bilant / Anul 2024");
+  EXPECT_EQ(s.at(3, 1).horizontal, "Center");
+  ASSERT_EQ(s.merges.size(), 3u);
+  EXPECT_EQ(s.merges[0].cols, 2 + 4);
+  EXPECT_TRUE(s.at(2, 1).bold);
+  // Heading row: bold grey, the "//" line as wide as the widened column.
+  EXPECT_EQ(s.at(4, 1).text, "Titlu");
+  EXPECT_EQ(s.at(4, 2).text, "Nr.rd.");
+  EXPECT_EQ(s.at(4, 3).interior, "#C0C0C0");
+  EXPECT_TRUE(s.at(4, 3).bold);
+  const double width = s.widths[4];
+  EXPECT_EQ(s.at(4, 4).text, "Total\n" + std::string(static_cast<std::size_t>(width), '_') + "\nDebit");
+  EXPECT_GE(width, 5 + 3);
+  // Data rows.
+  EXPECT_EQ(s.at(5, 1).text, "Capital\nsubscris");
+  EXPECT_EQ(s.at(5, 2).text, "0001");
+  EXPECT_EQ(s.at(5, 4).kind, Kind::Number);
+  EXPECT_DOUBLE_EQ(s.at(5, 4).number, 1234.5);
+  EXPECT_EQ(s.at(5, 4).decimals, 2);
+  EXPECT_EQ(s.at(5, 5).kind, Kind::Empty);  // the asterisks of an overflowed cell
+  EXPECT_EQ(s.at(5, 6).kind, Kind::Date);
+  EXPECT_EQ(s.at(6, 6).kind, Kind::Empty);
+  EXPECT_EQ(s.at(6, 5).number, 7);
+  EXPECT_EQ(s.heights[5], 30);
+  EXPECT_EQ(s.tab_color_index, 0);
+}
+
+TEST(ExportSheet, FailuresInRedBoldWithTheDarkRedTab) {
+  struct Case {
+    const char* what;
+    std::function<void(ExportFixture&)> make;
+    std::string line;
+    int row;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {"no description", [](ExportFixture&) {}, "*** A001 -situatia nu are descriere in definitii !", 1,
+       "*** A001 -situatia nu are descriere in definitii !"},
+      {"first row a data row",
+       [](ExportFixture& f) { f.data_row_first(); },
+       "*** A001 -definitii eronate: primul rind din definitii nu este de tip tiitlu!", 1,
+       "*** A001 -definitii eronate: primul rind din definitii nu este de tip tiitlu!"},
+      {"no values",
+       [](ExportFixture& f) { f.without_values(); },
+       "*** A001 -situatia nu contine date. Executati Extragere!", 1,
+       "*** Situatia nu contine date. Executati Extragere!"},
+      {"row codes out of step",
+       [](ExportFixture& f) { f.rows_out_of_step(); },
+       "*** A001 -baza de date este incoerenta!", 7, "*** Baza de date este incoerenta!"},
+  };
+  for (const Case& c : cases) {
+    ExportFixture f;
+    c.make(f);
+    platform::Worksheet s;
+    std::vector<std::string> journal;
+    EXPECT_FALSE(EXPORTSHEET(s, f.request("XLS", "A.XLS"), journal)) << c.what;
+    EXPECT_EQ(journal, std::vector<std::string>{c.line}) << c.what;
+    EXPECT_EQ(s.at(c.row, 1).text, c.cell) << c.what;
+    EXPECT_EQ(s.at(c.row, 1).font_color, "#FF0000") << c.what;
+    EXPECT_TRUE(s.at(c.row, 1).bold) << c.what;
+    EXPECT_EQ(s.tab_color_index, kFailedTabColor) << c.what;
+  }
+}
+
+TEST(ExportXls, NoOfficeProgramOrAFailingOne) {
+  struct Case {
+    std::string program;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"/nonexistent/soffice", "*** EXCEL nu este eccesibil, operatia de export nu poate fi executata !"},
+      {"false", "*** Op.export nu poate fi excutata ! Eroare OLE: fisierul XLS nu a fost generat"},
+  };
+  const char* was = std::getenv("VARMOLT_SOFFICE");
+  const std::string old = was ? was : "";
+  for (const Case& c : cases) {
+    ExportFixture f;
+    f.good_statement();
+    ::setenv("VARMOLT_SOFFICE", c.program.c_str(), 1);
+    std::vector<std::string> journal;
+    EXPECT_FALSE(export_xls({f.request("XLS", "A.XLS")}, f.dir.file("A.XLS"), f.dir.path, "01", journal));
+    EXPECT_EQ(journal, std::vector<std::string>{c.line});
+  }
+  if (was) {
+    ::setenv("VARMOLT_SOFFICE", old.c_str(), 1);
+  } else {
+    ::unsetenv("VARMOLT_SOFFICE");
+  }
+}
+
+}  // namespace
+}  // namespace formula
