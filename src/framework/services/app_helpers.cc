@@ -29,7 +29,7 @@ std::string X_MARCPDOPT(const Value& items, int n) {
     Value* text = item_text(list[i]);
     if (text == nullptr) continue;
     std::string t = text->str();
-    if (t.empty()) t = " ";
+    if (t.empty()) t.assign(1, ' ');
     const bool mark = static_cast<int>(i) + 1 == n;
     t[0] = mark ? '\x10' : ' ';
     if (mark) chosen = t.substr(1);

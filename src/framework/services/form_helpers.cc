@@ -100,7 +100,7 @@ bool X_RUNMEMOINGET(const Value& window, std::string& answer, const Value& field
   if (xb::get_of(field) != nullptr) form::H_SETGETSTATUS(field, Value(form::kValid), false, false);
   if (answer != "D") return true;
   ui::H_POPUPWINDOW(window);
-  answer = "N";
+  answer.assign(1, 'N');
   if (xb::Get* g = xb::get_of(field); g != nullptr && ui::active_window().is_array()) {
     const Value items = ui::Window(ui::active_window()).items();
     const int next = form::next_field(items, form::index_of(items, g));

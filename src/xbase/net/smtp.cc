@@ -62,14 +62,15 @@ std::string domain_of(const std::string& address) {
 
 std::string join(const std::vector<std::string>& list) {
   std::string out;
-  for (const std::string& a : list) out += (out.empty() ? "" : ", ") + a;
+  for (const std::string& a : list) out.append(out.empty() ? "" : ", ").append(a);
   return out;
 }
 
 std::string message_id(const std::string& from) {
   static std::atomic<unsigned> counter{0};
-  return "<" + std::to_string(std::time(nullptr)) + "." + std::to_string(::getpid()) + "." +
-         std::to_string(++counter) + "@" + domain_of(from) + ">";
+  std::string id("<");
+  id.append(std::to_string(std::time(nullptr))).append(".").append(std::to_string(::getpid())).append(".");
+  return id.append(std::to_string(++counter)).append("@").append(domain_of(from)).append(">");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(GeneralCommandsPickList, ListsTheEnabledCommandsOfThePrefixAndTypesByMode) 
     ui::testing::ScratchDir dir;
     ui::testing::make_color_table(dir.file("CUL"), {{"BACKGROUND"}, {"", true, "W/B"}, {"HELP", true, "N/BG"}});
     ui::testing::make_gcmd_catalogued(dir.file("GCMD"), 1,
-                                      {{"AB1", "Alfa"}, {"AB2", "Beta", false}, {"AC1", "Gama"}, {"XY", "Delta"}});
+                                      {{"AB1", "Alfa", true, ""}, {"AB2", "Beta", false, ""}, {"AC1", "Gama", true, ""}, {"XY", "Delta", true, ""}});
     ASSERT_TRUE(xb::testing::use(dir.file("GCMD.DBF"), "gcmd", true, true));
     xb::table::WorkArea& gcmd = xb::table::current_table();
     gcmd.go_to(1);

@@ -157,11 +157,15 @@ TEST(FileWindow, TheMouseOnTheLinesTheFilterCellsAndTheBottomBar) {
   int filters = 0;
   for (const Value& z : w.zones().arr().items) {
     const MouseZone zone(z);
-    if (zone.id() == "L") EXPECT_EQ(std::tuple(zone.top(), zone.bottom(), zone.left()), std::tuple(5, 19, kClient));
+    if (zone.id() == "L") {
+      EXPECT_EQ(std::tuple(zone.top(), zone.bottom(), zone.left()), std::tuple(5, 19, kClient));
+    }
     if (zone.id() != "F") continue;
     ++filters;
     EXPECT_EQ(std::pair(zone.top(), zone.bottom()), std::pair(20, 22));
-    if (zone.cargo().num() == 1) EXPECT_EQ(std::pair(zone.left(), zone.right()), std::pair(kClient, kClient + 3));
+    if (zone.cargo().num() == 1) {
+      EXPECT_EQ(std::pair(zone.left(), zone.right()), std::pair(kClient, kClient + 3));
+    }
   }
   EXPECT_EQ(filters, 2);
   EXPECT_NE(f.row(24).find("F1"), std::string::npos) << f.row(24);  // with a filter row
