@@ -1,12 +1,14 @@
 #include "print/viewer/line_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "xbase/io/file_error.h"
 #include "xbase/io/handles.h"
+#include "xbase/runtime.h"
 
 namespace print::viewer {
 namespace {
@@ -18,19 +20,27 @@ bool is_end(int b) { return b == '\r' || b == '\n'; }
 void append_text(std::string& out, const char* from, std::size_t n) {
   const std::size_t old = out.size();
   out.append(from, n);
+  // Most lines hold no tab: the library's byte search skips them whole.
+  if (std::memchr(from, '\t', n) == nullptr) return;
   std::replace(out.begin() + static_cast<std::ptrdiff_t>(old), out.end(), '\t', ' ');
 }
 
+// Reads at an offset without moving the handle's position (stored
+// expressions may read the same handle): one positional read per block.
 ReadAt handle_reader(int handle) {
   return [handle](std::int64_t offset, char* into, std::size_t n) -> long long {
-    const std::int64_t saved = xb::io::file_seek(handle, 0, 1);
-    if (saved < 0 || xb::io::file_seek(handle, offset, 0) != offset) return -1;
-    const std::string got = xb::io::file_read(handle, n);
-    const bool ok = xb::io::ferror_code() == 0;
-    xb::io::file_seek(handle, saved, 0);
-    if (!ok) return -1;
-    std::memcpy(into, got.data(), got.size());
-    return static_cast<long long>(got.size());
+    const int fd = xb::io::file_descriptor(handle);
+    if (fd < 0) return -1;
+    xb::FileSystem& fs = xb::rt().fs();
+    std::size_t done = 0;
+    while (done < n) {
+      const long r = fs.pread(fd, into + done, n - done, offset + static_cast<std::int64_t>(done));
+      if (r == -EINTR) continue;
+      if (r < 0) return -1;
+      if (r == 0) break;
+      done += static_cast<std::size_t>(r);
+    }
+    return static_cast<long long>(done);
   };
 }
 
@@ -77,6 +87,19 @@ int LineReader::at(std::int64_t pos, bool backwards) {
   return static_cast<unsigned char>(buf_[static_cast<std::size_t>(pos - buf_start_)]);
 }
 
+namespace {
+
+// The first CR or LF in [from, to), `to` when there is none: the library's
+// byte search for LF, then for CR before it, rather than a test per byte.
+const char* first_end(const char* from, const char* to) {
+  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+  const char* bound = lf != nullptr ? lf : to;
+  const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(bound - from)));
+  return cr != nullptr ? cr : bound;
+}
+
+}  // namespace
+
 std::int64_t LineReader::scan_line(std::int64_t start, std::int64_t limit, std::size_t keep,
                                    int& end_length, std::string& kept) {
   kept.clear();
@@ -90,7 +113,7 @@ std::int64_t LineReader::scan_line(std::int64_t start, std::int64_t limit, std::
     const std::int64_t stop = std::min(buf_start_ + buf_len_, limit);
     const char* from = block + (p - buf_start_);
     const char* to = block + (stop - buf_start_);
-    const char* hit = std::find_if(from, to, [](char c) { return c == '\r' || c == '\n'; });
+    const char* hit = first_end(from, to);
     if (kept.size() < keep) {
       append_text(kept, from, std::min<std::size_t>(keep - kept.size(), hit - from));
     }

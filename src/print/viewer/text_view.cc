@@ -1,6 +1,7 @@
 #include "print/viewer/text_view.h"
 
 #include <algorithm>
+#include <array>
 
 #include "framework/services/blanks.h"
 #include "xbase/stdlib/codepage.h"
@@ -250,9 +251,22 @@ bool TextView::bottom() {
 bool TextView::search(const std::string& wanted) {
   const std::string needle = xb::upper852(services::rtrim(wanted));
   if (needle.empty() || empty()) return false;
+  // The search folds each byte through a table made once: no copy of a
+  // line is made to compare it.
+  std::array<unsigned char, 256> fold{};
+  for (int c = 0; c < 256; ++c) fold[static_cast<std::size_t>(c)] = xb::upper852(static_cast<unsigned char>(c));
+  const auto byte = [&fold](char c) { return fold[static_cast<unsigned char>(c)]; };
+  const unsigned char head = static_cast<unsigned char>(needle[0]);
   auto find_in = [&](const std::string& text, std::size_t from) {
-    if (from >= text.size()) return std::string::npos;
-    return xb::upper852(text).find(needle, from);
+    if (from >= text.size() || text.size() - from < needle.size()) return std::string::npos;
+    const std::size_t last = text.size() - needle.size();
+    for (std::size_t i = from; i <= last; ++i) {
+      if (byte(text[i]) != head) continue;
+      std::size_t k = 1;
+      while (k < needle.size() && byte(text[i + k]) == static_cast<unsigned char>(needle[k])) ++k;
+      if (k == needle.size()) return i;
+    }
+    return std::string::npos;
   };
   // The cursor's line after the cursor, then the rest of the screen.
   const std::size_t row0 = static_cast<std::size_t>(cursor_row_ - 1);

@@ -44,7 +44,8 @@ TEST(ScreensTerminal, EveryScreenShowsOnARealTerminal) {
   // "Vizualizare": the group's form, paging from the browse.
   keys("Enter");
   ASSERT_TRUE(tmux.wait_for("VIZUALIZARE GRUPA DE SITUATII")) << tmux.screen();
-  EXPECT_TRUE(tmux.wait_for("PgDn,PgUp - pagina urmatoare/precedenta, ESC - revenire")) << tmux.screen();
+  // With the terminal's mouse the page shows its buttons on the bottom bar.
+  EXPECT_TRUE(tmux.wait_for("Fx   <   >   Esc")) << tmux.screen();
   EXPECT_TRUE(tmux.wait_for("AN PRECEDENT")) << tmux.screen();
   keys("Escape");
   ASSERT_TRUE(tmux.wait_for("Listare selectiva")) << tmux.screen();
