@@ -9,6 +9,7 @@
 #include "statements/screens/correlations.h"
 #include "statements/tables/encodings.h"
 #include "statements/tables/lookups.h"
+#include "formula/extraction/runs.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/records.h"
 #include "print/print_object.h"
@@ -239,7 +240,7 @@ namespace {
 // test has nothing to verify.
 TEST(CorrelationsVerified, AnEmptySideIsASyntaxErrorOfTheCheck) {
   testing::Demo d;
-  d.keys("\"A003\"\nEnter\n\"C009\"\nEnter\n\"rd 10\"\nEnter\n\"=\"\nEnter\nEnter\nCtrl+W\n");
+  d.keys("\"A003\"\nEnter\n\"C009\"\nEnter\n\"nr 5\"\nEnter\n\"=\"\nEnter\nEnter\nCtrl+W\n");
   EXPECT_TRUE(OP_CORB(xb::Value("A"), xb::Value("r")));
   d.with_tables("corb", [] { ASSERT_TRUE(VF_CORB("A003C009").found); });
   if (!xb::rt().registry->find("SCOREL_VERIF")) GTEST_SKIP() << "the correlation check is not registered";
@@ -247,7 +248,7 @@ TEST(CorrelationsVerified, AnEmptySideIsASyntaxErrorOfTheCheck) {
   d.screen_when_waiting([] {
     xb::call("SCOREL_VERIF", {xb::Value(xb::make_array({xb::Value("A003")})), xb::Value("Sit.=A003")});
   });
-  const std::string list = xb::testing::read_bytes(xb::rt().settings.default_dir + "CORERR.TXT");
+  const std::string list = xb::testing::read_bytes(formula::extraction::error_list_path());
   EXPECT_NE(list.find("EROARE DE SINTAXA !"), std::string::npos) << list;
 }
 
