@@ -7,15 +7,20 @@
 // A browse of three columns (CODE: order 1, prefix; NAME: contains; AMOUNT:
 // H_FNUM) runs on the headless 80x25 screen, exclusive and shared, through
 // the actions of a user: open, End, PgUp x100, Home, "123" typed ahead into
-// CODE, three Backspaces, the rare word typed into NAME, the sum of AMOUNT
-// over the "123" set and over the whole table. Per action it prints the
-// records read (the work area's read counter; for PgUp the most of one key)
-// and the wall time, and for the NAME scan and the whole-table sum the ratio
-// to one plain pass in index order reading the same field, measured in the
-// same run; then the peak memory.
+// CODE, three Backspaces, the rare word typed into NAME (and again with a
+// key arriving at the scan's 1,000th poll, which breaks it off), the sum of
+// AMOUNT over the "123" set and over the whole table. Per action it prints
+// the records read (the work area's read counter; for PgUp the most of one
+// key; for the broken-off scan those read after the key) and the wall time,
+// and for the NAME scan and the whole-table sum the ratio to one plain pass
+// in index order reading the same field, measured in the same run; then the
+// memory: the resident size before the browse opened (its table open, the
+// plain passes made), the peak while it ran (the kernel's peak set back to
+// the present size there) and the browse's own part, their difference.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,21 @@ using ui::browse::BrowseModel;
 using ui::browse::Column;
 
 constexpr const char* kRare = "ZANZIBAR";
+
+// A figure of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 when unknown.
+long status_mb(const std::string& name) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(name + ":", 0) == 0) return std::atol(line.c_str() + name.size() + 1) / 1024;
+  }
+  return -1;
+}
+
+// The kernel's peak resident size set back to the present size.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The key that arrives at a poll of a scan.
+struct KeyArrived {};
 
 std::string code_of(std::uint32_t i) {
   char buf[16];
@@ -134,6 +154,8 @@ void run(const std::string& dir, bool shared) {
                                                          std::nullopt, 24, 79);
   const auto shown = [&](BrowseModel& m) { ui::browse::paint_lines(m, l); };
 
+  reset_peak();
+  const long baseline = status_mb("VmRSS");
   Action open(a, "open");
   BrowseModel m(a, columns, l.data_lines);
   m.refresh(-1);
@@ -195,6 +217,29 @@ void run(const std::string& dir, bool shared) {
     }
   }
   {
+    Action x(a, "the same, a key at poll 1,000");
+    long polls = 0;
+    std::uint64_t at_key = 0;
+    m.set_poll([&] {
+      if (++polls < 1000) return;
+      at_key = a.records_read();
+      throw KeyArrived{};
+    });
+    for (char c : std::string(kRare)) m.type(c, false);
+    try {
+      m.refresh(-1);
+    } catch (const KeyArrived&) {
+    }
+    m.set_poll({});
+    char extra[96];
+    std::snprintf(extra, sizeof extra, "(%llu read after the key; %ld polls)",
+                  static_cast<unsigned long long>(a.records_read() - at_key), polls);
+    x.done(mode, extra);
+    while (m.backspace()) {
+    }
+    m.refresh(-1);
+  }
+  {
     Action x(a, "sum of AMOUNT over the whole table");
     ui::browse::FilteredSet set = m.filtered_set();
     ui::browse::ColumnTotals totals;
@@ -208,7 +253,9 @@ void run(const std::string& dir, bool shared) {
                   since(x.t0) / pass_amount);
     x.done(mode, extra);
   }
-  std::printf("%-9s peak memory %ld MB\n", mode, peak_mb());
+  const long peak = status_mb("VmHWM");
+  std::printf("%-9s memory: %ld MB before the browse, peak %ld MB, the browse's own %ld MB (process peak %ld MB)\n",
+              mode, baseline, peak, peak - baseline, peak_mb());
   work_areas().close_all();
 }
 

@@ -456,12 +456,13 @@ TEST(RowScreens, InsideTheStatementScreen) {
                                std::string("Enter"), std::string("Ctrl+W")}) {
     keys.push_back(k);
   }
-  // After each save the browse rebuilds its lines; a function key typed
-  // meanwhile would be dropped.
-  keys.insert(keys.end(), {"wait 0.3", "Alt+A"});
+  keys.push_back("Alt+A");
   for (const std::string& k : to_first_formula("0020")) keys.push_back(k);
-  keys.insert(keys.end(), {typed("sfd 4111"), "Enter", "Ctrl+W", "wait 0.3", "Alt+C", "Ctrl+Y", typed("0030"),
+  keys.insert(keys.end(), {typed("sfd 4111"), "Enter", "Ctrl+W", "Alt+C", "Ctrl+Y", typed("0030"),
                            "Enter", "Ctrl+W", "Home", "wait 0.3", "Alt+S"});
+  // Home rebuilds the lines: a function key typed while it polls is dropped
+  // with the signal. A save repositions the browse at once, so Alt A and
+  // Alt C need no pause.
   std::string dump;
   r.keys(script(keys).c_str());
   xb::rt().vars.assign("SITB_ACT", Value(false));
