@@ -145,6 +145,37 @@ TEST_F(ListDriver, AMalformedSequenceWarnsOnceAndPrintsNothingOfIt) {
   EXPECT_EQ(list.find("4G"), std::string::npos);
 }
 
+// X_LIST narrows the area to the browse and puts the filter back; X_HFLIST
+// lists through the area's own filter and leaves whatever filter the body
+// set. Both put the record back.
+TEST_F(ListDriver, TheHfDriverNeitherNarrowsNorRestoresTheFilter) {
+  struct Case {
+    bool hf;
+    std::vector<const char*> listed, left_out;
+  };
+  for (const Case& c : {Case{false, {"cod A1", "cod A2"}, {"cod B1", "cod C1", "cod C2"}},
+                        Case{true, {"cod A1", "cod A2", "cod C1", "cod C2"}, {"cod B1"}}}) {
+    SCOPED_TRACE(c.hf ? "X_HFLIST" : "X_LIST");
+    open_art_area();
+    PrintObject o = list_object("D");
+    const Value body(xb::make_block([](std::span<const Value> a) {
+      xb::eval(codes_body(), {a[0]});
+      const std::string mine = "COD = 'B'";
+      xb::table::current_table().set_filter(xb::compile(mine), mine);
+      return Value(true);
+    }));
+    dir.d.t.terminal->script().key("Enter");
+    EXPECT_TRUE((c.hf ? X_HFLIST : X_LIST)(o.value(), Value(), body, ListDir::browse("A")));
+    const std::string list = dir.d.contents(dir.d.lists + "ART_S.LST");
+    for (const char* in : c.listed) EXPECT_NE(list.find(in), std::string::npos) << in << "\n" << list;
+    for (const char* out : c.left_out) EXPECT_EQ(list.find(out), std::string::npos) << out << "\n" << list;
+    xb::table::WorkArea& a = xb::table::current_table();
+    EXPECT_EQ(a.recno(), before.recno);
+    EXPECT_EQ(a.filter_text(), c.hf ? "COD = 'B'" : before.filter_text);
+    use.reset();
+  }
+}
+
 TEST(ListDriverTables, MissingTypesGiveFalseAndNothingIsPrinted) {
   ListDir dir(false);
   PrintObject o = list_object("D");
