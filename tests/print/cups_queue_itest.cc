@@ -107,5 +107,25 @@ TEST_F(Queues, TheDialogOffersTheDefaultQueue) {
   EXPECT_EQ(xb::trim(dialog_state().printer_name), "Q1");
 }
 
+TEST_F(Queues, ThePdfDestinationTakesTheFirstPdfQueue) {
+  // The plain-text type (WIN) needs a queue, so the destination list ends
+  // with "PDF"; choosing it types "IMPRIMANTA" and puts in the first queue
+  // whose name holds "pdf" (case ignored); the choice accepts the dialog
+  // and the list goes to that queue.
+  ASSERT_TRUE(cups.add_queue("Tipar-Pdf"));
+  NewPrint p;
+  p.destination = Value("D");
+  p.code = Value("ART");
+  p.page_length = Value(0);
+  PrintObject o = H_NEWPRINT(p);
+  o.set_width(40);
+  o.set_printer_type("TEXT");
+  list.d.t.terminal->script().key("F1").key("Down").key("Down").key("Down").key("Enter");
+  EXPECT_TRUE(X_LIST(o.value(), Value(), Value(), Value()));
+  EXPECT_EQ(xb::trim(dialog_state().destination), "IMPRIMANTA");
+  EXPECT_EQ(xb::trim(dialog_state().printer_name), "Tipar-Pdf");
+  EXPECT_NE(cups.captured("Tipar-Pdf"), "");
+}
+
 }  // namespace
 }  // namespace print

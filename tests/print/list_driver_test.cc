@@ -8,6 +8,7 @@
 #include "framework/services/table_access.h"
 #include "list_fixture.h"
 #include "print/inlist.h"
+#include "print/print_dialog.h"
 #include "print/job.h"
 #include "xbase/io/printer.h"
 #include "xbase/blanks.h"
@@ -174,6 +175,19 @@ TEST_F(ListDriver, TheHfDriverNeitherNarrowsNorRestoresTheFilter) {
     EXPECT_EQ(a.filter_text(), c.hf ? "COD = 'B'" : before.filter_text);
     use.reset();
   }
+}
+
+// Without a queue named like "PDF" the destination list's "PDF" entry
+// warns and leaves the field as it was (a fourth entry exists only for a
+// type of the "WI" systems, so the third "Down" reaches it).
+TEST_F(ListDriver, ThePdfDestinationWithoutAPdfQueueWarns) {
+  PrintObject o = list_object("P");
+  o.set_printer_type("TEXT");
+  dir.d.t.terminal->script().key("F1").key("Down").key("Down").key("Down").key("Enter").key("Enter").key("Esc");
+  EXPECT_FALSE(X_LIST(o.value(), Value(), codes_body(), Value()));
+  EXPECT_TRUE(dir.d.t.terminal->script().steps().empty());  // the warning waited for its key
+  EXPECT_EQ(xb::trim(dialog_state().destination), "IMPRIMANTA");
+  EXPECT_EQ(xb::trim(dialog_state().printer_name), "");
 }
 
 TEST(ListDriverTables, MissingTypesGiveFalseAndNothingIsPrinted) {
