@@ -190,6 +190,27 @@ TEST_F(ListDriver, ThePdfDestinationWithoutAPdfQueueWarns) {
   EXPECT_EQ(xb::trim(dialog_state().printer_name), "");
 }
 
+// X_SELLIST builds the object from columns and groups, takes the browse of
+// the caller's X_WFILE and prints through the report generator. Its object
+// has no destination, so the destination list opens on entry: DISC is its
+// third entry. (The narrow list cuts the titles to its width.)
+TEST_F(ListDriver, SelListPrintsTheCallersBrowseThroughTheReport) {
+  open_art_area();
+  xb::PrivateFrame frame;
+  frame.declare("X_WFILE", ListDir::browse("A"));
+  const Value columns = xb::eval_text("{H_NEWPCOLUMN('Cod  ', {|| COD}), H_NEWPCOLUMN('Denumire', {|| DEN})}");
+  const Value groups = xb::eval_text("{H_NEWGROUP(, , {|| .T.}, .F., , 0)}");
+  dir.d.t.terminal->script().key("Down").key("Down").key("Enter");
+  EXPECT_TRUE(X_SELLIST(columns, groups, Value(), Value(3), Value(5)));
+  const std::string list = dir.d.contents(dir.d.lists + "ART_S.LST");
+  EXPECT_NE(list.find("Selectie: Cod"), std::string::npos) << list;
+  EXPECT_NE(list.find("Cod  Denumire\r\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("A1   Articol A1"), std::string::npos) << list;
+  EXPECT_NE(list.find("A2   Articol A2"), std::string::npos) << list;
+  for (const char* out : {"B1", "C1", "C2", "A3"}) EXPECT_EQ(list.find(out), std::string::npos) << out << "\n" << list;
+  expect_area_as_before();
+}
+
 TEST(ListDriverTables, MissingTypesGiveFalseAndNothingIsPrinted) {
   ListDir dir(false);
   PrintObject o = list_object("D");
