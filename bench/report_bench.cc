@@ -8,7 +8,10 @@
 // two amounts with 2 decimals, in the order of group + subgroup + code
 // (indexed on it). Workloads: 1 a flat list with a grand total; 2 three
 // group levels (a page break after each group), titles, sums, a "U" text
-// total and the remark wrapped at 30 columns; 4 workload 2 in summary mode;
+// total and the remark wrapped at 30 columns; 3 the flat list through
+// X_LIST from a browse window whose typed filter keeps the even codes (half
+// the records), the dialog accepted by a headless key; 4 workload 2 in
+// summary mode;
 // 5 ten records whose remark is 1 MB, then 4 MB, wrapped at 30 columns.
 // For each: records/s, output MB/s, pages, peak memory, and the ratio to a
 // hand-written pass over the same table that formats the same fields
@@ -24,11 +27,15 @@
 #include "framework/services/catalog.h"
 #include "framework/services/register.h"
 #include "framework/services/table_layouts.h"
+#include "framework/ui/browse/file_window.h"
 #include "framework/ui/register.h"
 #include "mkdemo/demo_dir.h"
 #include "print/job.h"
+#include "print/list_driver.h"
+#include "print/type_tables.h"
 #include "print/register.h"
 #include "print/report.h"
+#include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/functions.h"
 #include "xbase/io/printer.h"
@@ -113,6 +120,21 @@ struct Result {
   int pages = 0;
 };
 
+// The size and pages of a list, read back in blocks: holding the list
+// would count in the peak memory.
+void read_back(const std::string& path, Result& r) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> block(1 << 16);
+  std::size_t bytes = 0;
+  r.pages = 1;
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    const std::size_t n = static_cast<std::size_t>(in.gcount());
+    bytes += n;
+    r.pages += static_cast<int>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n), '\f'));
+  }
+  r.mb = static_cast<double>(bytes) / 1e6;
+}
+
 Result run_report(const std::string& dir, const std::string& columns, const std::string& groups, bool summary) {
   print::NewPrint p;
   p.destination = Value("D");
@@ -129,17 +151,7 @@ Result run_report(const std::string& dir, const std::string& columns, const std:
   print::run_job(o, [&] { print::H_REPORT(o, Value(summary)); });
   Result r;
   r.seconds = since(t);
-  // Read back in blocks: holding the list would count in the peak memory.
-  std::ifstream in(dir + "REPBENCH.LST", std::ios::binary);
-  std::vector<char> block(1 << 16);
-  std::size_t bytes = 0;
-  r.pages = 1;
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-    const std::size_t n = static_cast<std::size_t>(in.gcount());
-    bytes += n;
-    r.pages += static_cast<int>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n), '\f'));
-  }
-  r.mb = static_cast<double>(bytes) / 1e6;
+  read_back(dir + "REPBENCH.LST", r);
   return r;
 }
 
@@ -164,6 +176,68 @@ double baseline(const std::string& dir, bool wrap) {
   return since(t);
 }
 
+// Workload 3: the flat list through the list driver. A DOS type for wide
+// paper (17 cpi fits the 200 columns) and a browse whose "Cod" column keeps
+// the even codes; Enter on the dialog's destination accepts it.
+Result run_list_driver(const std::string& dir, xb::HeadlessTerminal& term) {
+  const int items = xb::table::work_areas().current_number();
+  for (const char* table : {"PRTS", "PAPS"}) {
+    const std::string path = dir + table + ".DBF";
+    std::filesystem::remove(path);
+    const bool printers = std::string(table) == "PRTS";
+    xb::table::create_table(path, printers ? print::layouts::prts() : print::layouts::paps());
+    xb::table::UseSpec s;
+    s.path = path;
+    s.alias = std::string("MK") + table;
+    s.new_area = true;
+    xb::table::work_areas().use(s);
+    xb::table::WorkArea& a = xb::table::current_table();
+    a.append();
+    const std::vector<std::pair<const char*, Value>> row =
+        printers ? std::vector<std::pair<const char*, Value>>{{"CODE", Value("MATRICE")}, {"NAME", Value("Matriceala")},
+                                                              {"USED", Value("U0")}, {"SINI", Value("1B,40")},
+                                                              {"NF1", Value("Draft")}, {"S6LPI", Value("1B,32")},
+                                                              {"S10CPI", Value("12")}, {"S17CPI", Value("0F")}}
+                 : std::vector<std::pair<const char*, Value>>{{"CODE", Value("LATA")}, {"NAME", Value("Continua lata")},
+                                                              {"USED", Value("U0")}, {"LEN", Value(66)},
+                                                              {"WIDTH", Value(240)}, {"FACEBACK", Value(false)}};
+    for (const auto& [name, v] : row) a.put(a.field_index(name), v);
+    a.commit();
+    xb::table::work_areas().close(a.number());
+    services::CatalogEntry e;
+    e.path = dir;
+    e.name = dir + table;
+    xb::rt().vars.declare_public(std::string("fil_") + (printers ? "prts" : "paps"), Value(services::append_entry(e)));
+  }
+  xb::table::work_areas().make_current(items);
+  print::NewPrint p;
+  p.destination = Value("D");
+  p.code = Value("REPBENCH");
+  p.name = Value("Raport");
+  p.header = Value(false);
+  p.columns = xb::eval_text(kFlatColumns);
+  p.groups = xb::eval_text(kFlatGroups);
+  p.page_length = Value(66);
+  p.eject = Value(true);
+  print::PrintObject o = print::H_NEWPRINT(p);
+  const Value code = xb::eval_text(
+      "H_NEWFCOLUMN('Cod   ', {|| CODE}, '', '', {|v, t| VAL(RIGHT(v, 1)) % 2 == VAL(t)}, '0')");
+  const Value browse = ui::browse::H_NEWFILEWINDOW("", Value(), Value(), Value(), Value(), Value("Articole"), Value(),
+                                                   Value(xb::make_array({code})), Value());
+  term.script().key("Enter");
+  const Timer::time_point t = Timer::now();
+  try {
+    if (!print::X_LIST(o.value(), Value(), Value(), browse)) std::printf("workload 3: the dialog was not accepted\n");
+  } catch (const xb::ErrorException& e) {
+    std::printf("workload 3: %s %s %s\n", e.error.description.c_str(), e.error.operation.c_str(),
+                e.error.filename.c_str());
+  }
+  Result r;
+  r.seconds = since(t);
+  read_back(dir + xb::trim(o.code()) + ".LST", r);
+  return r;
+}
+
 void report(const char* name, int records, const Result& r, double base) {
   std::printf("%-34s %9.0f rec/s %7.1f MB/s %6d pages  peak %4ld MB  %.1fx baseline\n", name, records / r.seconds,
               r.mb / r.seconds, r.pages, peak_mb(), r.seconds / base);
@@ -180,7 +254,7 @@ int main(int argc, char** argv) {
   print::register_print_functions(reg);
   xb::Runtime runtime;
   xb::RuntimeScope scope(runtime);
-  xb::use_headless();
+  xb::HeadlessTerminal& term = xb::use_headless();
   const std::string dir = (std::filesystem::temp_directory_path() / "varmolt-report-bench/").string();
   std::filesystem::create_directories(dir);
   std::filesystem::remove(dir + "LST.DBF");
@@ -215,6 +289,12 @@ int main(int argc, char** argv) {
   }
   report("1 flat list, grand total", records, run_report(dir, kFlatColumns, kFlatGroups, false), base_flat);
   report("2 three levels, wrapped remark", records, run_report(dir, kColumns, kGroups, false), base_wrap);
+  try {
+    report("3 flat list through X_LIST, half", records, run_list_driver(dir, term), base_flat);
+  } catch (const xb::ErrorException& e) {
+    std::printf("workload 3: %s %s %s\n", e.error.description.c_str(), e.error.operation.c_str(),
+                e.error.filename.c_str());
+  }
   report("4 three levels, summary", records, run_report(dir, kColumns, kGroups, true), base_wrap);
   std::printf("peak memory: %ld MB after 1,000 records, %ld MB after %d\n", peak_small, peak_mb(), records);
   xb::table::work_areas().close(xb::table::current_table().number());

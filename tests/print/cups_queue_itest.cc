@@ -49,6 +49,18 @@ struct Queues : ::testing::Test {
     });
   }
 
+  // A list of the plain-text type (WIN), which needs a queue.
+  static PrintObject text_object(const char* destination) {
+    NewPrint p;
+    p.destination = Value(destination);
+    p.code = Value("ART");
+    p.page_length = Value(0);
+    PrintObject o = H_NEWPRINT(p);
+    o.set_width(40);
+    o.set_printer_type("TEXT");
+    return o;
+  }
+
   ListDir list;  // before the scheduler: its CUPS_SERVER is replaced in SetUp
   CupsScheduler cups;
 };
@@ -95,16 +107,24 @@ TEST_F(Queues, ADisabledQueueAsksTheQuestion) {
 TEST_F(Queues, TheDialogOffersTheDefaultQueue) {
   // The plain-text type (WIN) needs a queue: F1 on "Imprimanta:" starts on
   // the default, Enter takes it; Esc leaves the dialog.
-  NewPrint p;
-  p.destination = Value("P");
-  p.code = Value("ART");
-  p.page_length = Value(0);
-  PrintObject o = H_NEWPRINT(p);
-  o.set_width(40);
-  o.set_printer_type("TEXT");
+  PrintObject o = text_object("P");
   list.d.t.terminal->script().key("Up").key("F1").key("Enter").key("Esc");
   EXPECT_FALSE(X_LIST(o.value(), Value(), Value(), Value()));
   EXPECT_EQ(xb::trim(dialog_state().printer_name), "Q1");
+}
+
+TEST_F(Queues, ThePdfDestinationTakesTheFirstPdfQueue) {
+  // The plain-text type (WIN) needs a queue, so the destination list ends
+  // with "PDF"; choosing it types "IMPRIMANTA" and puts in the first queue
+  // whose name holds "pdf" (case ignored); the choice accepts the dialog
+  // and the list goes to that queue.
+  ASSERT_TRUE(cups.add_queue("Tipar-Pdf"));
+  PrintObject o = text_object("D");
+  list.d.t.terminal->script().key("F1").key("Down").key("Down").key("Down").key("Enter");
+  EXPECT_TRUE(X_LIST(o.value(), Value(), Value(), Value()));
+  EXPECT_EQ(xb::trim(dialog_state().destination), "IMPRIMANTA");
+  EXPECT_EQ(xb::trim(dialog_state().printer_name), "Tipar-Pdf");
+  EXPECT_NE(cups.captured("Tipar-Pdf"), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "framework/services/table_access.h"
 #include "list_fixture.h"
 #include "print/inlist.h"
+#include "print/print_dialog.h"
 #include "print/job.h"
 #include "xbase/io/printer.h"
 #include "xbase/blanks.h"
@@ -143,6 +144,71 @@ TEST_F(ListDriver, AMalformedSequenceWarnsOnceAndPrintsNothingOfIt) {
   const std::string list = dir.d.contents(dir.d.lists + "ART.LST");
   EXPECT_NE(list.find("cod A1"), std::string::npos);
   EXPECT_EQ(list.find("4G"), std::string::npos);
+}
+
+// X_LIST narrows the area to the browse and puts the filter back; X_HFLIST
+// lists through the area's own filter and leaves whatever filter the body
+// set. Both put the record back.
+TEST_F(ListDriver, TheHfDriverNeitherNarrowsNorRestoresTheFilter) {
+  struct Case {
+    bool hf;
+    std::vector<const char*> listed, left_out;
+  };
+  for (const Case& c : {Case{false, {"cod A1", "cod A2"}, {"cod B1", "cod C1", "cod C2"}},
+                        Case{true, {"cod A1", "cod A2", "cod C1", "cod C2"}, {"cod B1"}}}) {
+    SCOPED_TRACE(c.hf ? "X_HFLIST" : "X_LIST");
+    open_art_area();
+    PrintObject o = list_object("D");
+    const Value body(xb::make_block([](std::span<const Value> a) {
+      xb::eval(codes_body(), {a[0]});
+      const std::string mine = "COD = 'B'";
+      xb::table::current_table().set_filter(xb::compile(mine), mine);
+      return Value(true);
+    }));
+    dir.d.t.terminal->script().key("Enter");
+    EXPECT_TRUE((c.hf ? X_HFLIST : X_LIST)(o.value(), Value(), body, ListDir::browse("A")));
+    const std::string list = dir.d.contents(dir.d.lists + "ART_S.LST");
+    for (const char* in : c.listed) EXPECT_NE(list.find(in), std::string::npos) << in << "\n" << list;
+    for (const char* out : c.left_out) EXPECT_EQ(list.find(out), std::string::npos) << out << "\n" << list;
+    xb::table::WorkArea& a = xb::table::current_table();
+    EXPECT_EQ(a.recno(), before.recno);
+    EXPECT_EQ(a.filter_text(), c.hf ? "COD = 'B'" : before.filter_text);
+    use.reset();
+  }
+}
+
+// Without a queue named like "PDF" the destination list's "PDF" entry
+// warns and leaves the field as it was (a fourth entry exists only for a
+// type of the "WI" systems, so the third "Down" reaches it).
+TEST_F(ListDriver, ThePdfDestinationWithoutAPdfQueueWarns) {
+  PrintObject o = list_object("P");
+  o.set_printer_type("TEXT");
+  dir.d.t.terminal->script().key("F1").key("Down").key("Down").key("Down").key("Enter").key("Enter").key("Esc");
+  EXPECT_FALSE(X_LIST(o.value(), Value(), codes_body(), Value()));
+  EXPECT_TRUE(dir.d.t.terminal->script().steps().empty());  // the warning waited for its key
+  EXPECT_EQ(xb::trim(dialog_state().destination), "IMPRIMANTA");
+  EXPECT_EQ(xb::trim(dialog_state().printer_name), "");
+}
+
+// X_SELLIST builds the object from columns and groups, takes the browse of
+// the caller's X_WFILE and prints through the report generator. Its object
+// has no destination, so the destination list opens on entry: DISC is its
+// third entry. (The narrow list cuts the titles to its width.)
+TEST_F(ListDriver, SelListPrintsTheCallersBrowseThroughTheReport) {
+  open_art_area();
+  xb::PrivateFrame frame;
+  frame.declare("X_WFILE", ListDir::browse("A"));
+  const Value columns = xb::eval_text("{H_NEWPCOLUMN('Cod  ', {|| COD}), H_NEWPCOLUMN('Denumire', {|| DEN})}");
+  const Value groups = xb::eval_text("{H_NEWGROUP(, , {|| .T.}, .F., , 0)}");
+  dir.d.t.terminal->script().key("Down").key("Down").key("Enter");
+  EXPECT_TRUE(X_SELLIST(columns, groups, Value(), Value(3), Value(5)));
+  const std::string list = dir.d.contents(dir.d.lists + "ART_S.LST");
+  EXPECT_NE(list.find("Selectie: Cod"), std::string::npos) << list;
+  EXPECT_NE(list.find("Cod  Denumire\r\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("A1   Articol A1"), std::string::npos) << list;
+  EXPECT_NE(list.find("A2   Articol A2"), std::string::npos) << list;
+  for (const char* out : {"B1", "C1", "C2", "A3"}) EXPECT_EQ(list.find(out), std::string::npos) << out << "\n" << list;
+  expect_area_as_before();
 }
 
 TEST(ListDriverTables, MissingTypesGiveFalseAndNothingIsPrinted) {
