@@ -7,6 +7,7 @@
 #include "formula/calcexpr.h"
 #include "formula/error_list.h"
 #include "formula/export_names.h"
+#include "formula/export_source.h"
 #include "formula/language.h"
 #include "formula/matrix_evaluation.h"
 #include "formula/syntax_check.h"
@@ -44,6 +45,7 @@ std::string variable_text(std::string_view name) { return code_text(xb::rt().var
 
 void register_formula_functions(xb::Registry& r) {
   register_export_functions(r);
+  register_export_source_functions(r);
   r.add("CIT", [](xb::Args& a) { return xb::Value(CIT(a[0], a[1], a[2], a[3])); });
 
   r.add("CALCEXPR", [](xb::Args& a) {
