@@ -2,6 +2,7 @@
 
 #include "mkdemo/demo_dir.h"
 #include "mkdemo/demo_statements.h"
+#include "mkdemo/export_demo.h"
 #include "mkdemo/statement_tables.h"
 
 namespace mkdemo {
@@ -12,6 +13,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   // Catalogued first, then filled: the demo group replaces the empty tables.
   make_statement_tables(dir);
   make_demo_statements(dir, LedgerSize::S);
+  add_export_demo(dir);
   return "";
 }
 
