@@ -95,28 +95,38 @@ std::vector<std::string> window_codes() {
   return codes;
 }
 
-Value export_action(const ExportWindow& x, const std::string& mode, const std::string& format) {
-  return action([x, mode, format] {
-    formula::ExportChoice c{mode, format, x.group, {}};
-    if (mode == "S") {
-      c.codes = window_codes();
-    } else if (has_record("sitb")) {
-      c.codes = {services::trim(stored("sitb", "COD"))};
-    }
-    auto ask = [&x](const formula::ExportChoice& choice) { return GET_FPATH(x, choice); };
-    if (format == "XLS") {
-      formula::EXPORTXLS(c, ask);
-    } else {
-      formula::EXPORTDATE(c, ask);
-    }
+// EXPORTDATE or EXPORTXLS over the export window: the current statement
+// ("1") or the window's statements ("S"), of the current statement's group.
+bool export_from_window(const std::string& mode, const std::string& format) {
+  const std::string current = has_record("sitb") ? services::trim(stored("sitb", "COD")) : std::string();
+  ExportWindow x;
+  x.group = current.substr(0, 1);
+  formula::ExportChoice c{mode, format, x.group, {}};
+  if (mode == "S") {
+    c.codes = window_codes();
+    if (x.group.empty() && !c.codes.empty()) x.group = c.group = c.codes.front().substr(0, 1);
+  } else if (!current.empty()) {
+    c.codes = {current};
+  }
+  if (!x.group.empty()) {
+    x.group_name = services::rtrim(VF_GRSD(x.group).name);
+    if (VF_GRSI(x.group).found) x.period = services::trim(stored("grsi", "CP_S"));
+  }
+  auto ask = [&x](const formula::ExportChoice& choice) { return GET_FPATH(x, choice); };
+  return format == "XLS" ? formula::EXPORTXLS(c, ask) : formula::EXPORTDATE(c, ask);
+}
+
+Value export_action(const std::string& mode, const std::string& format) {
+  return action([mode, format] {
+    export_from_window(mode, format);
     return true;
   });
 }
 
-Value formats(const ExportWindow& x, const std::string& mode) {
-  return Value(xb::make_array({ui::H_NEWPCMD(Value(" Excel/Open Office (.XML)"), export_action(x, mode, "XLSXML")),
-                               ui::H_NEWPCMD(Value(" Excel             (.XLS)"), export_action(x, mode, "XLS")),
-                               ui::H_NEWPCMD(Value(" DBF"), export_action(x, mode, "DBF"))}));
+Value formats(const std::string& mode) {
+  return Value(xb::make_array({ui::H_NEWPCMD(Value(" Excel/Open Office (.XML)"), export_action(mode, "XLSXML")),
+                               ui::H_NEWPCMD(Value(" Excel             (.XLS)"), export_action(mode, "XLS")),
+                               ui::H_NEWPCMD(Value(" DBF"), export_action(mode, "DBF"))}));
 }
 
 }  // namespace
@@ -160,17 +170,13 @@ bool OP_EXPDAT(const std::string& group, const std::string& letter) {
       !use.open(Value(xb::make_array({Value("gcmd")})), "R")) {
     return true;
   }
-  ExportWindow x;
-  x.group = group;
-  x.group_name = services::rtrim(VF_GRSD(group).name);
-  if (VF_GRSI(group).found) x.period = services::trim(stored("grsi", "CP_S"));
   TableWindow w;
   w.alias = "sitb";
-  w.title = group + "-" + x.group_name;
+  w.title = group + "-" + services::rtrim(VF_GRSD(group).name);
   xb::ArrayPtr commands = xb::make_array();
   commands->items.push_back(ui::H_NEWBCMD(Value(" Vizualizare "), on_record([] { return VIZUALIZARE(); })));
-  commands->items.push_back(ui::H_NEWBCMD(Value(" Export o situatie "), formats(x, "1")));
-  commands->items.push_back(ui::H_NEWBCMD(Value(" Export selectiv "), formats(x, "S")));
+  commands->items.push_back(ui::H_NEWBCMD(Value(" Export o situatie "), formats("1")));
+  commands->items.push_back(ui::H_NEWBCMD(Value(" Export selectiv "), formats("S")));
   commands->items.push_back(ui::H_NEWBCMD(Value(" Esc - revenire "), ui::returning(Value(false))));
   w.commands = Value(commands);
   const Value letters = ui::native([](std::span<const Value>) {
@@ -216,6 +222,8 @@ void register_export_window_functions(xb::Registry& r) {
   r.add("EXP_ALEGERE", [](xb::Args& a) { return Value(EXP_ALEGERE(a.str(0))); });
   r.add("OP_EXPDAT", [](xb::Args& a) { return Value(OP_EXPDAT(a.str(0), a.str(1))); });
   r.add("VIZUALIZARE", [](xb::Args&) { return Value(VIZUALIZARE()); });
+  r.add("EXPORTDATE", [](xb::Args& a) { return Value(export_from_window(a.str(0), a.str(1))); });
+  r.add("EXPORTXLS", [](xb::Args& a) { return Value(export_from_window(a.str(0), "XLS")); });
 }
 
 }  // namespace statements::screens
