@@ -13,7 +13,9 @@
 #include "framework/services/blanks.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/file_manager.h"
 #include "framework/ui/form/cargo.h"
+#include "framework/ui/form/state.h"
 #include "framework/ui/input.h"
 #include "framework/ui/menu_bar.h"
 #include "framework/ui/messages.h"
@@ -53,6 +55,22 @@ struct ExportWindow {
   std::string period;
 };
 
+// F1 on the destination: the file manager at the entry's directory; the
+// path chosen goes into the entry.
+Value pick_path() {
+  return ui::native([](std::span<const Value>) {
+    const std::string start = formula::X_PATH(xb::rt().vars.get("X_FPATH").str_or());
+    const std::string chosen = ui::H_FILEMAN(Value(), Value(), Value(), start);
+    if (!chosen.empty()) {
+      if (xb::Get* g = ui::form::active_get()) {
+        g->var_put(Value(ui::H_PADR(Value(chosen), 100)));
+        g->update_buffer();
+      }
+    }
+    return Value(!chosen.empty());
+  });
+}
+
 // The destination dialog; nullopt for Esc.
 std::optional<std::string> GET_FPATH(const ExportWindow& x, const formula::ExportChoice& c) {
   const bool directory = formula::asks_directory(c.format, c.mode);
@@ -68,7 +86,7 @@ std::optional<std::string> GET_FPATH(const ExportWindow& x, const formula::Expor
     f.say(2, 2, ui::H_PADR(Value(c.group + " --> " + (x.group_name.empty() ? "???" : x.group_name)), 66));
     f.say(4, 2, "se exporta in catalogul:");
     f.field(4, 26, variable_block("X_FPATH"), "X_FPATH", "@S42", ui::form::kValid,
-            [] { return formula::X_PATHVALID(xb::rt().vars.get("X_FPATH").str_or()); });
+            [] { return formula::X_PATHVALID(xb::rt().vars.get("X_FPATH").str_or()); }, pick_path());
   } else {
     Lookup s = VF_SITB(code);
     f.say(1, 2, "Datele situatiei");
@@ -76,7 +94,7 @@ std::optional<std::string> GET_FPATH(const ExportWindow& x, const formula::Expor
     f.say(3, 2, "din perioada: " + x.period);
     f.say(5, 2, "se exporta in fisierul:");
     f.field(5, 25, variable_block("X_FPATH"), "X_FPATH", "@S42", ui::form::kValid,
-            [format] { return formula::NUMEVALID(xb::rt().vars.get("X_FPATH").str_or(), format); });
+            [format] { return formula::NUMEVALID(xb::rt().vars.get("X_FPATH").str_or(), format); }, pick_path());
   }
   const xb::Screen& scr = xb::screen();
   const int height = directory ? 10 : 11;
