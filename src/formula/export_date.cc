@@ -1,5 +1,7 @@
 #include "formula/export_date.h"
 
+#include <cctype>
+
 #include "formula/export_run.h"
 #include "formula/export_sheet.h"
 #include "formula/export_source.h"
@@ -12,6 +14,7 @@
 #include "framework/services/table_access.h"
 #include "framework/ui/input.h"
 #include "framework/ui/messages.h"
+#include "platform/workstation.h"
 #include "print/viewer/text_window.h"
 #include "statements/tables/lookups.h"
 #include "xbase/blanks.h"
@@ -74,6 +77,24 @@ bool esc_pressed() {
 
 }  // namespace
 
+std::string open_export_directory(const std::string& directory, std::vector<std::string>& journal) {
+  std::string os = xb::trim(platform::env_or_empty("OS"));
+  for (char& ch : os) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (!os.starts_with("LINUX_TS")) return {};
+  const int slot = services::slot_of("scat");
+  const std::optional<services::CatalogEntry> e = slot ? services::catalog_entry(slot) : std::nullopt;
+  if (!e || e->path.empty()) {
+    journal.push_back("*** scat -Nedefinit in Catalogul fisierelor");
+    return {};
+  }
+  const std::string file = services::H_ADDPATH("EXPLOR" + services::H_STATID() + ".CMD", e->path);
+  const std::string temporary = file + ".TMP";
+  const std::vector<std::string> lines = {"[RUN]", "MODE=/MAX", "DIRECTORY=", "EXE=explorer",
+                                          "PARAMETERS=" + directory};
+  if (!write_journal(temporary, lines) || xb::rt().fs().rename(temporary, file) != 0) return {};
+  return file;
+}
+
 std::string export_journal_path() {
   return services::H_ADDPATH("EXPSIT" + services::H_STATID() + ".TXT", temp_dir());
 }
@@ -105,6 +126,7 @@ bool EXPORTDATE(const ExportChoice& c, const AskDestination& ask) {
   std::vector<std::string> journal;
   const std::vector<std::string> written = run_export(run, journal, esc_pressed);
   if (run.selective) services::script::ENDMSG();
+  if (run.selective && c.format == "XLSXML" && !written.empty()) open_export_directory(*destination, journal);
   if (!run.selective && c.format != "DBF" && !written.empty()) {
     if (!write_journal(export_journal_path(), journal)) ui::H_MESERR("Nu s-a reusit crearea fisierului de jurnal");
     open_with_rund(written.front());

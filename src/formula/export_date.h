@@ -42,6 +42,16 @@ using AskDestination = std::function<std::optional<std::string>(const ExportChoi
 // The journal's file.
 std::string export_journal_path();
 
+// After a selective XML export, the directory is opened for the user as
+// the environment variable OS says: beginning "LINUX_TS", a request file
+// for the workstation tool is written into the command directory (catalog
+// entry "scat"; missing: the journal line "*** scat -Nedefinit in
+// Catalogul fisierelor"), named "EXPLOR" + workstation + ".CMD", written
+// under a temporary name and then renamed, its lines ending CR LF; on any
+// other system nothing is run here (the Windows commands have no
+// counterpart). The request file's path, or "".
+std::string open_export_directory(const std::string& directory, std::vector<std::string>& journal);
+
 // True when something was written.
 bool EXPORTDATE(const ExportChoice& c, const AskDestination& ask);
 bool EXPORTXLS(const ExportChoice& c, const AskDestination& ask);
