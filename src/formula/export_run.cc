@@ -59,6 +59,7 @@ std::vector<std::string> run_export(const ExportRun& run, std::vector<std::strin
       break;
     }
     const StatementExport& e = run.statements[i];
+    if (run.starting) run.starting(e);
     const std::string file = services::H_ADDPATH(xb::trim(e.code) + extension_of(run.format), run.destination);
     if (!one(e, file)) break;
   }

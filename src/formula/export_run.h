@@ -31,6 +31,7 @@ struct ExportRun {
   bool selective = false;
   std::string destination;  // the file, or the directory of a selective run
   std::vector<StatementExport> statements;  // destination and format are set by the run
+  std::function<void(const StatementExport&)> starting = {};  // before each statement of a selective run
 };
 
 // The files written, in order.

@@ -7,6 +7,7 @@
 #include "formula/calcexpr.h"
 #include "formula/error_list.h"
 #include "formula/export_names.h"
+#include "formula/export_source.h"
 #include "formula/language.h"
 #include "formula/matrix_evaluation.h"
 #include "formula/official_cursor.h"
@@ -48,6 +49,7 @@ void register_formula_functions(xb::Registry& r) {
   register_official_cursor_functions(r);
   register_official_files_functions(r);
   register_export_functions(r);
+  register_export_source_functions(r);
   r.add("CIT", [](xb::Args& a) { return xb::Value(CIT(a[0], a[1], a[2], a[3])); });
 
   r.add("CALCEXPR", [](xb::Args& a) {

@@ -11,6 +11,7 @@ void register_statement_screen_functions(xb::Registry& r) {
   register_row_functions(r);
   register_correlation_functions(r);
   register_value_functions(r);
+  register_export_window_functions(r);
 }
 
 }  // namespace statements::screens

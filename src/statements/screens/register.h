@@ -14,6 +14,7 @@ void register_group_init_functions(xb::Registry& r); // group_init.cc
 void register_statement_functions(xb::Registry& r);  // statements.cc
 void register_row_functions(xb::Registry& r);        // rows.cc
 void register_value_functions(xb::Registry& r);      // values.cc
+void register_export_window_functions(xb::Registry& r);  // export_window.cc
 
 void register_statement_screen_functions(xb::Registry& r);
 

@@ -68,6 +68,18 @@ TEST(Groups, PeriodNameRules) {
 // The demo has no general commands: "Operatii" only signals an invalid key.
 TEST(Groups, OperationsWithoutCommandsOnlyBeep) {
   testing::Demo d;
+  // The demo's only command offered to groups, "EXPSIT", closed.
+  xb::table::UseSpec spec;
+  spec.path = d.dir.path + "/GCMD.DBF";
+  spec.alias = "CLOSEEXP";
+  spec.new_area = true;
+  ASSERT_TRUE(xb::table::work_areas().use(spec));
+  xb::table::WorkArea& gcmd = *xb::table::work_areas().current();
+  for (gcmd.go_top(); !gcmd.eof(); gcmd.skip(1)) {
+    if (std::string(gcmd.raw(gcmd.field_index("COD"))).starts_with("E")) gcmd.put(gcmd.field_index("DESCH"), xb::Value(false));
+  }
+  gcmd.commit();
+  xb::table::work_areas().close(gcmd.number());
   d.keys("Right\nRight\nEnter\nEsc\n");
   EXPECT_TRUE(OP_GRSD(xb::Value("OP-CRT"), xb::Value()));
   EXPECT_GE(d.tones(150), 1);
