@@ -171,17 +171,7 @@ void special_characters() {
 
 Value geometry(std::span<const Value> args) {
   Window w(args[0]);
-  const xb::Screen& s = xb::screen();
-  const int top = w.at(Window::kTop).is_number() ? w.top() : 1;
-  const int left = w.at(Window::kLeft).is_number() ? w.left() : 0;
-  const int bottom = w.at(Window::kBottom).is_number() ? w.bottom() : s.max_row() - 1;
-  const int right = w.at(Window::kRight).is_number() ? w.right() : s.max_col();
-  w.set_rect(top, left, bottom, right);
-  if (!w.title().empty()) {
-    std::string title = w.title();
-    title.resize(static_cast<std::size_t>(std::max(0, right - left - 1)), ' ');
-    w.put(Window::kTitle, Value(title));
-  }
+  ui::complete_text_window_rect(w);
   return Value();
 }
 

@@ -6,6 +6,7 @@
 #include "framework/ui/mouse.h"
 #include "xbase/names.h"
 #include "xbase/term/keys.h"
+#include "xbase/term/term.h"
 
 namespace ui {
 
@@ -21,6 +22,20 @@ int next_loop_key(Window& w, std::optional<double> wait) {
     if (H_MZONE(w.value(), "").has_value()) return w.last_key();
   }
   return H_INKEY(wait);
+}
+
+void complete_text_window_rect(Window& w) {
+  const xb::Screen& s = xb::screen();
+  const int top = w.at(Window::kTop).is_number() ? w.top() : 1;
+  const int left = w.at(Window::kLeft).is_number() ? w.left() : 0;
+  const int bottom = w.at(Window::kBottom).is_number() ? w.bottom() : s.max_row() - 1;
+  const int right = w.at(Window::kRight).is_number() ? w.right() : s.max_col();
+  w.set_rect(top, left, bottom, right);
+  if (!w.title().empty()) {
+    std::string title = w.title();
+    title.resize(static_cast<std::size_t>(std::max(0, right - left - 1)), ' ');
+    w.put(Window::kTitle, Value(title));
+  }
 }
 
 bool is_click(int code) { return code == xb::key::kLeftDown || code == xb::key::kLeftDouble; }

@@ -28,6 +28,11 @@ class DocContext {
 // with the key reader (waiting for ever, or `wait` seconds).
 int next_loop_key(Window& w, std::optional<double> wait = 0.0);
 
+// The rectangle of a text window (viewer, memo) completed: a side not given
+// takes rows 1 to the last but one of the screen, full width; the title is
+// cut or padded to the width - 1.
+void complete_text_window_rect(Window& w);
+
 // Left press or double click.
 bool is_click(int code);
 

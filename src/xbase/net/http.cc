@@ -5,23 +5,12 @@
 #include <memory>
 #include <mutex>
 
+#include "xbase/net/curl_handles.h"
+
 namespace xb::net {
 
 namespace {
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using Easy = std::unique_ptr<CURL, EasyDeleter>;
-using List = std::unique_ptr<curl_slist, ListDeleter>;
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -96,7 +85,7 @@ HttpResponse perform(const HttpRequest& request, const std::function<bool(std::s
     response.error = "only http and https addresses are allowed";
     return response;
   }
-  global_init();
+  curl_start();
   Easy easy(curl_easy_init());
   if (!easy) {
     response.error = "the HTTP client could not start";
@@ -147,7 +136,7 @@ bool can_connect(const std::string& url, long connect_timeout_ms, std::string& e
     error = "only http and https addresses are allowed";
     return false;
   }
-  global_init();
+  curl_start();
   Easy easy(curl_easy_init());
   if (!easy) {
     error = "the HTTP client could not start";

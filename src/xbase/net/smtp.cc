@@ -8,21 +8,12 @@
 #include <memory>
 #include <mutex>
 
+#include "xbase/net/curl_handles.h"
+
 namespace xb::net {
 
 namespace {
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 struct MimeDeleter {
   void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
@@ -109,9 +100,9 @@ std::string mail_date(long long epoch_seconds) {
 }
 
 MailResult send_mail(const MailMessage& m) {
-  global_init();
+  curl_start();
   MailResult r;
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  Easy easy(curl_easy_init());
   if (!easy) {
     r.error = "no libcurl handle";
     return r;
@@ -125,7 +116,7 @@ MailResult send_mail(const MailMessage& m) {
   }
   const std::string from = "<" + m.from + ">";
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
-  std::unique_ptr<curl_slist, ListDeleter> rcpt;
+  List rcpt;
   for (const auto* list : {&m.to, &m.cc, &m.bcc}) {
     for (const std::string& a : *list) rcpt.reset(curl_slist_append(rcpt.release(), ("<" + a + ">").c_str()));
   }
@@ -135,7 +126,7 @@ MailResult send_mail(const MailMessage& m) {
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, m.timeout_ms);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
 
-  std::unique_ptr<curl_slist, ListDeleter> headers;
+  List headers;
   auto header = [&headers](const std::string& line) {
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   };
