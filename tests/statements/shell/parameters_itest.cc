@@ -5,7 +5,9 @@
 // sub-memo container writes nothing and opens the editor again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "print/submemo.h"
 #include "statements/shell/program_support.h"
@@ -45,6 +47,20 @@ std::string read_back(const Demo& demo) {
                            "for r in dbfread.DBF(sys.argv[1]+'/HLOG.DBF',encoding='cp852').records:\n"
                            "  print('log', r['SD02'], r['SD03'].strip())\n";
   return xb::testing::run_command("/usr/bin/python3 " + script + " " + demo.dir() + " 2>&1");
+}
+
+// Sets the state record's counter as another station would, under its
+// record lock.
+void set_counter(const Demo& demo, int counter) {
+  xb::testing::TestRuntime t;
+  ASSERT_TRUE(xb::testing::use(demo.file("STAT.DBF"), "STAT", true));
+  xb::table::WorkArea& a = xb::table::current_table();
+  a.go_top();
+  ASSERT_TRUE(a.lock_record(a.recno(), true));
+  a.put(a.field_index("NB_UPD"), xb::Value(counter));
+  a.commit();
+  a.unlock();
+  xb::table::work_areas().close_all();
 }
 
 TEST(Parameters, EditedInTheMemoWindowAndSaved) {
@@ -109,6 +125,16 @@ TEST(Parameters, ATextTooLongForTheContainerWritesNothing) {
   EXPECT_EQ(xb::testing::read_bytes(demo.file("STAT.DBF")) + xb::testing::read_bytes(demo.file("STAT.DBT")), stat);
 }
 
+TEST(Parameters, TheCounterWrapsFrom999To0) {
+  Demo demo;
+  ASSERT_TRUE(demo.ready);
+  set_counter(demo, 999);
+  const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()},
+                                      kOpenOnTheLine + "Backspace\nBackspace\n\"7\"\nCtrl+W\n\"D\"\n" + kEndProgram);
+  EXPECT_EQ(r.code, 0) << r.dump;
+  EXPECT_EQ(read_back(demo), "BILANT 7\nNB_UPD 0\nlog > Parametri\n");
+}
+
 TEST(Parameters, TheMemoWindowOnARealTerminal) {
   if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   Demo demo;
@@ -125,10 +151,24 @@ TEST(Parameters, TheMemoWindowOnARealTerminal) {
   tmux.run("send-keys -t params -l abc");
   ASSERT_TRUE(tmux.wait_for("abcJRN_VIEWPRINT", 10)) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Lin:  3 Col:  4"), std::string::npos) << tmux.screen();
-  tmux.run("send-keys -t params Escape");
-  ASSERT_TRUE(xb::testing::poll_until([&] { return tmux.screen().find("abc//") == std::string::npos; }, 10))
+  // Another station saves while the question is open: this save is refused
+  // with the message and DESCR stays as that station left it.
+  tmux.run("send-keys -t params C-w");
+  ASSERT_TRUE(tmux.wait_for("Salvati ?", 10)) << tmux.screen();
+  set_counter(demo, 5);
+  tmux.run("send-keys -t params D");
+  ASSERT_TRUE(tmux.wait_for("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 10)) << tmux.screen();
+  EXPECT_EQ(read_back(demo), "BILANT other\nNB_UPD 5\n");
+  tmux.run("send-keys -t params Enter");
+  ASSERT_TRUE(xb::testing::poll_until([&] { return tmux.screen().find("abcJRN") == std::string::npos; }, 10))
       << tmux.screen();
-  tmux.run("send-keys -t params Escape");
+  // Esc closes the pull-down the command ran from, then asks to end; two Esc
+  // sent at once would read as Alt Esc.
+  for (int i = 0; i < 3 && tmux.screen().find("Sfirsit program ?") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    tmux.run("send-keys -t params Escape");
+    tmux.wait_for("Sfirsit program ?", 2);
+  }
   ASSERT_TRUE(tmux.wait_for("Sfirsit program ?", 10)) << tmux.screen();
   tmux.run("send-keys -t params Enter");
 }
