@@ -8,6 +8,7 @@
 #include "platform/process.h"
 
 #include "xbase/io/printer.h"
+#include "xbase/text_lines.h"
 
 namespace platform {
 
@@ -36,20 +37,6 @@ std::optional<std::string> lpstat(std::vector<std::string> args) {
   return std::move(r.out);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
-    start = end + 1;
-  }
-  return out;
-}
-
 // A CUPS destination name: printable, no blank, tab, "/" or "#".
 bool destination_name(const std::string& s) {
   if (s.empty() || s.size() > 127) return false;
@@ -63,7 +50,7 @@ std::string cups_default() {
   const std::optional<std::string> out = lpstat({"-d"});
   if (!out) return {};
   const std::string prefix = "system default destination: ";
-  for (const std::string& line : lines_of(*out))
+  for (const std::string& line : xb::text_lines(*out))
     if (line.rfind(prefix, 0) == 0 && destination_name(line.substr(prefix.size()))) return line.substr(prefix.size());
   return {};
 }
@@ -88,7 +75,7 @@ std::vector<SystemPrinter> cups_printers() {
   std::vector<SystemPrinter> out;
   const std::optional<std::string> names = lpstat({"-e"});
   if (!names) return out;
-  for (const std::string& line : lines_of(*names)) {
+  for (const std::string& line : xb::text_lines(*names)) {
     if (line.empty()) continue;
     if (!destination_name(line)) return {};  // another shape: no list
     out.push_back({line, false});
@@ -105,7 +92,7 @@ bool cups_queue_ready(const std::string& name) {
   if (!state) return false;
   const std::string head = "printer " + name + " ";
   bool enabled = false;
-  for (const std::string& line : lines_of(*state))
+  for (const std::string& line : xb::text_lines(*state))
     if (starts_with(line, head) && line.find("disabled") == std::string::npos && line.find("enabled") != std::string::npos)
       enabled = true;
   const std::optional<std::string> accepting = lpstat({"-a", name});

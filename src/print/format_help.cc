@@ -12,6 +12,7 @@
 #include "framework/ui/window.h"
 #include "print/print_dialog.h"
 #include "xbase/term/keys.h"
+#include "xbase/text_lines.h"
 
 namespace print {
 
@@ -34,17 +35,8 @@ void X_VIEWFORMAT() {
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   while (!text.empty() && text.back() == '\x1A') text.pop_back();
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line.resize(kWidth, ' ');
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  std::vector<std::string> lines = xb::text_lines(text);
+  for (std::string& line : lines) line.resize(kWidth, ' ');
   auto pages = xb::make_array();
   for (std::size_t i = 0; i < lines.size(); i += kLines) {
     auto page = xb::make_array();

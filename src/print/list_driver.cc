@@ -93,21 +93,6 @@ class AreaKeeper {
   std::string filter_text_;
 };
 
-// Ends a begun window on every way out.
-class WindowEnd {
- public:
-  explicit WindowEnd(Value w) : w_(std::move(w)) { ui::H_BEGWINDOW(w_); }
-  ~WindowEnd() {
-    try {
-      ui::H_ENDWINDOW(w_);
-    } catch (...) {
-    }
-  }
-
- private:
-  Value w_;
-};
-
 // The defaults the object takes from the current area.
 void complete_defaults(PrintObject& o) {
   WorkArea* a = xb::table::work_areas().current();
@@ -206,7 +191,7 @@ bool run_list(const Value& object, const Value& dialog, const Value& body, const
     window = dialog.is_array() ? dialog : X_PRINTWINDOW(o);
     if (window.is_nil()) return false;
     xb::rt().vars.assign("X_WPRINT", window);
-    WindowEnd shown(window);
+    ui::BegunWindow shown(window);
     accepted = read_print_dialog(o);
     types.close();
     xb::table::work_areas().make_current(list_area);

@@ -114,6 +114,18 @@ void H_ENDWINDOW(const Value& w, const Value& background) {
   reactivate(suspended);
 }
 
+BegunWindow::BegunWindow(Value w, Value background) : w_(std::move(w)), background_(std::move(background)) {
+  H_BEGWINDOW(w_, background_);
+}
+
+BegunWindow::~BegunWindow() {
+  try {
+    H_ENDWINDOW(w_, background_);
+  } catch (...) {
+    // Already on the way out of an error: the window stays where it is.
+  }
+}
+
 Value H_EXECWINDOW(const Value& w) {
   xb::CallFrame frame("H_EXECWINDOW");
   const Value suspended = H_DEACTWINDOW();

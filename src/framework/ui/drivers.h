@@ -24,6 +24,21 @@ Value popup(const Value& w, const Value& background, bool wait_message);
 void H_BEGWINDOW(const Value& w, const Value& background = Value());
 void H_ENDWINDOW(const Value& w, const Value& background = Value());
 
+// H_BEGWINDOW now and H_ENDWINDOW on every way out, the end quietly when
+// the program is already leaving through an error.
+class BegunWindow {
+ public:
+  explicit BegunWindow(Value w, Value background = Value());
+  ~BegunWindow();
+  BegunWindow(const BegunWindow&) = delete;
+  BegunWindow& operator=(const BegunWindow&) = delete;
+  const Value& window() const { return w_; }
+
+ private:
+  Value w_;
+  Value background_;
+};
+
 // H_EXECWINDOW: runs a window that is already created; it stays on screen.
 Value H_EXECWINDOW(const Value& w);
 

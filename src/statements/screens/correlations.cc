@@ -44,12 +44,6 @@ void assign(const char* name, Value v) { xb::rt().vars.assign(name, std::move(v)
 
 Value browse_var() { return xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value(); }
 
-// The field planned as next while a field is left.
-bool moving_to(const xb::GetPtr& g) {
-  const Value next = ui::form::H_SETNEXTGET(Value());
-  return g && xb::get_of(next) == g.get();
-}
-
 // The statement's name and counter into SITB_DENUM and SITB_NB_UPD; whether
 // it exists. The correlations table stays where it was.
 bool take_statement(const std::string& code) {
@@ -128,12 +122,12 @@ std::string statement_rule(Screen& s) {
   const bool found = take_statement(text_of("CORB_CODS"));
   s.show_name();
   if (!found) return "Situatie INEXISTENTA !";
-  if (moving_to(s.codc)) return {};
+  if (ui::form::is_next_get(s.codc)) return {};
   return pair_taken() ? "Corelatie EXISTENTA !" : "";
 }
 
 std::string correlation_rule(Screen& s) {
-  if (s.record.operation() != "A" || moving_to(s.cods)) return {};
+  if (s.record.operation() != "A" || ui::form::is_next_get(s.cods)) return {};
   return pair_taken() ? "Corelatie EXISTENTA !" : "";
 }
 

@@ -124,12 +124,6 @@ void set_valid(const GetPtr& g, std::function<bool()> check) {
   g->post_block = ui::native([check = std::move(check)](std::span<const Value>) { return Value(check()); });
 }
 
-// The field planned as next while a field is left.
-bool moving_to(const GetPtr& g) {
-  const Value next = ui::form::H_SETNEXTGET(Value());
-  return g && xb::get_of(next) == g.get();
-}
-
 void show_name(Fields& f) {
   if (!f.running) return;
   const ui::Window w(ui::active_window());
@@ -214,12 +208,12 @@ bool statement_valid(Fields& f) {
   show_name(f);
   if (!found.found) return verdict("Situatie INEXISTENTA !");
   f.periods = group_periods(code);
-  if (!f.data() || rtrim(text_of("DRDB_CODR")).empty() || moving_to(f.codr)) return true;
+  if (!f.data() || rtrim(text_of("DRDB_CODR")).empty() || ui::form::is_next_get(f.codr)) return true;
   return verdict(data_key_message(f));
 }
 
 bool row_code_valid(Fields& f) {
-  if (moving_to(f.cods)) return true;
+  if (ui::form::is_next_get(f.cods)) return true;
   return verdict(f.data() ? data_key_message(f) : title_key_message(f));
 }
 
@@ -231,7 +225,7 @@ bool formula_valid(Fields& f, int n) {
   set_prim(n, check.message.empty() ? check.mark : kPrimary);
   if (!check.message.empty()) return verdict(check.message);
   std::string message;
-  if (!moving_to(f.letters[static_cast<std::size_t>(n - 1)])) {
+  if (!ui::form::is_next_get(f.letters[static_cast<std::size_t>(n - 1)])) {
     message = result_type_message(element_char("DRDB_TR", n), prim_of(n));
   }
   if (message.empty() && n == 1 && text_of("DRDB_FID") == "D") apply_columns(f);
@@ -239,7 +233,7 @@ bool formula_valid(Fields& f, int n) {
 }
 
 bool result_type_valid(Fields& f, int n) {
-  if (moving_to(f.cells[static_cast<std::size_t>(n - 1)])) return true;
+  if (ui::form::is_next_get(f.cells[static_cast<std::size_t>(n - 1)])) return true;
   const std::string message = result_type_message(element_char("DRDB_TR", n), prim_of(n));
   if (message.empty() && n == 1 && text_of("DRDB_FID") == "D") apply_columns(f);
   return verdict(message);

@@ -12,11 +12,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "framework/services/mail.h"
 #include "framework/services/service_fixture.h"
 #include "platform/workstation.h"
+#include "support/loopback.h"
 #include "xbase/compile.h"
 #include "xbase/net/smtp.h"
 #include "xbase/stdlib/codepage.h"
@@ -75,26 +75,9 @@ while True:
     time.sleep(1)
 )PY";
 
-int free_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 struct Server {
   Server(const std::string& folder, const std::string& login, const std::string& password) {
-    port = free_port();
+    port = testing_support::unused_port();
     const std::string script = folder + "/server.py";
     std::ofstream(script) << kServer;
     fs::create_directories(folder + "/mail");
@@ -148,17 +131,17 @@ TEST(Mail, AMessageReachesTheServerWhole) {
              "a@x.ro; b@y.ro", " c@z.ro ", "ascuns@w.ro", attachment, subject, body};
   ASSERT_TRUE(H_TRIMITEREMAIL(m));
   ASSERT_EQ(server.messages(), 1u);
-  EXPECT_EQ(read(server.mail + "1.env"), "ion@firma.ro\na@x.ro\nb@y.ro\nc@z.ro\nascuns@w.ro\n");
-  const std::string headers = read(server.mail + "1.headers");
+  EXPECT_EQ(xb::testing::read_bytes(server.mail + "1.env"), "ion@firma.ro\na@x.ro\nb@y.ro\nc@z.ro\nascuns@w.ro\n");
+  const std::string headers = xb::testing::read_bytes(server.mail + "1.headers");
   for (const char* h : {"Date\n", "From\n", "To\n", "Cc\n", "Subject\n", "Message-ID\n"}) {
     EXPECT_NE(headers.find(h), std::string::npos) << h << headers;
   }
   EXPECT_EQ(headers.find("Bcc"), std::string::npos);
-  EXPECT_EQ(read(server.mail + "1.eml").find("ascuns"), std::string::npos);
-  EXPECT_EQ(read(server.mail + "1.subject"), xb::cp852_to_utf8(subject));
-  EXPECT_EQ(read(server.mail + "1.body"),
+  EXPECT_EQ(xb::testing::read_bytes(server.mail + "1.eml").find("ascuns"), std::string::npos);
+  EXPECT_EQ(xb::testing::read_bytes(server.mail + "1.subject"), xb::cp852_to_utf8(subject));
+  EXPECT_EQ(xb::testing::read_bytes(server.mail + "1.body"),
             "Bun\xC4\x83 ziua,\r\n.linie cu punct\r\nAnex\xC4\x83m bilan\xC5\xA3ul.\r\n");  // 852 has t-cedilla
-  EXPECT_EQ(read(server.mail + "1.att"), bytes);
+  EXPECT_EQ(xb::testing::read_bytes(server.mail + "1.att"), bytes);
 }
 
 TEST(Mail, RefusedInputAndFailuresSendNothing) {
@@ -185,7 +168,7 @@ TEST(Mail, RefusedInputAndFailuresSendNothing) {
       {"missing attachment", with([&](MailArgs& a) { a.attachment = dir.path + "/lipsa.pdf"; })},
       {"directory as attachment", with([&](MailArgs& a) { a.attachment = dir.path; })},
       {"wrong password", with([](MailArgs& a) { a.password = "gresit"; })},
-      {"refused connection", with([](MailArgs& a) { a.server = "127.0.0.1:" + std::to_string(free_port()); })},
+      {"refused connection", with([](MailArgs& a) { a.server = "127.0.0.1:" + std::to_string(testing_support::unused_port()); })},
   };
   for (const Case& c : cases) EXPECT_FALSE(H_TRIMITEREMAIL(c.args)) << c.what;
   EXPECT_EQ(server.messages(), 0u);

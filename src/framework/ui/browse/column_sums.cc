@@ -103,18 +103,13 @@ void finish(int broken, const std::function<void()>& redraw) {
 // A message window of type "mO" shown for the scan.
 struct ShownWindow {
   ShownWindow(int top, int left, int bottom, int right, const std::string& title)
-      : w(H_NEWMESSAGE("mO", Value(top), Value(left), Value(bottom), Value(right), Value(title), Value(),
-                       Value(xb::make_array()))) {
-    H_BEGWINDOW(w);
+      : begun(H_NEWMESSAGE("mO", Value(top), Value(left), Value(bottom), Value(right), Value(title), Value(),
+                           Value(xb::make_array()))),
+        w(begun.window()) {
     H_MESHLP("Asteptati !");
   }
-  ~ShownWindow() {
-    try {
-      H_ENDWINDOW(w);
-    } catch (...) {
-    }
-  }
-  Value w;
+  BegunWindow begun;
+  const Value& w;
 };
 
 void put_key(int key) {

@@ -23,6 +23,7 @@
 
 #include "framework/ui/records.h"
 #include "xbase/registry.h"
+#include "xbase/term/get.h"
 
 namespace ui::form {
 
@@ -39,6 +40,9 @@ Value H_READ(const Value& window);
 // with a GET of the active form, plans that field. No active window ends
 // the program ("Nu exista fereastra activa !").
 Value H_SETNEXTGET(const Value& get);
+// Whether `g` is the field planned as next (a validation that lets the user
+// move on to a field it depends on).
+bool is_next_get(const xb::GetPtr& g);
 
 // GET_MOVE_RC: shifts every GET of the form by the deltas; true.
 bool GET_MOVE_RC(const Value& window, int rows, int cols);

@@ -119,4 +119,6 @@ Value H_SETNEXTGET(const Value& get) {
   return xb::get_of(before) ? before.deref() : Value();
 }
 
+bool is_next_get(const xb::GetPtr& g) { return g && xb::get_of(H_SETNEXTGET(Value())) == g.get(); }
+
 }  // namespace ui::form
