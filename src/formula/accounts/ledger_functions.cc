@@ -29,10 +29,7 @@ std::string text_of(const xb::Value& v) {
   return {};
 }
 
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
+using xb::padded;
 
 using xb::rtrim;
 

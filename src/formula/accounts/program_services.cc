@@ -6,6 +6,7 @@
 #include "formula/error_list.h"
 #include "formula/formula_error.h"
 #include "framework/ui/messages.h"
+#include "xbase/blanks.h"
 #include "xbase/registry.h"
 #include "xbase/runtime.h"
 
@@ -47,9 +48,7 @@ std::string X_RIGHT(std::string_view text, std::size_t n) {
 }
 
 std::string system_directory(std::string_view stored, const std::string& base) {
-  std::string dir(stored);
-  dir.erase(dir.find_last_not_of(' ') + 1);
-  dir.erase(0, dir.find_first_not_of(' ') == std::string::npos ? dir.size() : dir.find_first_not_of(' '));
+  std::string dir = xb::trim(stored);
   for (char& c : dir) {
     if (c == '\\') c = '/';
   }

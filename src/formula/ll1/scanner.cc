@@ -1,16 +1,11 @@
 #include "formula/ll1/scanner.h"
 
+#include "xbase/blanks.h"
+
 namespace formula::ll1 {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim_blanks(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(' ');
-  return text.substr(begin, end - begin + 1);
-}
 
 int position_in(const std::vector<std::string>& list, std::string_view text) {
   if (text.empty()) return 0;
@@ -140,7 +135,7 @@ Scanner::Result Scanner::GETNEXTITEM(std::string_view& token) {
     }
   }
   if (outcome == Result::error) return outcome;
-  token = trim_blanks(text_.substr(first, last - first));
+  token = xb::trimmed(text_.substr(first, last - first));
   return Result::token;
 }
 

@@ -14,6 +14,7 @@
 #include "framework/ui/window.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/records.h"
+#include "xbase/blanks.h"
 #include "xbase/io/files.h"
 #include "xbase/runtime.h"
 #include "xbase/term/get.h"
@@ -34,10 +35,7 @@ struct ExternalFileState {
   std::string name = std::string(kNameWidth, ' ');
 };
 
-std::string padded(std::string s) {
-  s.resize(kNameWidth, ' ');
-  return s;
-}
+std::string padded(std::string_view s) { return xb::padded(s, kNameWidth); }
 
 // A regular file this process may read.
 bool readable_file(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "framework/ui/drivers.h"
 #include "framework/ui/options.h"
 #include "platform/workstation.h"
+#include "xbase/blanks.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/codepage.h"
@@ -19,11 +20,7 @@ namespace services {
 
 namespace {
 
-std::string padded(std::string_view s, std::size_t n) {
-  std::string out(s.substr(0, n));
-  out.resize(n, ' ');
-  return out;
-}
+using xb::padded;
 
 std::string field_text(xb::table::WorkArea& a, std::string_view name) {
   const int i = a.field_index(name);

@@ -8,6 +8,7 @@
 #include "framework/services/blanks.h"
 #include "framework/services/locking.h"
 #include "framework/services/text_channels.h"
+#include "xbase/blanks.h"
 #include "xbase/io/file_error.h"
 #include "xbase/io/paths.h"
 #include "xbase/runtime.h"
@@ -21,10 +22,7 @@ std::string right(std::string s, std::size_t width) {
   return s;
 }
 
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
+using xb::padded;
 
 // A right-aligned decimal number filling its field: blanks, then digits.
 std::optional<std::uint32_t> number(std::string_view s) {

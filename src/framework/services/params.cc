@@ -7,6 +7,7 @@
 #include "framework/services/table_access.h"
 #include "framework/ui/messages.h"
 #include "print/submemo.h"
+#include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/expr/lexer.h"
 #include "xbase/io/files.h"
@@ -19,14 +20,6 @@ namespace {
 
 constexpr std::size_t kLineWidth = 254;
 constexpr const char* kParamSubmemo = "S_PARAM";
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return std::string(s.substr(a, b - a));
-}
 
 // The text's lines, each at most kLineWidth characters (a longer line goes
 // on in the next one).
@@ -86,7 +79,7 @@ void set_pair(xb::Array& pairs, const std::string& name, xb::Value value) {
 
 // Parses one parameter line; false when it is none.
 bool parse_line(const std::string& line_in, std::string& name, std::string& expression) {
-  const std::string line = trim(without_comment(line_in));
+  const std::string line = xb::trim(without_comment(line_in), xb::kBlanksAndTabs);
   std::size_t i = 0;
   while (i < line.size() && name_char(line[i])) ++i;
   if (i == 0) return false;
@@ -99,7 +92,7 @@ bool parse_line(const std::string& line_in, std::string& name, std::string& expr
   } else {
     return false;
   }
-  expression = trim(line.substr(i));
+  expression = xb::trim(line.substr(i), xb::kBlanksAndTabs);
   return true;
 }
 
@@ -168,7 +161,7 @@ void XPARAM_SSCT(const std::optional<std::string>& section, xb::Array& pairs, st
     i = before.size();
   }
   for (; i < lines.size(); ++i) {
-    const std::string line = trim(lines[i]);
+    const std::string line = xb::trim(lines[i], xb::kBlanksAndTabs);
     if (line.empty() || line.compare(0, 2, "//") == 0) continue;
     if (line[0] == '[') break;
     std::string name;
@@ -214,7 +207,7 @@ bool XPARAM_GV(const xb::Array& pairs, std::string_view name, xb::Value& value) 
 }
 
 bool XPARAM_GDANU(const std::string& section, const std::string& name, const xb::Value& default_value) {
-  const std::string d = default_value.is_string() && trim(default_value.str()) == "NU" ? "NU" : "DA";
+  const std::string d = default_value.is_string() && xb::trim(default_value.str(), xb::kBlanksAndTabs) == "NU" ? "NU" : "DA";
   xb::ArrayPtr pairs = xb::make_array({xb::Value(xb::make_array({xb::Value(name), xb::Value(d)}))});
   if (!XPARAM_SCT(kParamSubmemo, section, *pairs)) return true;
   xb::Value v;

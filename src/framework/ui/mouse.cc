@@ -6,6 +6,7 @@
 #include "framework/ui/palette.h"
 #include "framework/ui/state.h"
 #include "framework/ui/window.h"
+#include "xbase/blanks.h"
 #include "xbase/names.h"
 #include "xbase/term/term.h"
 
@@ -23,12 +24,6 @@ bool member_under_mouse(const Value& member) {
   return !m.has('I') && H_MOVERW(member);
 }
 
-std::string trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
 void H_MSTART() { ui_state().mouse.reset(); }
@@ -39,7 +34,7 @@ bool H_MPRESENT(std::optional<bool> force) {
     st.mouse = *force;
   } else if (!st.mouse) {
     const char* v = std::getenv("H_MOUSE");
-    std::string setting = v ? trim(v) : std::string();
+    std::string setting = v ? xb::trim(v, xb::kBlanksAndTabs) : std::string();
     for (char& c : setting) c = xb::ascii_upper(c);
     st.mouse = setting != "OFF";
   }

@@ -1,5 +1,7 @@
 #include "framework/ui/records.h"
 
+#include "xbase/blanks.h"
+
 namespace ui {
 
 namespace {
@@ -75,10 +77,8 @@ void MouseZone::shift(int rows, int cols) {
 }
 
 bool PCmd::separator() const {
-  std::string t = text();
-  const auto first = t.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+  const std::string t = xb::trim(text());
+  if (t.empty()) return false;
   const char line = '\xC4';
   return (t.front() == line && t.back() == line) || (t.front() == '-' && t.back() == '-');
 }

@@ -11,6 +11,7 @@
 #include "framework/services/blanks.h"
 #include "framework/ui/text.h"
 #include "print/strline.h"
+#include "xbase/blanks.h"
 
 namespace statements::print {
 
@@ -18,11 +19,7 @@ namespace {
 
 std::string bold(std::string_view s) { return kBold + std::string(s) + kBold; }
 
-std::string fit(std::string_view s, int width) {
-  std::string t(s.substr(0, static_cast<std::size_t>(std::max(0, width))));
-  t.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
-  return t;
-}
+std::string fit(std::string_view s, int width) { return xb::padded(s, static_cast<std::size_t>(std::max(0, width))); }
 
 std::string centred(std::string_view s, int width) { return ui::H_PADC(xb::Value(std::string(s)), width); }
 

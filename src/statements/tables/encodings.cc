@@ -7,11 +7,7 @@ namespace statements {
 namespace {
 
 // The text padded with blanks or cut to exactly `width` characters.
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
+using xb::padded;
 
 // Characters [from, from + count) of a field, reading past its end as blanks.
 std::string_view slice(std::string_view text, std::size_t from, std::size_t count) {

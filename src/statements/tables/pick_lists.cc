@@ -6,6 +6,7 @@
 
 #include "framework/ui/browse/pick_list.h"
 #include "statements/tables/lookups.h"
+#include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/table/areas.h"
 
@@ -34,10 +35,6 @@ std::string quoted(std::string_view s) {
   return q;
 }
 
-std::string padded(std::string s, std::size_t width) {
-  s.resize(std::max(s.size(), width), ' ');
-  return s;
-}
 
 constexpr std::string_view kPrefix = "{|v, t| H_FDOT(v, t)}";
 constexpr std::string_view kContains = "{|v, t| H_FNAME(v, t)}";
@@ -56,7 +53,7 @@ bool HLP_SITB(const Value& top, const Value& left, const Value& bottom, const Va
   p.alias = "sitb";
   p.user_name = "Situatii";
   p.columns = {column({"'C.Sit.'", "{|| COD}", "''", "''", kPrefix, "''", "1"}),
-               column({quoted(padded("Denumire", 60)), "{|| DENUM}", "''", "''", kContainsUpper})};
+               column({quoted(xb::widened("Denumire", 60)), "{|| DENUM}", "''", "''", kContainsUpper})};
   p.code = xb::eval_text("{|| COD}");
   p.position = [](const std::string& v) { VF_SITB(v); };
   p.entry = "OP_SITB";
@@ -68,7 +65,7 @@ bool HLP_GRSD(const Value& top, const Value& left, const Value& bottom, const Va
   p.alias = "grsd";
   p.user_name = "Grupe de situatii";
   p.columns = {column({"'Cod'", "{|| COD}", "''", "''", kPrefix, "''", "1"}),
-               column({quoted(padded("Denumire", 50)), "{|| DENUMIRE}"})};
+               column({quoted(xb::widened("Denumire", 50)), "{|| DENUMIRE}"})};
   p.code = xb::eval_text("{|| COD}");
   p.position = [](const std::string& v) { VF_GRSD(v); };
   p.entry = "OP_GRSD";
@@ -95,12 +92,12 @@ bool HLP_DRDB(const Value& top, const Value& left, const Value& bottom, const Va
   PickList p;
   p.alias = "drdb";
   p.user_name = "Descrieri rinduri situatii";
-  const std::string code = padded(fixed, 4).substr(0, 4);
+  const std::string code = xb::widened(fixed, 4).substr(0, 4);
   p.columns = {
       column({"'Sit.'", "{|| CODS}", "''", given ? "'L'" : "''", kPrefix, quoted(given ? code : ""), "1",
               kStatementsList}),
       column({"'Rind'", "{|| CODR}", "''", "''", kContains}),
-      column({quoted(padded("Titlu", 50)), "{|| LEFT(DRDB_TITLU(), 50)}", "''", "''", kContainsUpper}),
+      column({quoted(xb::widened("Titlu", 50)), "{|| LEFT(DRDB_TITLU(), 50)}", "''", "''", kContainsUpper}),
       column({"' Tip '", "{|| IIF(TIP == ' ', 'Titlu', IIF(TIP == 'D', 'Date ', '?    '))}", "''", "''", kContains, "''",
               "", kRowKinds})};
   p.code = xb::eval_text("{|| CODR}");

@@ -2,6 +2,7 @@
 // @references to them.
 #include <cmath>
 
+#include "xbase/blanks.h"
 #include "xbase/error.h"
 #include "xbase/expr/eval.h"
 #include "xbase/expr/macro.h"
@@ -153,9 +154,9 @@ std::string alias_text(const AliasSource& a, const FramePtr& f) {
   }
   if (d.is_string()) {
     const std::string& s = d.str();
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) no_alias(s);
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    const std::string_view name = xb::trimmed(s);
+    if (name.empty()) no_alias(s);
+    return std::string(name);
   }
   no_alias("");
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "xbase/blanks.h"
 #include "xbase/net/curl_handles.h"
 
 namespace xb::net {
@@ -22,11 +23,8 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return std::string(s);
-}
+// A header line's value without its surrounding white space and line end.
+std::string trimmed(std::string_view s) { return xb::trim(s, " \t\r\n"); }
 
 struct Exchange {
   HttpResponse* response;

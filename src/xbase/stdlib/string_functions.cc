@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "xbase/blanks.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/stdlib/support.h"
 
@@ -147,29 +148,19 @@ Value lower(Args& a) {
   return Value(lower852(a[0].str()));
 }
 
-string trim_right(const string& s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  return end == string::npos ? string() : s.substr(0, end + 1);
-}
-
-string trim_left(const string& s) {
-  const std::size_t start = s.find_first_not_of(' ');
-  return start == string::npos ? string() : s.substr(start);
-}
-
 Value rtrim(Args& a, std::string_view name) {
   if (!a[0].is_string()) return arg_error(name, subcode::kTrim, a);
-  return Value(trim_right(a[0].str()));
+  return Value(xb::rtrim(a[0].str()));
 }
 
 Value ltrim(Args& a) {
   if (!a[0].is_string()) return arg_error("LTRIM", subcode::kLtrim, a);
-  return Value(trim_left(a[0].str()));
+  return Value(string(xb::ltrimmed(a[0].str())));
 }
 
 Value alltrim(Args& a) {
   if (!a[0].is_string()) return arg_error("ALLTRIM", subcode::kTrim, a);
-  return Value(trim_left(trim_right(a[0].str())));
+  return Value(xb::trim(a[0].str()));
 }
 
 enum class Side { Right, Left, Center };

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "xbase/blanks.h"
 #include "xbase/names.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/term/key_names.h"
@@ -68,16 +69,13 @@ KeyScript& KeyScript::at_poll(long n) {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+// What a script line is trimmed of: blanks, tabs and the CR of a CR LF line end.
+constexpr std::string_view kLineBlanks = " \t\r";
 
 std::vector<std::string_view> words(std::string_view s) {
   std::vector<std::string_view> out;
   while (true) {
-    s = trim(s);
+    s = xb::trimmed(s, kLineBlanks);
     if (s.empty()) return out;
     const auto end = s.find_first_of(" \t");
     out.push_back(s.substr(0, end));
@@ -111,7 +109,7 @@ struct LineParser {
     std::string out;
     for (std::size_t i = 1; i < s.size(); ++i) {
       if (s[i] == '"') {
-        if (!trim(s.substr(i + 1)).empty()) fail("text after the closing quote");
+        if (!xb::trimmed(s.substr(i + 1), kLineBlanks).empty()) fail("text after the closing quote");
         return utf8_to_cp852(out);
       }
       if (s[i] == '\\' && i + 1 < s.size()) ++i;
@@ -184,7 +182,7 @@ KeyScript parse_key_script(std::string_view text) {
     const auto nl = text.find('\n');
     const std::string_view raw = text.substr(0, nl);
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    const std::string_view s = trim(raw);
+    const std::string_view s = xb::trimmed(raw, kLineBlanks);
     if (s.empty() || s.front() == '#') continue;
     LineParser{line}.parse(s, script);
   }
