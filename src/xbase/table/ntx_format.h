@@ -17,6 +17,7 @@
 //   then the item slots, each: child page (4) | record number (4) | key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,8 @@ inline constexpr int kPageSize = 1024;
 inline constexpr int kExpressionSize = 256;
 inline constexpr int kMaxKeySize = 250;
 inline constexpr std::int64_t kLockOffset = 1000000000;
+// Deeper than any real tree: a walk that goes further is caught in a loop.
+inline constexpr std::size_t kMaxDepth = 48;
 
 inline constexpr int kSignatureOffset = 0;
 inline constexpr int kCounterOffset = 2;
