@@ -1,13 +1,23 @@
 // The export window at the keyboard without the office program: the entry
-// refused without a current group, and a selective DBF export of group A
-// whose journal is shown in the viewer.
+// refused without a current group, the summary screen paged by keys and by
+// the mouse, a selective DBF export of group A whose journal is shown in
+// the viewer, and the single exports whose file is not opened by "RUND":
+// their journal is shown instead.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 
+#include "formula/export_date.h"
+#include "framework/ui/mouse.h"
 #include "screens_fixture.h"
 #include "statements/screens/entries.h"
 #include "xbase/compile.h"
+#include "xbase/filesystem.h"
+#include "xbase/table/table_fixtures.h"
 
 namespace statements::screens {
 namespace {
@@ -17,6 +27,77 @@ TEST(ExportWindow, NoCurrentGroup) {
   d.keys("");
   const std::string refused = d.screen_when_waiting([] { xb::eval_text("XXX()"); });
   EXPECT_NE(refused.find("Grupa nu este initializata !"), std::string::npos) << refused;
+}
+
+// " Operatii ", "Export situatii", " Da ": group A's export window.
+constexpr const char* kToTheWindow = "Right\nRight\nEnter\nEnter\nLeft\nEnter\n";
+
+// The column of a bottom-bar button's label (-1 when not shown).
+int button_col(const std::string& screen, const std::string& label) {
+  const std::size_t last = screen.rfind('\n', screen.size() - 2);
+  const std::size_t at = screen.find(" " + label + " ", last + 1);
+  return at == std::string::npos ? -1 : static_cast<int>(at - last);
+}
+
+// The statement a summary shows ("" when none).
+std::string summary_code(const std::string& screen) {
+  const std::size_t at = screen.find("Cod situatie: ");
+  return at == std::string::npos ? std::string() : screen.substr(at + 14, 4);
+}
+
+TEST(ExportWindow, SummaryPagesThroughTheWindowByKeysAndMouse) {
+  testing::Demo d;
+  // The mouse as the program starts it.
+  ui::H_MSTART();
+  xb::rt().settings.event_mask = 239;
+  // " Vizualizare " on the first statement.
+  d.keys((std::string(kToTheWindow) + "Enter\n").c_str());
+  const std::string first = d.screen_when_waiting([] { OP_GRSD(xb::Value("OP-CRT"), xb::Value()); });
+  for (const char* line : {"Vizualizare situatie", "Cod situatie: A001", "Denumire:     Bilant",
+                           "Perioada:     Anul 2023", "Operatii:     ", "Unitate de masura:   lei",
+                           "Factor de conversie: "}) {
+    EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
+  }
+  const int back = button_col(first, "<");
+  const int next = button_col(first, ">");
+  ASSERT_GT(back, 0) << first;
+  ASSERT_GT(next, 0) << first;
+
+  // Keys and clicks in turn, each followed by a snapshot; the window's
+  // statements are A001-A003, so PgDn past the last and PgUp before the
+  // first show the same one again.
+  const struct {
+    std::string input;
+    const char* shows;
+  } steps[] = {
+      {"PgDn", "A002"},
+      {"PgDn", "A003"},
+      {"PgDn", "A003"},
+      {"click 24 " + std::to_string(back), "A002"},
+      {"PgUp", "A001"},
+      {"PgUp", "A001"},
+      {"click 24 " + std::to_string(next), "A002"},
+  };
+  std::string script = std::string(kToTheWindow) + "Enter\n";
+  for (const auto& s : steps) script += s.input + "\nF10\n";
+  // Esc ends the summary; " Vizualizare " again starts on the statement
+  // the window moved to.
+  script += "Esc\nF10\nEnter\n";
+  d.snapshots();
+  d.keys(script.c_str());
+  const std::string again = d.screen_when_waiting([] { OP_GRSD(xb::Value("OP-CRT"), xb::Value()); });
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(summary_code(d.shot(i)), steps[i].shows) << steps[i].input << "\n" << d.shot(i);
+  }
+  const std::string a002 = d.shot(0);
+  EXPECT_NE(a002.find("Denumire:     Contul de profit si pierdere"), std::string::npos) << a002;
+  EXPECT_NE(a002.find("Operatii:     L"), std::string::npos) << a002;
+  EXPECT_NE(a002.find("Unitate de masura:   mii lei"), std::string::npos) << a002;
+  EXPECT_NE(a002.find("Factor de conversie: 0.001"), std::string::npos) << a002;
+  const std::string closed = d.shot(std::size(steps));
+  EXPECT_EQ(closed.find("Vizualizare situatie"), std::string::npos) << closed;
+  for (const char* code : {"A001 ", "A002 ", "A003 "}) EXPECT_NE(closed.find(code), std::string::npos) << closed;
+  EXPECT_EQ(summary_code(again), "A002") << again;
 }
 
 TEST(ExportWindow, SelectiveDbfShowsTheJournal) {
@@ -37,6 +118,68 @@ TEST(ExportWindow, SelectiveDbfShowsTheJournal) {
   for (const char* code : {"A001", "A002", "A003"}) {
     EXPECT_NE(journal.find(std::string("    ") + code + " -situatia a fost exportata"), std::string::npos) << journal;
     EXPECT_TRUE(std::filesystem::exists(d.dir.path + "/EXPORT/" + code + ".DBF")) << code;
+  }
+}
+
+// A single export that opens no file with "RUND" shows its journal: DBF
+// always; XLS without an office program; an existing destination the file
+// system will not erase (after the erasure's 10 s of retries, Abandon), in
+// both the XML and the XLS runs. The journal file holds the lines.
+TEST(ExportWindow, SingleExportsThatShowTheJournal) {
+  const struct {
+    const char* name;
+    const char* format_keys;  // in " Export o situatie "
+    const char* file;         // in EXPORT
+    bool undeletable;
+    std::vector<std::string> journal;  // after the head; the destination's path for "@"
+  } cases[] = {
+      {"DBF", "Down\nDown\n", "A001.DBF", false, {"Export situatie in DBF", "Fisier destinatie: @", "",
+                                                  "    A001 -situatia a fost exportata"}},
+      {"XLS without the office program", "Down\n", "A001.XLS", false,
+       {"", "Export in Excel:", "", "*** EXCEL nu este eccesibil, operatia de export nu poate fi executata !"}},
+      {"XML over an undeletable file", "", "A001.XML", true,
+       {"Export situatie in Excel/Open Office (.XML)", "Fisier destinatie: @", "", "*** Fisierul: @",
+        "    exista deja, nu poate fi sters !"}},
+      {"XLS over an undeletable file", "Down\n", "A001.XLS", true,
+       {"", "Export in Excel:", "", "*** Fisierul: @", "    exista deja, nu poate fi sters !"}},
+  };
+  const char* was = std::getenv("VARMOLT_SOFFICE");
+  const std::string old = was ? was : "";
+  ::setenv("VARMOLT_SOFFICE", "/nonexistent/soffice", 1);
+  for (const auto& c : cases) {
+    testing::Demo d;
+    d.keys("Enter\nRight\nRight\nEnter\nLeft\nEnter\nwait 5\nEsc\nEsc\n");  // group A extracted
+    EXPECT_TRUE(OP_GRSD(xb::Value("OP-CRT"), xb::Value()));
+    const std::string file = d.dir.path + "/EXPORT/" + c.file;
+    if (c.undeletable) {
+      xb::testing::write_bytes(file, "old");
+      auto fs = std::make_unique<xb::FaultyFileSystem>();
+      fs->fail("EXPORT/" + std::string(c.file), EACCES, true);
+      d.t.runtime.set_fs(std::move(fs));
+    }
+    d.keys((std::string(kToTheWindow) + "Right\nEnter\n" + c.format_keys + "Enter\nEnter\n" +
+            (c.undeletable ? "wait 11\nEsc\n" : ""))
+               .c_str());
+    const std::string shown = d.screen_when_waiting([] { OP_GRSD(xb::Value("OP-CRT"), xb::Value()); });
+    EXPECT_NE(shown.find("Export in Excel:"), std::string::npos) << c.name << "\n" << shown;  // the viewer
+    EXPECT_EQ(shown.find("Fisier: "), std::string::npos) << c.name << "\n" << shown;         // no "RUND"
+    std::string expected;
+    for (const std::string& line : c.journal) {
+      std::string l = line;
+      if (const std::size_t at = l.find('@'); at != std::string::npos) l.replace(at, 1, file);
+      expected.append(l).append("\r\n");
+    }
+    std::string journal;
+    d.as_current([&] { journal = xb::testing::read_bytes(formula::export_journal_path()); });
+    EXPECT_EQ(journal, expected) << c.name;
+    if (c.undeletable) {
+      EXPECT_EQ(xb::testing::read_bytes(file), "old") << c.name;
+    }
+  }
+  if (was) {
+    ::setenv("VARMOLT_SOFFICE", old.c_str(), 1);
+  } else {
+    ::unsetenv("VARMOLT_SOFFICE");
   }
 }
 
