@@ -159,9 +159,10 @@ void group_a_to_xls(const std::string& dir) {
       const bool ok = formula::export_xls(statements, file, work, "01", journal);
       const double whole = since(t);
       const double office = platform::office_stats().seconds - before.seconds;
-      std::printf("XLS export of group A, %s, run %d%s: %.2f s, office program %.2f s (%.0f%%), %s, %ld bytes\n",
+      std::printf("XLS export of group A, %s, run %d%s: %.2f s, office program %.2f s (%.1f%%), the rest %.3f s, "
+                  "%s, %ld bytes\n",
                   selective ? "A001-A003 (3 sheets)" : "A001", run, run == 1 && !selective ? " (fresh profile)" : "",
-                  whole, office, 100 * office / whole, ok ? "saved" : journal.back().c_str(),
+                  whole, office, 100 * office / whole, whole - office, ok ? "saved" : journal.back().c_str(),
                   ok ? static_cast<long>(std::filesystem::file_size(file)) : 0L);
     }
   }
