@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 
 #include "export_fixture.h"
+#include "support/scoped_env.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace formula {
@@ -98,22 +97,6 @@ TEST(ExportSheet, FailuresInRedBoldWithTheDarkRedTab) {
   }
 }
 
-// VARMOLT_SOFFICE set for the scope, then put back.
-struct OfficeProgram {
-  explicit OfficeProgram(const std::string& program) {
-    if (const char* v = std::getenv("VARMOLT_SOFFICE")) was = v;
-    ::setenv("VARMOLT_SOFFICE", program.c_str(), 1);
-  }
-  ~OfficeProgram() {
-    if (was) {
-      ::setenv("VARMOLT_SOFFICE", was->c_str(), 1);
-    } else {
-      ::unsetenv("VARMOLT_SOFFICE");
-    }
-  }
-  std::optional<std::string> was;
-};
-
 // A selective run asks to stop before each sheet after the first: the
 // sheets filled until then are the workbook (read in the SpreadsheetML
 // kept when the office program fails), and the journal says why it ended.
@@ -127,7 +110,7 @@ TEST(ExportXls, StoppedBetweenStatements) {
       {1, {"A001"}, true},
       {2, {"A001", "A002"}, true},
   };
-  OfficeProgram office("false");
+  xb::testing::ScopedEnv office("VARMOLT_SOFFICE", "false");
   for (const auto& c : cases) {
     ExportFixture f;
     f.good_statement();
@@ -172,7 +155,7 @@ TEST(ExportXls, NoOfficeProgramOrAFailingOne) {
   for (const Case& c : cases) {
     ExportFixture f;
     f.good_statement();
-    OfficeProgram office(c.program);
+    xb::testing::ScopedEnv office("VARMOLT_SOFFICE", c.program);
     std::vector<std::string> journal;
     EXPECT_FALSE(export_xls({f.request("XLS", "A.XLS")}, f.dir.file("A.XLS"), f.dir.path, "01", journal));
     EXPECT_EQ(journal, std::vector<std::string>{c.line});

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "framework/ui/mouse.h"
 #include "screens_fixture.h"
 #include "statements/screens/entries.h"
+#include "support/scoped_env.h"
 #include "xbase/compile.h"
 #include "xbase/filesystem.h"
 #include "xbase/table/table_fixtures.h"
@@ -143,9 +143,7 @@ TEST(ExportWindow, SingleExportsThatShowTheJournal) {
       {"XLS over an undeletable file", "Down\n", "A001.XLS", true,
        {"", "Export in Excel:", "", "*** Fisierul: @", "    exista deja, nu poate fi sters !"}},
   };
-  const char* was = std::getenv("VARMOLT_SOFFICE");
-  const std::string old = was ? was : "";
-  ::setenv("VARMOLT_SOFFICE", "/nonexistent/soffice", 1);
+  xb::testing::ScopedEnv office("VARMOLT_SOFFICE", "/nonexistent/soffice");
   for (const auto& c : cases) {
     testing::Demo d;
     d.keys("Enter\nRight\nRight\nEnter\nLeft\nEnter\nwait 5\nEsc\nEsc\n");  // group A extracted
@@ -175,11 +173,6 @@ TEST(ExportWindow, SingleExportsThatShowTheJournal) {
     if (c.undeletable) {
       EXPECT_EQ(xb::testing::read_bytes(file), "old") << c.name;
     }
-  }
-  if (was) {
-    ::setenv("VARMOLT_SOFFICE", old.c_str(), 1);
-  } else {
-    ::unsetenv("VARMOLT_SOFFICE");
   }
 }
 
