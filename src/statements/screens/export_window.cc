@@ -208,7 +208,8 @@ bool OP_EXPDAT(const std::string& group, const std::string& letter) {
       {column("", "COD", "H_FDOT(v, t)", 1, "N", Value(), group),
        column("Sit.", "COD", "H_FDOT(v, t)", 1),
        column(ui::H_PADC(Value("Denumire"), 60), "DENUM", "H_FNAME(v, t)"),
-       column(" Operatii ", "VEXP", "H_FNAME(v, t)", 0, "", letters, letter)}));
+       // A letter given is the column's fixed filter: shown, not selectable.
+       column(" Operatii ", "VEXP", "H_FNAME(v, t)", 0, letter.empty() ? "" : "L", letters, letter)}));
   run_table_window(w);
   use.close();
   return true;

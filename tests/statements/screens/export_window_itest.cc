@@ -100,6 +100,61 @@ TEST(ExportWindow, SummaryPagesThroughTheWindowByKeysAndMouse) {
   EXPECT_EQ(summary_code(again), "A002") << again;
 }
 
+// An operation letter given to the entry (on the first group, A) is the
+// fixed filter of " Operatii ": only the
+// statements of that letter show, and the column cannot be reached to
+// clear it. Without a letter the same moves reach the column, and a letter
+// typed there filters the same way (Denumire would keep all three).
+TEST(ExportWindow, OperationLetterIsAFixedFilter) {
+  const struct {
+    const char* call;
+    const char* typed;
+  } cases[] = {{"EXP_ALEGERE('L')", "Backspace\n"}, {"EXP_ALEGERE('')", "\"L\"\n"}};
+  for (const auto& c : cases) {
+    testing::Demo d;
+    d.keys((std::string("Ctrl+Right\nCtrl+Right\n") + c.typed).c_str());
+    std::string shown;
+    d.with_tables("grsd,grsi", [&] { shown = d.screen_when_waiting([&c] { xb::eval_text(c.call); }); });
+    EXPECT_NE(shown.find("A002 "), std::string::npos) << c.call << "\n" << shown;
+    EXPECT_EQ(shown.find("A001 "), std::string::npos) << c.call << "\n" << shown;
+    EXPECT_EQ(shown.find("A003 "), std::string::npos) << c.call << "\n" << shown;
+  }
+}
+
+// Each exported A00n.DBF read with dbfread against the values table and
+// the row descriptions: per record the period, the codes, the title in its
+// four quarters, and every figure of the values record in column order.
+const char* kCompareDbf = R"(import sys, dbfread
+d = sys.argv[1]
+values = {(v['CODS'].strip(), v['CODR'].strip()): v for v in dbfread.DBF(d + '/RINDAT.DBF', encoding='cp852')}
+rows = {(r['CODS'].strip(), r['CODR'].strip()): r for r in dbfread.DBF(d + '/RINDEF.DBF', encoding='cp852')
+        if r['TIP'] == 'D'}
+figures = 0
+for code in ('A001', 'A002', 'A003'):
+    out = list(dbfread.DBF(d + '/EXPORT/' + code + '.DBF', encoding='cp852'))
+    want = sorted(k for k in values if k[0] == code)
+    assert [(r['SIT_COD'], r['RND_COD']) for r in out] == want, code
+    for r in out:
+        v = values[(code, r['RND_COD'])]
+        title = rows[(code, r['RND_COD'])]['TITLU']
+        assert r['PER'] == 'Anul 2023', r['PER']
+        quarters = [title[i:i + 50].rstrip() for i in range(0, 200, 50)]
+        assert [r['RND_TIT%d' % i] for i in range(1, 5)] == quarters, (code, r['RND_COD'])
+        own = list(r.values())[7:]
+        got = [round(x, 2) for x in own if isinstance(x, float) or isinstance(x, int)]
+        exp = []
+        for c in range(1, 16):
+            t = (v.get('C%02d' % c) or '').strip()
+            try:
+                exp.append(round(float(t), 2))
+            except ValueError:
+                pass
+        assert got == exp, (code, r['RND_COD'], got, exp)
+        figures += len(got)
+assert figures > 0
+print('ok', figures, 'figures')
+)";
+
 TEST(ExportWindow, SelectiveDbfShowsTheJournal) {
   testing::Demo d;
   d.keys("Enter\nRight\nRight\nEnter\nLeft\nEnter\nwait 5\nEsc\nEsc\n");  // group A extracted
@@ -119,6 +174,12 @@ TEST(ExportWindow, SelectiveDbfShowsTheJournal) {
     EXPECT_NE(journal.find(std::string("    ") + code + " -situatia a fost exportata"), std::string::npos) << journal;
     EXPECT_TRUE(std::filesystem::exists(d.dir.path + "/EXPORT/" + code + ".DBF")) << code;
   }
+  if (xb::testing::run_command("/usr/bin/python3 -c 'import dbfread' && echo yes") != "yes\n") {
+    GTEST_SKIP() << "no python3-dbfread";
+  }
+  xb::testing::write_bytes(d.dir.path + "/compare.py", kCompareDbf);
+  const std::string out = xb::testing::run_command("/usr/bin/python3 " + d.dir.path + "/compare.py " + d.dir.path + " 2>&1");
+  EXPECT_EQ(out.substr(0, 3), "ok ") << out;
 }
 
 // A single export that opens no file with "RUND" shows its journal: DBF
