@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "formula/export_date.h"
+#include "framework/services/catalog.h"
 #include "framework/ui/mouse.h"
 #include "screens_fixture.h"
 #include "statements/screens/entries.h"
@@ -180,6 +182,43 @@ TEST(ExportWindow, SelectiveDbfShowsTheJournal) {
   xb::testing::write_bytes(d.dir.path + "/compare.py", kCompareDbf);
   const std::string out = xb::testing::run_command("/usr/bin/python3 " + d.dir.path + "/compare.py " + d.dir.path + " 2>&1");
   EXPECT_EQ(out.substr(0, 3), "ok ") << out;
+}
+
+// " Export selectiv " / XML of group A writes A001-A003.XML into the
+// proposed directory; with OS "LINUX_TS" the directory is then asked of
+// the workstation tool by a request file in the command directory ("scat"),
+// and without that directory the journal says so.
+TEST(ExportWindow, SelectiveXmlOpensTheDirectoryThroughTheWorkstationTool) {
+  xb::testing::ScopedEnv os("OS", "LINUX_TS");
+  for (const bool with_scat : {true, false}) {
+    testing::Demo d;
+    d.keys("Enter\nRight\nRight\nEnter\nLeft\nEnter\nwait 5\nEsc\nEsc\n");  // group A extracted
+    EXPECT_TRUE(OP_GRSD(xb::Value("OP-CRT"), xb::Value()));
+    const std::string commands = d.dir.path + "/CMD";
+    if (with_scat) {
+      std::filesystem::create_directories(commands);
+      services::H_NEWALIAS("scat", commands + "/", "X", xb::Value("Comenzi"), {}, {}, {}, {});
+    }
+    d.keys((std::string(kToTheWindow) + "Right\nRight\nEnter\nEnter\nEnter\n").c_str());
+    const std::string shown = d.screen_when_waiting([] { OP_GRSD(xb::Value("OP-CRT"), xb::Value()); });
+    EXPECT_NE(shown.find("Export in Excel:"), std::string::npos) << shown;
+    const std::string journal = xb::testing::read_bytes(formula::export_journal_path());
+    const std::string directory = d.dir.path + "/EXPORT";
+    for (const char* code : {"A001", "A002", "A003"}) {
+      EXPECT_NE(journal.find(std::string("    ") + code + " -situatia a fost exportata\r\n"), std::string::npos)
+          << journal;
+      EXPECT_TRUE(std::filesystem::exists(directory + "/" + code + ".XML")) << code;
+    }
+    EXPECT_EQ(journal.find("*** scat -Nedefinit in Catalogul fisierelor") != std::string::npos, !with_scat) << journal;
+    if (with_scat) {
+      std::vector<std::string> requests;
+      for (const auto& e : std::filesystem::directory_iterator(commands)) requests.push_back(e.path().string());
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_TRUE(std::filesystem::path(requests[0]).filename().string().starts_with("EXPLOR")) << requests[0];
+      EXPECT_EQ(xb::testing::read_bytes(requests[0]),
+                "[RUN]\r\nMODE=/MAX\r\nDIRECTORY=\r\nEXE=explorer\r\nPARAMETERS=" + directory + "\r\n");
+    }
+  }
 }
 
 // A single export that opens no file with "RUND" shows its journal: DBF
