@@ -8,25 +8,35 @@
 // (target: within 10x; the same peak at both sizes). (2) XMLTOTDOC on
 // generated Word XML of 10 and 20 MB with placeholders split across runs:
 // time and the ratio 20/10 (target: 10 MB under 1 s, ratio at most 2.2).
-// (3) The office program converting the small sheet to XLS, when it is
-// there: its time beside the writer's.
+// (3) The XLS export of the demo's group A, when the office program is
+// there: the demo is made and the group extracted in a directory of its
+// own, then the single export of A001 and the selective export of
+// A001-A003 (a sheet each) run three times each, the first on a fresh
+// profile: the whole export's time and the office program's share of it.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bench_timing.h"
-#include "framework/services/register.h"
-#include "framework/ui/register.h"
+#include "formula/export_sheet.h"
+#include "formula/export_source.h"
+#include "formula/extraction/runs.h"
+#include "framework/services/app_records.h"
+#include "framework/services/begin.h"
+#include "framework/services/table_access.h"
+#include "mkdemo/full_demo.h"
 #include "platform/spreadsheet_convert.h"
-#include "print/register.h"
 #include "print/tdoc.h"
 #include "print/xlsxml.h"
+#include "statements/shell/main_menu.h"
+#include "statements/shell/program.h"
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/dbf.h"
 #include "xbase/term/term.h"
+#include "xbase/variables.h"
 
 namespace {
 
@@ -109,16 +119,62 @@ double xmltotdoc(std::size_t bytes) {
   return secs;
 }
 
+// The XLS export of group A from a fresh demo, single and selective.
+void group_a_to_xls(const std::string& dir) {
+  xb::Runtime runtime;
+  xb::RuntimeScope scope(runtime);
+  xb::use_headless(25, 80).script().key("Left").key("Enter");  // "Executati ?" of the extraction: yes
+  const std::string made = mkdemo::make_full_demo(dir);
+  if (!made.empty()) {
+    std::printf("the demo could not be made: %s\n", made.c_str());
+    std::exit(1);
+  }
+  xb::PrivateFrame program;
+  shell::declare_program_state(program);
+  services::H_BEGIN(dir);
+  services::X_CITESTE();
+  runtime.settings.deleted = true;
+  services::TableUse tables;
+  if (!tables.open(Value(xb::make_array({Value("grsd"), Value("grsi"), Value("sitb"), Value("drdb"),
+                                         Value("rndb")})))) {
+    std::printf("the statement tables could not be opened\n");
+    std::exit(1);
+  }
+  const std::vector<std::string> codes = {"A001", "A002", "A003"};
+  formula::extraction::SEL_EXTRAGERE(codes, "Grupa A");
+  const std::string work = dir + "/tmp-bench";
+  std::filesystem::create_directories(work);
+  for (const bool selective : {false, true}) {
+    for (int run = 1; run <= 3; ++run) {
+      std::vector<formula::StatementExport> statements;
+      for (const std::string& code : codes) {
+        statements.push_back(formula::statement_export_of(code, "XLS", ""));
+        if (!selective) break;
+      }
+      const std::string file = dir + (selective ? "/A.XLS" : "/A001.XLS");
+      std::filesystem::remove(file);
+      const platform::OfficeStats before = platform::office_stats();
+      std::vector<std::string> journal;
+      const Timer::time_point t = Timer::now();
+      const bool ok = formula::export_xls(statements, file, work, "01", journal);
+      const double whole = since(t);
+      const double office = platform::office_stats().seconds - before.seconds;
+      std::printf("XLS export of group A, %s, run %d%s: %.2f s, office program %.2f s (%.1f%%), the rest %.3f s, "
+                  "%s, %ld bytes\n",
+                  selective ? "A001-A003 (3 sheets)" : "A001", run, run == 1 && !selective ? " (fresh profile)" : "",
+                  whole, office, 100 * office / whole, whole - office, ok ? "saved" : journal.back().c_str(),
+                  ok ? static_cast<long>(std::filesystem::file_size(file)) : 0L);
+    }
+  }
+  tables.close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const long small = argc > 1 ? std::atol(argv[1]) : 10000;
   const long large = argc > 2 ? std::atol(argv[2]) : 100000;
-  xb::Registry& r = *xb::process_registry();
-  xb::register_runtime_functions(r);
-  ui::register_ui_functions(r);
-  services::register_service_functions(r);
-  print::register_print_functions(r);
+  shell::register_program_functions(*xb::process_registry());
   xb::Runtime runtime;
   xb::RuntimeScope scope(runtime);
   xb::use_headless();
@@ -133,12 +189,9 @@ int main(int argc, char** argv) {
   std::printf("XMLTOTDOC 20 MB / 10 MB: %.2f\n", twenty / ten);
 
   if (platform::office_available()) {
-    const std::string xml = dir + "/T" + std::to_string(small) + ".xml";
-    const Timer::time_point t = Timer::now();
-    const platform::OfficeResult o =
-        platform::run_office_conversion({xml, "MS Excel 2003 XML", "xls", dir, dir + "/profile", 120});
-    std::printf("office conversion of the %ld-record sheet to XLS: %.2f s (%s)\n", small, since(t),
-                o.ok ? "done" : o.first_error.c_str());
+    group_a_to_xls(dir + "/demo");
+  } else {
+    std::printf("no office program: the XLS export is not measured\n");
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -68,6 +68,11 @@ void open_with_rund(const std::string& file) {
   services::GCMD_EXEC("RUND", "", status);
 }
 
+// The progress window's line for a statement.
+void show_statement(const StatementExport& e) {
+  services::script::PUTMSG(std::string(" ").append(xb::trim(e.code)).append("-").append(e.name));
+}
+
 // Esc pending between statements: the rest of the keys go too.
 bool esc_pressed() {
   if (ui::H_INKEY(std::nullopt) != xb::key::kEsc) return false;
@@ -117,9 +122,7 @@ bool EXPORTDATE(const ExportChoice& c, const AskDestination& ask) {
   if (run.selective) {
     services::script::INITMSG(title);
     services::script::NEWMSG();
-    run.starting = [](const StatementExport& e) {
-      services::script::PUTMSG(std::string(" ").append(xb::trim(e.code)).append("-").append(e.name));
-    };
+    run.starting = show_statement;
   } else {
     ui::H_MESHLP("Asteptati");
   }
@@ -156,8 +159,17 @@ bool EXPORTXLS(const ExportChoice& c, const AskDestination& ask) {
   } else if (!statements::VF_GRSI(c.group.substr(0, 1)).found) {
     journal.push_back("*** Grupa nu este initializata!");
   } else {
-    ui::H_MESHLP("Asteptati ...");
-    saved = export_xls(requests(c, "XLS"), destination, temp_dir(), services::H_STATID(), journal);
+    XlsProgress progress;
+    if (c.mode == "S") {
+      services::script::INITMSG(OPTITLE("XLS", "S"));
+      services::script::NEWMSG();
+      progress.starting = show_statement;
+      progress.stop = esc_pressed;
+    } else {
+      ui::H_MESHLP("Asteptati ...");
+    }
+    saved = export_xls(requests(c, "XLS"), destination, temp_dir(), services::H_STATID(), journal, false, progress);
+    if (c.mode == "S") services::script::ENDMSG();
   }
   const bool failed = journal.size() > head;
   if (saved && (c.mode == "S" || !failed)) {

@@ -15,7 +15,8 @@
 // Excel:", 80, 60, "L").
 //
 // EXPORTXLS puts the statements into one workbook saved as XLS through the
-// office program (".XLS" added when the file has none); the journal begins
+// office program (".XLS" added when the file has none), a selective run
+// with the same progress window and Esc as above; the journal begins
 // "", "Export in Excel:", ""; the destination is erased first; the group's
 // initialisation must exist ("*** Grupa nu este initializata!"). Unless a
 // single export failed, after 2 seconds "RUND" opens the file; the journal

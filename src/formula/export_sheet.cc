@@ -198,9 +198,17 @@ bool EXPORTSHEET(Worksheet& s, const StatementExport& e, std::vector<std::string
 
 bool export_xls(const std::vector<StatementExport>& statements, const std::string& destination,
                 const std::string& work_dir, const std::string& station, std::vector<std::string>& journal,
-                bool keep_xml) {
+                bool keep_xml, const XlsProgress& progress) {
   platform::Workbook book;
-  for (const StatementExport& e : statements) EXPORTSHEET(book.add(xb::trim(e.code)), e, journal);
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (i > 0 && progress.stop && progress.stop()) {
+      journal.push_back("");
+      journal.push_back("*** Operatie export intrerupta de utilizator !");
+      break;
+    }
+    if (progress.starting) progress.starting(statements[i]);
+    EXPORTSHEET(book.add(xb::trim(statements[i].code)), statements[i], journal);
+  }
   const platform::XlsSave saved = platform::save_xls(book, destination, work_dir, station, keep_xml);
   if (saved.no_office) {
     journal.push_back("*** EXCEL nu este eccesibil, operatia de export nu poate fi executata !");

@@ -17,6 +17,7 @@
 // below the last for incoherent data) and colours the tab dark red.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,21 @@ namespace formula {
 // Reads the open areas "drdb" and "rndb" (records put back).
 bool EXPORTSHEET(platform::Worksheet& sheet, const StatementExport& e, std::vector<std::string>& journal);
 
+// What a selective run shows and asks between its statements: `starting`
+// before each statement is put on its sheet, `stop` before each one after
+// the first (Esc); when it answers true the sheets filled so far are saved
+// and the journal gets "" and "*** Operatie export intrerupta de utilizator
+// !".
+struct XlsProgress {
+  std::function<void(const StatementExport&)> starting;
+  std::function<bool()> stop;
+};
+
 // All statements into `destination` (.XLS); false when the workbook could
 // not be saved (journal: the office program's message).
 bool export_xls(const std::vector<StatementExport>& statements, const std::string& destination,
                 const std::string& work_dir, const std::string& station, std::vector<std::string>& journal,
-                bool keep_xml = false);
+                bool keep_xml = false, const XlsProgress& progress = {});
 
 // The tab colour of a sheet with a failure: dark red.
 inline constexpr int kFailedTabColor = 16;

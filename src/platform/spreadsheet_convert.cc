@@ -60,7 +60,7 @@ std::string office_program() {
 
 bool office_available() { return !find_on_path(office_program()).empty(); }
 
-OfficeResult run_office_conversion(const OfficeConversion& c) {
+static OfficeResult convert(const OfficeConversion& c) {
   OfficeResult r;
   const std::string program = find_on_path(office_program());
   if (program.empty()) return r;
@@ -110,6 +110,21 @@ OfficeResult run_office_conversion(const OfficeConversion& c) {
   ::kill(-pid, SIGKILL);
   r.first_error = first_line(errors);
   r.ok = !r.timed_out && std::filesystem::exists(r.output, ec);
+  return r;
+}
+
+static OfficeStats& stats() {
+  static OfficeStats s;
+  return s;
+}
+
+const OfficeStats& office_stats() { return stats(); }
+
+OfficeResult run_office_conversion(const OfficeConversion& c) {
+  const auto start = std::chrono::steady_clock::now();
+  OfficeResult r = convert(c);
+  ++stats().runs;
+  stats().seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return r;
 }
 

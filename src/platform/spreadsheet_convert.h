@@ -38,4 +38,12 @@ bool office_available();
 
 OfficeResult run_office_conversion(const OfficeConversion& c);
 
+// The conversions run by this process and the wall time they took, for
+// measuring an export's share.
+struct OfficeStats {
+  int runs = 0;
+  double seconds = 0;
+};
+const OfficeStats& office_stats();
+
 }  // namespace platform

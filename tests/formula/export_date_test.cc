@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "framework/services/catalog.h"
+#include "support/scoped_env.h"
 #include "support/test_runtime.h"
 #include "xbase/table/table_fixtures.h"
 #include "xbase/variables.h"
@@ -16,19 +17,9 @@
 namespace formula {
 namespace {
 
-struct Os {
-  explicit Os(const char* value) {
-    if (const char* v = ::getenv("OS")) was = v;
-    ::setenv("OS", value, 1);
-  }
-  ~Os() {
-    if (was) {
-      ::setenv("OS", was->c_str(), 1);
-    } else {
-      ::unsetenv("OS");
-    }
-  }
-  std::optional<std::string> was;
+// OS set for the scope.
+struct Os : xb::testing::ScopedEnv {
+  explicit Os(const char* value) : ScopedEnv("OS", value) {}
 };
 
 TEST(ExportDirectoryOpened, RequestFileOnlyForTheTerminalServer) {

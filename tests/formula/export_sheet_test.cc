@@ -1,13 +1,15 @@
 // EXPORTSHEET in memory: the header rows, heading and data rows, values by
 // type, "//" headings, and the red failure lines with the dark red tab; and
-// export_xls without a usable office program.
+// export_xls without a usable office program, and stopped between sheets.
 #include "formula/export_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "export_fixture.h"
+#include "support/scoped_env.h"
+#include "xbase/table/table_fixtures.h"
 
 namespace formula {
 namespace {
@@ -95,6 +97,52 @@ TEST(ExportSheet, FailuresInRedBoldWithTheDarkRedTab) {
   }
 }
 
+// A selective run asks to stop before each sheet after the first: the
+// sheets filled until then are the workbook (read in the SpreadsheetML
+// kept when the office program fails), and the journal says why it ended.
+TEST(ExportXls, StoppedBetweenStatements) {
+  const struct {
+    int stop_before;  // the statement (from 0) before which stop answers true; 0 never
+    std::vector<std::string> sheets;
+    bool interrupted;
+  } cases[] = {
+      {0, {"A001", "A002", "A003"}, false},
+      {1, {"A001"}, true},
+      {2, {"A001", "A002"}, true},
+  };
+  xb::testing::ScopedEnv office("VARMOLT_SOFFICE", "false");
+  for (const auto& c : cases) {
+    ExportFixture f;
+    f.good_statement();
+    std::vector<StatementExport> all;
+    for (const char* code : {"A001", "A002", "A003"}) {
+      all.push_back(f.request("XLS", "G.XLS"));
+      all.back().code = code;
+    }
+    std::vector<std::string> started;
+    int asked = 0;
+    XlsProgress progress;
+    progress.starting = [&started](const StatementExport& e) { started.push_back(e.code); };
+    progress.stop = [&asked, &c] { return ++asked == c.stop_before; };
+    std::vector<std::string> journal;
+    EXPECT_FALSE(export_xls(all, f.dir.file("G.XLS"), f.dir.path, "01", journal, true, progress));
+    EXPECT_EQ(started, c.sheets);
+    const std::string xml = xb::testing::read_bytes(f.dir.file("G.XLS") + ".xml");
+    std::vector<std::string> sheets;
+    for (std::size_t at = xml.find("<Worksheet ss:Name=\""); at != std::string::npos;
+         at = xml.find("<Worksheet ss:Name=\"", at + 1)) {
+      sheets.push_back(xml.substr(at + 20, 4));
+    }
+    EXPECT_EQ(sheets, c.sheets) << c.stop_before;
+    const auto interrupted = std::find(journal.begin(), journal.end(), "*** Operatie export intrerupta de utilizator !");
+    EXPECT_EQ(interrupted != journal.end(), c.interrupted) << c.stop_before;
+    if (interrupted != journal.end()) {
+      EXPECT_EQ(*(interrupted - 1), "");
+    }
+    EXPECT_EQ(journal.back(), "*** Op.export nu poate fi excutata ! Eroare OLE: fisierul XLS nu a fost generat");
+  }
+}
+
 TEST(ExportXls, NoOfficeProgramOrAFailingOne) {
   struct Case {
     std::string program;
@@ -104,20 +152,13 @@ TEST(ExportXls, NoOfficeProgramOrAFailingOne) {
       {"/nonexistent/soffice", "*** EXCEL nu este eccesibil, operatia de export nu poate fi executata !"},
       {"false", "*** Op.export nu poate fi excutata ! Eroare OLE: fisierul XLS nu a fost generat"},
   };
-  const char* was = std::getenv("VARMOLT_SOFFICE");
-  const std::string old = was ? was : "";
   for (const Case& c : cases) {
     ExportFixture f;
     f.good_statement();
-    ::setenv("VARMOLT_SOFFICE", c.program.c_str(), 1);
+    xb::testing::ScopedEnv office("VARMOLT_SOFFICE", c.program);
     std::vector<std::string> journal;
     EXPECT_FALSE(export_xls({f.request("XLS", "A.XLS")}, f.dir.file("A.XLS"), f.dir.path, "01", journal));
     EXPECT_EQ(journal, std::vector<std::string>{c.line});
-  }
-  if (was) {
-    ::setenv("VARMOLT_SOFFICE", old.c_str(), 1);
-  } else {
-    ::unsetenv("VARMOLT_SOFFICE");
   }
 }
 

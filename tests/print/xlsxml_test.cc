@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -408,6 +409,32 @@ TEST(Dbf2XlsXml, WholeAreaAndItsErrors) {
     EXPECT_FALSE(H_DBF2XLSXML(c.args[0], c.args[1], c.args[2], m, at, c.args.size() < 4 ? 3 : 5));
     EXPECT_EQ(m, c.message);
   }
+}
+
+// Work-area data the sheet must carry without breaking the file: a memo of
+// 300 lines holding chr(0), markup bytes, "]]>", "&" and a code-page letter;
+// a name with the same; a number of 17 digits; an empty date.
+TEST(Dbf2XlsXml, HostileDataKeepsTheFileWellFormed) {
+  Sheet s;
+  std::string memo;
+  for (int i = 1; i <= 300; ++i) memo += "linie " + std::to_string(i) + std::string(" \0\x0f]]> & \x87\x15" "3\r\n", 14);
+  s.make_sales({{Value(std::string("a\0b]]>&<\x87\x0e", 10)), Value(123456789012345.67), Value(xb::Date{}),
+                 Value(true), Value(memo)}});
+  std::string message;
+  ASSERT_TRUE(H_DBF2XLSXML(Value(s.file), Value("sales"), Value(), message)) << message;
+  ASSERT_TRUE(s.table_node()) << s.loaded.description();
+  const std::vector<pugi::xml_node> rows = s.rows();
+  ASSERT_EQ(rows.size(), 2u);
+  std::vector<pugi::xml_node> cells;
+  for (pugi::xml_node c : rows[1].children("Cell")) cells.push_back(c);
+  ASSERT_EQ(cells.size(), 5u);
+  EXPECT_STREQ(cells[0].child("Data").text().get(), "ab]]>&<\xc3\xa7");
+  EXPECT_STREQ(cells[1].child("Data").text().get(), "123456789012345.67");
+  EXPECT_FALSE(cells[2].child("Data"));
+  const std::string note = cells[4].child("Data").text().get();
+  EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 299) << note.substr(0, 80);
+  EXPECT_EQ(note.substr(0, 17), "linie 1 ]]> & \xc3\xa7\n") << note.substr(0, 40);
+  EXPECT_TRUE(note.ends_with("linie 300 ]]> & \xc3\xa7")) << note.substr(note.size() - 40);
 }
 
 TEST(ExpXlsXml, StoredExpressionsPassTheMessageByReference) {

@@ -12,6 +12,8 @@
 #include "formula/export_run.h"
 #include "framework/services/blanks.h"
 #include "framework/services/table_access.h"
+#include "framework/services/viewer_keys.h"
+#include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/file_manager.h"
 #include "framework/ui/form/cargo.h"
@@ -19,6 +21,7 @@
 #include "framework/ui/input.h"
 #include "framework/ui/menu_bar.h"
 #include "framework/ui/messages.h"
+#include "framework/ui/mouse.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/records.h"
@@ -149,13 +152,16 @@ Value formats(const std::string& mode) {
 
 }  // namespace
 
-// The summary of the current statement of "sitb"; PgUp and PgDn move
-// through the window's statements, any other key ends.
+// The summary of the current statement of "sitb". PgUp and PgDn, or with
+// the mouse the bottom bar's "<" and ">", move the export window to the
+// previous or next statement it shows (its highlighted line following within
+// its lines) and show that one; at either end the same statement shows
+// again. Any other key ends.
 bool VIZUALIZARE() {
-  const std::vector<std::string> codes = window_codes();
-  std::string code = services::trim(stored("sitb", "COD"));
+  const Value browse = xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value();
   for (;;) {
-    if (!VF_SITB(code).found) return true;
+    const std::string code = services::trim(stored("sitb", "COD"));
+    if (code.empty()) return true;
     const Lookup g = VF_GRSI(code.substr(0, 1));
     const std::string period = g.found ? services::trim(stored("grsi", "CP_S"))
                                        : "Grupa situatiei " + code + " nu este initializata!";
@@ -168,16 +174,13 @@ bool VIZUALIZARE() {
     f.say(6, 2, "Factor de conversie: " + services::trim(stored("sitb", "UM_FCT")));
     const Value w = f.window("Vizualizare situatie", 7, 1, 18, 78);
     ui::H_BEGWINDOW(w);
-    const int key = ui::message_key();
+    const int key = ui::H_MPRESENT() ? services::X_READVWK(w, Value(true)) : ui::message_key();
     ui::H_ENDWINDOW(w);
-    std::size_t at = 0;
-    while (at < codes.size() && codes[at] != code) ++at;
-    if (key == xb::key::kPgUp && at > 0 && at < codes.size()) {
-      code = codes[at - 1];
-    } else if (key == xb::key::kPgDn && at + 1 < codes.size()) {
-      code = codes[at + 1];
-    } else {
-      return true;
+    const int step = key == xb::key::kPgUp ? -1 : key == xb::key::kPgDn ? 1 : 0;
+    if (step == 0) return true;
+    if (!ui::browse::is_browse(browse)) continue;
+    if (const std::optional<std::uint32_t> moved = ui::browse::step_browse(browse, step)) {
+      ui::browse::browse_area(browse).go_to(*moved);
     }
   }
 }
@@ -205,7 +208,8 @@ bool OP_EXPDAT(const std::string& group, const std::string& letter) {
       {column("", "COD", "H_FDOT(v, t)", 1, "N", Value(), group),
        column("Sit.", "COD", "H_FDOT(v, t)", 1),
        column(ui::H_PADC(Value("Denumire"), 60), "DENUM", "H_FNAME(v, t)"),
-       column(" Operatii ", "VEXP", "H_FNAME(v, t)", 0, "", letters, letter)}));
+       // A letter given is the column's fixed filter: shown, not selectable.
+       column(" Operatii ", "VEXP", "H_FNAME(v, t)", 0, letter.empty() ? "" : "L", letters, letter)}));
   run_table_window(w);
   use.close();
   return true;
