@@ -202,5 +202,39 @@ TEST(ValuesWindowLists, TheFirstKeyTypedInTheWindowIsTaken) {
   d.with_tables(kTables, [] { EXPECT_TRUE(VF_RNDB(rndb_key("A001", "010")).found); });
 }
 
+
+// "Verificare sel." in the statements window over the statements two typed
+// filters leave (code from "A00", name from "B": A001 alone, not yet
+// extracted): the list's "Selectie: " names the filters joined by " si "
+// and holds nothing of the statements left out; Esc typed at once abandons
+// the run.
+TEST(StatementsWindowCheck, TheSelectionOfTheTypedFilters) {
+  struct Case {
+    const char* more_keys;
+    const char* shown;
+    const char* last_line;
+  };
+  const Case cases[] = {
+      {"", "Corelatii neverificate", "Total corelatii neverificate: 3"},
+      {"Esc\n", "Verificare abandonata !", ""},
+      {"Esc\nEsc\n", "Alegere situatie", "Verificare intrerupta!"},  // the message seen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    testing::Demo d;
+    // Group A; down into the statements; the filters; Right hands over to the
+    // bar, one item on: "Verificare sel.".
+    d.keys((std::string("Enter\nDown\n\"A00\"\nCtrl+Right\n\"B\"\nRight\nEnter\n") + c.more_keys).c_str());
+    const std::string screen = d.screen_when_waiting([] { OP_GRSD(Value("OP-CRT"), Value()); });
+    EXPECT_TRUE(shows(screen, c.shown)) << screen;
+    const std::vector<std::string> list = error_list();
+    if (*c.last_line == '\0') continue;  // the message waits: no list yet
+    ASSERT_GE(list.size(), 5u);
+    EXPECT_EQ(list[3], "Selectie: =A si Sit.=A00 si Denumire=B");  // the group's own filter first
+    EXPECT_EQ(list.back(), c.last_line);
+    for (const std::string& line : list) EXPECT_EQ(line.find(" A002 "), std::string::npos) << line;
+  }
+}
+
 }  // namespace
 }  // namespace statements::screens
