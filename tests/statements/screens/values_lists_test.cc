@@ -68,7 +68,7 @@ std::string figure(double n, int width) {
 // "Verificare " on A001 after its extraction: every correlation holds; once
 // the total C001 compares is raised by 1000 by hand, C001 fails with one
 // line naming its rows, with both rounded values and the difference, and
-// the list is shown titled "Corelatii neverificate".
+// the list is shown titled "Corelatii neverificate", then again by F5.
 TEST(ValuesWindowLists, VerificationNamesTheElementAHandEditMadeFail) {
   testing::Demo d;
   // "Extragere " (the bar starts on it), " Da ", then "Verificare " once the
@@ -115,6 +115,12 @@ TEST(ValuesWindowLists, VerificationNamesTheElementAHandEditMadeFail) {
   EXPECT_EQ(list[9], "Total corelatii neverificate: 1");
   EXPECT_TRUE(shows(screen, "Corelatii neverificate")) << screen;
   EXPECT_TRUE(shows(screen, " A001 C001 ")) << screen;
+  // F5 shows the same list again.
+  shell::register_global_keys(false);
+  screen = d.screen_when_waiting([] { ui::run_key_action(ui::find_key(ui::global_keys(), xb::key::f_key(5))); });
+  for (const char* text : {"Corelatii neverificate", " Sit. Cor.", " A001 C001 ", "Total corelatii neverificate: 1"}) {
+    EXPECT_TRUE(shows(screen, text)) << text << "\n" << screen;
+  }
 }
 
 // The text of a disk list without its printer sequences (ESC and what
