@@ -6,8 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "formula/extraction/runs.h"
 #include "formula/list_lines.h"
@@ -21,6 +19,7 @@
 #include "xbase/blanks.h"
 #include "xbase/stdlib/dates.h"
 #include "xbase/stdlib/numbers.h"
+#include "xbase/table/table_fixtures.h"
 #include "xbase/term/keys.h"
 
 namespace statements::screens {
@@ -30,13 +29,8 @@ using xb::Value;
 
 constexpr const char* kTables = "rndb,sitb,drdb";
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> error_list() {
-  return formula::testing::crlf_lines(contents(formula::extraction::error_list_path()));
+  return formula::testing::crlf_lines(xb::testing::read_bytes(formula::extraction::error_list_path()));
 }
 
 bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
@@ -177,7 +171,7 @@ TEST(ValuesWindowLists, AnExtractionsErrorsShownPrintedAndShownAfterARestart) {
   // accepted.
   const std::string lerr = d.dir.path + "/LISTE/LERR.LST";
   window_on(d, "A002", "Right\nRight\nRight\nEnter\nDown\nDown\nEnter\nDown\nDown\nEnter\nEnter\n");
-  const std::string printed = contents(lerr);
+  const std::string printed = xb::testing::read_bytes(lerr);
   ASSERT_FALSE(printed.empty());
   EXPECT_EQ(printed[0], '\x1b');  // the printer type's sequences first
   EXPECT_EQ(printed_lines(printed), expected_lerr(file));
@@ -195,7 +189,7 @@ TEST(ValuesWindowLists, AnExtractionsErrorsShownPrintedAndShownAfterARestart) {
     b.keys("Enter\nRight\nRight\nRight\nEnter\nDown\nDown\nEnter\nEnter\n");
     b.screen_when_waiting([] { OP_GRSD(Value("OP-CRT"), Value()); });
   });
-  EXPECT_EQ(printed_lines(contents(lerr)), expected_lerr(file));
+  EXPECT_EQ(printed_lines(xb::testing::read_bytes(lerr)), expected_lerr(file));
 }
 
 // Opened from the statements window ("Alegere situatie " on A001), the

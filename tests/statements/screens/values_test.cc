@@ -121,11 +121,16 @@ TEST(ValuesRow, EditingAPrimaryRow) {
 
 TEST(ValuesRow, ADerivedCellIsEnteredOnlyWhenItsDescriptionSaysM) {
   ValuesDemo d;
-  // Description " ": nothing to enter, the edit signals and saves nothing.
-  const std::size_t tones = d.terminal.tones().size();
-  on_row(d, "A001", "050", "E");
-  EXPECT_GT(d.terminal.tones().size(), tones);
-  d.with_tables(kTables, [] { EXPECT_EQ(stored("A001", "050").counter, 0); });
+  // Description " ", or a row without description: nothing to enter, the
+  // edit signals and saves nothing.
+  d.with_tables(kTables, [] { put_row("A002", "011", {right("1.00")}, "  ", "    "); });
+  for (const auto& [statement, row] : {std::pair{"A001", "050"}, std::pair{"A002", "011"}}) {
+    SCOPED_TRACE(row);
+    const std::size_t tones = d.terminal.tones().size();
+    on_row(d, statement, row, "E");
+    EXPECT_GT(d.terminal.tones().size(), tones);
+    d.with_tables(kTables, [&] { EXPECT_EQ(stored(statement, row).counter, 0); });
+  }
   // The row editor gives column 1 "M".
   d.with_tables(kTables, [] {
     rewrite_description("A001", "050", kDataRow, "TR",
