@@ -4,6 +4,8 @@
 
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
+#include "framework/ui/text.h"
+#include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/numbers.h"
 #include "xbase/stdlib/transform.h"
@@ -16,17 +18,12 @@ constexpr std::size_t kFormulaPiece = 88;
 constexpr std::size_t kFormulaIndent = 61;
 constexpr std::size_t kListWidth = 150;
 
+// The text cut or filled with blanks to exactly `width`.
 std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
+  return ui::H_PADR(xb::Value(std::string(text)), static_cast<long long>(width));
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
+using xb::trimmed;
 
 std::string variable_text(std::string_view name) {
   const xb::Value v = xb::rt().vars.get(name);
@@ -58,13 +55,6 @@ std::string pieces(std::string_view text, std::size_t size, std::size_t indent, 
     out += width > 0 ? padded(piece, width) : std::string(piece);
   }
   return out;
-}
-
-std::string centred(std::string_view text, std::size_t width) {
-  const std::string_view t = text.substr(0, width);
-  std::string out((width - t.size()) / 2, ' ');
-  out += t;
-  return padded(out, width);
 }
 
 std::string correlation_place(const CorrelationRecord& c) {
@@ -192,7 +182,7 @@ std::string correlation_relation_text(const RelationText& relation, const Correl
 std::string correlation_failure_line(const CorrelationRecord& correlation, const CorrelationFailure& failure) {
   const std::string value_picture(18, '9');
   std::string values = xb::transform(xb::Value(failure.left), value_picture);
-  values.append(" ").append(centred(failure.text.relation, 4)).append(" ");
+  values.append(" ").append(ui::H_PADC(xb::Value(failure.text.relation), 4)).append(" ");
   values += xb::transform(xb::Value(failure.right), value_picture);
   std::string line = correlation_place(correlation) + padded(values, 45);
   line += padded(xb::transform(xb::Value(failure.left - failure.right), std::string(10, '9')), 12);

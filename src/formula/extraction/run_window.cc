@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/ui/records.h"
+#include "framework/ui/text.h"
 #include "framework/ui/window.h"
 #include "xbase/error.h"
 #include "xbase/term/term.h"
@@ -33,9 +34,7 @@ RunWindow::~RunWindow() {
 void RunWindow::line(int row, const std::string& text) {
   xb::Screen& s = xb::screen();
   const int width = rect_.right - rect_.left - 1;
-  std::string t = text.substr(0, static_cast<std::size_t>(width));
-  t.resize(static_cast<std::size_t>(width), ' ');
-  s.put(client_top_ + row, client_left_, t, s.attr());
+  s.put(client_top_ + row, client_left_, ui::H_PADR(xb::Value(text), width), s.attr());
 }
 
 void RunWindow::banner(const std::string& text) {

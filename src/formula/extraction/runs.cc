@@ -17,10 +17,12 @@
 #include "framework/ui/drivers.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/options.h"
+#include "framework/ui/text.h"
 #include "statements/tables/encodings.h"
 #include "statements/tables/layout_cache.h"
 #include "statements/tables/layouts.h"
 #include "statements/tables/lookups.h"
+#include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
@@ -32,12 +34,6 @@ namespace {
 
 using xb::table::WorkArea;
 using xb::table::work_areas;
-
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 bool has_routine(std::string_view name) { return xb::rt().registry->find(name) != nullptr; }
 
@@ -121,7 +117,7 @@ UnitFactor unit_factor_of(const std::string& statement) {
   UnitFactor factor = evaluate_unit_factor(text, &malformed);
   if (malformed) {
     xb::rt().vars.assign("XB_SIT", xb::Value(statement));
-    F1_CORERRLIST({FormulaError{error_code::kDatabaseMessage, "FACTOR CONVERSIE ERONAT: " + trimmed(text)}}, "");
+    F1_CORERRLIST({FormulaError{error_code::kDatabaseMessage, "FACTOR CONVERSIE ERONAT: " + xb::trim(text)}}, "");
   }
   return factor;
 }
@@ -182,11 +178,11 @@ RunEnd extract_each(const std::vector<std::string>& statements, RunWindow& windo
   for (const std::string& code : statements) {
     const std::string statement = statements::key_part(code);
     statements::ensure_layout(statement);
-    window.line(0, "Situatie: " + trimmed(statement) + " --> " + statement_name(statement).substr(0, 38));
+    window.line(0, "Situatie: " + xb::trim(statement) + " --> " + statement_name(statement).substr(0, 38));
     window.line(2, "Rind:");
     window.line(3, "Coloana:  ");
     StatementRun run;
-    run.statement = trimmed(statement);
+    run.statement = xb::trim(statement);
     run.passes = passes_of("BILANT");
     run.factor = unit_factor_of(run.statement);
     run.display = display_on(window, "Nr. erori de extragere: ");
@@ -213,9 +209,8 @@ std::string error_list_path() {
   if (has_routine("H_STATID")) {
     station = xb::call("H_STATID", {}).str_or();
   } else if (const char* s = std::getenv("STATION")) {
-    station = s;
-    station.erase(station.find_last_not_of(' ') + 1);
-    if (!station.empty() && station.size() < 2) station.resize(2, ' ');
+    station = xb::rtrim(s);
+    if (!station.empty() && station.size() < 2) station = ui::H_PADR(xb::Value(station), 2);
     if (station.size() > 2) station = station.substr(station.size() - 2);
   }
   return dir + "CORERR" + station + ".TXT";
@@ -275,7 +270,7 @@ bool RNDB_EXTRAGERE(std::string_view statement) {
     xb::keyboard().clear();
     return true;
   }
-  const std::string code = trimmed(statement);
+  const std::string code = xb::trim(statement);
   RunEnd end;
   {
     RunWindow window("EXTRAGERE");
@@ -285,7 +280,7 @@ bool RNDB_EXTRAGERE(std::string_view statement) {
     accounts::close_databases();
     end_message(end);
   }
-  finish_list(ErrorListKind::extraction, code + " --> " + trimmed(statement_name(code)), end == RunEnd::interrupted,
+  finish_list(ErrorListKind::extraction, code + " --> " + xb::trim(statement_name(code)), end == RunEnd::interrupted,
               true);
   statements::VF_RNDB(statements::key_part(code));
   xb::keyboard().clear();
@@ -302,7 +297,7 @@ bool RNDB_GOLIRE(std::string_view statement) {
     ui::H_MESERR("Golire nereusita", 0.0);
     return true;
   }
-  const std::string code = trimmed(statement);
+  const std::string code = xb::trim(statement);
   if (ask("GOLIRE SITUATIE", {"", "Situatie: " + code + " --> " + statement_name(code).substr(0, 40), "",
                               "ATENTIE! Datele existente in situatie vor fi sterse.", "", "Executati ?"})) {
     empty_statement(code);
@@ -314,7 +309,7 @@ bool RNDB_GOLIRE(std::string_view statement) {
 bool RNDB_RECALCUL(std::string_view statement, char mode) {
   xb::CallFrame frame("RNDB_RECALCUL");
   RunFrame variables("CALCUL", 2);
-  const std::string code = trimmed(statement);
+  const std::string code = xb::trim(statement);
   RunTables tables;
   if (!tables.open({"rndb", "sitb", "drdb", "grsd", "grsi"}) || !access_allowed("CALCUL")) return true;
   ValuesLock lock;
@@ -339,7 +334,7 @@ bool RNDB_RECALCUL(std::string_view statement, char mode) {
   }
   if (end == RunEnd::interrupted) ui::H_MESWAR("Calcul abandonat !", 0.0);
   if (end == RunEnd::failed) ui::H_MESERR("Calcul nereusit !", 0.0);
-  finish_list(ErrorListKind::calculation, code + " --> " + trimmed(statement_name(code)), end == RunEnd::interrupted,
+  finish_list(ErrorListKind::calculation, code + " --> " + xb::trim(statement_name(code)), end == RunEnd::interrupted,
               true);
   statements::VF_RNDB(statements::key_part(code));
   xb::keyboard().clear();

@@ -218,7 +218,7 @@ namespace {
 TEST(CorrelationsWindow, ListsAndDeletesWhatTheFilterShows) {
   testing::Demo d;
   d.snapshots();
-  d.keys("F10\n\"A001\"\nRight\nRight\nRight\nRight\nEnter\nDown\nEnter\nLeft\nEnter\nHome\nEsc\nDown\nF10\nEsc\nEsc\nEsc\n");
+  d.keys("F10\n\"A001\"\nRight\nRight\nRight\nEnter\nDown\nEnter\nLeft\nEnter\nHome\nEsc\nDown\nF10\nEsc\nEsc\nEsc\n");
   EXPECT_TRUE(OP_CORB(xb::Value(""), xb::Value()));
   for (const char* line : {"A001 C001 rd 150", "A001 C003 rd 140", "A002 C001", "A003 C001"}) {
     EXPECT_NE(d.shot(0).find(line), std::string::npos) << line << "\n" << d.shot(0);

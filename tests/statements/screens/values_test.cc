@@ -11,6 +11,7 @@
 
 #include "framework/services/blanks.h"
 #include "screens_fixture.h"
+#include "values_fixture.h"
 #include "statements/screens/record_screen.h"
 #include "statements/screens/values.h"
 #include "statements/tables/encodings.h"
@@ -30,14 +31,9 @@ using xb::Value;
 
 constexpr const char* kTables = "rndb,sitb,drdb";
 
-std::string field(const char* alias, const std::string& name) {
-  xb::table::WorkArea& a = xb::table::aliased_table(alias);
-  return std::string(a.raw(a.field_index(name)));
-}
-
-std::string right(const std::string& text, int width = 15) {
-  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
-}
+using testing::field;
+using testing::rewrite_description;
+using testing::right;
 
 // A values row as extraction leaves it (tables rndb open).
 void put_row(const std::string& statement, const std::string& row, const std::vector<std::string>& cells,
@@ -67,19 +63,6 @@ Stored stored(const std::string& statement, const std::string& row) {
   s.rot = field("rndb", "ROT").substr(0, 4);
   s.counter = static_cast<int>(xb::table::aliased_table("rndb").get(xb::table::aliased_table("rndb").field_index("NB_UPD")).num());
   return s;
-}
-
-// Rewrites a field of a row description as the row editor would, and
-// empties the layout cache (tables drdb open).
-void rewrite_description(const std::string& statement, const std::string& row, char type, const char* name,
-                         const std::function<std::string(const std::string&)>& change) {
-  ASSERT_TRUE(VF_DRDB(drdb_key(statement, row, type)).found);
-  xb::table::WorkArea& drdb = xb::table::aliased_table("drdb");
-  ASSERT_TRUE(drdb.lock_record(0, true));
-  drdb.put(drdb.field_index(name), Value(change(field("drdb", name))));
-  drdb.commit();
-  drdb.unlock();
-  forget_layout();
 }
 
 // OP_RNDB(operation) on a row, the statement current as the window has it.
@@ -138,11 +121,16 @@ TEST(ValuesRow, EditingAPrimaryRow) {
 
 TEST(ValuesRow, ADerivedCellIsEnteredOnlyWhenItsDescriptionSaysM) {
   ValuesDemo d;
-  // Description " ": nothing to enter, the edit signals and saves nothing.
-  const std::size_t tones = d.terminal.tones().size();
-  on_row(d, "A001", "050", "E");
-  EXPECT_GT(d.terminal.tones().size(), tones);
-  d.with_tables(kTables, [] { EXPECT_EQ(stored("A001", "050").counter, 0); });
+  // Description " ", or a row without description: nothing to enter, the
+  // edit signals and saves nothing.
+  d.with_tables(kTables, [] { put_row("A002", "011", {right("1.00")}, "  ", "    "); });
+  for (const auto& [statement, row] : {std::pair{"A001", "050"}, std::pair{"A002", "011"}}) {
+    SCOPED_TRACE(row);
+    const std::size_t tones = d.terminal.tones().size();
+    on_row(d, statement, row, "E");
+    EXPECT_GT(d.terminal.tones().size(), tones);
+    d.with_tables(kTables, [&] { EXPECT_EQ(stored(statement, row).counter, 0); });
+  }
   // The row editor gives column 1 "M".
   d.with_tables(kTables, [] {
     rewrite_description("A001", "050", kDataRow, "TR",
@@ -421,7 +409,7 @@ TEST(ValuesWindow, TheCycleThroughTheBrowse) {
   d.with_tables(kTables, [] { put_row("A003", "010", {right("3.00")}, "  ", "    "); });
   d.snapshots();
   d.keys(
-      "F10\nRight\nEnter\nDown\nDown\nEnter\n"  // "Operatii " / "Modificare in ciclu"
+      "Right\nEnter\nDown\nDown\nEnter\n"  // "Operatii " / "Modificare in ciclu"
       "\"1\"\nCtrl+W\n\"2\"\nCtrl+W\n"          // rows 010 and 015, then the end
       "Esc\nEsc\n");
   d.with_tables(kTables, [] {
@@ -439,15 +427,15 @@ TEST(ValuesWindow, ViewingPagesWithinTheStatement) {
   d.with_tables(kTables, [] { put_row("A003", "010", {right("3.00")}, "  ", "    "); });
   d.snapshots();
   d.keys(
-      "F10\nRight\nEnter\nEnter\n"  // "Operatii " / "Vizualizare "
-      "PgDn\nF10\n"                   // 1: row 015
-      "PgDn\nF10\n"                   // 2: still 015, the statement's last
+      "Right\nEnter\nEnter\n"  // "Operatii " / "Vizualizare "
+      "PgDn\nF10\n"             // 0: row 015
+      "PgDn\nF10\n"             // 1: still 015, the statement's last
       "Esc\nEsc\nEsc\n");
   d.with_tables(kTables, [] {
     ASSERT_TRUE(VF_SITB("A002").found);
     EXPECT_TRUE(OP_RNDB(Value("ALL")));
   });
-  for (std::size_t i : {1u, 2u}) {
+  for (std::size_t i : {0u, 1u}) {
     EXPECT_NE(d.shot(i).find("VIZUALIZARE RIND A002-Contul de profit si pierdere"), std::string::npos) << d.shot(i);
     EXPECT_NE(d.shot(i).find("Venituri din servicii prestate"), std::string::npos) << d.shot(i);
   }
@@ -456,7 +444,7 @@ TEST(ValuesWindow, ViewingPagesWithinTheStatement) {
 TEST(ValuesWindow, EmptyingShowsTheStatementEmpty) {
   ValuesDemo d;
   d.snapshots();
-  d.keys("F10\nLeft\nEnter\nLeft\nEnter\nF10\nEsc\n");  // "Golire ", " Da "
+  d.keys("Left\nF10\nEnter\nLeft\nEnter\nF10\nEsc\n");  // "Golire " (0: before it), " Da " (1)
   d.with_tables(kTables, [] {
     ASSERT_TRUE(VF_SITB("A002").found);
     EXPECT_TRUE(OP_RNDB(Value("ALL")));

@@ -417,6 +417,9 @@ Value run(std::span<const Value> args) {
   };
   hooks.sync = [&w, &m] { return take_request(w, m); };
   hooks.exit = [&w, &m, &s](int key) -> std::optional<Value> {
+    // The window's last key is the key taken, also one a rebuild's poll read
+    // (H_FILEMENU hands it to the bar).
+    w.put(Window::kLastKey, Value(key));
     if (std::optional<Value> clicked = mouse_exit(w, m, s.l, key)) return clicked;
     const Key exit = find_key(w.exit_keys(), key);
     if (exit.valid()) return xb::eval(exit.action(), {});
