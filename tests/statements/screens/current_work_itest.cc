@@ -7,7 +7,11 @@
 #include <filesystem>
 
 #include "screens_fixture.h"
+#include "formula/extraction/runs.h"
 #include "statements/screens/entries.h"
+#include "statements/screens/row_buffer.h"
+#include "statements/tables/encodings.h"
+#include "statements/tables/saving.h"
 #include "statements/screens/record_screen.h"
 #include "statements/tables/lookups.h"
 #include "xbase/table/table_fixtures.h"
@@ -69,6 +73,42 @@ TEST(CurrentWork, ANewGroupInitialisedAndExtracted) {
   const std::string out =
       xb::testing::run_command("cd '" + kOracle + "' && /usr/bin/python3 extract_oracle.py '" + d.dir.path + "' B 2>&1");
   EXPECT_EQ(out.substr(0, 3), "ok ") << out;
+}
+
+// A data row on an account that does not exist, added to A001 and
+// extracted with the others: its cells are marked "?" and the station's
+// error list holds its line.
+TEST(CurrentWork, AnUnknownAccountIsMarkedAndListed) {
+  testing::Demo d;
+  d.with_tables("drdb,sitb", [] {
+    rows::RowBuffer row = rows::blank_row(kDataRow);
+    row.statement = "A001";
+    row.row = "9990";
+    row.title[0] = "Cont necunoscut";
+    ASSERT_TRUE(rows::take_title_columns(row));
+    for (std::size_t c = 0; c < row.active.size(); ++c) {
+      if (row.active[c]) row.data.formulas[c] = "sfd 999";
+    }
+    const Lookup a001 = VF_SITB("A001");
+    ASSERT_TRUE(a001.found);
+    const Parent statement{"A001", a001.counter};
+    ASSERT_EQ(add_record("drdb", rows::row_key(row), [&row] { rows::DRDB_WRITE(row); }, statement),
+              services::SaveResult::Saved);
+  });
+  d.keys(
+      "Enter\n"                          // "Alegere grupa" on A
+      "Right\nRight\nEnter\nLeft\nEnter\n"  // "Extragere sel.", " Da "
+      "wait 5\nEsc\nEsc\nEsc\n");  // the error list shown, the statements, the groups
+  EXPECT_TRUE(OP_GRSD(xb::Value("OP-CRT"), xb::Value()));
+  d.with_tables("rndb", [] {
+    ASSERT_TRUE(VF_RNDB("A0019990").found);
+    xb::table::WorkArea& v = xb::table::aliased_table("rndb");
+    EXPECT_EQ(std::string(v.raw(v.field_index("TR"))).substr(0, 2), "??");
+  });
+  const std::string list = xb::testing::read_bytes(formula::extraction::error_list_path());
+  for (const char* line : {" A001 9990 1   CONT INEXISTENT: 999", " A001 9990 2   CONT INEXISTENT: 999"}) {
+    EXPECT_NE(list.find(line), std::string::npos) << list;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "statements/screens/statement_rules.h"
 #include "statements/tables/lookups.h"
 #include "xbase/table/areas.h"
+#include "xbase/compile.h"
+#include "xbase/text_lines.h"
+#include "xbase/term/keys.h"
+#include "framework/ui/keys.h"
 
 namespace statements::screens {
 namespace {
@@ -134,6 +138,54 @@ TEST(Statements, DeletingAStatementTakesItsRowsUnlessItHasValuesOrCorrelations) 
       EXPECT_FALSE(rows_of("A003").empty());
     });
   }
+}
+
+// An add from the statements window works on the whole table, whatever
+// filter the table carries meanwhile (a statement it hides is still found),
+// puts the filter back, and leaves the browse on the statement added on
+// its last line: the statements before it stay in view.
+TEST(Statements, AnAddSeesTheWholeTableAndEndsOnTheAddedStatement) {
+  testing::Demo d;
+  std::vector<std::string> texts, attributes;
+  ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
+                                    texts.push_back(d.terminal.dump());
+                                    attributes.push_back(d.terminal.dump_attributes());
+                                    return xb::Value();
+                                  })));
+  constexpr const char* kFilter = "COD <> \"A002\"";
+  d.keys(
+      "Right\nRight\nEnter\nEnter\n"              // Adaugare / Creare
+      "\"A002\"\nEnter\nwait 0.3\nF10\n"           // hidden by the filter, still there
+      "Ctrl+Y\n\"A009\"\nEnter\n\"Situatie noua\"\nTab\nEsc\n"  // saved; the screen closed
+      "Esc\nDown\nwait 0.3\nF10\nEsc\n");   // the pull-down closed, into the browse
+  d.with_tables("sitb,drdb,grsd,gcmd", [&] {
+    xb::table::WorkArea& sitb = xb::table::aliased_table("sitb");
+    sitb.set_filter(xb::compile(kFilter), kFilter);
+    EXPECT_TRUE(OP_SITB(xb::Value("DEF"), xb::Value()));
+    EXPECT_EQ(sitb.filter_text(), kFilter);
+    sitb.clear_filter();
+    EXPECT_TRUE(VF_SITB("A009").found);
+  });
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("Situatie EXISTENTA !"), std::string::npos) << texts[0];
+  // The browse: A001, A003 and A009 (A002 filtered out again), the
+  // highlight on A009.
+  const std::vector<std::string> lines = xb::text_lines(texts[1]);
+  const std::vector<std::string> marks = xb::text_lines(attributes[1]);
+  auto row_of = [&](const std::string& code) {
+    for (std::size_t r = 6; r < lines.size(); ++r) {
+      if (lines[r].find(code + " ") != std::string::npos) return static_cast<int>(r);
+    }
+    return -1;
+  };
+  const int a001 = row_of("A001"), a003 = row_of("A003"), a009 = row_of("A009");
+  ASSERT_GT(a001, 0) << texts[1];
+  EXPECT_EQ(row_of("A002"), -1) << texts[1];
+  EXPECT_EQ(a003, a001 + 1) << texts[1];
+  EXPECT_EQ(a009, a003 + 1) << texts[1];
+  const std::size_t col = lines[static_cast<std::size_t>(a009)].find("A009") * 2;
+  EXPECT_NE(marks[static_cast<std::size_t>(a009)].substr(col, 2), marks[static_cast<std::size_t>(a003)].substr(col, 2))
+      << attributes[1];
 }
 
 }  // namespace
