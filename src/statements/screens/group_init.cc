@@ -340,7 +340,8 @@ bool GET_PATHDB(int n) {
       }
     }
   }
-  const Value chosen = ui::run_operation("H_FILEMAN", {Value(start), Value("D")}, Value(""));
+  // H_FILEMAN(top, left, bottom, start directory): the window placed by default.
+  const Value chosen = ui::run_operation("H_FILEMAN", {Value(), Value(), Value(), Value(start)}, Value(""));
   const std::string dir = chosen.str_or();
   if (dir.empty()) return true;
   const DirectoryValue v = chosen_directory_value(data, dir);

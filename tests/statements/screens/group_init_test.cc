@@ -183,5 +183,31 @@ TEST(GroupInit, ASaveRaisesTheCounterUnlessTheGroupChangedMeanwhile) {
   }
 }
 
+// F1 on a period's directory opens the file manager in the data directory
+// (the field names an accounting database inside it); the directory chosen
+// there is typed into the field relative to the data directory.
+TEST(GroupInit, ADirectoryChosenInTheFileManager) {
+  testing::Demo d;
+  std::string listing;
+  ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
+                                    listing = d.terminal.dump();
+                                    return xb::Value();
+                                  })));
+  // Period 1's directory, F1, the line of CONT2023, Ctrl Enter; accepted.
+  d.keys("Enter\nEnter\nEnter\nF1\nwait 0.3\nF10\nDown\nDown\nCtrl+Enter\nwait 0.3\nCtrl+W\n\"D\"\nEnter\n");
+  const std::string screen = d.screen_when_waiting([&] {
+    d.with_tables("grsd,grsi,rndb", [] {
+      ASSERT_TRUE(VF_GRSD("A").found);
+      GRSI_EDIT();
+    });
+  });
+  EXPECT_NE(listing.find("CONT2023"), std::string::npos) << listing;
+  EXPECT_EQ(screen.find("ABANDONATA"), std::string::npos) << screen;
+  d.with_tables("grsi", [] {
+    ASSERT_TRUE(VF_GRSI("A").found);
+    EXPECT_EQ(services::rtrim(field("grsi", "P01")), "CONT2023");
+  });
+}
+
 }  // namespace
 }  // namespace statements::screens
