@@ -12,7 +12,6 @@
 #include "framework/services/gcmd.h"
 #include "framework/services/gcmd_table.h"
 #include "framework/services/table_access.h"
-#include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/menu_bar.h"

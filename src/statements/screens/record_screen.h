@@ -28,6 +28,9 @@
 //      variable (or an element of an array variable), with its status, its
 //      rule (a function giving the error text, "" when the value is
 //      acceptable) and its F1 block.
+//   7. `BrowsedAdd` frames an add opened from a browse: the table's own
+//      filter lifted meanwhile, and afterwards the browse on the record
+//      added, on its last line.
 //
 // The buffer lives as long as the RecordScreen; it is meant to be the
 // screen routine's local object.

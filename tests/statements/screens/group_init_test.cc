@@ -1,4 +1,6 @@
 // The initialisation of a group on the demo directory, driven by keys.
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include "framework/services/blanks.h"
@@ -6,6 +8,7 @@
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
 #include "statements/tables/lookups.h"
+#include "xbase/date.h"
 #include "xbase/table/areas.h"
 #include "xbase/text_lines.h"
 #include "xbase/term/keys.h"
@@ -207,6 +210,62 @@ TEST(GroupInit, ADirectoryChosenInTheFileManager) {
     ASSERT_TRUE(VF_GRSI("A").found);
     EXPECT_EQ(services::rtrim(field("grsi", "P01")), "CONT2023");
   });
+}
+
+// A directory that is no well-formed path, or begins with an environment
+// variable that is not defined, is refused in its field; nothing is
+// written.
+TEST(GroupInit, ABadDirectoryIsRefused) {
+  ::unsetenv("VARMOLT_NEDEFINIT");
+  for (const char* typed : {"CONT*2023", "%VARMOLT_NEDEFINIT%\\CONT"}) {
+    SCOPED_TRACE(typed);
+    testing::Demo d;
+    d.keys((std::string("Enter\nEnter\nEnter\nCtrl+Y\n\"") + typed + "\"\nEnter\nwait 0.3\n").c_str());
+    const std::string screen = d.screen_when_waiting([&] {
+      d.with_tables("grsd,grsi,rndb", [] {
+        ASSERT_TRUE(VF_GRSD("A").found);
+        GRSI_EDIT();
+      });
+    });
+    EXPECT_NE(screen.find("Cale de acces incorecta !"), std::string::npos) << screen;
+    d.with_tables("grsi", [] {
+      ASSERT_TRUE(VF_GRSI("A").found);
+      EXPECT_EQ(services::rtrim(field("grsi", "P01")), "CONT2022");
+    });
+  }
+}
+
+// An initialisation stored elsewhere with an empty end date: shown as it
+// stands, refused only when the user saves it.
+TEST(GroupInit, StoredDatesThatDoNotGoTogetherAreShownAndRefusedOnSave) {
+  testing::Demo d;
+  int counter = -1;
+  d.with_tables("grsi", [&] {
+    counter = VF_GRSI("A").counter;
+    ASSERT_TRUE(VF_GRSI("A").found);
+    xb::table::WorkArea& grsi = xb::table::aliased_table("grsi");
+    ASSERT_TRUE(grsi.lock_record(grsi.recno(), false));
+    grsi.put(grsi.field_index("DS01"), xb::Value(xb::Date{}));
+    grsi.commit();
+    grsi.unlock(grsi.recno());
+  });
+  d.keys("wait 0.3\n");
+  const std::string shown = d.screen_when_waiting([&] {
+    d.with_tables("grsd,grsi,rndb", [] {
+      ASSERT_TRUE(VF_GRSD("A").found);
+      GRSI_VIEW();
+    });
+  });
+  EXPECT_NE(shown.find("AN PRECEDENT          01/01/2022   /  /"), std::string::npos) << shown;
+  d.keys("Ctrl+W\nwait 0.3\n");
+  const std::string saved = d.screen_when_waiting([&] {
+    d.with_tables("grsd,grsi,rndb", [] {
+      ASSERT_TRUE(VF_GRSD("A").found);
+      GRSI_EDIT();
+    });
+  });
+  EXPECT_NE(saved.find("Data eronata !"), std::string::npos) << saved;
+  d.with_tables("grsi", [&] { EXPECT_EQ(VF_GRSI("A").counter, counter); });
 }
 
 }  // namespace

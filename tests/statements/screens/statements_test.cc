@@ -142,8 +142,9 @@ TEST(Statements, DeletingAStatementTakesItsRowsUnlessItHasValuesOrCorrelations) 
 
 // An add from the statements window works on the whole table, whatever
 // filter the table carries meanwhile (a statement it hides is still found),
-// puts the filter back, and leaves the browse on the statement added on
-// its last line: the statements before it stay in view.
+// becomes an edit of the statement once its header is saved, puts the
+// filter back, and leaves the browse on the statement added on its last
+// line: the statements before it stay in view.
 TEST(Statements, AnAddSeesTheWholeTableAndEndsOnTheAddedStatement) {
   testing::Demo d;
   std::vector<std::string> texts, attributes;
@@ -156,7 +157,8 @@ TEST(Statements, AnAddSeesTheWholeTableAndEndsOnTheAddedStatement) {
   d.keys(
       "Right\nRight\nEnter\nEnter\n"              // Adaugare / Creare
       "\"A002\"\nEnter\nwait 0.3\nF10\n"           // hidden by the filter, still there
-      "Ctrl+Y\n\"A009\"\nEnter\n\"Situatie noua\"\nTab\nEsc\n"  // saved; the screen closed
+      "Ctrl+Y\n\"A009\"\nEnter\n\"Situatie noua\"\nTab\n"  // saved: on to the rows
+      "Shift+Tab\nCtrl+Y\n\"Situatie redenumita\"\nCtrl+W\n"  // back: an edit, the code display-only
       "Esc\nDown\nwait 0.3\nF10\nEsc\n");   // the pull-down closed, into the browse
   d.with_tables("sitb,drdb,grsd,gcmd", [&] {
     xb::table::WorkArea& sitb = xb::table::aliased_table("sitb");
@@ -164,7 +166,10 @@ TEST(Statements, AnAddSeesTheWholeTableAndEndsOnTheAddedStatement) {
     EXPECT_TRUE(OP_SITB(xb::Value("DEF"), xb::Value()));
     EXPECT_EQ(sitb.filter_text(), kFilter);
     sitb.clear_filter();
-    EXPECT_TRUE(VF_SITB("A009").found);
+    const Lookup added = VF_SITB("A009");
+    ASSERT_TRUE(added.found);
+    EXPECT_EQ(services::rtrim(added.name), "Situatie redenumita");
+    EXPECT_EQ(added.counter, 1);
   });
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_NE(texts[0].find("Situatie EXISTENTA !"), std::string::npos) << texts[0];
