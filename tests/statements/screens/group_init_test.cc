@@ -109,12 +109,7 @@ TEST(GroupInit, DatesCheckedTogetherUnlessMovingBetweenThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     testing::Demo d;
-    std::string text, attributes;
-    ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
-                                      text = d.terminal.dump();
-                                      attributes = d.terminal.dump_attributes();
-                                      return xb::Value();
-                                    })));
+    d.snapshots();
     d.keys((std::string(c.keys) + "wait 1.5\nF10\n").c_str());
     d.screen_when_waiting([&] {
       d.with_tables("grsd,grsi,rndb", [] {
@@ -122,6 +117,9 @@ TEST(GroupInit, DatesCheckedTogetherUnlessMovingBetweenThem) {
         GRSI_EDIT();
       });
     });
+    ASSERT_EQ(d.shots.size(), 1u);
+    const std::string& text = d.shots[0];
+    const std::string& attributes = d.shot_attributes[0];
     const std::vector<std::string> lines = xb::text_lines(text);
     const std::vector<std::string> marks = xb::text_lines(attributes);
     std::size_t first = 0;
@@ -191,11 +189,7 @@ TEST(GroupInit, ASaveRaisesTheCounterUnlessTheGroupChangedMeanwhile) {
 // there is typed into the field relative to the data directory.
 TEST(GroupInit, ADirectoryChosenInTheFileManager) {
   testing::Demo d;
-  std::string listing;
-  ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
-                                    listing = d.terminal.dump();
-                                    return xb::Value();
-                                  })));
+  d.snapshots();
   // Period 1's directory, F1, the line of CONT2023, Ctrl Enter; accepted.
   d.keys("Enter\nEnter\nEnter\nF1\nwait 0.3\nF10\nDown\nDown\nCtrl+Enter\nwait 0.3\nCtrl+W\n\"D\"\nEnter\n");
   const std::string screen = d.screen_when_waiting([&] {
@@ -204,7 +198,7 @@ TEST(GroupInit, ADirectoryChosenInTheFileManager) {
       GRSI_EDIT();
     });
   });
-  EXPECT_NE(listing.find("CONT2023"), std::string::npos) << listing;
+  EXPECT_NE(d.shot(0).find("CONT2023"), std::string::npos) << d.shot(0);
   EXPECT_EQ(screen.find("ABANDONATA"), std::string::npos) << screen;
   d.with_tables("grsi", [] {
     ASSERT_TRUE(VF_GRSI("A").found);

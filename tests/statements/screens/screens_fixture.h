@@ -54,11 +54,13 @@ struct Demo : shell::testing::Console {
     use.close();
   }
   // F10, typed anywhere, notes the screen as it stands (after the idle
-  // repaint the "wait" before it gives the windows).
+  // repaint the "wait" before it gives the windows), its text and its
+  // attributes.
   void snapshots() {
     ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "",
                                     ui::native([this](std::span<const xb::Value>) {
                                       shots.push_back(terminal.dump());
+                                      shot_attributes.push_back(terminal.dump_attributes());
                                       return xb::Value();
                                     })));
   }
@@ -73,6 +75,7 @@ struct Demo : shell::testing::Console {
   xb::testing::TempDir dir;
   xb::PrivateFrame program;
   std::vector<std::string> shots;
+  std::vector<std::string> shot_attributes;
 };
 
 // Adds a group with its period names (tables grsd open).

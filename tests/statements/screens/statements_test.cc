@@ -13,8 +13,6 @@
 #include "xbase/table/areas.h"
 #include "xbase/compile.h"
 #include "xbase/text_lines.h"
-#include "xbase/term/keys.h"
-#include "framework/ui/keys.h"
 
 namespace statements::screens {
 namespace {
@@ -147,12 +145,9 @@ TEST(Statements, DeletingAStatementTakesItsRowsUnlessItHasValuesOrCorrelations) 
 // line: the statements before it stay in view.
 TEST(Statements, AnAddSeesTheWholeTableAndEndsOnTheAddedStatement) {
   testing::Demo d;
-  std::vector<std::string> texts, attributes;
-  ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
-                                    texts.push_back(d.terminal.dump());
-                                    attributes.push_back(d.terminal.dump_attributes());
-                                    return xb::Value();
-                                  })));
+  d.snapshots();
+  const std::vector<std::string>& texts = d.shots;
+  const std::vector<std::string>& attributes = d.shot_attributes;
   constexpr const char* kFilter = "COD <> \"A002\"";
   d.keys(
       "Right\nRight\nEnter\nEnter\n"              // Adaugare / Creare
