@@ -36,6 +36,30 @@ void add_group_b(testing::Demo& d) {
   });
 }
 
+// Runs an initialisation screen of group A with these keys; the screen
+// where it waits for a key the script does not hold.
+std::string on_group_a(testing::Demo& d, const std::string& keys, bool (*screen)()) {
+  d.keys(keys.c_str());
+  return d.screen_when_waiting([&] {
+    d.with_tables("grsd,grsi,rndb", [&] {
+      ASSERT_TRUE(VF_GRSD("A").found);
+      screen();
+    });
+  });
+}
+
+// Writes a field of group A's initialisation as another program would.
+void store_in_group_a(testing::Demo& d, const char* name, const xb::Value& value) {
+  d.with_tables("grsi", [&] {
+    ASSERT_TRUE(VF_GRSI("A").found);
+    xb::table::WorkArea& grsi = xb::table::aliased_table("grsi");
+    ASSERT_TRUE(grsi.lock_record(grsi.recno(), false));
+    grsi.put(grsi.field_index(name), value);
+    grsi.commit();
+    grsi.unlock(grsi.recno());
+  });
+}
+
 TEST(GroupInit, InitialisingAGroupWritesItsPeriodsAndDeletesItsValues) {
   testing::Demo d;
   add_group_b(d);
@@ -110,13 +134,7 @@ TEST(GroupInit, DatesCheckedTogetherUnlessMovingBetweenThem) {
     SCOPED_TRACE(c.keys);
     testing::Demo d;
     d.snapshots();
-    d.keys((std::string(c.keys) + "wait 1.5\nF10\n").c_str());
-    d.screen_when_waiting([&] {
-      d.with_tables("grsd,grsi,rndb", [] {
-        ASSERT_TRUE(VF_GRSD("A").found);
-        GRSI_EDIT();
-      });
-    });
+    on_group_a(d, std::string(c.keys) + "wait 1.5\nF10\n", GRSI_EDIT);
     ASSERT_EQ(d.shots.size(), 1u);
     const std::string& text = d.shots[0];
     const std::string& attributes = d.shot_attributes[0];
@@ -145,13 +163,8 @@ TEST(GroupInit, ASaveRaisesTheCounterUnlessTheGroupChangedMeanwhile) {
   for (const Case& c : {Case{false, 0}, Case{true, 999}}) {
     SCOPED_TRACE(c.group_changed);
     testing::Demo d;
-    d.with_tables("grsi,rndb", [] {
-      ASSERT_TRUE(VF_GRSI("A").found);
-      xb::table::WorkArea& grsi = xb::table::aliased_table("grsi");
-      ASSERT_TRUE(grsi.lock_record(grsi.recno(), false));
-      grsi.put(grsi.field_index("NB_UPD"), xb::Value(999));
-      grsi.commit();
-      grsi.unlock(grsi.recno());
+    store_in_group_a(d, "NB_UPD", xb::Value(999));
+    d.with_tables("rndb", [] {
       RecordScreen v("rndb", "A");
       v.set("CODS", xb::Value("A001"));
       v.set("CODR", xb::Value("0010"));
@@ -167,13 +180,8 @@ TEST(GroupInit, ASaveRaisesTheCounterUnlessTheGroupChangedMeanwhile) {
                                       grsd.unlock(grsd.recno());
                                       return xb::Value();
                                     })));
-    d.keys(c.group_changed ? "F9\nCtrl+W\n\"D\"\nEnter\n" : "Ctrl+W\n\"D\"\nEnter\n");
-    const std::string screen = d.screen_when_waiting([&] {
-      d.with_tables("grsd,grsi,rndb", [] {
-        ASSERT_TRUE(VF_GRSD("A").found);
-        GRSI_EDIT();
-      });
-    });
+    const std::string screen =
+        on_group_a(d, c.group_changed ? "F9\nCtrl+W\n\"D\"\nEnter\n" : "Ctrl+W\n\"D\"\nEnter\n", GRSI_EDIT);
     EXPECT_EQ(screen.find("Modificari de alt utilizator. MODIFICARE ABANDONATA !") != std::string::npos,
               c.group_changed)
         << screen;
@@ -191,13 +199,8 @@ TEST(GroupInit, ADirectoryChosenInTheFileManager) {
   testing::Demo d;
   d.snapshots();
   // Period 1's directory, F1, the line of CONT2023, Ctrl Enter; accepted.
-  d.keys("Enter\nEnter\nEnter\nF1\nwait 0.3\nF10\nDown\nDown\nCtrl+Enter\nwait 0.3\nCtrl+W\n\"D\"\nEnter\n");
-  const std::string screen = d.screen_when_waiting([&] {
-    d.with_tables("grsd,grsi,rndb", [] {
-      ASSERT_TRUE(VF_GRSD("A").found);
-      GRSI_EDIT();
-    });
-  });
+  const std::string screen = on_group_a(
+      d, "Enter\nEnter\nEnter\nF1\nwait 0.3\nF10\nDown\nDown\nCtrl+Enter\nwait 0.3\nCtrl+W\n\"D\"\nEnter\n", GRSI_EDIT);
   EXPECT_NE(d.shot(0).find("CONT2023"), std::string::npos) << d.shot(0);
   EXPECT_EQ(screen.find("ABANDONATA"), std::string::npos) << screen;
   d.with_tables("grsi", [] {
@@ -214,13 +217,8 @@ TEST(GroupInit, ABadDirectoryIsRefused) {
   for (const char* typed : {"CONT*2023", "%VARMOLT_NEDEFINIT%\\CONT"}) {
     SCOPED_TRACE(typed);
     testing::Demo d;
-    d.keys((std::string("Enter\nEnter\nEnter\nCtrl+Y\n\"") + typed + "\"\nEnter\nwait 0.3\n").c_str());
-    const std::string screen = d.screen_when_waiting([&] {
-      d.with_tables("grsd,grsi,rndb", [] {
-        ASSERT_TRUE(VF_GRSD("A").found);
-        GRSI_EDIT();
-      });
-    });
+    const std::string screen =
+        on_group_a(d, std::string("Enter\nEnter\nEnter\nCtrl+Y\n\"") + typed + "\"\nEnter\nwait 0.3\n", GRSI_EDIT);
     EXPECT_NE(screen.find("Cale de acces incorecta !"), std::string::npos) << screen;
     d.with_tables("grsi", [] {
       ASSERT_TRUE(VF_GRSI("A").found);
@@ -234,30 +232,11 @@ TEST(GroupInit, ABadDirectoryIsRefused) {
 TEST(GroupInit, StoredDatesThatDoNotGoTogetherAreShownAndRefusedOnSave) {
   testing::Demo d;
   int counter = -1;
-  d.with_tables("grsi", [&] {
-    counter = VF_GRSI("A").counter;
-    ASSERT_TRUE(VF_GRSI("A").found);
-    xb::table::WorkArea& grsi = xb::table::aliased_table("grsi");
-    ASSERT_TRUE(grsi.lock_record(grsi.recno(), false));
-    grsi.put(grsi.field_index("DS01"), xb::Value(xb::Date{}));
-    grsi.commit();
-    grsi.unlock(grsi.recno());
-  });
-  d.keys("wait 0.3\n");
-  const std::string shown = d.screen_when_waiting([&] {
-    d.with_tables("grsd,grsi,rndb", [] {
-      ASSERT_TRUE(VF_GRSD("A").found);
-      GRSI_VIEW();
-    });
-  });
+  d.with_tables("grsi", [&] { counter = VF_GRSI("A").counter; });
+  store_in_group_a(d, "DS01", xb::Value(xb::Date{}));
+  const std::string shown = on_group_a(d, "wait 0.3\n", GRSI_VIEW);
   EXPECT_NE(shown.find("AN PRECEDENT          01/01/2022   /  /"), std::string::npos) << shown;
-  d.keys("Ctrl+W\nwait 0.3\n");
-  const std::string saved = d.screen_when_waiting([&] {
-    d.with_tables("grsd,grsi,rndb", [] {
-      ASSERT_TRUE(VF_GRSD("A").found);
-      GRSI_EDIT();
-    });
-  });
+  const std::string saved = on_group_a(d, "Ctrl+W\nwait 0.3\n", GRSI_EDIT);
   EXPECT_NE(saved.find("Data eronata !"), std::string::npos) << saved;
   d.with_tables("grsi", [&] { EXPECT_EQ(VF_GRSI("A").counter, counter); });
 }
