@@ -9,9 +9,6 @@
 #include "screens_fixture.h"
 #include "formula/extraction/runs.h"
 #include "statements/screens/entries.h"
-#include "statements/screens/row_buffer.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/saving.h"
 #include "statements/screens/record_screen.h"
 #include "statements/tables/lookups.h"
 #include "xbase/table/table_fixtures.h"
@@ -80,21 +77,7 @@ TEST(CurrentWork, ANewGroupInitialisedAndExtracted) {
 // error list holds its line.
 TEST(CurrentWork, AnUnknownAccountIsMarkedAndListed) {
   testing::Demo d;
-  d.with_tables("drdb,sitb", [] {
-    rows::RowBuffer row = rows::blank_row(kDataRow);
-    row.statement = "A001";
-    row.row = "9990";
-    row.title[0] = "Cont necunoscut";
-    ASSERT_TRUE(rows::take_title_columns(row));
-    for (std::size_t c = 0; c < row.active.size(); ++c) {
-      if (row.active[c]) row.data.formulas[c] = "sfd 999";
-    }
-    const Lookup a001 = VF_SITB("A001");
-    ASSERT_TRUE(a001.found);
-    const Parent statement{"A001", a001.counter};
-    ASSERT_EQ(add_record("drdb", rows::row_key(row), [&row] { rows::DRDB_WRITE(row); }, statement),
-              services::SaveResult::Saved);
-  });
+  d.with_tables("drdb,sitb", [] { testing::add_data_row("A001", "9990", "sfd 999"); });
   d.keys(
       "Enter\n"                          // "Alegere grupa" on A
       "Right\nRight\nEnter\nLeft\nEnter\n"  // "Extragere sel.", " Da "
