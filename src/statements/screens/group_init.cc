@@ -15,6 +15,7 @@
 #include "framework/services/table_access.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
+#include "framework/ui/form/form.h"
 #include "framework/ui/form/items.h"
 #include "framework/ui/form/validators.h"
 #include "framework/ui/messages.h"
@@ -133,14 +134,19 @@ std::string start_rule(int n, std::vector<PeriodFields>& fields, bool& had_start
     set_status(f.dir, ui::form::kNotFilled);
   }
   had_start = !start.empty();
-  return "";
+  // The two dates together, unless the cursor goes on to the end date.
+  const xb::Date end = date_of(element("GRSI_DS", n));
+  if (start.empty() || end.empty() || ui::form::is_next_get(f.end.lock())) return "";
+  return period_sequence_error(start, end);
 }
 
-std::string end_rule(int n) {
+std::string end_rule(int n, const std::vector<PeriodFields>& fields) {
   const xb::Date start = date_of(element("GRSI_DI", n));
   if (start.empty()) return "";
   const xb::Date end = date_of(element("GRSI_DS", n));
   if (std::string e = period_end_error(end); !e.empty()) return e;
+  // The two dates together, unless the cursor goes back to the start date.
+  if (ui::form::is_next_get(fields[static_cast<std::size_t>(n - 1)].start.lock())) return "";
   return period_sequence_error(start, end);
 }
 
@@ -192,7 +198,7 @@ Value initialisation_form(RecordScreen& screen, const GroupPart& group, const st
     pf.start = f.field(row, 23, element_block("GRSI_DI", n), "GRSI_DI", "", start_status,
                        [n, fields, had_start] { return start_rule(n, *fields, *had_start); }, help_calendar,
                        std::string(ui::kMesCalendar));
-    pf.end = f.field(row, 34, element_block("GRSI_DS", n), "GRSI_DS", "", end_status, [n] { return end_rule(n); },
+    pf.end = f.field(row, 34, element_block("GRSI_DS", n), "GRSI_DS", "", end_status, [n, fields] { return end_rule(n, *fields); },
                      help_calendar, std::string(ui::kMesCalendar));
     pf.dir = f.field(row, 45, element_block("GRSI_P", n), "GRSI_P", dir_picture, dir_status,
                      [n] { return directory_rule(n); },
@@ -334,7 +340,8 @@ bool GET_PATHDB(int n) {
       }
     }
   }
-  const Value chosen = ui::run_operation("H_FILEMAN", {Value(start), Value("D")}, Value(""));
+  // H_FILEMAN(top, left, bottom, start directory): the window placed by default.
+  const Value chosen = ui::run_operation("H_FILEMAN", {Value(), Value(), Value(), Value(start)}, Value(""));
   const std::string dir = chosen.str_or();
   if (dir.empty()) return true;
   const DirectoryValue v = chosen_directory_value(data, dir);

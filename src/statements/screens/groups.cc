@@ -12,7 +12,6 @@
 #include "framework/services/gcmd.h"
 #include "framework/services/gcmd_table.h"
 #include "framework/services/table_access.h"
-#include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/menu_bar.h"
@@ -128,12 +127,6 @@ Value group_form(RecordScreen& screen, const std::vector<std::string>& old_names
 
 std::vector<std::string> current_names(const RecordScreen& screen) { return period_names(screen.get("CP")); }
 
-// Moves the browse of the running window onto the table's current record.
-void show_in_browse(const std::string& alias) {
-  const Value browse = xb::rt().vars.get("X_WFILE");
-  if (browse.is_array()) ui::browse::HF_REFRPOS(browse, xb::table::aliased_table(alias).recno());
-}
-
 }  // namespace
 
 bool GRSD_VIEW() {
@@ -164,6 +157,7 @@ bool GRSD_EDIT() {
 bool GRSD_ADD(std::string_view sub_operation) {
   RecordScreen screen("grsd", "A");
   if (!screen.allowed()) return true;
+  BrowsedAdd around("grsd", xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value());
   const bool copying = sub_operation == "o";
   if (copying && has_record("grsd")) {
     screen.read();
@@ -171,7 +165,7 @@ bool GRSD_ADD(std::string_view sub_operation) {
   }
   const std::vector<std::string> old_names(15);
   if (!ui::H_POPUPWINDOW(group_form(screen, old_names, copying)).logical_or(false)) return true;
-  if (screen.add(screen.get("COD").str_or()) == SaveResult::Saved) show_in_browse("grsd");
+  if (screen.add(screen.get("COD").str_or()) == SaveResult::Saved) around.added();
   return true;
 }
 

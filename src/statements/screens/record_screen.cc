@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
 #include "framework/services/access.h"
+#include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/form.h"
@@ -331,6 +333,28 @@ void view_pages(const std::function<Value()>& show, const Value& browse, const s
     if (step == 0) return;
     if (browse_skip(browse, step) != 0) reread();
   }
+}
+
+BrowsedAdd::BrowsedAdd(std::string_view alias, Value browse, bool now)
+    : alias_(alias), browse_(std::move(browse)), now_(now) {
+  WorkArea* area = xb::table::work_areas().find(alias_);
+  if (area == nullptr || !area->has_filter()) return;
+  filter_ = area->filter_block();
+  filter_text_ = area->filter_text();
+  area->clear_filter();
+}
+
+void BrowsedAdd::added() {
+  if (WorkArea* area = xb::table::work_areas().find(alias_)) added_ = area->recno();
+}
+
+BrowsedAdd::~BrowsedAdd() noexcept(false) {
+  WorkArea* area = xb::table::work_areas().find(alias_);
+  if (area != nullptr && filter_) area->set_filter(filter_, filter_text_);
+  if (added_ == 0 || std::uncaught_exceptions() > 0 || !ui::browse::is_browse(browse_)) return;
+  ui::Window w(browse_);
+  w.set_data_at(12, w.data_at(7));  // the current line: the last visible one
+  ui::browse::HF_REFRPOS(browse_, added_, now_);
 }
 
 }  // namespace statements::screens

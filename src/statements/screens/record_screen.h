@@ -28,11 +28,15 @@
 //      variable (or an element of an array variable), with its status, its
 //      rule (a function giving the error text, "" when the value is
 //      acceptable) and its F1 block.
+//   7. `BrowsedAdd` frames an add opened from a browse: the table's own
+//      filter lifted meanwhile, and afterwards the browse on the record
+//      added, on its last line.
 //
 // The buffer lives as long as the RecordScreen; it is meant to be the
 // screen routine's local object.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -153,5 +157,30 @@ void view_pages(const std::function<xb::Value()>& show, const xb::Value& browse,
 // Moves a browse window through its filters by n records (HF_SKIP); gives
 // the number moved. The browse's highlight follows within its lines.
 int browse_skip(const xb::Value& browse, int n);
+
+// An add opened from a browse, for its life: the added-to table's own
+// filter is lifted (the key checks and the save see every record) and put
+// back at its end, whatever way the add ends. After `added()` (the table
+// stands on the record the save wrote) the browse, when there is one,
+// stands on that record with its highlight on its last line, under the
+// filter put back: rebuilt at once with `now` (an add run from the
+// browse's own function key, so that the next key works on the record),
+// else at the browse's next repaint.
+class BrowsedAdd {
+ public:
+  BrowsedAdd(std::string_view alias, xb::Value browse, bool now = false);
+  BrowsedAdd(const BrowsedAdd&) = delete;
+  BrowsedAdd& operator=(const BrowsedAdd&) = delete;
+  ~BrowsedAdd() noexcept(false);
+  void added();
+
+ private:
+  std::string alias_;
+  xb::Value browse_;
+  xb::BlockPtr filter_;
+  std::string filter_text_;
+  bool now_;
+  std::uint32_t added_ = 0;
+};
 
 }  // namespace statements::screens

@@ -196,6 +196,7 @@ bool DRDB_ADD(std::string_view sub_operation, const Value& browse) {
   if (!tables.ok()) return true;
   RowScreen screen("A");
   if (!screen.allowed()) return true;
+  BrowsedAdd around("drdb", browse, true);
   const bool copy = sub_operation == "o";
   RowBuffer row;
   if (copy) {
@@ -220,7 +221,7 @@ bool DRDB_ADD(std::string_view sub_operation, const Value& browse) {
     const SaveResult r = add_record("drdb", rows::row_key(typed), [&typed] { rows::DRDB_WRITE(typed); },
                                     screen.parent(), false, data_row_checks(typed));
     if (r == SaveResult::Saved) {
-      move_browse(browse);
+      around.added();
       tables.keep_row();
     }
   }

@@ -2,6 +2,7 @@
 // and current-work mode, the statement screen (header form together with
 // the statement's rows browse), adding by copy with its rows (COPY_DRDB),
 // deleting with its rows, and the list of statements (SITB_PRINT).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,8 @@ bool statement_screen(const std::string& operation, std::string_view sub_operati
   RecordScreen record("sitb", operation);
   if (!record.allowed()) return true;
   const Value statements_browse = xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value();
+  std::optional<BrowsedAdd> around;
+  if (operation == "A") around.emplace("sitb", statements_browse);
   xb::PrivateFrame frame{"X_SUBOP", "SITB_COD0", "SITB_ACT", "X_WFILE"};
   xb::VariableStore& vars = xb::rt().vars;
   vars.assign("X_SUBOP", Value(std::string(sub_operation)));
@@ -199,10 +202,7 @@ bool statement_screen(const std::string& operation, std::string_view sub_operati
   const bool view = operation == "V";
   ui::H_MULTIWINDOW(Value(xb::make_array(std::move(windows))), Value(), Value(view && st.rows.is_array() ? 2 : 1));
   // An added statement: the statements window stands on it.
-  if (operation == "A" && record.operation() == "E" && statements_browse.is_array() &&
-      VF_SITB(key_part(record.get("COD").str_or())).found) {
-    ui::browse::HF_REFRPOS(statements_browse, xb::table::aliased_table("sitb").recno());
-  }
+  if (around && record.operation() == "E" && VF_SITB(key_part(record.get("COD").str_or())).found) around->added();
   return true;
 }
 

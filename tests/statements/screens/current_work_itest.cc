@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "screens_fixture.h"
+#include "formula/extraction/runs.h"
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
 #include "statements/tables/lookups.h"
@@ -69,6 +70,28 @@ TEST(CurrentWork, ANewGroupInitialisedAndExtracted) {
   const std::string out =
       xb::testing::run_command("cd '" + kOracle + "' && /usr/bin/python3 extract_oracle.py '" + d.dir.path + "' B 2>&1");
   EXPECT_EQ(out.substr(0, 3), "ok ") << out;
+}
+
+// A data row on an account that does not exist, added to A001 and
+// extracted with the others: its cells are marked "?" and the station's
+// error list holds its line.
+TEST(CurrentWork, AnUnknownAccountIsMarkedAndListed) {
+  testing::Demo d;
+  d.with_tables("drdb,sitb", [] { testing::add_data_row("A001", "9990", "sfd 999"); });
+  d.keys(
+      "Enter\n"                          // "Alegere grupa" on A
+      "Right\nRight\nEnter\nLeft\nEnter\n"  // "Extragere sel.", " Da "
+      "wait 5\nEsc\nEsc\nEsc\n");  // the error list shown, the statements, the groups
+  EXPECT_TRUE(OP_GRSD(xb::Value("OP-CRT"), xb::Value()));
+  d.with_tables("rndb", [] {
+    ASSERT_TRUE(VF_RNDB("A0019990").found);
+    xb::table::WorkArea& v = xb::table::aliased_table("rndb");
+    EXPECT_EQ(std::string(v.raw(v.field_index("TR"))).substr(0, 2), "??");
+  });
+  const std::string list = xb::testing::read_bytes(formula::extraction::error_list_path());
+  for (const char* line : {" A001 9990 1   CONT INEXISTENT: 999", " A001 9990 2   CONT INEXISTENT: 999"}) {
+    EXPECT_NE(list.find(line), std::string::npos) << list;
+  }
 }
 
 }  // namespace

@@ -476,5 +476,62 @@ TEST(RowScreens, InsideTheStatementScreen) {
   EXPECT_EQ(r.stored(drdb_key("A009", "0030", kDataRow), "C01").substr(0, 9), "sfd 4111 ");
 }
 
+// Two workstations, each with its own runtime, on one directory. Station 2
+// deletes the title row under which station 1 is adding the first data
+// row: station 1's save is abandoned and no data row is left without its
+// title row. Then station 2 adds a data row under the title row station 1
+// is deleting: the deletion is refused.
+TEST(RowScreens, TwoStationsNeverLeaveADataRowWithoutItsTitleRow) {
+  Rows r;
+  testing::Station b(r.dir.path);
+  // Runs fn as station 2 with its keys, the row tables open on `key`.
+  auto as_station_2 = [&b](const std::string& keys, const std::string& key, const std::function<void()>& fn) {
+    b.as([&] {
+      b.keys(keys.c_str());
+      services::TableUse use;
+      ASSERT_TRUE(use.open(Value(xb::make_array({Value("drdb"), Value("sitb"), Value("grsd"), Value("rndb")}))));
+      if (!key.empty()) {
+        ASSERT_TRUE(VF_DRDB(key).found) << key;
+      }
+      try {
+        fn();
+      } catch (const xb::ScriptExhausted& e) {
+        ADD_FAILURE() << "station 2 waits for a key:\n" << e.dump;
+      }
+      use.close();
+    });
+  };
+  const std::string title = drdb_key("A009", "0100", kTitleRow);
+  const std::string data = drdb_key("A009", "0110", kDataRow);
+  r.as_current([&] {
+    r.add_title_row("0100");
+    on_f9([&] { as_station_2(script({"Enter"}), title, [] { DRDB_DELETE(Value()); }); });
+    const std::string dump = r.waiting(
+        script(with(to_first_formula("0110"), {typed("sfd 4111"), "Enter", "F9", "Ctrl+W"})), "",
+        [] { DRDB_ADD("D", Value()); });
+    EXPECT_NE(dump.find("Nu are rind de tip titlu !"), std::string::npos) << dump;
+    EXPECT_FALSE(r.exists(title));
+    EXPECT_FALSE(r.exists(data));
+    r.with_tables("drdb", [] {
+      xb::table::WorkArea& a = area("drdb");
+      a.set_order(0);
+      for (a.go_top(); !a.eof(); a.skip(1)) EXPECT_NE(field("drdb", "CODS"), "    ");
+    });
+
+    r.add_title_row("0100");
+    const std::string added = drdb_key("A009", "0105", kDataRow);
+    on_f9([&] {
+      as_station_2(script(with(with({typed("A009"), "Enter"}, to_first_formula("0105")),
+                               {typed("sfd 4111"), "Enter", "Ctrl+W"})),
+                   "", [] { DRDB_ADD("D", Value()); });
+    });
+    const std::string asked = r.waiting(script({"F9", "Enter"}), title, [] { DRDB_DELETE(Value()); });
+    EXPECT_NE(asked.find("Rind titlu cu rinduri de date subordonate. STERGERE ABANDONATA !"), std::string::npos)
+        << asked;
+    EXPECT_TRUE(r.exists(title));
+    EXPECT_TRUE(r.exists(added));
+  });
+}
+
 }  // namespace
 }  // namespace statements::screens

@@ -18,6 +18,9 @@
 #include "statements/shell/main_menu.h"
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
+#include "statements/screens/row_buffer.h"
+#include "statements/tables/encodings.h"
+#include "statements/tables/saving.h"
 #include "statements/shell/shell_fixture.h"
 #include "statements/tables/lookups.h"
 #include "mkdemo/full_demo.h"
@@ -54,11 +57,13 @@ struct Demo : shell::testing::Console {
     use.close();
   }
   // F10, typed anywhere, notes the screen as it stands (after the idle
-  // repaint the "wait" before it gives the windows).
+  // repaint the "wait" before it gives the windows), its text and its
+  // attributes.
   void snapshots() {
     ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "",
                                     ui::native([this](std::span<const xb::Value>) {
                                       shots.push_back(terminal.dump());
+                                      shot_attributes.push_back(terminal.dump_attributes());
                                       return xb::Value();
                                     })));
   }
@@ -73,6 +78,7 @@ struct Demo : shell::testing::Console {
   xb::testing::TempDir dir;
   xb::PrivateFrame program;
   std::vector<std::string> shots;
+  std::vector<std::string> shot_attributes;
 };
 
 // Adds a group with its period names (tables grsd open).
@@ -94,6 +100,23 @@ inline void copy_statement(const std::string& from, const std::string& to) {
   services::SaveSteps more;
   more.after_write = [from, to] { COPY_DRDB(from, to); };
   ASSERT_EQ(s.add(to, {}, true, more), services::SaveResult::Saved);
+}
+
+// Adds a data row with one formula in every column its title row heads
+// (tables drdb and sitb open).
+inline void add_data_row(const std::string& statement, const std::string& code, const std::string& formula) {
+  rows::RowBuffer row = rows::blank_row(kDataRow);
+  row.statement = statement;
+  row.row = code;
+  row.title[0] = "Rind " + code;
+  ASSERT_TRUE(rows::take_title_columns(row));
+  for (std::size_t c = 0; c < row.active.size(); ++c) {
+    if (row.active[c]) row.data.formulas[c] = formula;
+  }
+  const Lookup parent = VF_SITB(statement);
+  ASSERT_TRUE(parent.found);
+  ASSERT_EQ(add_record("drdb", rows::row_key(row), [&row] { rows::DRDB_WRITE(row); }, Parent{statement, parent.counter}),
+            services::SaveResult::Saved);
 }
 
 // A second workstation started on a Demo's directory (its own runtime and

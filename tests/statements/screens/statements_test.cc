@@ -11,6 +11,8 @@
 #include "statements/screens/statement_rules.h"
 #include "statements/tables/lookups.h"
 #include "xbase/table/areas.h"
+#include "xbase/compile.h"
+#include "xbase/text_lines.h"
 
 namespace statements::screens {
 namespace {
@@ -134,6 +136,56 @@ TEST(Statements, DeletingAStatementTakesItsRowsUnlessItHasValuesOrCorrelations) 
       EXPECT_FALSE(rows_of("A003").empty());
     });
   }
+}
+
+// An add from the statements window works on the whole table, whatever
+// filter the table carries meanwhile (a statement it hides is still found),
+// becomes an edit of the statement once its header is saved, puts the
+// filter back, and leaves the browse on the statement added on its last
+// line: the statements before it stay in view.
+TEST(Statements, AnAddSeesTheWholeTableAndEndsOnTheAddedStatement) {
+  testing::Demo d;
+  d.snapshots();
+  const std::vector<std::string>& texts = d.shots;
+  const std::vector<std::string>& attributes = d.shot_attributes;
+  constexpr const char* kFilter = "COD <> \"A002\"";
+  d.keys(
+      "Right\nRight\nEnter\nEnter\n"              // Adaugare / Creare
+      "\"A002\"\nEnter\nwait 0.3\nF10\n"           // hidden by the filter, still there
+      "Ctrl+Y\n\"A009\"\nEnter\n\"Situatie noua\"\nTab\n"  // saved: on to the rows
+      "Shift+Tab\nCtrl+Y\n\"Situatie redenumita\"\nCtrl+W\n"  // back: an edit, the code display-only
+      "Esc\nDown\nwait 0.3\nF10\nEsc\n");   // the pull-down closed, into the browse
+  d.with_tables("sitb,drdb,grsd,gcmd", [&] {
+    xb::table::WorkArea& sitb = xb::table::aliased_table("sitb");
+    sitb.set_filter(xb::compile(kFilter), kFilter);
+    EXPECT_TRUE(OP_SITB(xb::Value("DEF"), xb::Value()));
+    EXPECT_EQ(sitb.filter_text(), kFilter);
+    sitb.clear_filter();
+    const Lookup added = VF_SITB("A009");
+    ASSERT_TRUE(added.found);
+    EXPECT_EQ(services::rtrim(added.name), "Situatie redenumita");
+    EXPECT_EQ(added.counter, 1);
+  });
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("Situatie EXISTENTA !"), std::string::npos) << texts[0];
+  // The browse: A001, A003 and A009 (A002 filtered out again), the
+  // highlight on A009.
+  const std::vector<std::string> lines = xb::text_lines(texts[1]);
+  const std::vector<std::string> marks = xb::text_lines(attributes[1]);
+  auto row_of = [&](const std::string& code) {
+    for (std::size_t r = 6; r < lines.size(); ++r) {
+      if (lines[r].find(code + " ") != std::string::npos) return static_cast<int>(r);
+    }
+    return -1;
+  };
+  const int a001 = row_of("A001"), a003 = row_of("A003"), a009 = row_of("A009");
+  ASSERT_GT(a001, 0) << texts[1];
+  EXPECT_EQ(row_of("A002"), -1) << texts[1];
+  EXPECT_EQ(a003, a001 + 1) << texts[1];
+  EXPECT_EQ(a009, a003 + 1) << texts[1];
+  const std::size_t col = lines[static_cast<std::size_t>(a009)].find("A009") * 2;
+  EXPECT_NE(marks[static_cast<std::size_t>(a009)].substr(col, 2), marks[static_cast<std::size_t>(a003)].substr(col, 2))
+      << attributes[1];
 }
 
 }  // namespace

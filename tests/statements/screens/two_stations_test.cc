@@ -6,6 +6,7 @@
 
 #include "framework/services/blanks.h"
 #include "screens_fixture.h"
+#include "formula/extraction/runs.h"
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
 #include "statements/tables/lookups.h"
@@ -83,6 +84,79 @@ TEST(TwoStations, AnInitialisationWaitsForTheValuesFileAndLosesNothing) {
     });
   });
   b.as([&] { held->close(); });
+}
+
+// Station 2 extracts group A's statement A001 while station 1 saves A's
+// initialisation: station 1's save waits for the values file with the
+// retry message and, the wait used up, is abandoned; the extraction ends
+// with every value, and station 1's next save goes through. (A bracketed
+// formula of A001 lets station 1 act in the middle of the extraction.)
+TEST(TwoStations, AnInitialisationSavedDuringAnExtractionWaitsAndLosesNothing) {
+  testing::Demo a;
+  a.with_tables("drdb,sitb", [] { testing::add_data_row("A001", "9990", "(TSTATIA1())"); });
+  testing::Station b(a.dir.path);
+  std::string waiting;  // station 1's screen while it waits
+  int counter = -1;     // of A's initialisation before
+  a.as_current([&] { a.with_tables("grsi", [&] { counter = VF_GRSI("A").counter; }); });
+  static std::function<void()> in_the_middle;
+  in_the_middle = [&] {
+    a.as_current([&] {
+      a.clock->after(3.0, [&a, &waiting] { waiting = a.terminal.dump(); });
+      // Ctrl W, "D"; the wait used up (10 seconds): Abandon.
+      a.keys("Ctrl+W\n\"D\"\nEnter\nwait 12\nRight\nEnter\n");
+      a.screen_when_waiting([&] {
+        a.with_tables("grsd,grsi,rndb", [] {
+          ASSERT_TRUE(VF_GRSD("A").found);
+          GRSI_EDIT();
+        });
+      });
+    });
+  };
+  static bool registered = false;
+  if (!registered) {
+    xb::process_registry()->add("TSTATIA1", [](xb::Args&) {
+      if (in_the_middle) in_the_middle();
+      in_the_middle = nullptr;
+      return xb::Value(0);
+    });
+    registered = true;
+  }
+  b.as([&] {
+    b.keys("Left\nEnter\nwait 5\nEsc\n");
+    try {
+      formula::extraction::SEL_EXTRAGERE({"A001"}, "=A001");
+    } catch (const xb::ScriptExhausted&) {
+    }
+  });
+  in_the_middle = nullptr;
+  EXPECT_NE(waiting.find("Incerc sa blochez fisierul"), std::string::npos) << waiting;
+  a.as_current([&] {
+    a.with_tables("grsi,rndb,drdb", [&] {
+      EXPECT_EQ(VF_GRSI("A").counter, counter);  // the abandoned save wrote nothing
+      // Every data row of A001 has its values.
+      xb::table::WorkArea& rows = xb::table::aliased_table("drdb");
+      int data_rows = 0, with_values = 0;
+      for (bool found = VF_DRDB("A001").found; found && !rows.eof(); rows.skip(1)) {
+        if (std::string(rows.raw(rows.field_index("CODS"))) != "A001") break;
+        if (std::string(rows.raw(rows.field_index("TIP"))) != "D") continue;
+        ++data_rows;
+        const std::string code(rows.raw(rows.field_index("CODR")));
+        if (VF_RNDB("A001" + code).found) ++with_values;
+      }
+      EXPECT_GT(data_rows, 1);
+      EXPECT_EQ(with_values, data_rows);
+    });
+    // With the values file free again the save goes through.
+    a.keys("Ctrl+W\n\"D\"\nEnter\n");
+    a.with_tables("grsd,grsi,rndb", [] {
+      ASSERT_TRUE(VF_GRSD("A").found);
+      GRSI_EDIT();
+    });
+    a.with_tables("grsi,rndb", [&] {
+      EXPECT_EQ(VF_GRSI("A").counter, services::next_counter(counter));
+      EXPECT_FALSE(VF_RNDB("A001").found);
+    });
+  });
 }
 
 }  // namespace
