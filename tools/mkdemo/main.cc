@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
   const bool ledger = argc == 4 && std::strcmp(argv[1], "--ledger") == 0;
   const bool password = argc == 4 && std::strcmp(argv[1], "--password") == 0;
   if (argc != 2 && !ledger && !password) return usage();
+  // An option it does not know (--help, say) is no directory to fill: a
+  // directory whose name starts with "-" is given as ./-name.
+  if (argc == 2 && argv[1][0] == '-') return usage();
   const std::optional<mkdemo::LedgerSize> asked = ledger ? mkdemo::ledger_size(argv[2]) : std::nullopt;
   if (ledger && !asked) return usage();
   const mkdemo::LedgerSize size = asked.value_or(mkdemo::LedgerSize::S);
