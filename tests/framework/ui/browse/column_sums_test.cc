@@ -12,6 +12,7 @@
 #include "browse_support.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/form/form_support.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/window.h"
 #include "xbase/compile.h"
@@ -149,6 +150,20 @@ TEST(ColumnSums, F4AndShiftF4OnlyBeforeABrowse) {
   const int before = s.c.tones(150);
   H_CONTCOL();
   EXPECT_EQ(s.c.tones(150), before + 1);
+  EXPECT_EQ(xb::keyboard().pending(), 0u);
+}
+
+// In a form F4 and Shift F4 give the invalid-key signal and type nothing
+// into the field.
+TEST(ColumnSums, F4AndShiftF4InAFormGiveTheSignal) {
+  ui::testing::Console c;
+  ui::form::testing::Form form({{"A", Value("ab  "), "XXXX", ui::form::kValid, ""}});
+  H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(4)), "", xb::eval_text("{|| H_SUMCOL()}")));
+  H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::shift_f_key(4)), "", xb::eval_text("{|| H_CONTCOL()}")));
+  c.script().key("F4").key("Shift+F4").key("Esc");
+  form.run();
+  EXPECT_EQ(c.tones(150), 2);
+  EXPECT_EQ(ui::form::testing::var("A").str(), "ab  ");
   EXPECT_EQ(xb::keyboard().pending(), 0u);
 }
 
