@@ -108,11 +108,13 @@ TEST(BrowseTerminal, TypedFilterUnderTmux) {
     EXPECT_TRUE(absent("NUME 1012")) << tmux.screen();  // typed into NAME, 1012 would stay
     EXPECT_TRUE(tmux.wait_for("NUME 2013")) << tmux.screen();
     // Ctrl T counts the codes beginning with "2"; a key takes the window off.
+    const std::string before_count = tmux.screen();
     tmux.run("send-keys -t browse C-t");
     ASSERT_TRUE(tmux.wait_for("Numar articole selectate:")) << tmux.screen();
-    EXPECT_NE(tmux.screen().find("Numar articole selectate:          15"), std::string::npos) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("\xe2\x94\x82Numar articole selectate:          15"), std::string::npos)
+        << tmux.screen();  // inside its frame
     tmux.run("send-keys -t browse Space");
-    EXPECT_TRUE(absent("Numar articole")) << tmux.screen();
+    EXPECT_TRUE(xb::testing::poll_until([&] { return tmux.screen() == before_count; }, 10)) << tmux.screen();
     // Ctrl N (repaints not broken off) on and off again; the moves go on.
     tmux.run("send-keys -t browse C-n End");
     EXPECT_TRUE(tmux.wait_for("NUME 2015")) << tmux.screen();
