@@ -54,6 +54,14 @@ struct Fixture {
           return Value(false);
         })).value());
   }
+  // The left button pressed, moved while held `hold` seconds, let go; then
+  // F9 (mouse on, the screen noted).
+  void drag_then_f9(int from_row, int from_col, int to_row, int to_col, double hold) {
+    c.mouse_on();
+    snapshot_on_f9();
+    c.script().press(from_row, from_col).wait(0.5).move(to_row, to_col).wait(hold).release(to_row, to_col).wait(0.5).key(
+        "F9");
+  }
   std::string row(int r) const { return rows.at(static_cast<std::size_t>(r)); }
   int plain_row = 4 + 15;  // the last data line, never current in these tests
   bool lit(int r) const {
@@ -242,9 +250,7 @@ TEST(FileWindow, TheMouseOnTheLinesTheFilterCellsAndTheBottomBar) {
 // poll while held, to the last record and no further (no signal).
 TEST(FileWindow, DraggingTheLines) {
   Fixture f;
-  f.c.mouse_on();
-  f.snapshot_on_f9();
-  f.c.script().press(6, 40).wait(0.5).move(21, 40).wait(3).release(21, 40).wait(0.5).key("F9");
+  f.drag_then_f9(6, 40, 21, 40, 3);
   f.run();
   EXPECT_EQ(f.row(18).substr(kClient, 4), "2015");
   EXPECT_TRUE(f.lit(18));
@@ -257,9 +263,7 @@ TEST(FileWindow, DraggingTheLines) {
 // under the menu bar) the browse stays and the press gives the signal.
 TEST(FileWindow, DraggingTheWindow) {
   Fixture f;
-  f.c.mouse_on();
-  f.snapshot_on_f9();
-  f.c.script().press(2, 40).wait(0.5).move(0, 30).wait(0.5).release(0, 30).wait(0.5).key("F9");
+  f.drag_then_f9(2, 40, 0, 30, 0.5);
   f.run();
   const Window w(f.window);
   EXPECT_EQ(std::tuple(w.top(), w.left(), w.bottom(), w.right()), std::tuple(0, 17, 20, 43));
@@ -284,10 +288,8 @@ TEST(FileWindow, DraggingTheWindow) {
   EXPECT_EQ(f.c.tones(150), 0);
 
   Fixture g;
-  g.c.mouse_on();
-  g.snapshot_on_f9();
   Window(g.window).put(Window::kType, Value(Window(g.window).type() + "*"));
-  g.c.script().press(2, 40).wait(0.5).move(0, 30).wait(0.5).release(0, 30).wait(0.5).key("F9");
+  g.drag_then_f9(2, 40, 0, 30, 0.5);
   g.run();
   EXPECT_EQ(Window(g.window).top(), 2);
   EXPECT_EQ(g.row(5).substr(kClient, 4), "1001");
