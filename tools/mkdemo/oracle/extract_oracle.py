@@ -52,9 +52,9 @@ class Period:
         self.last = end.month
 
 
-def account_value(word, code, period):
+def account_value(word, code, period, unit=""):
     ledger = period.ledger
-    key = (code, "")
+    key = (code, unit)
     if key not in ledger.chart:
         return Decimal(0), "CONT INEXISTENT"
     function, is_open = ledger.chart[key]

@@ -100,11 +100,22 @@ void finish(int broken, const std::function<void()>& redraw) {
   message_key();
 }
 
-// A message window of type "mO" shown for the scan.
+// Blank lines that give a message window (which takes its size from its
+// lines and title) the rectangle asked: a frame, the title and its
+// separator when titled, and the lines.
+Value blank_lines(int top, int left, int bottom, int right, bool titled) {
+  const int count = bottom - top + 1 - 2 - (titled ? 2 : 0);
+  auto lines = xb::make_array();
+  for (int i = 0; i < count; ++i) lines->items.emplace_back(std::string(static_cast<std::size_t>(right - left + 1 - 4), ' '));
+  return Value(lines);
+}
+
+// A message window of type "mO" shown for the scan, over exactly the
+// rectangle given, so the figures drawn inside it go with it.
 struct ShownWindow {
   ShownWindow(int top, int left, int bottom, int right, const std::string& title)
       : begun(H_NEWMESSAGE("mO", Value(top), Value(left), Value(bottom), Value(right), Value(title), Value(),
-                           Value(xb::make_array()))),
+                           blank_lines(top, left, bottom, right, !title.empty()))),
         w(begun.window()) {
     H_MESHLP("Asteptati !");
   }

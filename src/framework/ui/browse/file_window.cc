@@ -10,6 +10,7 @@
 #include "framework/ui/browse/loop.h"
 #include "framework/ui/browse/paint.h"
 #include "framework/ui/browse/zones.h"
+#include "framework/ui/drivers.h"
 #include "framework/ui/guards.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/input.h"
@@ -277,6 +278,18 @@ bool mouse_key(Window& w, BrowseModel& m, const Layout& l, int key, MouseState& 
   return false;
 }
 
+// A left press held inside the window and taken by nothing else (the
+// frame, the title, the headings): the window follows the mouse until the
+// button is let go, unless its type has "*" (under the menu bar). The
+// layout is taken again from the moved rectangle, so the lines and the
+// filter row are painted at the new place and later runs start there.
+bool drag_window(Window& w, Layout& l, const std::vector<Column>& columns, int key) {
+  if (key != xb::key::kLeftDown || w.has('*') || !H_MLEFTDOWN() || !H_MOVERW(w.value())) return false;
+  H_MOVEWINDOW(w.value());
+  l = layout_of(w, columns);
+  return true;
+}
+
 // The window's own keys: F1, Ctrl T, Alt T, Ctrl N. False: not its key.
 bool own_key(Window& w, BrowseModel& m, int key, bool& uninterruptible) {
   switch (key) {
@@ -398,8 +411,10 @@ Value run(std::span<const Value> args) {
   MouseState mouse;
   LoopHooks hooks;
   hooks.read = [&w, &m] {
-    w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
-    w.set_data_at(kLine, Value(m.current_line()));
+    // The window's state as the model has it, typed filters included: a
+    // function key's action that steps or repositions the browse
+    // (step_browse, HF_REFRPOS) works on the set the user sees.
+    keep_state(w, m);
     const int key = next_loop_key(w, kPoll);
     // A repositioning asked by a function key's action while the key reader
     // waited comes before the key read after it (rebuilt without polling:
@@ -426,7 +441,8 @@ Value run(std::span<const Value> args) {
     return menu_key(w, key);
   };
   hooks.own = [&w, &m, &s, &mouse](int key) {
-    return mouse_key(w, m, s.l, key, mouse) || own_key(w, m, key, s.uninterruptible);
+    return mouse_key(w, m, s.l, key, mouse) || drag_window(w, s.l, s.columns, key) ||
+           own_key(w, m, key, s.uninterruptible);
   };
   hooks.idle = [&m, &s, &mouse] {
     if (mouse.dragging && !H_MLEFTDOWN()) mouse.dragging = false;

@@ -16,7 +16,9 @@
 // between runs. Esc ends with false, as every exit key with its action.
 // F1 runs the current column's F1 block with the column (signal when it
 // has none). While a key is awaited the table stands on the current record,
-// so a function key's action (and an F1 block) finds it there.
+// so a function key's action (and an F1 block) finds it there. A left
+// press held on the frame, the title or the headings drags the window
+// (H_MOVEWINDOW) unless its type has "*"; it stays at the new place.
 //
 // Under the menu bar (run_under_menu, H_FILEMENU) Left and Right end the
 // run with NIL, Enter with true, and a mouse event on a bar command with NIL

@@ -58,6 +58,40 @@ TEST(BrowseScreen, GeometryAndATypedFilter) {
   EXPECT_EQ(b.c.tones(150), 0);
 }
 
+// Columns wider than the screen: the window runs from column 0 to the
+// last; a value and a filter text are cut to their heading's width, and
+// the wide column's heading, values and filter stop before the right frame.
+TEST(BrowseScreen, ColumnsPastTheScreenAreClippedAndValuesCutToTheirHeading) {
+  ui::testing::Console c;
+  xb::testing::TempDir dir;
+  testing::load_colours(dir);
+  H_SETPALETTE(Value(1));
+  xb::table::WorkArea& area = testing::codes_table(dir);
+  std::vector<Column> columns = testing::codes_columns();
+  columns[0].heading = "Nm";                  // NAME under a 2-wide heading
+  columns[0].value = testing::field_value("NAME");
+  columns[0].order.reset();
+  columns[1].heading = std::string(90, 'H');  // CODE under a 90-wide one
+  columns[1].value = testing::field_value("CODE");
+  columns[1].text = std::string(90, 'X');     // under a predicate that passes all
+  columns[1].predicate = Value(xb::make_block([](std::span<const Value>) { return Value(true); }));
+  const Layout l = browse_layout(columns, true, false, 2, std::nullopt, std::nullopt, std::nullopt, 24, 79);
+  EXPECT_EQ(std::pair(l.left, l.right), std::pair(0, 79));
+  BrowseModel m(area, columns, l.data_lines);
+  paint_frame(m, l, "");
+  m.refresh(-1);
+  c.script().keys("NUME 1").key("Esc");  // into NAME's filter, shown cut to "NU"
+  run_browse_keys(m, l, [](int key) -> std::optional<Value> {
+    return key == xb::key::kEsc ? std::optional<Value>(Value(false)) : std::nullopt;
+  });
+  EXPECT_EQ(c.row_text(3).substr(0, 5), "\xB3Nm\xB3H");
+  EXPECT_EQ(c.row_text(3).substr(78, 2), "H\xB3");
+  EXPECT_EQ(c.row_text(5).substr(0, 8), "\xB3NU 1001");  // "NUME 1001" cut to "NU"
+  EXPECT_EQ(c.row_text(21).substr(0, 4), "\xB3NU ");
+  EXPECT_EQ(c.row_text(21).substr(4, 75), std::string(75, 'X'));
+  EXPECT_EQ(c.at(21, 79), 0xB3);
+}
+
 TEST(BrowseScreen, TheEndOfTheSetAndTheSignals) {
   Browse b;
   b.c.script().keys("10015").key("Ctrl+Y").key("End").key("Down").key("Ctrl+Right").keys("zz").key("Up").key("Esc");

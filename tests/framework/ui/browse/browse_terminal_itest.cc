@@ -1,10 +1,11 @@
 // The browse window on a real terminal: this test binary, started in a
 // tmux pane of 80x25, runs a browse over the codes table; keys sent to the
-// pane type a filter, move and end it.
+// pane type a filter, count the records, move, drag the window and end it.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +107,32 @@ TEST(BrowseTerminal, TypedFilterUnderTmux) {
     tmux.run("send-keys -t browse 2");
     EXPECT_TRUE(absent("NUME 1012")) << tmux.screen();  // typed into NAME, 1012 would stay
     EXPECT_TRUE(tmux.wait_for("NUME 2013")) << tmux.screen();
+    // Ctrl T counts the codes beginning with "2"; a key takes the window off.
+    const std::string before_count = tmux.screen();
+    tmux.run("send-keys -t browse C-t");
+    ASSERT_TRUE(tmux.wait_for("Numar articole selectate:")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("\xe2\x94\x82Numar articole selectate:          15"), std::string::npos)
+        << tmux.screen();  // inside its frame
+    tmux.run("send-keys -t browse Space");
+    EXPECT_TRUE(xb::testing::poll_until([&] { return tmux.screen() == before_count; }, 10)) << tmux.screen();
+    // Ctrl N (repaints not broken off) on and off again; the moves go on.
+    tmux.run("send-keys -t browse C-n End");
+    EXPECT_TRUE(tmux.wait_for("NUME 2015")) << tmux.screen();
+    tmux.run("send-keys -t browse C-n Home");
+    EXPECT_TRUE(tmux.wait_for("NUME 2001")) << tmux.screen();
+    // The window dragged by its top border two rows up and ten columns left.
+    const auto row_of = [&tmux](const char* text) {
+      const std::string screen = tmux.screen();
+      const std::size_t at = screen.find(text);
+      return at == std::string::npos ? -1 : static_cast<int>(std::count(screen.begin(), screen.begin() + at, '\n'));
+    };
+    EXPECT_EQ(row_of("CODURI"), 3) << tmux.screen();
+    // Apart, as a hand does it: the button's state is the last one read.
+    for (const char* sgr : {"\x1b[<0;41;3M", "\x1b[<32;31;1M", "\x1b[<0;31;1m"}) {
+      tmux.run(std::string("send-keys -t browse -l ") + quoted(sgr));
+      ::usleep(300000);
+    }
+    EXPECT_TRUE(xb::testing::poll_until([&] { return row_of("CODURI") == 1; }, 10)) << tmux.screen();
     ASSERT_GT(bar_column(">|"), 0) << tmux.screen();
     click(24, bar_column(">|"));
     EXPECT_TRUE(tmux.wait_for("NUME 2015")) << tmux.screen();

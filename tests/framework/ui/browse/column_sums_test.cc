@@ -12,6 +12,7 @@
 #include "browse_support.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/form/form_support.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/window.h"
 #include "xbase/compile.h"
@@ -102,6 +103,47 @@ TEST(ColumnSums, TotalsPositivesNegativesAndZeros) {
   EXPECT_EQ(s.c.tones(150), 0);
 }
 
+// Each window stands on its rectangle (the sum's 9 x 63 under the
+// browse's middle, the count's 5 x 41), its figures inside its frame, and
+// nothing of it stays once it is taken off.
+TEST(ColumnSums, EachWindowStandsOnItsRectangle) {
+  struct Case {
+    const char* what;
+    bool sum;
+    int top, left, bottom, right;
+    const char* text;
+  };
+  const Case cases[] = {{"sum", true, 11, 8, 19, 70, "TOTAL:"}, {"count", false, 16, 20, 20, 60, "Numar articole"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Sums s;
+    std::vector<std::string> after;
+    H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(8)), "", native([&](std::span<const Value>) {
+                              for (int r = 0; r < 25; ++r) after.push_back(s.c.row_text(r));
+                              return Value();
+                            })));
+    if (k.sum) s.c.script().key("Ctrl+Right");
+    s.c.script().key("Ctrl+T").wait(1).key(xb::key::f_key(9)).wait(1).key("Enter").wait(0.5).key(
+        xb::key::f_key(8)).key("Esc");
+    H_POPUPWINDOW(s.browse);
+    ASSERT_EQ(s.shown.size(), 25u);
+    const auto at = [&s](int r, int c) { return s.shown[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]; };
+    EXPECT_EQ(at(k.top, k.left), '\xDA');
+    EXPECT_EQ(at(k.top, k.right), '\xBF');
+    EXPECT_EQ(at(k.bottom, k.left), '\xC0');
+    EXPECT_EQ(at(k.bottom, k.right), '\xD9');
+    const auto [r, c] = s.where(k.text);
+    EXPECT_GT(r, k.top);
+    EXPECT_LT(r, k.bottom);
+    EXPECT_GT(c, k.left);
+    ASSERT_EQ(after.size(), 25u);
+    for (int row = k.top; row <= k.bottom; ++row) {
+      const std::string outside = after[static_cast<std::size_t>(row)].substr(0, 32);  // left of the browse
+      EXPECT_EQ(outside.find_first_not_of(' '), std::string::npos) << row << ": " << outside;
+    }
+  }
+}
+
 TEST(ColumnSums, AnEmptySetShowsZeros) {
   Sums s;
   s.c.script().key("Ctrl+Right").keys(">100").wait(0.1).key("Ctrl+T");
@@ -149,6 +191,20 @@ TEST(ColumnSums, F4AndShiftF4OnlyBeforeABrowse) {
   const int before = s.c.tones(150);
   H_CONTCOL();
   EXPECT_EQ(s.c.tones(150), before + 1);
+  EXPECT_EQ(xb::keyboard().pending(), 0u);
+}
+
+// In a form F4 and Shift F4 give the invalid-key signal and type nothing
+// into the field.
+TEST(ColumnSums, F4AndShiftF4InAFormGiveTheSignal) {
+  ui::testing::Console c;
+  ui::form::testing::Form form({{"A", Value("ab  "), "XXXX", ui::form::kValid, ""}});
+  H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(4)), "", xb::eval_text("{|| H_SUMCOL()}")));
+  H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::shift_f_key(4)), "", xb::eval_text("{|| H_CONTCOL()}")));
+  c.script().key("F4").key("Shift+F4").key("Esc");
+  form.run();
+  EXPECT_EQ(c.tones(150), 2);
+  EXPECT_EQ(ui::form::testing::var("A").str(), "ab  ");
   EXPECT_EQ(xb::keyboard().pending(), 0u);
 }
 

@@ -99,6 +99,27 @@ TEST(F10Menu, TheChosenOperationRunsOnTheCurrentRecord) {
   EXPECT_EQ(f.calls, "E 1003;");
 }
 
+// Over the table of alias "firm" viewing is offered three ways and editing
+// two, each giving the screen its sub-operation.
+TEST(F10Menu, TheFirmTableSplitsViewingAndEditing) {
+  for (const auto& [downs, call] : {std::pair{2, "VW 1001;"}, std::pair{4, "EO 1001;"}}) {
+    SCOPED_TRACE(call);
+    F10 f;
+    xb::table::work_areas().close(xb::table::current_table().number());
+    ASSERT_TRUE(xb::testing::use(f.dir.file("T.DBF"), "firm", false, false, {f.dir.file("TCODE")}));
+    f.c.script().wait(0.1).key(xb::key::f_key(10)).wait(0.1).key(xb::key::f_key(9));
+    for (int i = 0; i < downs; ++i) f.c.script().wait(0.1).key("Down");
+    f.c.script().wait(0.1).key("Enter").wait(0.1).key("Esc");
+    H_POPUPWINDOW(f.browse);
+    for (const char* item : {"Vizualizare            Alt V", "Vizualizare Observatii      ",
+                             "Pagina Web                  ", "Modificare             Alt M",
+                             "Modificare Observatii  Alt N", "Adaugare               Alt A", "Stergere               Alt S"}) {
+      EXPECT_TRUE(f.offers(item)) << item << "\n" << f.menu;
+    }
+    EXPECT_EQ(f.calls, call);
+  }
+}
+
 TEST(F10Menu, TheBrowseHelpRowNamesItsKeys) {
   for (const bool enter : {false, true}) {
     F10 f;

@@ -104,6 +104,21 @@ TEST(FileMenu, EscInTheBrowseEndsAndFunctionKeysSeeTheCurrentRecord) {
   EXPECT_FALSE(active_window().is_array());  // the caller's state: no window active
 }
 
+// Right hands the keys to the bar, which takes the next command (Enter
+// there would run it); Esc there ends the window, no command run. A press on the browse's title
+// (which has "*" under the bar) does not move it.
+TEST(FileMenu, EscOnTheBarEndsAndTheBrowseIsNotDragged) {
+  FileMenu f;
+  f.c.mouse_on();
+  const int top = Window(f.browse).top();
+  f.c.script().wait(0.1).press(top, 40).wait(0.1).move(top + 3, 30).wait(0.1).release(top + 3, 30);
+  f.c.script().wait(0.1).key("Right").wait(0.1).key("Esc");
+  EXPECT_FALSE(f.run().logical_or(true));
+  EXPECT_TRUE(f.ran.empty());
+  EXPECT_EQ(Window(f.browse).top(), top);
+  EXPECT_FALSE(active_window().is_array());
+}
+
 TEST(FileMenu, TheBarsHelpRowNamesTheFilterHelp) {
   FileMenu f;
   std::string help;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <tuple>
 
 #include "browse_support.h"
@@ -40,6 +41,7 @@ struct Fixture {
   // F9 ends a run with false after taking a picture of the screen.
   std::vector<std::string> rows;
   std::vector<xb::Attr> first_column;
+  int client = 28;  // the column whose colour tells the current line
   void snapshot_on_f9() {
     Window(window).exit_keys().arr().items.push_back(
         Key::make(Value(xb::key::f_key(9)), "", native([this](std::span<const Value>) {
@@ -47,13 +49,24 @@ struct Fixture {
           first_column.clear();
           for (int r = 0; r < 25; ++r) {
             rows.push_back(c.row_text(r));
-            first_column.push_back(c.attr(r, 28));
+            first_column.push_back(c.attr(r, client));
           }
           return Value(false);
         })).value());
   }
+  // The left button pressed, moved while held `hold` seconds, let go; then
+  // F9 (mouse on, the screen noted).
+  void drag_then_f9(int from_row, int from_col, int to_row, int to_col, double hold) {
+    c.mouse_on();
+    snapshot_on_f9();
+    c.script().press(from_row, from_col).wait(0.5).move(to_row, to_col).wait(hold).release(to_row, to_col).wait(0.5).key(
+        "F9");
+  }
   std::string row(int r) const { return rows.at(static_cast<std::size_t>(r)); }
-  bool lit(int r) const { return first_column.at(static_cast<std::size_t>(r)) != first_column.at(4 + 15); }
+  int plain_row = 4 + 15;  // the last data line, never current in these tests
+  bool lit(int r) const {
+    return first_column.at(static_cast<std::size_t>(r)) != first_column.at(static_cast<std::size_t>(plain_row));
+  }
 };
 
 constexpr int kClient = 28;
@@ -113,6 +126,27 @@ TEST(FileWindow, ARepositioningAtOnceLetsTheNextFunctionKeyWork) {
       EXPECT_EQ(f.c.tones(150), 1);
     }
   }
+}
+
+// A function key's action stepping the browse works on the set the user
+// sees: with "2" typed there is nothing before 2001 (1015 lies outside),
+// and the step after it is 2002.
+TEST(FileWindow, AStepFromAFunctionKeyKeepsToTheTypedFilter) {
+  Fixture f;
+  std::vector<std::optional<std::uint32_t>> steps;
+  for (const auto& [key, n] : {std::pair{8, -1}, std::pair{7, 1}}) {
+    H_SETFUNCKEY(f.window, H_NEWKEY(Value(xb::key::f_key(key)), "", native([&steps, n](std::span<const Value>) {
+                                      steps.push_back(step_browse(active_window(), n));
+                                      return Value();
+                                    })));
+  }
+  f.c.script().keys("2").wait(0.5).key("F8").key("F7").wait(0.5).key("Esc");
+  f.run();
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_FALSE(steps[0].has_value());
+  ASSERT_TRUE(steps[1].has_value());
+  f.area.go_to(*steps[1]);
+  EXPECT_EQ(xb::eval_text("CODE").str(), "2002");
 }
 
 // Where a zone of the browse lies: its first row and column (for a
@@ -216,13 +250,50 @@ TEST(FileWindow, TheMouseOnTheLinesTheFilterCellsAndTheBottomBar) {
 // poll while held, to the last record and no further (no signal).
 TEST(FileWindow, DraggingTheLines) {
   Fixture f;
-  f.c.mouse_on();
-  f.snapshot_on_f9();
-  f.c.script().press(6, 40).wait(0.5).move(21, 40).wait(3).release(21, 40).wait(0.5).key("F9");
+  f.drag_then_f9(6, 40, 21, 40, 3);
   f.run();
   EXPECT_EQ(f.row(18).substr(kClient, 4), "2015");
   EXPECT_TRUE(f.lit(18));
   EXPECT_EQ(f.c.tones(150), 0);
+}
+
+// A press held on the top border and moved two rows up and ten columns
+// left: the window follows; the lines, the filter row and their zones are
+// at the new place, which the next run keeps. With "*" in its type (as
+// under the menu bar) the browse stays and the press gives the signal.
+TEST(FileWindow, DraggingTheWindow) {
+  Fixture f;
+  f.drag_then_f9(2, 40, 0, 30, 0.5);
+  f.run();
+  const Window w(f.window);
+  EXPECT_EQ(std::tuple(w.top(), w.left(), w.bottom(), w.right()), std::tuple(0, 17, 20, 43));
+  EXPECT_EQ(f.row(0).substr(17, 3), "\xDA\xC4\xC4");
+  EXPECT_EQ(f.row(1).substr(18, 26), "Cod \xB3NAME                \xB3");
+  EXPECT_EQ(f.row(3).substr(18, 4), "1001");
+  EXPECT_EQ(f.row(21).substr(kClient, 10), std::string(10, ' '));  // the old place is bare
+  EXPECT_EQ(f.row(5).substr(45, 5), std::string(5, ' '));
+  EXPECT_EQ(f.c.tones(150), 0);
+
+  // At the new place: typed filter text on its row, a click on the third
+  // line, a press on NAME's filter cell; the next run starts there too.
+  f.client = 18;
+  f.plain_row = 17;
+  f.c.script().keys("2").wait(0.5).click(5, 30).wait(0.5).click(19, 30).wait(0.5).key("F9");
+  f.run();
+  EXPECT_EQ(f.row(19).substr(18, 1), "2");
+  EXPECT_EQ(f.row(3).substr(18, 4), "2001");
+  EXPECT_TRUE(f.lit(5));
+  EXPECT_FALSE(f.lit(3));
+  EXPECT_EQ(w.state_at(2).num(), 2);  // NAME current
+  EXPECT_EQ(f.c.tones(150), 0);
+
+  Fixture g;
+  Window(g.window).put(Window::kType, Value(Window(g.window).type() + "*"));
+  g.drag_then_f9(2, 40, 0, 30, 0.5);
+  g.run();
+  EXPECT_EQ(Window(g.window).top(), 2);
+  EXPECT_EQ(g.row(5).substr(kClient, 4), "1001");
+  EXPECT_EQ(g.c.tones(150), 1);
 }
 
 TEST(FileWindow, ClicksThatEndTheRun) {

@@ -10,6 +10,7 @@
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/window.h"
+#include "framework/ui/form/form_support.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
@@ -45,6 +46,31 @@ TEST(ValueLists, ListChosenIntoABrowseFilterOrRefused) {
     EXPECT_EQ(xb::rt().vars.get("N").num_or(-1), refuse ? 0 : 2);
     EXPECT_EQ(FColumn(element(Window(w).items(), 1)).column().text, refuse ? "" : "2002");
   }
+}
+
+// From a form (here through a global key while field A is read): Ctrl Y,
+// the value and Enter are typed, so the field takes the value and the
+// form moves on to B (the field is wider than the value: Enter leaves it).
+TEST(ValueLists, ListChosenIntoAFormFieldLeavesIt) {
+  ui::testing::Console c;
+  ui::form::testing::Form form({{"A", Value("      "), "XXXXXX", ui::form::kValid, ""}, {"B", Value("      "), "XXXXXX", ui::form::kValid, ""}});
+  ui::form::testing::Probe probe(c);
+  int index = -1;
+  std::vector<int> typed;
+  H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(8)), "", native([&](std::span<const Value>) {
+                            const Value items = xb::eval_text("{{'primul', '1001'}, {'al doilea', 2002}}");
+                            H_HLIST(Value(), Value(), Value(), Value("Coduri"), items, index);
+                            for (std::size_t i = 0; i < xb::keyboard().pending(); ++i) {
+                              typed.push_back(xb::keyboard().pending_at(i));
+                            }
+                            return Value();
+                          })));
+  c.script().key("F8").wait(0.1).key("Down").wait(0.1).key("Enter").wait(0.1).key(ui::form::testing::kF10).key("Esc");
+  form.run();
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(typed, (std::vector<int>{537, '2', '0', '0', '2', 13}));
+  EXPECT_EQ(ui::form::testing::var("A").str(), "2002  ");
+  EXPECT_EQ(probe.field(0), "B");
 }
 
 TEST(ValueLists, LogicTypesDOrN) {
