@@ -1,6 +1,8 @@
 #include "print/inlist.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
@@ -81,6 +83,60 @@ bool VF_LST3(const std::string& code, std::string& found, int& counter) {
   return hit;
 }
 
+namespace {
+
+// The live rows of a code in record order, through order 3 when the table
+// has it; the table is left on the row it stood on.
+std::vector<std::uint32_t> live_rows(xb::table::WorkArea& a, const std::string& code) {
+  const std::uint32_t was = a.recno();
+  const int order = a.order();
+  std::vector<std::uint32_t> rows;
+  auto take = [&] {
+    if (!a.deleted() && code_of(a) == code) rows.push_back(a.recno());
+  };
+  if (a.order_count() >= 3) {
+    a.set_order(3);
+    if (a.seek(Value(code))) {
+      for (; !a.eof() && code_of(a) == code; a.skip(1)) take();
+    }
+  } else {
+    a.set_order(0);
+    for (a.go_top(); !a.eof(); a.skip(1)) take();
+  }
+  a.set_order(order);
+  a.go_to(was);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// Deletes a row of the code, when it can be locked and still holds the code.
+void remove_row(xb::table::WorkArea& a, std::uint32_t recno, const std::string& code) {
+  if (!a.lock_record(recno, false)) return;  // its station holds it and looks again itself
+  a.go_to(recno);
+  if (!a.deleted() && code_of(a) == code) a.remove();
+  a.unlock();
+  a.commit();
+}
+
+// After a new row of the code was written: two stations that both found
+// the code missing have each written a row. The row with the lowest record
+// number stays: ours goes when a lower one exists, higher ones go
+// otherwise. Every station writes before it looks, so whichever looks last
+// sees both rows.
+void keep_the_first(xb::table::WorkArea& a, std::uint32_t ours, const std::string& code) {
+  const std::vector<std::uint32_t> rows = live_rows(a, code);
+  if (!rows.empty() && rows.front() < ours) {
+    remove_row(a, ours, code);
+  } else {
+    for (std::uint32_t r : rows) {
+      if (r != ours) remove_row(a, r, code);
+    }
+  }
+  a.go_to(ours);
+}
+
+}  // namespace
+
 void INLIST(const PrintObject& o) {
   const int slot = services::slot_of("lst");
   if (!slot) return;
@@ -113,11 +169,14 @@ void INLIST(const PrintObject& o) {
     a.go_to(ours);
     if (meanwhile) {
       a.remove();  // written meanwhile by another workstation
+      a.unlock();
+      a.commit();
     } else {
       write_row(a, o, 0);
+      a.unlock();
+      a.commit();
+      keep_the_first(a, ours, services::rtrim(o.code()));
     }
-    a.unlock();
-    a.commit();
   }
   w.select(caller);
   use.close();
