@@ -103,29 +103,27 @@ TEST(PrintTerminal, AStatementToDiskAndThroughAPrintCommand) {
   keys("Left Enter");
   ASSERT_TRUE(tmux.wait_for("\u2502010  Alte imobilizari necorporale", 30)) << tmux.screen();
 
-  // "Listare " / "Situatie": the dialog starts on the destination, empty,
-  // with its list open: IMPRIMANTA, ECRAN, DISC.
+  // "Situatie" from the open pull-down: the dialog starts on the
+  // destination, empty, with its list open (IMPRIMANTA, ECRAN, DISC); the
+  // keys choose one and the print runs.
+  auto print_to = [&](const std::string& choice) {
+    ASSERT_TRUE(tmux.wait_for("Situatie detaliata", 10)) << tmux.screen();
+    settle();
+    keys("Enter");
+    ASSERT_TRUE(tmux.wait_for("Destinatia:", 10)) << tmux.screen();
+    ASSERT_TRUE(tmux.wait_for(" ECRAN ", 10)) << tmux.screen();
+    settle();
+    keys(choice);
+    ASSERT_TRUE(gone("Destinatia:")) << tmux.screen();
+  };
   const std::string list = (demo / "LISTE" / "A001.LST").string();
-  keys("Right Right Right Enter");
-  ASSERT_TRUE(tmux.wait_for("Situatie detaliata", 10)) << tmux.screen();
-  settle();
-  keys("Enter");
-  ASSERT_TRUE(tmux.wait_for("Destinatia:", 10)) << tmux.screen();
-  ASSERT_TRUE(tmux.wait_for(" ECRAN ", 10)) << tmux.screen();
-  settle();
-  keys("Down Down Enter");
-  ASSERT_TRUE(gone("Destinatia:")) << tmux.screen();
-
+  keys("Right Right Right Enter");  // "Listare "
+  print_to("Down Down Enter");      // DISC
+  if (HasFatalFailure()) return;
   // The pull-down stays open on "Situatie" once the list is written.
   ASSERT_TRUE(xb::testing::poll_until([&] { return fs::exists(list) && fs::file_size(list) > 0; }, 30));
-  ASSERT_TRUE(tmux.wait_for("Situatie detaliata", 10)) << tmux.screen();
-  settle();
-  keys("Enter");
-  ASSERT_TRUE(tmux.wait_for("Destinatia:", 10)) << tmux.screen();
-  ASSERT_TRUE(tmux.wait_for(" ECRAN ", 10)) << tmux.screen();
-  settle();
-  keys("Enter");
-  ASSERT_TRUE(gone("Destinatia:")) << tmux.screen();
+  print_to("Enter");  // IMPRIMANTA
+  if (HasFatalFailure()) return;
   // The disk list was complete before the second print began; the
   // command's file comes to hold the same pages, the last one ejected (a
   // disk list keeps its last page without the final eject).
