@@ -41,6 +41,15 @@ std::string code_of(xb::table::WorkArea& a) {
   return i < 0 || a.eof() ? std::string() : services::rtrim(a.get(i).str_or());
 }
 
+// A list code as a key of order 3: padded to the width of LISTCODE.
+std::string code_key(xb::table::WorkArea& a, const std::string& code) {
+  const int field = a.field_index("LISTCODE");
+  const std::size_t width = field < 0 ? 8 : a.fields()[static_cast<std::size_t>(field)].length;
+  std::string key = code;
+  if (key.size() < width) key.append(width - key.size(), ' ');
+  return key;
+}
+
 void write_row(xb::table::WorkArea& a, const PrintObject& o, int counter) {
   put(a, "APPL_CODE", Value(services::rtrim(xb::rt().vars.get("H_APPLCODE").str_or())));
   put(a, "LISTCODE", Value(o.code()));
@@ -65,10 +74,7 @@ bool VF_LST3(const std::string& code, std::string& found, int& counter) {
   counter = 0;
   bool hit = !a.eof() && !a.deleted() && code_of(a) == sought;
   if (!hit) {
-    const int field = a.field_index("LISTCODE");
-    const std::size_t width = field < 0 ? 8 : a.fields()[static_cast<std::size_t>(field)].length;
-    std::string key = sought;
-    if (key.size() < width) key.append(width - key.size(), ' ');
+    const std::string key = code_key(a, sought);
     const bool indexed = a.order_count() >= 3;
     const Value validity(xb::make_block([&a, sought, indexed](std::span<const Value>) {
       const std::string c = code_of(a);
@@ -96,7 +102,7 @@ std::vector<std::uint32_t> live_rows(xb::table::WorkArea& a, const std::string& 
   };
   if (a.order_count() >= 3) {
     a.set_order(3);
-    if (a.seek(Value(code))) {
+    if (a.seek(Value(code_key(a, code)))) {
       for (; !a.eof() && code_of(a) == code; a.skip(1)) take();
     }
   } else {
