@@ -1,6 +1,8 @@
 #include "print/inlist.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "framework/services/blanks.h"
 #include "framework/services/catalog.h"
@@ -39,6 +41,15 @@ std::string code_of(xb::table::WorkArea& a) {
   return i < 0 || a.eof() ? std::string() : services::rtrim(a.get(i).str_or());
 }
 
+// A list code as a key of order 3: padded to the width of LISTCODE.
+std::string code_key(xb::table::WorkArea& a, const std::string& code) {
+  const int field = a.field_index("LISTCODE");
+  const std::size_t width = field < 0 ? 8 : a.fields()[static_cast<std::size_t>(field)].length;
+  std::string key = code;
+  if (key.size() < width) key.append(width - key.size(), ' ');
+  return key;
+}
+
 void write_row(xb::table::WorkArea& a, const PrintObject& o, int counter) {
   put(a, "APPL_CODE", Value(services::rtrim(xb::rt().vars.get("H_APPLCODE").str_or())));
   put(a, "LISTCODE", Value(o.code()));
@@ -63,10 +74,7 @@ bool VF_LST3(const std::string& code, std::string& found, int& counter) {
   counter = 0;
   bool hit = !a.eof() && !a.deleted() && code_of(a) == sought;
   if (!hit) {
-    const int field = a.field_index("LISTCODE");
-    const std::size_t width = field < 0 ? 8 : a.fields()[static_cast<std::size_t>(field)].length;
-    std::string key = sought;
-    if (key.size() < width) key.append(width - key.size(), ' ');
+    const std::string key = code_key(a, sought);
     const bool indexed = a.order_count() >= 3;
     const Value validity(xb::make_block([&a, sought, indexed](std::span<const Value>) {
       const std::string c = code_of(a);
@@ -80,6 +88,60 @@ bool VF_LST3(const std::string& code, std::string& found, int& counter) {
   }
   return hit;
 }
+
+namespace {
+
+// The live rows of a code in record order, through order 3 when the table
+// has it; the table is left on the row it stood on.
+std::vector<std::uint32_t> live_rows(xb::table::WorkArea& a, const std::string& code) {
+  const std::uint32_t was = a.recno();
+  const int order = a.order();
+  std::vector<std::uint32_t> rows;
+  auto take = [&] {
+    if (!a.deleted() && code_of(a) == code) rows.push_back(a.recno());
+  };
+  if (a.order_count() >= 3) {
+    a.set_order(3);
+    if (a.seek(Value(code_key(a, code)))) {
+      for (; !a.eof() && code_of(a) == code; a.skip(1)) take();
+    }
+  } else {
+    a.set_order(0);
+    for (a.go_top(); !a.eof(); a.skip(1)) take();
+  }
+  a.set_order(order);
+  a.go_to(was);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// Deletes a row of the code, when it can be locked and still holds the code.
+void remove_row(xb::table::WorkArea& a, std::uint32_t recno, const std::string& code) {
+  if (!a.lock_record(recno, false)) return;  // its station holds it and looks again itself
+  a.go_to(recno);
+  if (!a.deleted() && code_of(a) == code) a.remove();
+  a.unlock();
+  a.commit();
+}
+
+// After a new row of the code was written: two stations that both found
+// the code missing have each written a row. The row with the lowest record
+// number stays: ours goes when a lower one exists, higher ones go
+// otherwise. Every station writes before it looks, so whichever looks last
+// sees both rows.
+void keep_the_first(xb::table::WorkArea& a, std::uint32_t ours, const std::string& code) {
+  const std::vector<std::uint32_t> rows = live_rows(a, code);
+  if (!rows.empty() && rows.front() < ours) {
+    remove_row(a, ours, code);
+  } else {
+    for (std::uint32_t r : rows) {
+      if (r != ours) remove_row(a, r, code);
+    }
+  }
+  a.go_to(ours);
+}
+
+}  // namespace
 
 void INLIST(const PrintObject& o) {
   const int slot = services::slot_of("lst");
@@ -113,11 +175,14 @@ void INLIST(const PrintObject& o) {
     a.go_to(ours);
     if (meanwhile) {
       a.remove();  // written meanwhile by another workstation
+      a.unlock();
+      a.commit();
     } else {
       write_row(a, o, 0);
+      a.unlock();
+      a.commit();
+      keep_the_first(a, ours, services::rtrim(o.code()));
     }
-    a.unlock();
-    a.commit();
   }
   w.select(caller);
   use.close();

@@ -11,7 +11,10 @@
 // A row that exists is locked and rewritten with its counter raised; one
 // that cannot be locked is left as it is. A new row is appended; when
 // another workstation wrote a row of the same code meanwhile, the appended
-// row is deleted rather than left empty. A missing or unopenable table
+// row is deleted rather than left empty. When two workstations both found
+// the code missing and both wrote a row, the row with the lowest record
+// number is kept and the other deleted (by whichever station looks last),
+// so the catalog holds one row per code. A missing or unopenable table
 // makes INLIST do nothing. The caller's work area stays current.
 #pragma once
 

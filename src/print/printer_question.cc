@@ -11,10 +11,18 @@
 // Forced on PRN or LPT1 the question is always asked once, even when the
 // probe says ready: a write that failed on a ready printer must not be
 // tried again without the user (it would fail for ever).
+//
+// The question stands one row above the bottom row of the active window
+// (the list's monitor while a job runs) when that row lies above the
+// screen's last row minus 7; otherwise, or with no active window, it is
+// centred.
+#include <algorithm>
+
 #include "print/cups_queue.h"
 #include "framework/services/blanks.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/options.h"
+#include "framework/ui/window.h"
 #include "platform/printers.h"
 #include "platform/workstation.h"
 #include "print/job.h"
@@ -29,6 +37,15 @@ using xb::Value;
 namespace {
 
 bool ask(bool with_retry);
+
+// The question's top row; NIL centres it.
+Value question_top() {
+  const Value active = ui::active_window();
+  if (!active.is_array()) return Value();
+  const int bottom = ui::Window(active).bottom();
+  if (bottom >= xb::screen().max_row() - 7) return Value();
+  return Value(std::max(bottom - 1, 0));
+}
 
 }  // namespace
 
@@ -46,7 +63,7 @@ bool ask(bool with_retry) {
   labels.emplace_back(" Abandon ");
   const Value lines(xb::make_array({Value(""), Value(" Imprimanta NEOPERATIONALA ! ")}));
   const Value state(xb::make_array({Value(1)}));
-  const Value w = ui::H_NEWOPTIONS("", {}, {}, {}, {}, {}, Value("ERROR"),
+  const Value w = ui::H_NEWOPTIONS("", question_top(), {}, {}, {}, {}, Value("ERROR"),
                                    Value(xb::make_array({lines, Value(xb::make_array(labels))})), state);
   const Value result = ui::H_POPUPWINDOW(w);
   s.device = device;

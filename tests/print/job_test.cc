@@ -1,17 +1,22 @@
 #include "print/job.h"
 
 #include <filesystem>
+#include <optional>
+#include <sstream>
 
 #include "framework/services/blanks.h"
 #include "framework/services/error_handler.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/drivers.h"
 #include "framework/ui/text.h"
+#include "framework/ui/window.h"
 #include "platform/printers.h"
 #include "print/inlist.h"
 #include "print/job_state.h"
 #include "print_fixture.h"
 #include "xbase/io/printer.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/virtual_clock.h"
 
 namespace print {
 namespace {
@@ -375,6 +380,43 @@ TEST(PrinterTest, ANotReadyPrinterAsksAndAbandonOpensNothing) {
 
 namespace print {
 namespace {
+
+// The printer question stands one row above the bottom row of the active
+// window (the list's monitor while a job runs) when that row lies above the
+// screen's last row minus 7; lower down, or with no active window, it is
+// centred (25 rows: the 7-row question from row 8).
+TEST(PrinterTest, TheQuestionStandsAboveTheActiveWindowsBottomOrInTheMiddle) {
+  PrintDir d;
+  auto owned = std::make_unique<xb::VirtualClock>();
+  xb::VirtualClock* clock = owned.get();
+  d.t.runtime.set_clock(std::move(owned));
+  struct Case {
+    int bottom;  // of the active window; -1: none active
+    int top;     // of the question
+  };
+  const Case cases[] = {{5, 4}, {1, 0}, {16, 15}, {17, 8}, {22, 8}, {-1, 8}};
+  for (const Case& c : cases) {
+    std::optional<ui::BegunWindow> active;
+    if (c.bottom >= 0) {
+      active.emplace(ui::H_NEWWINDOW("", Value(0), Value(2), Value(c.bottom), Value(40), Value("Monitor"), Value(),
+                                     Value(), Value(), Value()));
+    }
+    std::string shown;
+    clock->after(0.5, [&] { shown = d.t.terminal->dump(); });
+    d.t.terminal->script().wait(1).key("Enter");  // Abandon, the only button
+    detail::job_state().device = "|lp";
+    EXPECT_FALSE(H_PRINTTEST(true));
+    detail::job_state().device.reset();
+    // The question's frame, then its empty line, then its text.
+    std::istringstream rows(shown);
+    std::string row;
+    int at = -1;
+    for (int n = 0; std::getline(rows, row); ++n) {
+      if (row.find("Imprimanta NEOPERATIONALA !") != std::string::npos) at = n;
+    }
+    EXPECT_EQ(at, c.top + 2) << "active window bottom " << c.bottom << "\n" << shown;
+  }
+}
 
 // The box characters of code page 852 reach a UTF-8 text queue through
 // iconv as the Unicode box drawing characters.

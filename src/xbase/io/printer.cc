@@ -153,7 +153,12 @@ bool PrinterDevice::open(const std::string& name, bool append) {
 
 void PrinterDevice::flush() {
   if (fd_ < 0 || buffer_.empty()) return;
-  std::string pending = std::move(buffer_);
+  // The block is written from a string of its own (the error question may
+  // print meanwhile); the two strings trade places, so neither gives up its
+  // room and no block grows from nothing again.
+  std::string pending;
+  pending.swap(buffer_);
+  buffer_.swap(spare_);
   buffer_.clear();
   std::string_view rest = pending;
   while (!rest.empty()) {
@@ -163,8 +168,10 @@ void PrinterDevice::flush() {
       continue;
     }
     if (errno == EINTR) continue;
-    if (!raise_retry(print_error(errno, "write", name_))) return;  // given up: these bytes are lost
+    if (!raise_retry(print_error(errno, "write", name_))) break;  // given up: these bytes are lost
   }
+  pending.clear();
+  spare_.swap(pending);
 }
 
 void PrinterDevice::emit(std::string_view bytes) {

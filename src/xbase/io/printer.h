@@ -83,6 +83,7 @@ class PrinterDevice final : public DeviceSink {
   int fd_ = -1;
   pid_t child_ = -1;
   std::string buffer_;
+  std::string spare_;  // the room of the block written last
   int row_ = 0;
   int col_ = 0;
   int last_status_ = 0;

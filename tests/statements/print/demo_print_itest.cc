@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 
 #include "formula/extraction/runs.h"
 #include "framework/services/blanks.h"
@@ -16,13 +15,12 @@
 #include "framework/services/app_records.h"
 #include "framework/services/company.h"
 #include "framework/services/table_access.h"
-#include "framework/ui/ui_support.h"
+#include "demo_session.h"
 #include "golden_support.h"
 #include "mkdemo/full_demo.h"
 #include "print/inlist.h"
 #include "print/job.h"
 #include "statements/print/statement_source.h"
-#include "statements/shell/program.h"
 #include "statements/tables/layouts.h"
 #include "xbase/io/printer.h"
 #include "xbase/table/areas.h"
@@ -34,33 +32,15 @@ namespace {
 using ::print::PrintObject;
 using xb::Value;
 
-void register_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { shell::register_program_functions(*xb::process_registry()); });
-}
-
 std::string contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The demo directory with group A extracted, its catalog loaded, the
-// company read and the statement tables open.
+// The demo directory with group A extracted, opened as the program does.
 class DemoPrint : public ::testing::Test {
  protected:
   DemoPrint() {
-    register_once();
-    data = dir.path + "/DEMO/";
-    EXPECT_EQ(mkdemo::make_full_demo(data), "");
-    ::unsetenv("STATION");
-    xb::rt().settings.deleted = true;
-    services::load_catalog(data, "B");
-    ::print::install_print_hooks();
-    shell::declare_identity(frame, shell::varmolt_identity());
-    EXPECT_TRUE(services::X_CITESTE());  // the company and the program owner, as at start
-    EXPECT_TRUE(tables.open(Value(xb::make_array({Value("grsd"), Value("grsi"), Value("sitb"), Value("drdb"),
-                                                   Value("rndb"), Value("corb")})),
-                            "SW"));
     console.script().key("Left").key("Enter");
     formula::extraction::SEL_EXTRAGERE({"A001", "A002", "A003"}, "Grupa A");
   }
@@ -81,10 +61,10 @@ class DemoPrint : public ::testing::Test {
   }
 
   ui::testing::ScratchDir dir;
-  ui::testing::Console console;
-  xb::PrivateFrame frame;
-  std::string data;
-  services::TableUse tables;
+  std::string data = dir.path + "/DEMO/";
+  testing::DemoSession session{data, [this] { EXPECT_EQ(mkdemo::make_full_demo(data), ""); }};
+  ui::testing::Console& console = session.console;
+  xb::PrivateFrame& frame = session.frame;
 };
 
 TEST_F(DemoPrint, GoldenPagesAndTheListCatalog) {
@@ -129,7 +109,6 @@ TEST_F(DemoPrint, NoValuesIsAMessageAndNoPrint) {
   EXPECT_FALSE(std::filesystem::exists(data + "LISTE/A003.LST"));
 }
 
-// The list driver is not there yet: RNDB_PRINT says so and goes on.
 // The print goes through the list driver's dialog: accepted as it opens
 // (destination IMPRIMANTA, the demo's laser type), the statement goes to
 // the print device with the type's initialisation sequence.
