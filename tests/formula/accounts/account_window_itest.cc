@@ -48,9 +48,9 @@ std::string screen_line(const std::string& screen) {
   };
   const std::string& first = rows[r1];
   const std::size_t arrow = first.find(" --> ");
-  std::string line = "Q|" + ui::trim(first.substr(col + 6, arrow - col - 6)) + "|" + at(2, 9, 3) + "|" + at(6, 9, 4) + "|" +
-                     at(4, 30, 6);
-  for (int row : {6, 8, 9, 10, 12, 15, 16, 17}) line += "|" + at(row, 30, 15) + "|" + at(row, 51, 15);
+  std::string line = std::string("Q|").append(ui::trim(first.substr(col + 6, arrow - col - 6)));
+  for (const std::string& part : {at(2, 9, 3), at(6, 9, 4), at(4, 30, 6)}) line.append("|").append(part);
+  for (int row : {6, 8, 9, 10, 12, 15, 16, 17}) line.append("|").append(at(row, 30, 15)).append("|").append(at(row, 51, 15));
   return line;
 }
 

@@ -72,7 +72,9 @@ TEST(PickListsOnTheDemo, EachTypesTheDemosCodeAndEscChangesNothing) {
       const bool chosen = xb::eval_text(k.call).logical_or(false);
       EXPECT_EQ(chosen, !k.typed.empty());
       EXPECT_EQ(typed(), k.typed);
-      if (!chosen) EXPECT_EQ(kept.recno(), record);
+      if (!chosen) {
+        EXPECT_EQ(kept.recno(), record);
+      }
       xb::keyboard().clear();
     });
   }
