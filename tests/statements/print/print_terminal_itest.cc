@@ -81,9 +81,7 @@ TEST(PrintTerminal, AStatementToDiskAndThroughAPrintCommand) {
 
   xb::testing::TmuxPane tmux(root.path, "print");
   // No scheduler: the dialog's printer list is its blank entry.
-  const std::string command =
-      std::string("env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION CUPS_SERVER=127.0.0.1:1 LC_ALL=C.UTF-8 sh -c ")
-          .append(quoted(quoted(shell::testing::varmolt_binary()) + " " + quoted(demo.string()) + " > /dev/null"));
+  const std::string command = shell::testing::terminal_command(demo, "CUPS_SERVER=127.0.0.1:1");
   tmux.run(std::string("new-session -d -x 80 -y 25 -s print ").append(quoted(command)));
   auto keys = [&tmux](const std::string& k) { tmux.run(std::string("send-keys -t print ").append(k)); };
   // A pull-down drawn is not yet reading its keys.

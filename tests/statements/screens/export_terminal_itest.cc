@@ -30,9 +30,7 @@ struct ExportWindowOnATerminal {
   // not show what it should.
   bool start() {
     if (!shell::testing::make_demo(demo)) return false;
-    const std::string program = "env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION LC_ALL=C.UTF-8 sh -c " +
-                                quoted(quoted(shell::testing::varmolt_binary()) + " " + quoted(demo.string()) +
-                                       " > /dev/null");
+    const std::string program = shell::testing::terminal_command(demo);
     tmux.run("new-session -d -x 80 -y 25 -s export " + quoted(program));
     if (!tmux.wait_for("Terminare", 20)) return false;
     keys("Enter");

@@ -29,9 +29,7 @@ TEST(RowsTerminal, TitleRowAddedAndFormulaRefusedUnderTmux) {
   const fs::path demo = fs::path(root.path) / "demo";
   ASSERT_TRUE(shell::testing::make_demo(demo));
   xb::testing::TmuxPane tmux(root.path, "rows");
-  const std::string command = "env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION LC_ALL=C.UTF-8 sh -c " +
-                              quoted(quoted(shell::testing::varmolt_binary()) + " " + quoted(demo.string()) +
-                                     " > /dev/null");
+  const std::string command = shell::testing::terminal_command(demo);
   tmux.run("new-session -d -x 80 -y 25 -s rows " + quoted(command));
   auto keys = [&tmux](const std::string& k) { tmux.run("send-keys -t rows " + k); };
   ASSERT_TRUE(tmux.wait_for("Terminare", 20)) << tmux.screen();

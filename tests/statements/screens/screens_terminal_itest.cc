@@ -28,9 +28,7 @@ TEST(ScreensTerminal, EveryScreenShowsOnARealTerminal) {
   const fs::path demo = fs::path(root.path) / "demo";
   ASSERT_TRUE(shell::testing::make_demo(demo));
   xb::testing::TmuxPane tmux(root.path, "screens");
-  const std::string program = "env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION LC_ALL=C.UTF-8 sh -c " +
-                              quoted(quoted(shell::testing::varmolt_binary()) + " " + quoted(demo.string()) +
-                                     " > /dev/null");
+  const std::string program = shell::testing::terminal_command(demo);
   tmux.run("new-session -d -x 80 -y 25 -s screens " + quoted(program));
   ASSERT_TRUE(tmux.wait_for("Terminare", 20)) << tmux.screen();
   auto keys = [&tmux](const std::string& k) { tmux.run("send-keys -t screens " + k); };

@@ -58,8 +58,7 @@ TEST(Documentation, TheMessageWindowOnARealTerminal) {
   Demo demo;
   ASSERT_TRUE(demo.ready);
   xb::testing::TmuxPane tmux(demo.root.path, "docs");
-  const std::string command = "env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION LC_ALL=C.UTF-8 sh -c " +
-                              quoted(quoted(testing::varmolt_binary()) + " " + quoted(demo.dir()) + " > /dev/null");
+  const std::string command = testing::terminal_command(demo.dir());
   tmux.run("new-session -d -x 80 -y 25 -s docs " + quoted(command));
   ASSERT_TRUE(tmux.wait_for("Terminare", 20)) << tmux.screen();
   tmux.run("send-keys -t docs S-F1");

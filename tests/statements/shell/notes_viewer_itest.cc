@@ -51,8 +51,7 @@ TEST(NotesViewer, CtrlF1ShowsTheNotesInTheViewerOnARealTerminal) {
   ReadOnlyFile apl(demo + "/APL.DBF");
   if (!apl.effective()) GTEST_SKIP() << "the application's table cannot be made read-only here";
   xb::testing::TmuxPane tmux(root.path, "notes");
-  const std::string command = "env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION LC_ALL=C.UTF-8 sh -c " +
-                              quoted(quoted(testing::varmolt_binary()) + " " + quoted(demo) + " > /dev/null");
+  const std::string command = testing::terminal_command(demo);
   tmux.run("new-session -d -x 80 -y 25 -s notes " + quoted(command));
   ASSERT_TRUE(tmux.wait_for("Terminare", 20)) << tmux.screen();
   tmux.run("send-keys -t notes C-F1");

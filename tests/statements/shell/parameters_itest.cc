@@ -140,9 +140,7 @@ TEST(Parameters, TheMemoWindowOnARealTerminal) {
   Demo demo;
   ASSERT_TRUE(demo.ready);
   xb::testing::TmuxPane tmux(demo.root.path, "params");
-  const std::string command =
-      "env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION LC_ALL=C.UTF-8 sh -c " +
-      testing::quoted(testing::quoted(testing::varmolt_binary()) + " " + testing::quoted(demo.dir()) + " > /dev/null");
+  const std::string command = testing::terminal_command(demo.dir());
   tmux.run("new-session -d -x 80 -y 25 -s params " + testing::quoted(command));
   ASSERT_TRUE(tmux.wait_for("Terminare", 20)) << tmux.screen();
   tmux.run("send-keys -t params Right Right Enter");

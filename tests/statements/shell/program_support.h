@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tmux_pane.h"
+
 namespace shell::testing {
 
 namespace fs = std::filesystem;
@@ -25,10 +27,16 @@ inline std::string varmolt_binary() { return (build_dir() / "src/app/varmolt/var
 inline std::string utility_binary() { return (build_dir() / "src/app/varmoltu/varmoltu").string(); }
 inline std::string mkdemo_binary() { return (build_dir() / "tools/mkdemo/mkdemo").string(); }
 
-inline std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+using xb::testing::quoted;
+
+// The shell command that starts VARMOLT on `demo` on a real terminal with the
+// environment of a new user (no key script, no station, no handle setting)
+// plus `env` ("NAME=value ..."); its standard output is dropped.
+inline std::string terminal_command(const fs::path& demo, const std::string& env = {}) {
+  return std::string("env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION ")
+      .append(env.empty() ? "" : env + " ")
+      .append("LC_ALL=C.UTF-8 sh -c ")
+      .append(quoted(quoted(varmolt_binary()) + " " + quoted(demo.string()) + " > /dev/null"));
 }
 
 inline std::string read_file(const fs::path& p) {
