@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "framework/ui/records.h"
 #include "framework/ui/window.h"
 #include "official_fixture.h"
+#include "xbase/filesystem.h"
 #include "xbase/term/keys.h"
 
 namespace formula {
@@ -290,6 +293,97 @@ TEST(OfficialFiles, FilesInUseElsewhereAreLeftAsTheyWere) {
   const std::map<std::string, std::string> data = first_record(d.data_file(), d.dir);
   EXPECT_EQ(data.at("RECORDS"), "1");
   EXPECT_EQ(data.at("F10_0101"), "1234.5");
+}
+
+}  // namespace
+}  // namespace formula
+
+namespace formula {
+namespace {
+
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Files this company's run filled, then damaged or made read-only: the
+// refusal names the file, neither file changes, nothing stays open and the
+// program goes on; once the file is sound again the next run fills it.
+TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
+  using Bytes = std::string;
+  struct Case {
+    const char* name;
+    bool unit;                           // UNITATE.DBF, else DATE.DBF
+    Bytes (*damage)(const Bytes&);       // the file's new bytes; null: the seam refuses writing
+    int refused_with;                    // the errno of the seam
+    const char* message;
+  } cases[] = {
+      {"cut short", false, [](const Bytes& b) { return b.substr(0, 20); }, 0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"empty", false, [](const Bytes&) { return Bytes(); }, 0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"header length past the end", true,
+       [](const Bytes& b) {
+         Bytes d = b;
+         d[8] = d[9] = '\xFF';
+         return d;
+       },
+       0, "Fisier DGFPJ eronat: UNITATE.DBF"},
+      {"record count past the end", false,
+       [](const Bytes& b) {
+         Bytes d = b;
+         d[6] = '\x7F';
+         return d;
+       },
+       0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"unknown version", true,
+       [](const Bytes& b) {
+         Bytes d = b;
+         d[0] = '\x42';
+         return d;
+       },
+       0, "Fisier DGFPJ eronat: UNITATE.DBF"},
+      {"read-only", true, nullptr, EACCES, "Fisier DGFPJ protejat la scriere: UNITATE.DBF"},
+      {"read-only medium", false, nullptr, EROFS, "Fisier DGFPJ protejat la scriere: DATE.DBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OfficialDemo d;
+    d.values({{"B10", "010", {"1234.50", "7"}}});
+    ASSERT_TRUE(OP_EXPDGFPJ());  // both files now hold this company
+    const std::string target = c.unit ? d.unit_file() : d.data_file();
+    const Bytes sound = xb::testing::read_bytes(target);
+    if (c.damage) {
+      xb::testing::write_bytes(target, c.damage(sound));
+    } else {
+      auto fs = std::make_unique<xb::FaultyFileSystem>();
+      fs->fail(c.unit ? "/UNITATE.DBF" : "/DATE.DBF", c.refused_with, true);
+      xb::rt().set_fs(std::move(fs));
+    }
+    d.values({{"B10", "015", {"5", "6"}}});
+    const Bytes unit_bytes = xb::testing::read_bytes(d.unit_file());
+    const Bytes data_bytes = xb::testing::read_bytes(d.data_file());
+    const std::size_t descriptors = open_descriptors();
+    const std::string screen = d.screen_when_waiting([] { EXPECT_TRUE(OP_EXPDGFPJ()); });
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_EQ(xb::testing::read_bytes(d.unit_file()), unit_bytes);
+    EXPECT_EQ(xb::testing::read_bytes(d.data_file()), data_bytes);
+    EXPECT_EQ(open_descriptors(), descriptors);
+    for (const char* alias : {"bfinU", "bfinD"}) {
+      EXPECT_EQ(xb::table::work_areas().number_of(alias), 0) << alias;
+      EXPECT_EQ(services::slot_of(alias), 0) << alias;
+    }
+    // Sound again: the next run opens both afresh and fills the new cells.
+    if (c.damage) {
+      xb::testing::write_bytes(target, sound);
+    } else {
+      xb::rt().set_fs(std::make_unique<xb::PosixFileSystem>());
+    }
+    EXPECT_TRUE(OP_EXPDGFPJ());
+    const std::map<std::string, std::string> data = first_record(d.data_file(), d.dir);
+    EXPECT_EQ(data.at("RECORDS"), "1");
+    EXPECT_EQ(data.at("F10_0101"), "1234.5");
+    EXPECT_EQ(data.at("F10_0151"), "5.0");
+  }
 }
 
 }  // namespace
