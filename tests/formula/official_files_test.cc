@@ -388,3 +388,49 @@ TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
 
 }  // namespace
 }  // namespace formula
+
+namespace formula {
+namespace {
+
+// Another company's record in only one of the two files: the question is
+// asked all the same, naming CODI - DENI of UNITATE's first record, or
+// DATE's CODI with no name; " Abandon " changes nothing.
+TEST(OfficialFiles, ARecordInEitherFileIsAskedAbout) {
+  const struct {
+    bool in_unit;
+    const char* named;
+  } cases[] = {{true, "999 - ALTA FIRMA SRL"}, {false, "999 - "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    OfficialDemo d;
+    const std::string made = testing::python(
+        "import dbf\n"
+        "t = dbf.Table('" + (c.in_unit ? d.unit_file() : d.data_file()) + "')\n"
+        "t.open(dbf.READ_WRITE)\n"
+        "t.append(" + (c.in_unit ? "{'codi': 999, 'deni': 'ALTA FIRMA SRL'}" : "{'codi': 999}") + ")\n"
+        "t.close()\n"
+        "print('made')\n",
+        d.dir);
+    ASSERT_NE(made.find("made"), std::string::npos) << made;
+    const std::string unit_bytes = xb::testing::read_bytes(d.unit_file());
+    const std::string data_bytes = xb::testing::read_bytes(d.data_file());
+    std::string question;
+    ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
+                                      question = d.terminal.dump();
+                                      return xb::Value();
+                                    })));
+    d.keys("F10\nEnter\n");
+    EXPECT_TRUE(OP_EXPDGFPJ());
+    EXPECT_NE(question.find("Suprascrieti ?"), std::string::npos) << question;
+    const std::size_t at = question.find(c.named);
+    ASSERT_NE(at, std::string::npos) << question;
+    // Nothing more on the name's line of the box.
+    const std::size_t after = at + std::string(c.named).size();
+    EXPECT_EQ(question.find_first_not_of(' ', after), question.find("\xE2\x94\x82", after)) << question;
+    EXPECT_EQ(xb::testing::read_bytes(d.unit_file()), unit_bytes);
+    EXPECT_EQ(xb::testing::read_bytes(d.data_file()), data_bytes);
+  }
+}
+
+}  // namespace
+}  // namespace formula
