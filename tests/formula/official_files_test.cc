@@ -347,7 +347,9 @@ TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OfficialDemo d;
+    auto fs = std::make_unique<xb::FaultyFileSystem>();
+    xb::FaultyFileSystem& faults = *fs;
+    OfficialDemo d(std::move(fs));
     d.values({{"B10", "010", {"1234.50", "7"}}});
     ASSERT_TRUE(OP_EXPDGFPJ());  // both files now hold this company
     const std::string target = c.unit ? d.unit_file() : d.data_file();
@@ -355,9 +357,7 @@ TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
     if (c.damage) {
       xb::testing::write_bytes(target, c.damage(sound));
     } else {
-      auto fs = std::make_unique<xb::FaultyFileSystem>();
-      fs->fail(c.unit ? "/UNITATE.DBF" : "/DATE.DBF", c.refused_with, true);
-      xb::rt().set_fs(std::move(fs));
+      faults.fail(c.unit ? "/UNITATE.DBF" : "/DATE.DBF", c.refused_with, true);
     }
     d.values({{"B10", "015", {"5", "6"}}});
     const Bytes unit_bytes = xb::testing::read_bytes(d.unit_file());
@@ -376,7 +376,7 @@ TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
     if (c.damage) {
       xb::testing::write_bytes(target, sound);
     } else {
-      xb::rt().set_fs(std::make_unique<xb::PosixFileSystem>());
+      faults.clear();
     }
     EXPECT_TRUE(OP_EXPDGFPJ());
     const std::map<std::string, std::string> data = first_record(d.data_file(), d.dir);

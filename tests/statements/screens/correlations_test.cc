@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 
 #include "framework/services/blanks.h"
@@ -14,6 +13,7 @@
 #include "statements/screens/correlations.h"
 #include "statements/tables/encodings.h"
 #include "statements/tables/lookups.h"
+#include "support/esc_on_write.h"
 #include "formula/extraction/runs.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/records.h"
@@ -377,39 +377,6 @@ TEST(CorrelationsList, ASelectiveListToADiskFile) {
 namespace statements::screens {
 namespace {
 
-// The machine's file system that presses Esc (puts it in the keyboard) the
-// first time the correlations file is written: Esc comes while the first
-// record of a selective delete is being deleted.
-class EscOnFirstWrite final : public xb::PosixFileSystem {
- public:
-  int open(const std::string& path, int flags, unsigned mode) override {
-    const int fd = PosixFileSystem::open(path, flags, mode);
-    if (fd >= 0 && path.size() >= 8 && path.substr(path.size() - 8) == "CORB.DBF") corb_.insert(fd);
-    return fd;
-  }
-  int close(int fd) override {
-    corb_.erase(fd);
-    return PosixFileSystem::close(fd);
-  }
-  long pwrite(int fd, const void* buf, std::size_t n, std::int64_t offset) override {
-    press(fd);
-    return PosixFileSystem::pwrite(fd, buf, n, offset);
-  }
-  long write(int fd, const void* buf, std::size_t n) override {
-    press(fd);
-    return PosixFileSystem::write(fd, buf, n);
-  }
-
- private:
-  void press(int fd) {
-    if (pressed_ || !corb_.count(fd)) return;
-    pressed_ = true;
-    xb::keyboard().put(xb::key::kEsc);
-  }
-  std::set<int> corb_;
-  bool pressed_ = false;
-};
-
 // The live correlations as another reader (python3-dbfread) finds them on
 // disk.
 std::string on_disk(const testing::Demo& d) {
@@ -427,8 +394,10 @@ TEST(CorrelationsSelectiveDelete, EscInTheMiddleKeepsWhatWasDeleted) {
   const char* select_and_delete = "\"A001\"\nRight\nRight\nRight\nRight\nEnter\nDown\nEnter\nLeft\nEnter\n";
   const std::string left = "A001C002 A001C003 A002C001 A002C002 A003C001\n";
   {
-    testing::Demo d;
-    xb::rt().set_fs(std::make_unique<EscOnFirstWrite>());
+    auto fs = std::make_unique<testing_support::EscOnFirstWrite>("/CORB.DBF");
+    testing_support::EscOnFirstWrite& esc = *fs;
+    testing::Demo d(25, 80, std::move(fs));
+    esc.arm();
     d.keys(select_and_delete);
     const std::string screen = d.screen_when_waiting([] { OP_CORB(xb::Value(""), xb::Value()); });
     EXPECT_NE(screen.find("Stergere intrerupta !"), std::string::npos) << screen;
@@ -437,7 +406,10 @@ TEST(CorrelationsSelectiveDelete, EscInTheMiddleKeepsWhatWasDeleted) {
     EXPECT_NE(screen.find("Cod corelatie: C001"), std::string::npos) << screen;
     EXPECT_EQ(on_disk(d), left);
   }
-  testing::Demo d;
+  auto fs = std::make_unique<testing_support::EscOnFirstWrite>("/CORB.DBF");
+  testing_support::EscOnFirstWrite& esc = *fs;
+  testing::Demo d(25, 80, std::move(fs));
+  esc.arm();
   std::vector<std::string> disk;
   std::vector<bool> locked;
   ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
@@ -446,7 +418,6 @@ TEST(CorrelationsSelectiveDelete, EscInTheMiddleKeepsWhatWasDeleted) {
                                     locked.push_back(xb::table::aliased_table("corb").file_locked());
                                     return xb::Value();
                                   })));
-  xb::rt().set_fs(std::make_unique<EscOnFirstWrite>());
   // Nothing typed after " Da " comes before the delete has stopped (a key
   // waiting ahead of the Esc would hide it): Enter for the message, Esc
   // from the pull-down, Down back into the browse.
@@ -465,7 +436,6 @@ TEST(CorrelationsSelectiveDelete, EscInTheMiddleKeepsWhatWasDeleted) {
   // The first line of the browse is the first record it shows.
   EXPECT_LT(first, second);
   EXPECT_EQ(shot.find("\u2502A00", shot.find("\u2500\u2500\u2500\u2500\u2534")), first + 1) << shot;
-  xb::rt().set_fs(std::make_unique<xb::PosixFileSystem>());
   d.with_tables("corb", [] {
     EXPECT_EQ(correlations(),
               (std::vector<std::string>{"A001 C002", "A001 C003", "A002 C001", "A002 C002", "A003 C001"}));
