@@ -312,38 +312,22 @@ std::size_t open_descriptors() {
 // program goes on; once the file is sound again the next run fills it.
 TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
   using Bytes = std::string;
+  constexpr std::size_t kAll = std::string::npos;
   struct Case {
     const char* name;
-    bool unit;                           // UNITATE.DBF, else DATE.DBF
-    Bytes (*damage)(const Bytes&);       // the file's new bytes; null: the seam refuses writing
-    int refused_with;                    // the errno of the seam
+    bool unit;                                      // UNITATE.DBF, else DATE.DBF
+    std::size_t keep;                               // the bytes kept
+    std::vector<std::pair<std::size_t, char>> set;  // bytes changed
+    int refused_with;                               // writing refused by the seam with this errno
     const char* message;
   } cases[] = {
-      {"cut short", false, [](const Bytes& b) { return b.substr(0, 20); }, 0, "Fisier DGFPJ eronat: DATE.DBF"},
-      {"empty", false, [](const Bytes&) { return Bytes(); }, 0, "Fisier DGFPJ eronat: DATE.DBF"},
-      {"header length past the end", true,
-       [](const Bytes& b) {
-         Bytes d = b;
-         d[8] = d[9] = '\xFF';
-         return d;
-       },
-       0, "Fisier DGFPJ eronat: UNITATE.DBF"},
-      {"record count past the end", false,
-       [](const Bytes& b) {
-         Bytes d = b;
-         d[6] = '\x7F';
-         return d;
-       },
-       0, "Fisier DGFPJ eronat: DATE.DBF"},
-      {"unknown version", true,
-       [](const Bytes& b) {
-         Bytes d = b;
-         d[0] = '\x42';
-         return d;
-       },
-       0, "Fisier DGFPJ eronat: UNITATE.DBF"},
-      {"read-only", true, nullptr, EACCES, "Fisier DGFPJ protejat la scriere: UNITATE.DBF"},
-      {"read-only medium", false, nullptr, EROFS, "Fisier DGFPJ protejat la scriere: DATE.DBF"},
+      {"cut short", false, 20, {}, 0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"empty", false, 0, {}, 0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"header length past the end", true, kAll, {{8, '\xFF'}, {9, '\xFF'}}, 0, "Fisier DGFPJ eronat: UNITATE.DBF"},
+      {"record count past the end", false, kAll, {{6, '\x7F'}}, 0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"unknown version", true, kAll, {{0, '\x42'}}, 0, "Fisier DGFPJ eronat: UNITATE.DBF"},
+      {"read-only", true, kAll, {}, EACCES, "Fisier DGFPJ protejat la scriere: UNITATE.DBF"},
+      {"read-only medium", false, kAll, {}, EROFS, "Fisier DGFPJ protejat la scriere: DATE.DBF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,8 +338,10 @@ TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
     ASSERT_TRUE(OP_EXPDGFPJ());  // both files now hold this company
     const std::string target = c.unit ? d.unit_file() : d.data_file();
     const Bytes sound = xb::testing::read_bytes(target);
-    if (c.damage) {
-      xb::testing::write_bytes(target, c.damage(sound));
+    if (c.refused_with == 0) {
+      Bytes damaged = sound.substr(0, c.keep);
+      for (const auto& [at, byte] : c.set) damaged[at] = byte;
+      xb::testing::write_bytes(target, damaged);
     } else {
       faults.fail(c.unit ? "/UNITATE.DBF" : "/DATE.DBF", c.refused_with, true);
     }
@@ -373,7 +359,7 @@ TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
       EXPECT_EQ(services::slot_of(alias), 0) << alias;
     }
     // Sound again: the next run opens both afresh and fills the new cells.
-    if (c.damage) {
+    if (c.refused_with == 0) {
       xb::testing::write_bytes(target, sound);
     } else {
       faults.clear();
