@@ -1,11 +1,15 @@
 #include "formula/official_files.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "formula/formula_error.h"
 #include "formula/values_table.h"
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
+#include "framework/services/error_handler.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/options.h"
@@ -17,6 +21,7 @@
 #include "xbase/setting_guard.h"
 #include "xbase/stdlib/numbers.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/file.h"
 #include "xbase/term/term.h"
 
 namespace formula {
@@ -189,6 +194,18 @@ void close_left_open() {
   w.select(current);
 }
 
+// Whether the file may be opened for writing: false only when access is
+// refused (read-only file or medium); anything else is left to the open.
+bool may_write(const std::string& path) {
+  xb::FileSystem& fs = xb::rt().fs();
+  const int fd = fs.open(path, O_RDWR);
+  if (fd >= 0) {
+    fs.close(fd);
+    return true;
+  }
+  return fd != -EACCES && fd != -EROFS && fd != -EPERM;
+}
+
 // Forgets the two outside slots when the filling ends.
 struct OutsideSlots {
   ~OutsideSlots() { services::X_DEL_FILE(Value(xb::make_array({Value(kUnitAlias), Value(kDataAlias)}))); }
@@ -261,22 +278,39 @@ bool OP_EXPDGFPJ() {
                        Value());
   services::H_NEWALIAS(kDataAlias, dir, "DATE", Value("Fisier: DATE.DBF (DGFPJ)"), Value(), Value(), Value(),
                        Value());
+  for (const char* name : {"UNITATE.DBF", "DATE.DBF"}) {
+    if (!may_write(dir + name)) {
+      ui::H_MESERR(std::string("Fisier DGFPJ protejat la scriere: ") + name, 0.0);
+      return true;
+    }
+  }
   services::TableUse files;
-  if (!files.open(Value(xb::make_array({Value(kUnitAlias), Value(kDataAlias)})), "E")) {
+  // Opened and read under a catch of what would end the program: a damaged
+  // file is refused before anything is written.
+  bool known = false;
+  try {
+    services::UnhandledErrorCatch damage;
+    if (!files.open(Value(xb::make_array({Value(kUnitAlias), Value(kDataAlias)})), "E")) {
+      files.close();
+      return true;
+    }
+    for (const auto& [alias, name] : {std::pair{kUnitAlias, "UNITATE.DBF"}, std::pair{kDataAlias, "DATE.DBF"}}) {
+      if (xb::table::aliased_table(alias).field_index("CODI") < 0) {
+        files.close();
+        ui::H_MESERR(std::string("Fisier DGFPJ eronat: ") + name, 0.0);
+        return true;
+      }
+    }
+    known = find_company(xb::table::aliased_table(kUnitAlias), id.codi) &&
+            find_company(xb::table::aliased_table(kDataAlias), id.codi);
+  } catch (const services::UnhandledError& e) {
     files.close();
+    ui::H_MESERR(std::string("Fisier DGFPJ eronat: ") + xb::table::base_name(e.error.filename), 0.0);
     return true;
   }
   WorkArea& unit = xb::table::aliased_table(kUnitAlias);
   WorkArea& data = xb::table::aliased_table(kDataAlias);
-  for (const auto& [a, name] : {std::pair{&unit, "UNITATE.DBF"}, std::pair{&data, "DATE.DBF"}}) {
-    if (a->field_index("CODI") < 0) {
-      files.close();
-      ui::H_MESERR(std::string("Fisier DGFPJ eronat: ") + name, 0.0);
-      return true;
-    }
-  }
   std::vector<std::string> left;
-  const bool known = find_company(unit, id.codi) && find_company(data, id.codi);
   if (!known) {
     if (!may_overwrite(unit, data)) {
       files.close();

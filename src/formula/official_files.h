@@ -13,8 +13,11 @@
 // initializata !"); the company's fiscal code must hold a digit ("Cod
 // fiscal absent sau eronat !"); "bfin" must be catalogued ("bfin -Nedefinit
 // in Catalogul fisierelor"); both files must be there ("UNITATE.DBF sau
-// DATE.DBF absent in: " + directory) and have a CODI field ("Fisier DGFPJ
-// eronat: " + file name). Nothing is changed before all of that holds.
+// DATE.DBF absent in: " + directory), be writable ("Fisier DGFPJ protejat
+// la scriere: " + file name), open without damage to their headers and
+// records ("Fisier DGFPJ eronat: " + file name, never a stop of the
+// program) and have a CODI field ("Fisier DGFPJ eronat: " + file name).
+// Nothing is changed, and nothing stays open, before all of that holds.
 //
 // When both files hold a record of this company (CODI equal to the fiscal
 // code's number), the identification stays and that DATE record is filled.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "framework/ui/records.h"
 #include "framework/ui/window.h"
 #include "official_fixture.h"
+#include "xbase/filesystem.h"
 #include "xbase/term/keys.h"
 
 namespace formula {
@@ -290,6 +293,129 @@ TEST(OfficialFiles, FilesInUseElsewhereAreLeftAsTheyWere) {
   const std::map<std::string, std::string> data = first_record(d.data_file(), d.dir);
   EXPECT_EQ(data.at("RECORDS"), "1");
   EXPECT_EQ(data.at("F10_0101"), "1234.5");
+}
+
+}  // namespace
+}  // namespace formula
+
+namespace formula {
+namespace {
+
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Files this company's run filled, then damaged or made read-only: the
+// refusal names the file, neither file changes, nothing stays open and the
+// program goes on; once the file is sound again the next run fills it.
+TEST(OfficialFiles, DamagedOrReadOnlyFilesAreRefused) {
+  using Bytes = std::string;
+  constexpr std::size_t kAll = std::string::npos;
+  struct Case {
+    const char* name;
+    bool unit;                                      // UNITATE.DBF, else DATE.DBF
+    std::size_t keep;                               // the bytes kept
+    std::vector<std::pair<std::size_t, char>> set;  // bytes changed
+    int refused_with;                               // writing refused by the seam with this errno
+    const char* message;
+  } cases[] = {
+      {"cut short", false, 20, {}, 0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"empty", false, 0, {}, 0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"header length past the end", true, kAll, {{8, '\xFF'}, {9, '\xFF'}}, 0, "Fisier DGFPJ eronat: UNITATE.DBF"},
+      {"record count past the end", false, kAll, {{6, '\x7F'}}, 0, "Fisier DGFPJ eronat: DATE.DBF"},
+      {"unknown version", true, kAll, {{0, '\x42'}}, 0, "Fisier DGFPJ eronat: UNITATE.DBF"},
+      {"read-only", true, kAll, {}, EACCES, "Fisier DGFPJ protejat la scriere: UNITATE.DBF"},
+      {"read-only medium", false, kAll, {}, EROFS, "Fisier DGFPJ protejat la scriere: DATE.DBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fs = std::make_unique<xb::FaultyFileSystem>();
+    xb::FaultyFileSystem& faults = *fs;
+    OfficialDemo d(std::move(fs));
+    d.values({{"B10", "010", {"1234.50", "7"}}});
+    ASSERT_TRUE(OP_EXPDGFPJ());  // both files now hold this company
+    const std::string target = c.unit ? d.unit_file() : d.data_file();
+    const Bytes sound = xb::testing::read_bytes(target);
+    if (c.refused_with == 0) {
+      Bytes damaged = sound.substr(0, c.keep);
+      for (const auto& [at, byte] : c.set) damaged[at] = byte;
+      xb::testing::write_bytes(target, damaged);
+    } else {
+      faults.fail(c.unit ? "/UNITATE.DBF" : "/DATE.DBF", c.refused_with, true);
+    }
+    d.values({{"B10", "015", {"5", "6"}}});
+    const Bytes unit_bytes = xb::testing::read_bytes(d.unit_file());
+    const Bytes data_bytes = xb::testing::read_bytes(d.data_file());
+    const std::size_t descriptors = open_descriptors();
+    const std::string screen = d.screen_when_waiting([] { EXPECT_TRUE(OP_EXPDGFPJ()); });
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_EQ(xb::testing::read_bytes(d.unit_file()), unit_bytes);
+    EXPECT_EQ(xb::testing::read_bytes(d.data_file()), data_bytes);
+    EXPECT_EQ(open_descriptors(), descriptors);
+    for (const char* alias : {"bfinU", "bfinD"}) {
+      EXPECT_EQ(xb::table::work_areas().number_of(alias), 0) << alias;
+      EXPECT_EQ(services::slot_of(alias), 0) << alias;
+    }
+    // Sound again: the next run opens both afresh and fills the new cells.
+    if (c.refused_with == 0) {
+      xb::testing::write_bytes(target, sound);
+    } else {
+      faults.clear();
+    }
+    EXPECT_TRUE(OP_EXPDGFPJ());
+    const std::map<std::string, std::string> data = first_record(d.data_file(), d.dir);
+    EXPECT_EQ(data.at("RECORDS"), "1");
+    EXPECT_EQ(data.at("F10_0101"), "1234.5");
+    EXPECT_EQ(data.at("F10_0151"), "5.0");
+  }
+}
+
+}  // namespace
+}  // namespace formula
+
+namespace formula {
+namespace {
+
+// Another company's record in only one of the two files: the question is
+// asked all the same, naming CODI - DENI of UNITATE's first record, or
+// DATE's CODI with no name; " Abandon " changes nothing.
+TEST(OfficialFiles, ARecordInEitherFileIsAskedAbout) {
+  const struct {
+    bool in_unit;
+    const char* named;
+  } cases[] = {{true, "999 - ALTA FIRMA SRL"}, {false, "999 - "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    OfficialDemo d;
+    const std::string made = testing::python(
+        "import dbf\n"
+        "t = dbf.Table('" + (c.in_unit ? d.unit_file() : d.data_file()) + "')\n"
+        "t.open(dbf.READ_WRITE)\n"
+        "t.append(" + (c.in_unit ? "{'codi': 999, 'deni': 'ALTA FIRMA SRL'}" : "{'codi': 999}") + ")\n"
+        "t.close()\n"
+        "print('made')\n",
+        d.dir);
+    ASSERT_NE(made.find("made"), std::string::npos) << made;
+    const std::string unit_bytes = xb::testing::read_bytes(d.unit_file());
+    const std::string data_bytes = xb::testing::read_bytes(d.data_file());
+    std::string question;
+    ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
+                                      question = d.terminal.dump();
+                                      return xb::Value();
+                                    })));
+    d.keys("F10\nEnter\n");
+    EXPECT_TRUE(OP_EXPDGFPJ());
+    EXPECT_NE(question.find("Suprascrieti ?"), std::string::npos) << question;
+    const std::size_t at = question.find(c.named);
+    ASSERT_NE(at, std::string::npos) << question;
+    // Nothing more on the name's line of the box.
+    const std::size_t after = at + std::string(c.named).size();
+    EXPECT_EQ(question.find_first_not_of(' ', after), question.find("\xE2\x94\x82", after)) << question;
+    EXPECT_EQ(xb::testing::read_bytes(d.unit_file()), unit_bytes);
+    EXPECT_EQ(xb::testing::read_bytes(d.data_file()), data_bytes);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "statements/shell/shell_fixture.h"
 #include "statements/tables/encodings.h"
 #include "xbase/error.h"
+#include "xbase/filesystem.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/table_fixtures.h"
@@ -26,7 +28,9 @@
 namespace formula::testing {
 
 struct OfficialDemo : shell::testing::Console {
-  OfficialDemo() {
+  // `fs`, when given, is the runtime's file system from the start.
+  explicit OfficialDemo(std::unique_ptr<xb::FileSystem> fs = nullptr) {
+    if (fs) xb::rt().set_fs(std::move(fs));
     ::unsetenv("H_FIL0");
     EXPECT_EQ(mkdemo::make_full_demo(dir.path), "");
     mkdemo::add_official_demo(dir.path);

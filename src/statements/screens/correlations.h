@@ -17,7 +17,12 @@
 // was deleted stays deleted. The browse is repainted from its top.
 //
 // CORB_PRINT hands a print object of the browse's records to the list
-// driver X_LIST (called by name; "Operatie indisponibila" without it).
+// driver X_LIST (called by name; "Operatie indisponibila" without it). Its
+// headings are boxed: "Sit." and "Cor." each in its box, the left term
+// (37), the operator (3) and the right term (36) under one "Corelatii", a
+// blank column (4), the condition's three parts (26, 3, 25) under one
+// "Conditie (Daca)"; the terms wrap at blanks and + - * /. The closing
+// line is " Total corelatii: " + the number listed.
 #pragma once
 
 #include <string>
@@ -40,7 +45,7 @@ bool CORB_PRINT(const xb::Value& browse);
 
 // The print object of the correlation list (columns, count and closing
 // line), over the current record of "corb".
-print::PrintObject correlation_list_object();
+::print::PrintObject correlation_list_object();
 
 void register_correlation_functions(xb::Registry& r);
 

@@ -14,6 +14,7 @@
 #include "framework/ui/text.h"
 #include "framework/ui/window.h"
 #include "print/print_object.h"
+#include "statements/print/box.h"
 #include "statements/screens/correlations.h"
 #include "statements/screens/selection.h"
 #include "xbase/compile.h"
@@ -28,6 +29,7 @@ namespace statements::screens {
 namespace {
 
 using xb::Value;
+namespace box = ::statements::print;
 
 constexpr int kTop = 8, kLeft = 23, kBottom = 15, kRight = 54;
 
@@ -51,9 +53,12 @@ class DeleteWindow {
   DeleteWindow(const DeleteWindow&) = delete;
   DeleteWindow& operator=(const DeleteWindow&) = delete;
 
+  // At a line and column of the window's inside (below its title), as a
+  // form places its texts.
   void put(int line, int col, const std::string& text) {
+    const ui::Window w(window_);
     xb::Screen& s = xb::screen();
-    s.put(kTop + line, kLeft + col, text, s.attr());
+    s.put(w.num(ui::Window::kOriginRow) + line, w.num(ui::Window::kOriginCol) + col, text, s.attr());
   }
 
  private:
@@ -93,12 +98,51 @@ void delete_shown(const Value& browse, xb::table::WorkArea& corb) {
   }
 }
 
-// Print columns.
-Value field_block(const std::string& expression) { return xb::eval_text("{|| " + expression + "}"); }
+// A heading of the list over one or more columns (their widths). Over one
+// it stands at the left; over several it is centred, with no lines between
+// them in the box, so their widths stay as they are. Every other column
+// begins with its box line.
+struct Heading {
+  std::string text;
+  std::vector<int> widths;
+};
 
-Value print_column(const std::string& caption, const std::string& expression, const std::string& breaks = "") {
-  return Value(print::H_NEWPCOLUMN(Value(caption), field_block(expression), Value(),
-                                   breaks.empty() ? Value() : Value(breaks)));
+// The three caption lines of every column: the top rule, the heading
+// between the box lines, the bottom rule (code page 852 single lines).
+std::vector<std::vector<std::string>> boxed_headings(const std::vector<Heading>& headings) {
+  std::vector<std::vector<std::string>> out;
+  for (std::size_t g = 0; g < headings.size(); ++g) {
+    const Heading& h = headings[g];
+    int span = 0;
+    for (int w : h.widths) span += w;
+    const std::string text = h.widths.size() == 1 ? ui::H_PADR(Value(h.text), span) : ui::H_PADC(Value(h.text), span);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < h.widths.size(); ++i) {
+      const std::size_t w = static_cast<std::size_t>(h.widths[i]);
+      std::vector<std::string> lines(3);
+      if (i == 0) {
+        lines = {std::string(1, g == 0 ? box::kTopLeft : box::kTopTee), std::string(1, box::kVertical),
+                 std::string(1, g == 0 ? box::kBottomLeft : box::kBottomTee)};
+      }
+      lines[0].append(w, box::kHorizontal);
+      lines[1].append(text.substr(at, w));
+      lines[2].append(w, box::kHorizontal);
+      at += w;
+      out.push_back(std::move(lines));
+    }
+  }
+  std::vector<std::string>& last = out.back();
+  last[0] += box::kTopRight;
+  last[1] += box::kVertical;
+  last[2] += box::kBottomRight;
+  return out;
+}
+
+Value print_column(const std::vector<std::string>& caption, const std::string& expression,
+                   const std::string& breaks = "") {
+  std::vector<Value> lines(caption.begin(), caption.end());
+  return Value(::print::H_NEWPCOLUMN(Value(xb::make_array(std::move(lines))), xb::eval_text("{|| " + expression + "}"),
+                                   Value(""), breaks.empty() ? Value() : Value(breaks)));
 }
 
 }  // namespace
@@ -135,22 +179,26 @@ bool CORB_SDELETE(const Value& browse) {
   return true;
 }
 
-print::PrintObject correlation_list_object() {
+::print::PrintObject correlation_list_object() {
   const std::string term_breaks = " +-*/";
+  const std::vector<std::vector<std::string>> captions =
+      boxed_headings({{"Sit.", {4}}, {"Cor.", {4}}, {"Corelatii", {37, 3, 36}}, {"", {4}},
+                      {"Conditie (Daca)", {26, 3, 25}}});
+  // A column that begins with its box line has its value after a blank.
   std::vector<Value> columns = {
-      print_column("Sit.", "' ' + CODS"),
-      print_column("Cor.", "CODC"),
-      print_column(ui::H_PADL(Value("Core"), 37), "TRIM(ST)", term_breaks),
-      print_column("lat", "REL"),
-      print_column(ui::H_PADR(Value("ii"), 36), "TRIM(DR)", term_breaks),
-      print_column(std::string(4, ' '), "''"),
-      print_column(ui::H_PADL(Value("Conditie "), 26), "TRIM(CST)"),
-      print_column("(Da", "CREL"),
-      print_column(ui::H_PADR(Value("ca)"), 25), "TRIM(CDR)"),
+      print_column(captions[0], "' ' + CODS"),
+      print_column(captions[1], "' ' + CODC"),
+      print_column(captions[2], "' ' + TRIM(ST)", term_breaks),
+      print_column(captions[3], "REL"),
+      print_column(captions[4], "TRIM(DR)", term_breaks),
+      print_column(captions[5], "''"),
+      print_column(captions[6], "' ' + TRIM(CST)"),
+      print_column(captions[7], "CREL"),
+      print_column(captions[8], "TRIM(CDR)"),
   };
   // The records listed are counted as the report moves past them.
   auto count = std::make_shared<long>(0);
-  print::NewPrint args;
+  ::print::NewPrint args;
   args.code = Value("CORB");
   args.name = Value("Corelatii");
   args.columns = Value(xb::make_array(std::move(columns)));
@@ -167,7 +215,7 @@ print::PrintObject correlation_list_object() {
   const Value group(xb::make_array({Value(), total_label, key, Value(false), Value(), Value(), Value()}));
   args.groups = Value(xb::make_array({group}));
   args.page_length = Value(0);
-  return print::H_NEWPRINT(args);
+  return ::print::H_NEWPRINT(args);
 }
 
 bool CORB_PRINT(const Value& browse) {
@@ -177,7 +225,7 @@ bool CORB_PRINT(const Value& browse) {
   xb::table::WorkAreas& areas = xb::table::work_areas();
   const int was_area = areas.current_number();
   areas.select(xb::table::aliased_table("corb").number());
-  const print::PrintObject o = correlation_list_object();
+  const ::print::PrintObject o = correlation_list_object();
   xb::rt().vars.assign("X_OPRINT", o.value());
   ui::run_operation("X_LIST", {o.value(), Value(), Value(), browse});
   areas.select(was_area);

@@ -10,6 +10,7 @@
 #include "framework/services/startup_fixture.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/records.h"
+#include "support/esc_on_write.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -24,7 +25,9 @@ namespace {
 using xb::Value;
 
 struct Screen {
-  Screen() {
+  // `fs`, when given, is the runtime's file system from the start.
+  explicit Screen(std::unique_ptr<xb::FileSystem> fs = nullptr) {
+    if (fs) t.runtime.set_fs(std::move(fs));
     ::unsetenv("H_FIL0");
     t.runtime.set_clock(std::make_unique<xb::VirtualClock>());
     testing::make_data_dir(dir.path);
@@ -88,6 +91,35 @@ TEST(SelectDelete, DeletesWhatTheBrowseShowsAfterYes) {
     EXPECT_FALSE(xb::table::current_table().file_locked());
     xb::rt().settings.deleted = false;
   }
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+// Esc pressed while the first selected record is deleted: that one stays
+// deleted (on disk, as another reader finds it), the others stay, and the
+// table's lock is released.
+TEST(SelectDelete, EscWhileDeletingKeepsWhatWasDeleted) {
+  auto fs = std::make_unique<testing_support::EscOnFirstWrite>("/T.DBF");
+  testing_support::EscOnFirstWrite& esc = *fs;
+  Screen s(std::move(fs));
+  xb::rt().settings.deleted = true;
+  xb::eval_text("DBSETFILTER({|| CODE = 'A'}, \"CODE = 'A'\")");
+  xb::table::current_table().go_top();
+  esc.arm();
+  s.keys("\"D\"\nEnter");
+  EXPECT_TRUE(X_SELDELETE());
+  EXPECT_TRUE(esc.pressed());
+  EXPECT_FALSE(xb::table::current_table().file_locked());
+  xb::eval_text("DBCLEARFILTER()");
+  EXPECT_EQ(s.kept(), "B1 A2 B2 A3 ");
+  EXPECT_EQ(xb::testing::run_command("/usr/bin/python3 -c \"import dbfread; print(' '.join(r['CODE'] for r in "
+                                     "dbfread.DBF('" + s.dir.file("T.DBF") + "')))\" 2>&1"),
+            "B1 A2 B2 A3\n");
+  xb::rt().settings.deleted = false;
 }
 
 }  // namespace

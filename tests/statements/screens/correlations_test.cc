@@ -4,18 +4,26 @@
 // print object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "framework/services/blanks.h"
+#include "xbase/blanks.h"
 #include "screens_fixture.h"
 #include "statements/screens/correlations.h"
 #include "statements/tables/encodings.h"
 #include "statements/tables/lookups.h"
+#include "support/esc_on_write.h"
 #include "formula/extraction/runs.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/records.h"
 #include "print/print_object.h"
 #include "statements/screens/table_window.h"
 #include "xbase/table/areas.h"
+#include "xbase/filesystem.h"
+#include "xbase/table/table_fixtures.h"
 #include "xbase/term/keyboard.h"
+#include "xbase/term/screen_text.h"
 
 namespace statements::screens {
 namespace {
@@ -144,11 +152,13 @@ TEST(CorrelationsList, ColumnsAndTheCountInTheClosingLine) {
     const ::print::PrintObject o = correlation_list_object();
     std::vector<int> widths;
     for (const ::print::PrintColumn& c : o.columns()) widths.push_back(c.width());
-    EXPECT_EQ(widths, (std::vector<int>{4, 4, 37, 3, 36, 4, 26, 3, 25}));
+    // A box line before each column but those under a heading spanning
+    // several, one after the last.
+    EXPECT_EQ(widths, (std::vector<int>{5, 5, 38, 3, 36, 5, 27, 3, 26}));
     std::string headings;
-    for (const ::print::PrintColumn& c : o.columns()) headings += services::trim(c.caption_lines().front());
-    EXPECT_NE(headings.find("Corelatii"), std::string::npos) << headings;
-    EXPECT_NE(headings.find("Conditie(Daca)"), std::string::npos) << headings;
+    for (const ::print::PrintColumn& c : o.columns()) headings += c.caption_lines().at(1);
+    EXPECT_NE(headings.find(" Corelatii "), std::string::npos) << headings;
+    EXPECT_NE(headings.find(" Conditie (Daca) "), std::string::npos) << headings;
     // Moving past the six records counts them for the closing line.
     const xb::Value skip = o.array()->items[24];
     const xb::Value groups = o.array()->items[21];
@@ -284,6 +294,151 @@ TEST(Correlations, AConditionTooLongToEditIsKeptAsStored) {
     EXPECT_EQ(services::rtrim(field("CST")), left);
     EXPECT_EQ(field("CREL"), "<=");
     EXPECT_EQ(services::rtrim(field("CDR")), right);
+  });
+}
+
+}  // namespace
+}  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+void add_correlation(const std::vector<std::pair<const char*, std::string>>& fields) {
+  xb::table::WorkArea& a = xb::table::aliased_table("corb");
+  ASSERT_TRUE(a.append());
+  for (const auto& [name, value] : fields) a.put(a.field_index(name), xb::Value(value));
+  a.commit();
+  a.unlock();
+}
+
+// " Listare selectiva " with "A001" typed in "Sit.": the disk list holds
+// the boxed headings, exactly A001's correlations (a long term wrapped at
+// its blanks and operators, a condition in its three columns) and their
+// count.
+TEST(CorrelationsList, ASelectiveListToADiskFile) {
+  testing::Demo d;
+  d.with_tables("corb", [] {
+    add_correlation({{"CODS", "A001"}, {"CODC", "C009"},
+                     {"ST", "rd 10 + rd 20 + rd 30 + rd 40 + rd 50 + rd 60 - rd 70"}, {"REL", "<="},
+                     {"DR", "nr 1000"}, {"CST", "rd 1"}, {"CREL", "# "}, {"CDR", "nr 0"}});
+    add_correlation({{"CODS", "A002"}, {"CODC", "C009"}, {"ST", "rd 1"}, {"REL", "= "}, {"DR", "rd 2"}});
+  });
+  // The bar's fifth item; in the print dialog (on its last field, the
+  // destination) DISC from the destination's list, which accepts it; Esc
+  // once the list is written (a key waiting while it is written stops it).
+  d.keys("\"A001\"\nRight\nRight\nRight\nRight\nRight\nEnter\nCtrl+Y\nDown\nDown\nEnter\nwait 1\nEsc\n");
+  EXPECT_TRUE(OP_CORB(xb::Value(""), xb::Value()));
+  const std::string list = xb::testing::read_bytes(d.dir.file("LISTE/CORB_S.LST"));
+  EXPECT_NE(list.find("Selectie: Sit.=A001"), std::string::npos) << list;
+
+  auto rule = [](int n) { return std::string(static_cast<std::size_t>(n), '\xC4'); };
+  auto padr = [](const std::string& t, int n) { return t + std::string(static_cast<std::size_t>(n) - t.size(), ' '); };
+  auto padc = [&](const std::string& t, int n) {
+    const int left = (n - static_cast<int>(t.size())) / 2;
+    return padr(std::string(static_cast<std::size_t>(left), ' ') + t, n);
+  };
+  const std::string m(11, ' '), bold = "\x1B(s3B", plain = "\x1B(s0B", v = "\xB3";
+  auto row = [&](const char* cods, const char* codc, const std::string& st, const char* rel, const char* dr,
+                 const char* cst = "", const char* crel = "", const char* cdr = "") {
+    return xb::rtrim(m + " " + cods + " " + codc + " " + padr(st, 37) + padr(rel, 3) + padr(dr, 36) + "     " + " " +
+                     padr(cst, 26) + padr(crel, 3) + cdr);
+  };
+  // Sit. 4 and Cor. 4 each after a box line; the terms 37, 3 and 36 under
+  // one heading; the blank column 4; the condition 26, 3 and 25.
+  const std::vector<std::string> expected = {
+      m + bold + "\xDA" + rule(4) + "\xC2" + rule(4) + "\xC2" + rule(76) + "\xC2" + rule(4) + "\xC2" + rule(54) +
+          "\xBF" + plain,
+      m + bold + v + "Sit." + v + "Cor." + v + padc("Corelatii", 76) + v + "    " + v + padc("Conditie (Daca)", 54) +
+          v + plain,
+      m + bold + "\xC0" + rule(4) + "\xC1" + rule(4) + "\xC1" + rule(76) + "\xC1" + rule(4) + "\xC1" + rule(54) +
+          "\xD9" + plain,
+      row("A001", "C001", "rd 150", "=", "rd 050 + 145"),
+      row("A001", "C002", "rd 205", ">=", "rd 155"),
+      row("A001", "C003", "rd 140", "#", "nr 0"),
+      row("A001", "C009", "rd 10 + rd 20 + rd 30 + rd 40 + rd", "<=", "nr 1000", "rd 1", "#", "nr 0"),
+      m + std::string(10, ' ') + "50 + rd 60 - rd 70",
+      "",
+      m + " Total corelatii: 4",
+  };
+  std::vector<std::string> lines;
+  std::istringstream in(list);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(xb::rtrim(l));
+  }
+  const auto top = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find('\xDA') != l.npos; });
+  ASSERT_NE(top, lines.end()) << list;
+  EXPECT_EQ(std::vector<std::string>(top, lines.end()), expected) << list;
+}
+
+}  // namespace
+}  // namespace statements::screens
+
+namespace statements::screens {
+namespace {
+
+// The live correlations as another reader (python3-dbfread) finds them on
+// disk.
+std::string on_disk(const testing::Demo& d) {
+  return xb::testing::run_command(
+      "/usr/bin/python3 -c \"import dbfread; print(' '.join(r['CODS'] + r['CODC'] for r in dbfread.DBF('" +
+      d.dir.file("CORB.DBF") + "')))\" 2>&1");
+}
+
+// Esc during a selective delete of A001's three correlations: the first is
+// deleted and on disk, the other two stay; "Stergere intrerupta !" waits
+// for a key over the delete window showing the record deleted; afterwards
+// the delete window is gone, the lock released and the browse shows what
+// is left from its top.
+TEST(CorrelationsSelectiveDelete, EscInTheMiddleKeepsWhatWasDeleted) {
+  const char* select_and_delete = "\"A001\"\nRight\nRight\nRight\nRight\nEnter\nDown\nEnter\nLeft\nEnter\n";
+  const std::string left = "A001C002 A001C003 A002C001 A002C002 A003C001\n";
+  {
+    auto fs = std::make_unique<testing_support::EscOnFirstWrite>("/CORB.DBF");
+    testing_support::EscOnFirstWrite& esc = *fs;
+    testing::Demo d(25, 80, std::move(fs));
+    esc.arm();
+    d.keys(select_and_delete);
+    const std::string screen = d.screen_when_waiting([] { OP_CORB(xb::Value(""), xb::Value()); });
+    EXPECT_NE(screen.find("Stergere intrerupta !"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Stergere corelatii selectate"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Cod situatie:  A001"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Cod corelatie: C001"), std::string::npos) << screen;
+    EXPECT_EQ(on_disk(d), left);
+  }
+  auto fs = std::make_unique<testing_support::EscOnFirstWrite>("/CORB.DBF");
+  testing_support::EscOnFirstWrite& esc = *fs;
+  testing::Demo d(25, 80, std::move(fs));
+  esc.arm();
+  std::vector<std::string> disk;
+  std::vector<bool> locked;
+  ui::H_SETGLOBALKEY(ui::H_NEWKEY(xb::Value(xb::key::f_key(10)), "", ui::native([&](std::span<const xb::Value>) {
+                                    d.shots.push_back(xb::screen_text(xb::screen()));
+                                    disk.push_back(on_disk(d));
+                                    locked.push_back(xb::table::aliased_table("corb").file_locked());
+                                    return xb::Value();
+                                  })));
+  // Nothing typed after " Da " comes before the delete has stopped (a key
+  // waiting ahead of the Esc would hide it): Enter for the message, Esc
+  // from the pull-down, Down back into the browse.
+  d.keys((std::string(select_and_delete) + "wait 1\nEnter\nEsc\nDown\nF10\nEsc\nEsc\nEsc\n").c_str());
+  EXPECT_TRUE(OP_CORB(xb::Value(""), xb::Value()));
+  ASSERT_EQ(d.shots.size(), 1u);
+  const std::string& shot = d.shots[0];
+  EXPECT_EQ(disk[0], left);
+  EXPECT_FALSE(locked[0]);
+  EXPECT_EQ(shot.find("Stergere intrerupta !"), std::string::npos) << shot;
+  EXPECT_EQ(shot.find("Stergere corelatii selectate"), std::string::npos) << shot;
+  const std::size_t first = shot.find("\n\u2502A001 C002"), second = shot.find("\n\u2502A001 C003");
+  EXPECT_NE(first, std::string::npos) << shot;
+  EXPECT_NE(second, std::string::npos) << shot;
+  EXPECT_EQ(shot.find("A001 C001"), std::string::npos) << shot;
+  // The first line of the browse is the first record it shows.
+  EXPECT_LT(first, second);
+  EXPECT_EQ(shot.find("\u2502A00", shot.find("\u2500\u2500\u2500\u2500\u2534")), first + 1) << shot;
+  d.with_tables("corb", [] {
+    EXPECT_EQ(correlations(),
+              (std::vector<std::string>{"A001 C002", "A001 C003", "A002 C001", "A002 C002", "A003 C001"}));
   });
 }
 

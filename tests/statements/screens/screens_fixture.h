@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "framework/services/begin.h"
@@ -24,13 +25,16 @@
 #include "statements/shell/shell_fixture.h"
 #include "statements/tables/lookups.h"
 #include "mkdemo/full_demo.h"
+#include "xbase/filesystem.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
 namespace statements::screens::testing {
 
 struct Demo : shell::testing::Console {
-  explicit Demo(int rows = 25, int cols = 80) : Console(rows, cols) {
+  // `fs`, when given, is the runtime's file system from the start.
+  explicit Demo(int rows = 25, int cols = 80, std::unique_ptr<xb::FileSystem> fs = nullptr) : Console(rows, cols) {
+    if (fs) xb::rt().set_fs(std::move(fs));
     ::unsetenv("H_FIL0");
     EXPECT_EQ(mkdemo::make_full_demo(dir.path), "");
     shell::declare_program_state(program);
