@@ -24,10 +24,7 @@ bool poll_until_gone(xb::testing::TmuxPane& tmux, const std::string& text) {
 // Starts VARMOLT on `demo` in a session of 80x25 named `session`; false
 // when its main menu does not show.
 bool start(xb::testing::TmuxPane& tmux, const std::string& session, const fs::path& demo) {
-  const std::string program = "env -u TMUX -u H_FIL0 -u VARMOLT_HEADLESS -u STATION LC_ALL=C.UTF-8 sh -c " +
-                              quoted(quoted(shell::testing::varmolt_binary()) + " " + quoted(demo.string()) +
-                                     " > /dev/null");
-  tmux.run("new-session -d -x 80 -y 25 -s " + session + " " + quoted(program));
+  tmux.run("new-session -d -x 80 -y 25 -s " + session + " " + quoted(shell::testing::terminal_command(demo)));
   return tmux.wait_for("Terminare", 20);
 }
 
