@@ -24,7 +24,7 @@ TEST(CorrelationsHeadless, ListAndDeleteWhatSitA001Shows) {
       "Right\nUp\nEnter\n"
       // "A001" in "Sit.", the bar's " Listare selectiva ", DISC in the
       // print dialog's destination (which accepts it).
-      "\"A001\"\nRight\nRight\nRight\nRight\nRight\nEnter\nCtrl+Y\nDown\nDown\nEnter\nwait 1\n"
+      "\"A001\"\nRight\nRight\nRight\nRight\nEnter\nCtrl+Y\nDown\nDown\nEnter\nwait 1\n"
       // " Stergere " / "Selectiva" / " Da ".
       "Left\nEnter\nDown\nEnter\nLeft\nEnter\nwait 1\n"
       // Out of the pull-down, the window, the program.

@@ -99,7 +99,8 @@ TEST(CorrelationsTerminal, ASaveInAnotherProcessMeetsTheSelectiveDeletesLock) {
   ASSERT_TRUE(b.wait_for("MODIFICARE CORELATIE")) << b.screen();
   keys(b, "salvare", "'rd 151' C-w");
   ASSERT_TRUE(b.wait_for("Incerc sa blochez un articol in fis.", 30)) << b.screen();
-  EXPECT_TRUE(b.wait_for("Reluare")) << b.screen();
+  // The buttons come once the retries of about ten seconds are used up.
+  EXPECT_TRUE(b.wait_for("Reluare", 40)) << b.screen();
   EXPECT_TRUE(b.wait_for("Abandon")) << b.screen();
   EXPECT_EQ(left_term(demo, "A001C001"), "['rd 150']\n");
   EXPECT_NE(a.screen().find("Stergeti corelatiile selectate ?"), std::string::npos) << a.screen();

@@ -326,7 +326,7 @@ TEST(CorrelationsList, ASelectiveListToADiskFile) {
   // The bar's fifth item; in the print dialog (on its last field, the
   // destination) DISC from the destination's list, which accepts it; Esc
   // once the list is written (a key waiting while it is written stops it).
-  d.keys("\"A001\"\nRight\nRight\nRight\nRight\nRight\nEnter\nCtrl+Y\nDown\nDown\nEnter\nwait 1\nEsc\n");
+  d.keys("\"A001\"\nRight\nRight\nRight\nRight\nEnter\nCtrl+Y\nDown\nDown\nEnter\nwait 1\nEsc\n");
   EXPECT_TRUE(OP_CORB(xb::Value(""), xb::Value()));
   const std::string list = xb::testing::read_bytes(d.dir.file("LISTE/CORB_S.LST"));
   EXPECT_NE(list.find("Selectie: Sit.=A001"), std::string::npos) << list;
@@ -391,7 +391,7 @@ std::string on_disk(const testing::Demo& d) {
 // the delete window is gone, the lock released and the browse shows what
 // is left from its top.
 TEST(CorrelationsSelectiveDelete, EscInTheMiddleKeepsWhatWasDeleted) {
-  const char* select_and_delete = "\"A001\"\nRight\nRight\nRight\nRight\nEnter\nDown\nEnter\nLeft\nEnter\n";
+  const char* select_and_delete = "\"A001\"\nRight\nRight\nRight\nEnter\nDown\nEnter\nLeft\nEnter\n";
   const std::string left = "A001C002 A001C003 A002C001 A002C002 A003C001\n";
   {
     auto fs = std::make_unique<testing_support::EscOnFirstWrite>("/CORB.DBF");
