@@ -65,7 +65,10 @@ class MenuContext {
 class Pairing {
  public:
   Pairing(const Window& browse, const Window& bar) : browse_(browse), bar_(bar) {
-    attach_bar(bar_.value(), browse_.value(), Value(xb::make_block([](std::span<const Value>) { return Value(true); })));
+    const Value browse_value = browse_.value();
+    attach_bar(bar_.value(), browse_value, Value(xb::make_block([browse_value](std::span<const Value>) {
+                 return Value(complete_repaint(browse_value));
+               })));
     run_under_menu(browse_.value(), bar_.value());
     if (Key help = find_key(bar_.func_keys(), kShiftF1); help.valid()) {
       bar_help_ = help.action();

@@ -11,7 +11,10 @@
 //     Enter (in the bar or on a browse line) runs the bar's highlighted
 //     command, any other key goes to the browse. The browse's function keys
 //     (F10, Alt keys) work while either has the cursor, on the browse's
-//     current record.
+//     current record. A bar left idle (no key within a third of a second)
+//     paints the browse's lines the screen does not show yet, as a command
+//     that changed the table or repositioned the browse left them
+//     (complete_repaint).
 //   - It ends when the bar's last key is one of the bar's exit keys (Esc
 //     included) or a bar command's action returns exactly false, or when the
 //     browse's last key is one of the browse's exit keys other than Enter.

@@ -17,6 +17,7 @@
 #include "framework/ui/key_help.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/mouse.h"
+#include "framework/ui/palette.h"
 #include "framework/ui/kind_support.h"
 #include "framework/ui/records.h"
 #include "framework/ui/window.h"
@@ -391,6 +392,25 @@ void set_help_row(Window& w, bool filter_row) {
   w.put(Window::kHelpRow, Value(help));
 }
 
+// The lines rebuilt around the remembered record, polling nothing, and
+// painted (in the browse's colours) when `shown`; the table left on the
+// current record, the browse stable (its function keys work at once).
+void rebuild(Window& w, bool shown) {
+  std::uint32_t current = 0;
+  xb::table::WorkArea* area = nullptr;
+  {
+    PaintScope colours(static_cast<int>(w.num(Window::kPaletteNumber)));
+    Session s(w);
+    if (shown) {
+      paint_lines(s.m, s.l);
+      paint_filter_row(s.m, s.l);
+    }
+    current = s.m.current_record();
+    area = &s.area;
+  }
+  if (current != 0 && area->recno() != current) area->go_to(current);
+}
+
 Value paint(std::span<const Value> args) {
   Window w(args[0]);
   if (!Window(w.data_at(kUnderMenu)).valid()) set_help_row(w, shows_filter_row(columns_of(w)));
@@ -406,6 +426,9 @@ Value run(std::span<const Value> args) {
   Window w(args[0]);
   DocContext doc(w, Window(w.data_at(kUnderMenu)).valid() ? "filemenu" : "fscroll");
   Session s(w);
+  // The run has taken up the remembered record: a rebuild made while it did
+  // not run is not done again (its polls would take the keys typed ahead).
+  w.set_data_at(kRepainted, Value(false));
   BrowseModel& m = s.m;
   add_browse_zones(w, s.columns, s.l, Window(w.data_at(kUnderMenu)).valid());
   MouseState mouse;
@@ -466,25 +489,21 @@ void HF_REFRPOS(const Value& browse, std::uint32_t recno, bool now) {
   w.set_data_at(kLineMoves, Value(0));
   w.put(Window::kFuncKeysAllowed, Value(false));
   if (!now) return;
-  // The lines rebuilt and painted here, polling nothing; the table left on
-  // the current record, the browse stable (its function keys work at once).
-  std::uint32_t current = 0;
-  xb::table::WorkArea* area = nullptr;
-  {
-    Session s(w);
-    // Painted only while the browse is the active window: a window over it
-    // (the bar's pull-down, say) would be painted over; otherwise its loop
-    // paints the new lines when it runs again.
-    if (w.life() == kActive) {
-      paint_lines(s.m, s.l);
-      paint_filter_row(s.m, s.l);
-    }
-    current = s.m.current_record();
-    area = &s.area;
-  }
-  if (current != 0 && area->recno() != current) area->go_to(current);
+  // Painted only while the browse is the active window: a window over it
+  // (the bar's pull-down, say) would be painted over; otherwise its loop
+  // paints the new lines when it runs again, or the idle bar before that.
+  rebuild(w, w.life() == kActive);
   w.set_data_at(kRepainted, Value(true));
-  w.put(Window::kFuncKeysAllowed, Value(true));
+}
+
+bool complete_repaint(const Value& browse) {
+  Window w(browse);
+  const bool stable = w.at(Window::kFuncKeysAllowed).logical_or(true);
+  if (stable && !w.data_at(kRepainted).logical_or(false)) return true;
+  if (w.life() != kCreated && w.life() != kActive) return false;
+  rebuild(w, true);
+  w.set_data_at(kRepainted, Value(false));
+  return true;
 }
 
 std::optional<std::uint32_t> step_browse(const Value& browse, int n) {
@@ -511,6 +530,7 @@ std::uint32_t settle_browse(const Value& browse) {
   {
     Session s(w);
   }
+  w.put(Window::kFuncKeysAllowed, Value(false));  // the screen still shows the lines of before
   return browse_is_empty(browse) ? 0 : static_cast<std::uint32_t>(w.data_at(kRecord).num_or(0));
 }
 

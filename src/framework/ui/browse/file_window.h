@@ -44,9 +44,18 @@ xb::Value H_NEWFILEWINDOW(const std::string& type, const xb::Value& top, const x
 // key's action returns and the key reader comes back to it; until then it
 // refuses its function keys). Empty flag (`now`): the lines are rebuilt at
 // once, not interruptibly, and painted when the browse is the active window
-// (else when it runs again), the table left on the record and the browse
-// stable, so a function key typed right after works on it.
+// (else by complete_repaint or when it runs again), the table left on the
+// record and the browse stable, so a function key typed right after works
+// on it.
 void HF_REFRPOS(const xb::Value& browse, std::uint32_t recno, bool now = false);
+
+// The idle bar's repaint of the browse it runs over (H_FILEMENU): lines the
+// screen does not show yet (a repositioning marked, a rebuild made while
+// the browse was not active, records deleted through settle_browse) are
+// rebuilt, not interruptibly, and painted, the table left on the current
+// record. Whether the browse is now up to date on the screen (false: it is
+// not on the screen).
+bool complete_repaint(const xb::Value& browse);
 
 // From a function key's action: the browse's current record moved one
 // member of its filtered set forward (n > 0) or back, its current line kept
@@ -63,9 +72,9 @@ xb::Value menu_of(const xb::Value& browse);
 // Whether the browse shows its filter row.
 bool has_filter_row(const xb::Value& browse);
 // The browse's lines rebuilt around its remembered record, without painting
-// (a deleted record gives way to the next the set shows); its work area is
-// selected meanwhile and put back. The record it stands on, 0 when the
-// browse shows no line.
+// (a deleted record gives way to the next the set shows), and the browse
+// marked for its next repaint; its work area is selected meanwhile and put
+// back. The record it stands on, 0 when the browse shows no line.
 std::uint32_t settle_browse(const xb::Value& browse);
 // The browse's work area (the current one when it names none).
 xb::table::WorkArea& browse_area(const xb::Value& browse);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,13 @@
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/menu_bar.h"
+#include "framework/ui/pull_down.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/state.h"
 #include "framework/ui/window.h"
 #include "xbase/compile.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
 #include "xbase/term/keys.h"
 
 namespace ui::browse {
@@ -185,6 +189,107 @@ TEST(FileMenu, AnErrorInACommandTakesEveryWindowOff) {
   f.c.script().wait(0.1).key("Enter").wait(0.1).key("Esc");
   f.run();
   EXPECT_EQ(f.ran, (std::vector<std::string>{"Unu 1001"}));
+}
+
+
+// The codes the browse shows on the screen, top first.
+std::vector<std::string> shown_codes(const ui::testing::Console& c, const Value& browse) {
+  std::vector<std::string> out;
+  const Window w(browse);
+  for (int r = w.top() + 1; r < w.bottom(); ++r) {
+    const std::string code = c.row_text(r).substr(static_cast<std::size_t>(w.left() + 1), 4);
+    if (code.find_first_not_of("0123456789") == std::string::npos) out.push_back(code);
+  }
+  return out;
+}
+
+// An option of a bar pull-down deletes the first three records (deleted
+// records hidden) and repositions the browse in one of the ways the
+// program's operations do: marked for its next repaint, settled record by
+// record as it deletes, or rebuilt at once. Back on the bar, once no key
+// comes, the browse shows the table as it now is, and the table stands on
+// the browse's new current record (a global key sees it), though the
+// browse has not run since.
+TEST(FileMenu, AnIdleBarShowsWhatAPullDownOptionDeleted) {
+  using Remove = std::function<void(const Value& browse, xb::table::WorkArea& t)>;
+  const auto remove = [](xb::table::WorkArea& t, std::uint32_t recno) {
+    t.go_to(recno);
+    t.remove();
+    t.commit();
+  };
+  const struct {
+    const char* name;
+    Remove run;
+  } cases[] = {
+      {"marked", [&](const Value& b, xb::table::WorkArea& t) {
+         for (std::uint32_t r : {1u, 2u, 3u}) remove(t, r);
+         HF_REFRPOS(b, 4);
+       }},
+      {"settled", [&](const Value& b, xb::table::WorkArea& t) {
+         std::uint32_t r = settle_browse(b);
+         for (int n = 0; n < 3 && r != 0; ++n, r = settle_browse(b)) remove(t, r);
+       }},
+      {"at once", [&](const Value& b, xb::table::WorkArea& t) {
+         for (std::uint32_t r : {1u, 2u, 3u}) remove(t, r);
+         HF_REFRPOS(b, 4, true);
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    FileMenu f;
+    xb::rt().settings.deleted = true;
+    const Value b = f.browse;
+    const Remove& run = k.run;
+    f.bar = H_NEWMENUBAR("", Value(1), Value(), Value(), Value(), Value(), Value(),
+                         make_record({H_NEWBCMD(Value(" Stergere "),
+                                                make_record({H_NEWPCMD(Value("Primele trei"), native([&](auto) {
+                                                  run(b, browse_area(b));
+                                                  return Value(true);
+                                                }))}))}),
+                         Value());
+    std::vector<std::string> codes;
+    std::string current;
+    H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(9)), "", native([&](std::span<const Value>) {
+                              codes = shown_codes(f.c, b);
+                              current = xb::eval_text("CODE").str();
+                              return Value();
+                            })));
+    // Enter drops the pull-down, Enter runs the option, Esc closes the
+    // pull-down; the bar waits half a second before F9.
+    f.c.script().wait(0.1).key("Enter").wait(0.1).key("Enter").wait(0.1).key("Esc").wait(0.5).key(
+        xb::key::f_key(9)).wait(0.1).key("Esc");
+    f.run();
+    EXPECT_EQ(codes, (std::vector<std::string>{"1004", "1005", "1006", "1007", "1008", "1009", "1010", "1011",
+                                               "1012"}));
+    EXPECT_EQ(current, "1004");
+    xb::rt().settings.deleted = false;
+  }
+}
+
+// A bar command that rebuilds the browse at once while the browse does not
+// run (the table on 2005); the browse's function key pressed next on the
+// bar, before the bar is idle, is handed to the browse, which runs it
+// there: its run takes up the rebuilt record without rebuilding again (a
+// rebuild whose polls would take that key and refuse it).
+TEST(FileMenu, AFunctionKeyAfterARepositioningAtOnceFromTheBar) {
+  FileMenu f;
+  const Value b = f.browse;
+  f.bar = H_NEWMENUBAR("", Value(1), Value(), Value(), Value(), Value(), Value(),
+                       make_record({H_NEWBCMD(Value(" La 2005 "), native([b](auto) {
+                         HF_REFRPOS(b, 20, true);  // 2005
+                         return Value(true);
+                       }))}),
+                       Value());
+  std::string seen;
+  H_SETFUNCKEY(f.browse, H_NEWKEY(Value(xb::key::f_key(8)), "", native([&seen](std::span<const Value>) {
+                                    seen += xb::eval_text("CODE").str() + ";";
+                                    return Value();
+                                  })));
+  f.c.script().wait(0.1).key("Enter").wait(0.1).key("F8").wait(0.1).key("Down").wait(0.1).key("F8").wait(0.1).key(
+      "Esc");
+  EXPECT_FALSE(f.run().logical_or(true));
+  EXPECT_EQ(seen, "2005;2006;");
+  EXPECT_EQ(f.c.tones(150), 0);
 }
 
 }  // namespace
