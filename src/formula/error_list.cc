@@ -18,11 +18,7 @@ constexpr std::size_t kFormulaPiece = 88;
 constexpr std::size_t kFormulaIndent = 61;
 constexpr std::size_t kListWidth = 150;
 
-// The text cut or filled with blanks to exactly `width`.
-std::string padded(std::string_view text, std::size_t width) {
-  return ui::H_PADR(xb::Value(std::string(text)), static_cast<long long>(width));
-}
-
+using xb::padded;
 using xb::trimmed;
 
 std::string variable_text(std::string_view name) {

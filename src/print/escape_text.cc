@@ -53,11 +53,6 @@ std::string join(const std::vector<std::string>& parts) {
   return out;
 }
 
-std::string padded(std::string s, std::size_t width) {
-  if (s.size() < width) s.resize(width, ' ');
-  return s;
-}
-
 // The systems an initialisation string may begin with, as bytes after ESC.
 constexpr std::string_view kSystems[] = {"DOS", "WIN", "WIS"};
 
@@ -89,7 +84,7 @@ std::optional<std::string> X_SHEX2SCAR(std::string_view hex) {
     else if (b > 0x20 && b < 0x7F && b != ',') parts.push_back(std::string(1, static_cast<char>(b)));
     else parts.push_back(p);
   }
-  return padded(join(parts), hex.size());
+  return xb::widened(join(parts), hex.size());
 }
 
 std::optional<std::string> X_SCAR2SHEX(std::string_view readable) {
@@ -113,7 +108,7 @@ std::optional<std::string> X_SCAR2SHEX(std::string_view readable) {
     start = end + 1;
     if (end + 1 == text.size()) return std::nullopt;  // a trailing separator
   }
-  return padded(join(parts), readable.size());
+  return xb::widened(join(parts), readable.size());
 }
 
 SiniParts X_SPLIT_SINI(std::string_view mode, std::string_view sini) {
@@ -148,8 +143,8 @@ SiniParts X_SPLIT_SINI(std::string_view mode, std::string_view sini) {
   if (mode == "M") {
     if (std::optional<std::string> r = X_SHEX2SCAR(rest)) rest = *r;
   }
-  p.name = padded(std::move(p.name), 50);
-  p.sequence = padded(xb::rtrim(rest), 200);
+  p.name = xb::widened(std::move(p.name), 50);
+  p.sequence = xb::widened(xb::rtrim(rest), 200);
   return p;
 }
 

@@ -38,10 +38,7 @@ constexpr int kRows = 14;
 constexpr int kCols = 45;
 constexpr std::size_t kNameWidth = 50;
 
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
+using xb::padded;
 
 std::string upper(std::string s) { return xb::upper_name(s); }
 

@@ -1,9 +1,9 @@
 #include "print/submemo.h"
-#include "xbase/blanks.h"
 
 #include <vector>
 
 #include "framework/services/end.h"
+#include "xbase/blanks.h"
 
 namespace print {
 
@@ -27,11 +27,7 @@ struct Entry {
 
 [[noreturn]] void damaged() { services::H_END(1, "Submemo distrus"); }
 
-std::string padded_name(std::string_view name) {
-  std::string s(name.substr(0, kNameLength));
-  s.resize(kNameLength, ' ');
-  return s;
-}
+std::string padded_name(std::string_view name) { return xb::padded(name, kNameLength); }
 
 std::string right_aligned(std::size_t n, std::size_t width) {
   std::string s = std::to_string(n);
@@ -51,7 +47,6 @@ std::optional<std::size_t> position_field(std::string_view field) {
   }
   return n;
 }
-
 
 // A working copy in the current form: the older 40-character form becomes a
 // sub-memo with its one section.

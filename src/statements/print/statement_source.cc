@@ -14,6 +14,7 @@
 #include "statements/tables/encodings.h"
 #include "statements/tables/layout_cache.h"
 #include "statements/tables/lookups.h"
+#include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
@@ -31,11 +32,7 @@ std::string field(std::string_view alias, std::string_view name) {
   return v.is_string() ? v.str() : std::string();
 }
 
-std::string pad4(std::string_view code) {
-  std::string s(code.substr(0, 4));
-  s.resize(4, ' ');
-  return s;
-}
+std::string pad4(std::string_view code) { return xb::padded(code, 4); }
 
 // A text of the constants or the dictionary, while those routines exist.
 std::string routine_text(std::string_view name, std::initializer_list<Value> args) {

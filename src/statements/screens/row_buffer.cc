@@ -2,6 +2,7 @@
 
 #include "framework/services/blanks.h"
 #include "statements/tables/lookups.h"
+#include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
@@ -32,10 +33,7 @@ char first(const std::string& s, char otherwise = ' ') { return s.empty() ? othe
 // FID as the form shows it: "D", or "N" for anything else stored.
 char flag(const std::string& s) { return first(s) == 'D' ? 'D' : 'N'; }
 
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
+using xb::padded;
 
 std::size_t at(int column) { return static_cast<std::size_t>(column - 1); }
 

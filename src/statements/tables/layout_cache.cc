@@ -6,6 +6,7 @@
 #include "framework/ui/window.h"
 #include "statements/tables/encodings.h"
 #include "statements/tables/lookups.h"
+#include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -19,11 +20,7 @@ struct LayoutState {
   long compilations = 0;
 };
 
-std::string_view trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
+using xb::trimmed;
 
 void set_cache(xb::Value value) {
   xb::VariableStore& vars = xb::rt().vars;

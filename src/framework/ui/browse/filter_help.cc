@@ -4,6 +4,7 @@
 
 #include "framework/ui/drivers.h"
 #include "framework/ui/message_window.h"
+#include "xbase/blanks.h"
 
 namespace ui::browse {
 
@@ -15,11 +16,6 @@ constexpr char kLine = '\xC4';
 constexpr std::size_t kSampleCol = 7;
 
 std::string line_chars(std::size_t n) { return std::string(n, kLine); }
-
-std::string padded(std::string s, std::size_t width) {
-  s.resize(std::max(s.size(), width), ' ');
-  return s;
-}
 
 // An example: the sample values down a column, an arrow on the second row
 // to the values the filter selects, a rule over the filter below them.
@@ -41,16 +37,16 @@ std::vector<std::string> example_lines(const Example& e) {
   const std::size_t width = std::max(result_col + selected_width + 4, result_col - 1 + e.rule + 3);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < std::max(e.samples.size(), e.selected.size()); ++i) {
-    std::string row = padded(i == 0 ? e.prefix : std::string(), kSampleCol);
-    row += padded(i < e.samples.size() ? e.samples[i] : std::string(), sample_width);
-    row = padded(row, arrow_col);
+    std::string row = xb::widened(i == 0 ? e.prefix : std::string(), kSampleCol);
+    row += xb::widened(i < e.samples.size() ? e.samples[i] : std::string(), sample_width);
+    row = xb::widened(row, arrow_col);
     if (i == 1) row += line_chars(e.arrow) + ">";
-    row = padded(row, result_col);
+    row = xb::widened(row, result_col);
     if (i < e.selected.size()) row += e.selected[i];
-    out.push_back(padded(row, width));
+    out.push_back(xb::widened(row, width));
   }
-  out.push_back(padded(std::string(result_col - 1, ' ') + line_chars(e.rule), width));
-  out.push_back(padded(std::string(result_col, ' ') + e.filter, width));
+  out.push_back(xb::widened(std::string(result_col - 1, ' ') + line_chars(e.rule), width));
+  out.push_back(xb::widened(std::string(result_col, ' ') + e.filter, width));
   return out;
 }
 
@@ -78,20 +74,20 @@ std::vector<std::string> car_example(bool last_level) {
   const std::size_t width = first + kStep * (filters.size() - 1) + 5 + 2;
   std::vector<std::string> out;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    std::string row = padded(i == 0 ? "Ex.:" : "", kSampleCol) + samples[i];
+    std::string row = xb::widened(i == 0 ? "Ex.:" : "", kSampleCol) + samples[i];
     for (std::size_t f = 0; f < filters.size(); ++f) {
-      row = padded(row, first + kStep * f);
+      row = xb::widened(row, first + kStep * f);
       if (i < filters[f].second.size()) row += filters[f].second[i];
     }
-    out.push_back(padded(row, width));
+    out.push_back(xb::widened(row, width));
   }
   std::string rule, names;
   for (std::size_t f = 0; f < filters.size(); ++f) {
-    rule = padded(rule, first + kStep * f) + line_chars(5);
-    names = padded(names, first + kStep * f) + filters[f].first;
+    rule = xb::widened(rule, first + kStep * f) + line_chars(5);
+    names = xb::widened(names, first + kStep * f) + filters[f].first;
   }
-  out.push_back(padded(rule, width));
-  out.push_back(padded(names, width));
+  out.push_back(xb::widened(rule, width));
+  out.push_back(xb::widened(names, width));
   return out;
 }
 
