@@ -11,6 +11,7 @@
 #include "framework/services/table_access.h"
 #include "framework/services/update_counter.h"
 #include "print/job.h"
+#include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/dbf.h"
@@ -45,9 +46,7 @@ std::string code_of(xb::table::WorkArea& a) {
 std::string code_key(xb::table::WorkArea& a, const std::string& code) {
   const int field = a.field_index("LISTCODE");
   const std::size_t width = field < 0 ? 8 : a.fields()[static_cast<std::size_t>(field)].length;
-  std::string key = code;
-  if (key.size() < width) key.append(width - key.size(), ' ');
-  return key;
+  return xb::widened(code, width);
 }
 
 void write_row(xb::table::WorkArea& a, const PrintObject& o, int counter) {
