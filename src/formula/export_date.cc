@@ -30,9 +30,8 @@ namespace {
 using xb::Value;
 
 std::string temp_dir() {
-  const int slot = services::slot_of("tmp");
-  const std::optional<services::CatalogEntry> e = slot ? services::catalog_entry(slot) : std::nullopt;
-  return e ? e->path : std::string(".");
+  const std::string dir = services::alias_path("tmp");
+  return dir.empty() ? std::string(".") : dir;
 }
 
 bool open_tables(services::TableUse& use, std::initializer_list<const char*> aliases) {
@@ -86,13 +85,12 @@ std::string open_export_directory(const std::string& directory, std::vector<std:
   std::string os = xb::trim(platform::env_or_empty("OS"));
   for (char& ch : os) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (!os.starts_with("LINUX_TS")) return {};
-  const int slot = services::slot_of("scat");
-  const std::optional<services::CatalogEntry> e = slot ? services::catalog_entry(slot) : std::nullopt;
-  if (!e || e->path.empty()) {
+  const std::string commands = services::alias_path("scat");
+  if (commands.empty()) {
     journal.push_back("*** scat -Nedefinit in Catalogul fisierelor");
     return {};
   }
-  const std::string file = services::H_ADDPATH("EXPLOR" + services::H_STATID() + ".CMD", e->path);
+  const std::string file = services::H_ADDPATH("EXPLOR" + services::H_STATID() + ".CMD", commands);
   const std::string temporary = file + ".TMP";
   const std::vector<std::string> lines = {"[RUN]", "MODE=/MAX", "DIRECTORY=", "EXE=explorer",
                                           "PARAMETERS=" + directory};

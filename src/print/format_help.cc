@@ -25,9 +25,7 @@ constexpr std::size_t kWidth = 60;
 
 void X_VIEWFORMAT() {
   using xb::Value;
-  const int slot = services::slot_of("lst");
-  const std::optional<services::CatalogEntry> e = slot ? services::catalog_entry(slot) : std::nullopt;
-  const std::string path = (e ? e->path : std::string()) + "FORMAT.HLP";
+  const std::string path = services::alias_path("lst") + "FORMAT.HLP";
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     ui::H_MESERR("Fisier negasit: " + path, 0.0);

@@ -142,9 +142,7 @@ bool spool_check(const std::string& name) {
 }  // namespace
 
 std::string detail::disk_list_name(const PrintObject& o) {
-  const int slot = services::slot_of("lst");
-  const std::optional<services::CatalogEntry> e = slot ? services::catalog_entry(slot) : std::nullopt;
-  return (e ? e->path : std::string()) + o.code() + ".LST";
+  return services::alias_path("lst") + o.code() + ".LST";
 }
 
 namespace {

@@ -157,9 +157,7 @@ void run_body(PrintObject& o, const Value& body) {
 
 void show_on_screen(const PrintObject& o) {
   if (!xb::rt().registry->find("H_VIEWFILE")) return;
-  const int slot = services::slot_of("lst");
-  const std::optional<services::CatalogEntry> e = slot ? services::catalog_entry(slot) : std::nullopt;
-  const std::string path = (e ? e->path : std::string()) + "ECRAN" + services::H_STATID() + ".LST";
+  const std::string path = services::alias_path("lst") + "ECRAN" + services::H_STATID() + ".LST";
   xb::call("H_VIEWFILE", {Value(path), Value(o.name()), Value(o.width() + 2), Value(o.page_length()), Value("V")});
 }
 

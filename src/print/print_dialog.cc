@@ -373,9 +373,7 @@ std::vector<platform::SystemPrinter> dialog_printers() {
   std::vector<platform::SystemPrinter> out = {{std::string(kNameWidth, ' '), false}};
   std::vector<platform::SystemPrinter> found;
   if (xb::rt().state<platform::Edition>().linux_utility) {
-    const int slot = services::slot_of("tmp");
-    const std::optional<services::CatalogEntry> e = slot ? services::catalog_entry(slot) : std::nullopt;
-    const auto& list = platform::cached_printer_list((e ? e->path : std::string()) + "PRINTR" +
+    const auto& list = platform::cached_printer_list(services::alias_path("tmp") + "PRINTR" +
                                                      services::H_STATID() + ".TXT");
     const std::string def = platform::GETDEFAULTPRINTER(list);
     for (const platform::ListedPrinter& p : platform::GETPRINTERS(list, true, false))

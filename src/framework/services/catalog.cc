@@ -233,6 +233,7 @@ void empty_entry(int slot) {
 }
 
 std::string slot_file_name(int slot) { return element(slot, kName).str_or(); }
+std::string alias_path(std::string_view alias) { return element(slot_of(alias), kPath).str_or(); }
 std::string slot_user_name(int slot) { return element(slot, kUser).str_or(); }
 std::string slot_mode(int slot) { return element(slot, kMode).str_or(); }
 void set_slot_mode(int slot, std::string_view mode) {

@@ -60,6 +60,8 @@ void empty_entry(int slot);
 
 // Single elements; "" for a slot outside the catalog.
 std::string slot_file_name(int slot);
+// The directory of an alias's entry; "" when the alias is not catalogued.
+std::string alias_path(std::string_view alias);
 std::string slot_user_name(int slot);
 std::string slot_mode(int slot);
 void set_slot_mode(int slot, std::string_view mode);
