@@ -49,7 +49,7 @@
 #include "framework/services/netuse.h"
 #include "framework/ui/register.h"
 #include "mkdemo/demo_statements.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/layouts.h"
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"

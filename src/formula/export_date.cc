@@ -16,7 +16,7 @@
 #include "framework/ui/messages.h"
 #include "platform/workstation.h"
 #include "print/viewer/text_window.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"

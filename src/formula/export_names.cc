@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/blanks.h"
 
 namespace formula {

@@ -6,7 +6,7 @@
 #include "formula/statement_rows.h"
 #include "framework/services/company.h"
 #include "framework/ui/messages.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/table/area_guard.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "statements/tables/layout_cache.h"
+#include "statement_tables/layout_cache.h"
 #include "xbase/blanks.h"
 #include "xbase/table/workarea.h"
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/value.h"
 
 namespace xb::table {

@@ -10,7 +10,7 @@
 #include "formula/statement_rows.h"
 #include "framework/services/locking.h"
 #include "print/xlsxml.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/blanks.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"

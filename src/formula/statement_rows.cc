@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "framework/services/date_tools.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/blanks.h"
 #include "xbase/stdlib/numbers.h"
 

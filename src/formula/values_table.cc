@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "formula/formula_error.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/error.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/numbers.h"

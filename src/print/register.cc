@@ -8,8 +8,9 @@
 #include "print/job.h"
 #include "print/print_object.h"
 #include "print/report.h"
-#include "print/strline.h"
+#include "framework/ui/strline.h"
 #include "print/tdoc.h"
+#include "print/viewer/text_window.h"
 #include "print/xlsxml.h"
 
 namespace print {
@@ -81,7 +82,7 @@ void register_print_functions(xb::Registry& r) {
   register_print_object_functions(r);
   register_job_functions(r);
   register_inlist_functions(r);
-  register_strline_functions(r);
+  ui::register_strline_functions(r);
   register_escape_text_functions(r);
   register_type_table_functions(r);
   register_print_dialog_functions(r);
@@ -89,6 +90,7 @@ void register_print_functions(xb::Registry& r) {
   register_report_functions(r);
   register_xlsxml_functions(r);
   register_tdoc_functions(r);
+  viewer::register_viewer_functions(r);
 }
 
 }  // namespace print

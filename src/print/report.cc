@@ -5,7 +5,7 @@
 
 #include "framework/services/number_tools.h"
 #include "print/job.h"
-#include "print/strline.h"
+#include "framework/ui/strline.h"
 #include "xbase/blanks.h"
 #include "xbase/error.h"
 #include "xbase/io/printer.h"
@@ -278,11 +278,11 @@ class Report {
             rest.text = value.str();
             rest.pos = 0;
             wrap = std::max(wrap, line_count(rest.text, c.width(), c.breaks()));
-            value = Value(std::string(next_line(rest.text, rest.pos, c.width(), c.breaks())));
+            value = Value(std::string(ui::next_line(rest.text, rest.pos, c.width(), c.breaks())));
           }
           add_total(i, 1, value, picture);
         } else if (rest.pending()) {
-          value = Value(std::string(next_line(rest.text, rest.pos, c.width(), c.breaks())));
+          value = Value(std::string(ui::next_line(rest.text, rest.pos, c.width(), c.breaks())));
         } else {
           value = Value("");
         }
@@ -299,7 +299,7 @@ class Report {
 
   static int line_count(const std::string& text, int width, const std::string& breaks) {
     int count = 0;
-    for (std::size_t pos = 0; pos < text.size() && count <= kKeptWhole; ++count) next_line(text, pos, width, breaks);
+    for (std::size_t pos = 0; pos < text.size() && count <= kKeptWhole; ++count) ui::next_line(text, pos, width, breaks);
     return std::max(count, 1);
   }
 

@@ -8,8 +8,8 @@
 
 #include "formula/calcexpr.h"
 #include "formula/values_fixture.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/tables_fixture.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/tables_fixture.h"
 #include "xbase/runtime.h"
 
 namespace formula {

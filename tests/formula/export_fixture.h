@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../statements/tables/tables_fixture.h"
+#include "../statement_tables/tables_fixture.h"
 #include "formula/statement_export.h"
 
 namespace formula::testing {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "statements/tables/encodings.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layouts.h"
 #include "support/test_runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/table_fixtures.h"

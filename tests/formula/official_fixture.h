@@ -18,7 +18,7 @@
 #include "mkdemo/full_demo.h"
 #include "mkdemo/official_demo.h"
 #include "statements/shell/shell_fixture.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/error.h"
 #include "xbase/filesystem.h"
 #include "xbase/runtime.h"

@@ -8,7 +8,7 @@
 #include "framework/ui/records.h"
 #include "official_fixture.h"
 #include "statements/screens/entries.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 
 namespace formula {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "formula/calcexpr.h"
 #include "formula/values_fixture.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/tables_fixture.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/tables_fixture.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/numbers.h"
 

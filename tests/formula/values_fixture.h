@@ -13,8 +13,8 @@
 
 #include "formula/account_functions.h"
 #include "formula/register.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layouts.h"
 #include "support/test_runtime.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"

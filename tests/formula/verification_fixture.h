@@ -16,7 +16,7 @@
 #include "formula/list_lines.h"
 #include "formula/verification_register.h"
 #include "print/viewer/text_window.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/table/table_fixtures.h"
 #include "xbase/term/headless_terminal.h"
 

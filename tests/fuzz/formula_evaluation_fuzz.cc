@@ -15,7 +15,7 @@
 
 #include "formula/account_functions.h"
 #include "formula/calcexpr.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/layouts.h"
 #include "support/test_runtime.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"

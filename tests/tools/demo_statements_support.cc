@@ -14,7 +14,7 @@
 #include "formula/register.h"
 #include "framework/ui/ui_support.h"
 #include "mkdemo/demo_statements.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/layouts.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace mkdemo {

@@ -120,7 +120,7 @@ TEST(Mkdemo, ColourTableAndParameters) {
 }  // namespace mkdemo
 
 #include "mkdemo/full_demo.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/layouts.h"
 
 namespace mkdemo {
 namespace {

@@ -8,8 +8,8 @@
 #include "framework/services/service_fixture.h"
 #include "framework/services/table_access.h"
 #include "mkdemo/demo_dir.h"
-#include "statements/tables/layouts.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/layouts.h"
+#include "statement_tables/lookups.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace mkdemo {

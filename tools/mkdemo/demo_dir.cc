@@ -7,7 +7,7 @@
 #include "framework/services/table_layouts.h"
 #include "mkdemo/demo_commands.h"
 #include "framework/services/text_tools.h"
-#include "print/submemo.h"
+#include "framework/services/submemo.h"
 #include "xbase/io/files.h"
 #include "xbase/names.h"
 #include "xbase/runtime.h"
@@ -231,7 +231,7 @@ std::string make_demo_directory(const std::string& dir_in, const std::string& pa
   write_table(d + "COMP.DBF", services::layouts::comp(), company_rows());
   write_table(d + "STAT.DBF", services::layouts::stat(),
               {{{"DATA", xb::Value(xb::rt().clock().today())},
-                {"DESCR", xb::Value(print::H_PUTSUBMEMO("", "S_PARAM", demo_parameters()).value_or(""))},
+                {"DESCR", xb::Value(services::H_PUTSUBMEMO("", "S_PARAM", demo_parameters()).value_or(""))},
                 {"NB_UPD", xb::Value(0)}}});
   write_table(d + "GCMD.DBF", services::layouts::gcmd(), demo_commands());
   write_index(d + "GCMD.DBF", d + "GCMD1.NTX", "COD");

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "formula/syntax_check.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layouts.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 

@@ -4,8 +4,8 @@
 
 #include "mkdemo/demo_dir.h"
 #include "mkdemo/demo_statements.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layouts.h"
 #include "xbase/blanks.h"
 #include "xbase/filesystem.h"
 #include "xbase/runtime.h"

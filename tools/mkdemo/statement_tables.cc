@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "statements/tables/layouts.h"
+#include "statement_tables/layouts.h"
 #include "xbase/table/areas.h"
 
 namespace mkdemo {

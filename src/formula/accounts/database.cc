@@ -9,8 +9,8 @@
 #include "formula/accounts/period.h"
 #include "formula/accounts/program_services.h"
 #include "framework/services/netuse.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/lookups.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 

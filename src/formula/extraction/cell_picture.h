@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/value.h"
 
 namespace formula::extraction {

@@ -6,7 +6,7 @@
 #include "formula/extraction/cell_picture.h"
 #include "formula/extraction/run_tables.h"
 #include "formula/extraction/runs.h"
-#include "statements/tables/layout_cache.h"
+#include "statement_tables/layout_cache.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 

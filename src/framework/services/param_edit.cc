@@ -10,8 +10,8 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/question.h"
 #include "framework/ui/records.h"
-#include "print/memo_window.h"
-#include "print/submemo.h"
+#include "framework/ui/memo_window.h"
+#include "framework/services/submemo.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/term.h"
@@ -57,7 +57,7 @@ std::optional<std::string> run_window(const std::string& operation, const std::s
   const xb::Screen& s = xb::screen();
   auto settings = xb::make_array({Value(operation), Value(4), Value(false), Value(true), Value(kLineLength),
                                   Value(66)});
-  const Value w = print::H_NEWMEMO("", Value(1), Value(0), Value(s.max_row() - 1), Value(s.max_col()),
+  const Value w = ui::H_NEWMEMO("", Value(1), Value(0), Value(s.max_row() - 1), Value(s.max_col()),
                                    Value(operation == "V" ? std::string() : title), Value(), Value(text),
                                    Value(settings));
   auto& data = ui::Window(w).at(ui::Window::kKindData).deref().arr().items;
@@ -66,7 +66,7 @@ std::optional<std::string> run_window(const std::string& operation, const std::s
   const bool accepted = ui::H_POPUPWINDOW(w).logical_or(false);
   place = {data[2], data[3]};
   if (!accepted) return std::nullopt;
-  return print::memo_text(w);
+  return ui::memo_text(w);
 }
 
 bool save(const StateRecord& record, const std::string& memo) {
@@ -80,14 +80,14 @@ bool save(const StateRecord& record, const std::string& memo) {
 
 // Edits until the text is saved, given up, or refused by another station.
 bool edit(const StateRecord& record, const std::string& submemo, const std::string& title) {
-  std::string text = print::H_GETSUBMEMO(record.memo, submemo);
+  std::string text = services::H_GETSUBMEMO(record.memo, submemo);
   Place place;
   for (;;) {
     std::optional<std::string> edited = run_window("E", text, title, place);
     if (!edited) return false;
     std::string answer = "D";
     if (!ui::H_MESQRY("Salvati ? [D/N] : ", "DN", answer) || answer != "D") return false;
-    std::optional<std::string> memo = print::H_PUTSUBMEMO(record.memo, submemo, *edited);
+    std::optional<std::string> memo = services::H_PUTSUBMEMO(record.memo, submemo, *edited);
     if (memo) return save(record, *memo);
     ui::H_MESERR("Depasire lungime sir descriptor", 0.0);
     text = *edited;
@@ -110,7 +110,7 @@ bool OP_XPARAM(const std::string& operation_in, const std::string& submemo, cons
         saved = edit(*record, submemo, title);
       } else {
         Place place;
-        run_window("V", print::H_GETSUBMEMO(record->memo, submemo), title, place);
+        run_window("V", services::H_GETSUBMEMO(record->memo, submemo), title, place);
       }
     }
   }

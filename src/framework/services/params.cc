@@ -6,7 +6,7 @@
 #include "framework/services/error_handler.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/messages.h"
-#include "print/submemo.h"
+#include "framework/services/submemo.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/expr/lexer.h"
@@ -128,7 +128,7 @@ std::optional<std::string> state_memo() {
 std::optional<std::string> param_text() {
   std::optional<std::string> memo = state_memo();
   if (!memo) return std::nullopt;
-  return print::H_GETSUBMEMO(*memo, kParamSubmemo);
+  return services::H_GETSUBMEMO(*memo, kParamSubmemo);
 }
 
 xb::Value pair_value(const xb::Value& item) {
@@ -176,7 +176,7 @@ void XPARAM_SSCT(const std::optional<std::string>& section, xb::Array& pairs, st
 bool XPARAM_SCT(const std::string& submemo, const std::optional<std::string>& section, xb::Array& pairs) {
   std::optional<std::string> memo = state_memo();
   if (!memo) return false;
-  XPARAM_SSCT(section, pairs, print::H_GETSUBMEMO(*memo, submemo));
+  XPARAM_SSCT(section, pairs, services::H_GETSUBMEMO(*memo, submemo));
   return true;
 }
 
@@ -193,7 +193,7 @@ bool XPARAM_ISCT(const std::optional<std::string>& section, xb::Array& pairs, co
 std::optional<std::string> XPARAM_SGM(const std::string& submemo) {
   std::optional<std::string> memo = state_memo();
   if (!memo) return std::nullopt;
-  return print::H_GETSUBMEMO(*memo, submemo);
+  return services::H_GETSUBMEMO(*memo, submemo);
 }
 
 bool XPARAM_GV(const xb::Array& pairs, std::string_view name, xb::Value& value) {

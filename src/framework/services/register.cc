@@ -24,9 +24,8 @@
 #include "framework/services/table_access.h"
 #include "framework/services/text_channels.h"
 #include "framework/services/text_tools.h"
-#include "print/memo_window.h"
-#include "print/submemo.h"
-#include "print/viewer/text_window.h"
+#include "framework/ui/memo_window.h"
+#include "framework/services/submemo.h"
 
 namespace services {
 
@@ -54,9 +53,8 @@ void register_service_functions(xb::Registry& r) {
   register_directory_functions(r);
   register_text_channel_functions(r);
   register_dir_dbf_functions(r);
-  print::register_submemo_functions(r);
-  print::viewer::register_viewer_functions(r);
-  print::register_memo_window_functions(r);
+  services::register_submemo_functions(r);
+  ui::register_memo_window_functions(r);
   register_external_functions(r);
 }
 

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "print/strline.h"
+#include "framework/ui/strline.h"
 #include "xbase/compile.h"
 #include "xbase/io/memo_lines.h"
 #include "xbase/stdlib/support.h"
@@ -44,7 +44,7 @@ std::string H_PADR(const xb::Value& v, long long width, const xb::Value& fill, c
     joined += trim(xb::stdlib::pad_text(item));
   }
   const std::string break_chars = breaks.is_string() ? breaks.str() : std::string(" ,.;:-");
-  const std::string line = print::H_STRLINE(joined, width, break_chars);
+  const std::string line = ui::H_STRLINE(joined, width, break_chars);
   return pad(trim(line), width, f, Side::Right);
 }
 

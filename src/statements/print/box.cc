@@ -10,7 +10,7 @@
 
 #include "framework/services/blanks.h"
 #include "framework/ui/text.h"
-#include "print/strline.h"
+#include "framework/ui/strline.h"
 #include "xbase/blanks.h"
 
 namespace statements::print {
@@ -77,7 +77,7 @@ std::vector<std::string> heading_lines(std::string_view text, int width) {
       rest.erase(0, rule);
       continue;
     }
-    lines.push_back(::print::H_STRLINE(rest, static_cast<long long>(w), " ,-:"));
+    lines.push_back(::ui::H_STRLINE(rest, static_cast<long long>(w), " ,-:"));
   }
   return lines;
 }

@@ -6,7 +6,7 @@
 #include "framework/services/blanks.h"
 #include "framework/ui/text.h"
 #include "print/job.h"
-#include "print/strline.h"
+#include "framework/ui/strline.h"
 #include "xbase/io/printer.h"
 
 namespace statements::print {
@@ -212,7 +212,7 @@ std::vector<std::string> title_lines(const StatementPrint& s, int width) {
     lines.push_back(whole);
   } else {
     std::string rest = name;
-    lines.push_back(services::rtrim(::print::H_STRLINE(rest, width, " ,;/")));
+    lines.push_back(services::rtrim(::ui::H_STRLINE(rest, width, " ,;/")));
     lines.push_back(services::trim(rest) + suffix);
   }
   lines.emplace_back("");

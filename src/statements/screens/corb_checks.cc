@@ -2,7 +2,7 @@
 
 #include "formula/syntax_check.h"
 #include "framework/services/blanks.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/compile.h"
 #include "xbase/stdlib/codepage.h"
 

@@ -32,7 +32,7 @@
 #include "statements/screens/selection.h"
 #include "statements/screens/table_window.h"
 #include "statements/shell/info.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"

@@ -44,7 +44,7 @@
 
 #include "framework/services/table_access.h"
 #include "framework/services/update_counter.h"
-#include "statements/tables/saving.h"
+#include "statement_tables/saving.h"
 #include "xbase/term/get.h"
 #include "xbase/value.h"
 #include "xbase/variables.h"

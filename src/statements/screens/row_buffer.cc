@@ -1,7 +1,7 @@
 #include "statements/screens/row_buffer.h"
 
 #include "framework/services/blanks.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"

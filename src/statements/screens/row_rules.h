@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 
 namespace statements::rows {
 

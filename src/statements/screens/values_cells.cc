@@ -1,6 +1,6 @@
 #include "statements/screens/values_cells.h"
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 
 namespace statements::screens::values {
 

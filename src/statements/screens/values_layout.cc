@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "framework/ui/text.h"
-#include "statements/tables/layout_cache.h"
+#include "statement_tables/layout_cache.h"
 #include "xbase/blanks.h"
 
 namespace statements::screens::values {

@@ -1,5 +1,5 @@
 // What the values window shows of a statement, computed from the layout
-// cache alone (statements/tables/layout_cache.h) and the screen width; no
+// cache alone (statement_tables/layout_cache.h) and the screen width; no
 // table is read and nothing is drawn here.
 //
 //   browse_heading(rows, n)   the browse heading of column n: the first
@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/value.h"
 
 namespace statements::screens::values {

@@ -5,9 +5,9 @@
 
 #include "framework/services/table_access.h"
 #include "statements/screens/values.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/lookups.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"

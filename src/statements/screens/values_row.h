@@ -15,7 +15,7 @@
 #include <string>
 
 #include "statements/screens/values_cells.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/value.h"
 
 namespace statements::screens::values {

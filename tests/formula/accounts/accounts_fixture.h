@@ -14,8 +14,8 @@
 #include "formula/register.h"
 #include "framework/ui/ui_support.h"
 #include "mkdemo/ledger.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layouts.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 

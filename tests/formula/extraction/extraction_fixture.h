@@ -12,8 +12,8 @@
 #include "formula/accounts/accounts_fixture.h"
 #include "formula/extraction/register.h"
 #include "formula/syntax_check.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/layout_cache.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layout_cache.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/table_fixtures.h"
 

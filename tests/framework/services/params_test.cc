@@ -9,7 +9,7 @@
 #include "framework/services/service_fixture.h"
 #include "framework/services/state_dir_fixture.h"
 #include "framework/services/table_layouts.h"
-#include "print/submemo.h"
+#include "framework/services/submemo.h"
 #include "xbase/compile.h"
 #include "xbase/term/headless_terminal.h"
 #include "xbase/table/table_fixtures.h"

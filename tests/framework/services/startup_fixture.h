@@ -13,7 +13,7 @@
 #include "framework/services/catalog_fixture.h"
 #include "framework/services/table_layouts.h"
 #include "framework/services/text_tools.h"
-#include "print/submemo.h"
+#include "framework/services/submemo.h"
 #include "xbase/runtime.h"
 #include "xbase/variables.h"
 
@@ -113,7 +113,7 @@ inline void make_data_dir(const std::string& dir, const DataDir& d = {}) {
   make_table(p + "STAT.DBF", layouts::stat(),
              {{{"DATA", xb::Value(xb::Date::from_ymd(2017, 3, 9))},
                {"STARE", xb::Value("LUCRU")},
-               {"DESCR", xb::Value(print::H_PUTSUBMEMO("", "S_PARAM", d.parameters).value_or(""))},
+               {"DESCR", xb::Value(services::H_PUTSUBMEMO("", "S_PARAM", d.parameters).value_or(""))},
                {"NB_UPD", xb::Value(0)}}});
   make_table(p + "HLOG.DBF", layouts::hlog(), {});
   make_table(p + "LISTE/LST.DBF", layouts::lst(), {});

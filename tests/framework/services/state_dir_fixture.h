@@ -10,7 +10,7 @@
 #include "framework/services/catalog.h"
 #include "framework/services/catalog_fixture.h"
 #include "framework/services/table_layouts.h"
-#include "print/submemo.h"
+#include "framework/services/submemo.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace services::testing {
@@ -21,7 +21,7 @@ struct StateDir {
     ::unsetenv("H_FIL0");
     make_catalog(data + "FILES.DBF", {{"stat", "STAT", "", "Stare", "", {}, {}}});
     make_table(data + "STAT.DBF", layouts::stat(),
-               {{{"DESCR", xb::Value(print::H_PUTSUBMEMO("", "S_PARAM", params).value_or(""))}}});
+               {{{"DESCR", xb::Value(services::H_PUTSUBMEMO("", "S_PARAM", params).value_or(""))}}});
     answer_contention_quietly();
     load_catalog(data, "B");
   }

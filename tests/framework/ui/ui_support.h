@@ -14,7 +14,7 @@
 #include "framework/services/netuse.h"
 #include "framework/ui/register.h"
 #include "framework/ui/state.h"
-#include "print/strline.h"
+#include "framework/ui/strline.h"
 #include "support/test_runtime.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -33,7 +33,7 @@ inline void register_framework_once() {
     register_ui_functions(r);
     services::register_end_functions(r);
     services::register_netuse_functions(r);
-    print::register_strline_functions(r);
+    ui::register_strline_functions(r);
   });
 }
 

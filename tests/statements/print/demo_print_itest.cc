@@ -21,7 +21,7 @@
 #include "print/inlist.h"
 #include "print/job.h"
 #include "statements/print/statement_source.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/layouts.h"
 #include "xbase/io/printer.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/table_fixtures.h"

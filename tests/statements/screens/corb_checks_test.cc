@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "support/test_runtime.h"
 #include "xbase/blanks.h"
 #include "xbase/registry.h"

@@ -10,7 +10,7 @@
 #include "formula/extraction/runs.h"
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace statements::screens {

@@ -7,7 +7,7 @@
 #include "screens_fixture.h"
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/date.h"
 #include "xbase/table/areas.h"
 #include "xbase/text_lines.h"

@@ -6,7 +6,7 @@
 
 #include "screens_fixture.h"
 #include "statements/screens/entries.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/table/areas.h"
 
 namespace statements::screens {

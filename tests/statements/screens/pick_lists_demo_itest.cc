@@ -10,7 +10,7 @@
 
 #include "mkdemo/demo_statements.h"
 #include "screens_fixture.h"
-#include "statements/tables/pick_lists.h"
+#include "statement_tables/pick_lists.h"
 #include "xbase/compile.h"
 
 namespace statements::screens {

@@ -12,7 +12,7 @@
 #include "print/job.h"
 #include "print/report.h"
 #include "screens_fixture.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 

@@ -4,7 +4,7 @@
 
 #include "framework/ui/form/cargo.h"
 #include "screens_fixture.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 
 namespace statements::screens {
 namespace {

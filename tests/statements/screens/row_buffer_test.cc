@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "statements/tables/tables_fixture.h"
+#include "statement_tables/tables_fixture.h"
 #include "xbase/runtime.h"
 
 namespace statements::rows {

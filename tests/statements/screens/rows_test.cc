@@ -10,8 +10,8 @@
 
 #include "screens_fixture.h"
 #include "statements/screens/entries.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/lookups.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "framework/ui/drivers.h"

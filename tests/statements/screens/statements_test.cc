@@ -9,7 +9,7 @@
 #include "statements/screens/record_screen.h"
 #include "statements/screens/selection.h"
 #include "statements/screens/statement_rules.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/table/areas.h"
 #include "xbase/compile.h"
 #include "xbase/text_lines.h"

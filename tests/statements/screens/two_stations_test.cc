@@ -9,7 +9,7 @@
 #include "formula/extraction/runs.h"
 #include "statements/screens/entries.h"
 #include "statements/screens/record_screen.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/virtual_clock.h"
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "statements/tables/encodings.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/lookups.h"
 #include "xbase/table/areas.h"
 
 namespace statements::screens::testing {

@@ -9,7 +9,7 @@
 
 #include "statements/screens/values_cells.h"
 #include "statements/screens/values_layout.h"
-#include "statements/tables/layout_cache.h"
+#include "statement_tables/layout_cache.h"
 
 namespace statements::screens::values {
 namespace {

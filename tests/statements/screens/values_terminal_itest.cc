@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "statements/shell/program_support.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/lookups.h"
 #include "support/test_runtime.h"
 #include "support/tmux_pane.h"
 #include "xbase/runtime.h"

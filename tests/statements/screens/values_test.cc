@@ -14,14 +14,14 @@
 #include "values_fixture.h"
 #include "statements/screens/record_screen.h"
 #include "statements/screens/values.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/lookups.h"
 #include "xbase/compile.h"
 #include "xbase/table/areas.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/window.h"
-#include "statements/tables/saving.h"
+#include "statement_tables/saving.h"
 #include "statements/shell/program.h"
 
 namespace statements::screens {

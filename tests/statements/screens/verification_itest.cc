@@ -12,7 +12,7 @@
 #include "formula/verification.h"
 #include "screens_fixture.h"
 #include "statements/screens/entries.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/blanks.h"
 #include "xbase/stdlib/numbers.h"
 #include "xbase/table/table_fixtures.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "print/submemo.h"
+#include "framework/services/submemo.h"
 #include "statements/shell/program_support.h"
 #include "support/test_runtime.h"
 #include "support/tmux_pane.h"
@@ -102,9 +102,9 @@ TEST(Parameters, ATextTooLongForTheContainerWritesNothing) {
     a.go_top();
     const int descr = a.field_index("DESCR");
     const std::string memo = a.get(descr).str();
-    const std::string with_section = print::H_PUTSUBMEMO(memo, "ALTELE", "x").value();
-    const std::size_t room = print::kSubmemoMaxLength - with_section.size() - 5;
-    a.put(descr, xb::Value(print::H_PUTSUBMEMO(memo, "ALTELE", std::string(room + 1, 'x')).value()));
+    const std::string with_section = services::H_PUTSUBMEMO(memo, "ALTELE", "x").value();
+    const std::size_t room = services::kSubmemoMaxLength - with_section.size() - 5;
+    a.put(descr, xb::Value(services::H_PUTSUBMEMO(memo, "ALTELE", std::string(room + 1, 'x')).value()));
     a.commit();
     xb::table::work_areas().close_all();
   }

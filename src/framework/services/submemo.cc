@@ -1,11 +1,11 @@
-#include "print/submemo.h"
+#include "framework/services/submemo.h"
 
 #include <vector>
 
 #include "framework/services/end.h"
 #include "xbase/blanks.h"
 
-namespace print {
+namespace services {
 
 namespace {
 
@@ -162,4 +162,4 @@ void register_submemo_functions(xb::Registry& r) {
   r.add("H_MEMOCHKSUM", [](xb::Args& a) -> xb::Value { return xb::Value(H_MEMOCHKSUM(a.str(0))); }, xb::Purity::Pure);
 }
 
-}  // namespace print
+}  // namespace services

@@ -1,4 +1,4 @@
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 
 #include <optional>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "framework/services/lookup.h"
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/error.h"
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"

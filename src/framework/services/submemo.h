@@ -30,7 +30,7 @@
 
 #include "xbase/registry.h"
 
-namespace print {
+namespace services {
 
 inline constexpr std::size_t kSubmemoMaxLength = 99998;
 
@@ -51,4 +51,4 @@ std::string H_MEMOCHKSUM(std::string_view text);
 // expressions.
 void register_submemo_functions(xb::Registry& r);
 
-}  // namespace print
+}  // namespace services

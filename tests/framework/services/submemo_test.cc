@@ -1,15 +1,15 @@
-#include "print/submemo.h"
+#include "framework/services/submemo.h"
 
 #include <gtest/gtest.h>
 
 #include "framework/services/service_fixture.h"
 #include "xbase/compile.h"
 
-namespace print {
+namespace services {
 namespace {
 
-using services::testing::run_to_end;
-using services::testing::ServiceRuntime;
+using testing::run_to_end;
+using testing::ServiceRuntime;
 
 const std::string kParamOnly = "HSUBMEMO\r\nPARAM      31    0\r\nABC";
 
@@ -112,4 +112,4 @@ TEST(Submemo, ReachableFromStoredExpressions) {
 }
 
 }  // namespace
-}  // namespace print
+}  // namespace services

@@ -1,11 +1,11 @@
-#include "print/strline.h"
+#include "framework/ui/strline.h"
 
 #include <gtest/gtest.h>
 
 #include "framework/ui/ui_support.h"
 #include "xbase/registry.h"
 
-namespace print {
+namespace ui {
 namespace {
 
 TEST(StrLine, CutsTheNextLineByTheRules) {
@@ -48,4 +48,4 @@ TEST(StrLine, StoredExpressionsGetTheRestThroughTheReference) {
 }
 
 }  // namespace
-}  // namespace print
+}  // namespace ui

@@ -1,11 +1,11 @@
-#include "statements/tables/register.h"
+#include "statement_tables/register.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/tables_fixture.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/tables_fixture.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 

@@ -32,7 +32,7 @@
 #include "xbase/registry.h"
 #include "xbase/value.h"
 
-namespace print {
+namespace ui {
 
 xb::Value H_NEWMEMO(const std::string& type, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,
                     const xb::Value& right, const xb::Value& title, const xb::Value& palette, const xb::Value& items,
@@ -43,4 +43,4 @@ std::string memo_text(const xb::Value& window);
 
 void register_memo_window_functions(xb::Registry& r);
 
-}  // namespace print
+}  // namespace ui

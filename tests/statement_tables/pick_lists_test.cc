@@ -5,7 +5,7 @@
 // fixed statement of the row-description list, and the operations called by
 // name while no screen has registered them. Keys come apart, as typed (a
 // key arriving while a list rebuilds its lines is the rebuild's).
-#include "statements/tables/pick_lists.h"
+#include "statement_tables/pick_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "framework/ui/palette.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
-#include "statements/tables/register.h"
-#include "statements/tables/tables_fixture.h"
+#include "statement_tables/register.h"
+#include "statement_tables/tables_fixture.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"

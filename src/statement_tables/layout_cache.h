@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/record_view.h"
 #include "xbase/value.h"
 

@@ -1,9 +1,9 @@
-#include "statements/tables/layouts.h"
+#include "statement_tables/layouts.h"
 
 #include <array>
 #include <string>
 
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/names.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/dbf.h"

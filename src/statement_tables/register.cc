@@ -1,9 +1,9 @@
-#include "statements/tables/register.h"
+#include "statement_tables/register.h"
 
-#include "statements/tables/encodings.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/lookups.h"
-#include "statements/tables/pick_lists.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/lookups.h"
+#include "statement_tables/pick_lists.h"
 
 namespace statements {
 namespace {

@@ -1,8 +1,8 @@
-#include "print/strline.h"
+#include "framework/ui/strline.h"
 
 #include <algorithm>
 
-namespace print {
+namespace ui {
 
 std::string_view next_line(std::string_view text, std::size_t& pos, long long width, std::string_view breaks) {
   const std::size_t w = static_cast<std::size_t>(std::max(width, 1LL));
@@ -44,4 +44,4 @@ void register_strline_functions(xb::Registry& r) {
   });
 }
 
-}  // namespace print
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "statements/tables/encodings.h"
+#include "statement_tables/encodings.h"
 #include "xbase/blanks.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "statements/tables/layout_cache.h"
+#include "statement_tables/layout_cache.h"
 
 #include <gtest/gtest.h>
 
 #include "framework/services/end.h"
 #include "framework/ui/ui_support.h"
-#include "statements/tables/tables_fixture.h"
+#include "statement_tables/tables_fixture.h"
 #include "xbase/runtime.h"
 
 namespace statements {

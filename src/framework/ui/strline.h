@@ -19,7 +19,7 @@
 
 #include "xbase/registry.h"
 
-namespace print {
+namespace ui {
 
 inline constexpr std::string_view kLineBreaks = " .,;";
 
@@ -37,4 +37,4 @@ std::string_view next_line(std::string_view text, std::size_t& pos, long long wi
 // characters; NIL break characters mean " .,;").
 void register_strline_functions(xb::Registry& r);
 
-}  // namespace print
+}  // namespace ui

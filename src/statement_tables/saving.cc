@@ -1,13 +1,13 @@
-#include "statements/tables/saving.h"
+#include "statement_tables/saving.h"
 #include "xbase/blanks.h"
 
 #include <memory>
 #include <vector>
 
 #include "framework/services/locking.h"
-#include "statements/tables/encodings.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/lookups.h"
 #include "xbase/error.h"
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"

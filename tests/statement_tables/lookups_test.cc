@@ -1,12 +1,12 @@
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 
 #include <gtest/gtest.h>
 
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "framework/ui/ui_support.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/tables_fixture.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/tables_fixture.h"
 #include "xbase/runtime.h"
 
 namespace statements {

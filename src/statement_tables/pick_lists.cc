@@ -1,11 +1,11 @@
-#include "statements/tables/pick_lists.h"
+#include "statement_tables/pick_lists.h"
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "framework/ui/browse/pick_list.h"
-#include "statements/tables/lookups.h"
+#include "statement_tables/lookups.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/table/areas.h"

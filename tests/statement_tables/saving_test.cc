@@ -1,4 +1,4 @@
-#include "statements/tables/saving.h"
+#include "statement_tables/saving.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "framework/services/service_fixture.h"
 #include "framework/services/update_counter.h"
-#include "statements/tables/layout_cache.h"
-#include "statements/tables/lookups.h"
-#include "statements/tables/tables_fixture.h"
+#include "statement_tables/layout_cache.h"
+#include "statement_tables/lookups.h"
+#include "statement_tables/tables_fixture.h"
 #include "xbase/runtime.h"
 
 namespace statements {

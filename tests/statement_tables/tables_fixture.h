@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "statements/tables/encodings.h"
-#include "statements/tables/layouts.h"
+#include "statement_tables/encodings.h"
+#include "statement_tables/layouts.h"
 #include "support/test_runtime.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"

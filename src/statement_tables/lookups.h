@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "statements/tables/layouts.h"
+#include "statement_tables/layouts.h"
 
 namespace statements {
 

@@ -1,4 +1,4 @@
-#include "print/memo_window.h"
+#include "framework/ui/memo_window.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@
 #include "xbase/term/term.h"
 #include "xbase/term/text_buffer.h"
 
-namespace print {
+namespace ui {
 
 namespace {
 
@@ -304,4 +304,4 @@ void register_memo_window_functions(xb::Registry& r) {
   r.add("H_NEWMEMO", [](Args& a) { return H_NEWMEMO(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); });
 }
 
-}  // namespace print
+}  // namespace ui
