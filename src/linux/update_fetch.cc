@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/unzip.h"
 #include "platform/workstation.h"
+#include "xbase/blanks.h"
 #include "xbase/io/files.h"
 #include "xbase/net/http.h"
 #include "xbase/registry.h"
@@ -27,12 +28,6 @@ bool fetch_starts_no_case(std::string_view s, std::string_view prefix) {
   for (std::size_t i = 0; i < prefix.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
   return true;
-}
-
-std::string fetch_trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
 }
 
 bool file_is_regular(const std::string& path) { return xb::rt().fs().exists(path) && !xb::rt().fs().is_dir(path); }
@@ -85,7 +80,7 @@ FetchSettings& fetch_settings() {
 }
 
 bool is_address(std::string_view source) {
-  const std::string s = fetch_trim(source);
+  const std::string s = xb::trim(source);
   return fetch_starts_no_case(s, "http://") || fetch_starts_no_case(s, "https://");
 }
 
@@ -100,7 +95,7 @@ FetchResult fetch_source(const std::string& source, const std::string& file) {
     if (copied.stage != xb::io::CopyResult::Done) return fetch_failed(file, "Eroare descarcare pachet update!");
     return {true, ""};
   }
-  const std::string address = fetch_trim(source);
+  const std::string address = xb::trim(source);
   if (xb::rt().state<platform::Edition>().linux_utility) return fetch_with_wget(address, file);
   return fetch_with_client(address, file);
 }
@@ -117,7 +112,7 @@ FetchResult X_UNPACK(const std::string& zip, const std::string& directory) {
 FetchResult UP_DOWNL_UPACK(const std::string& source, const std::string& target, std::string_view mode) {
   const bool unpack = mode.find_first_of("uU") != std::string_view::npos;
   const std::string download =
-      unpack ? services::alias_path("tmp") + "UP_" + fetch_trim(services::H_STATID()) + "_PACK__.ZIP" : target;
+      unpack ? services::alias_path("tmp") + "UP_" + xb::trim(services::H_STATID()) + "_PACK__.ZIP" : target;
   if (xb::rt().fs().exists(download) && std::remove(download.c_str()) != 0)
     return {false, "Fisierul destinatie vech nu poate fi sters!"};
   FetchResult got = fetch_source(source, download);

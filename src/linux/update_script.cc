@@ -4,16 +4,13 @@
 #include <cctype>
 
 #include "linux/update_format.h"
+#include "xbase/blanks.h"
 
 namespace updates {
 
 namespace {
 
-std::string_view update_line_trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+std::string_view update_line_trim(std::string_view s) { return xb::trimmed(s, " \t\r"); }
 
 std::string update_upper(std::string_view s) {
   std::string u(s);
