@@ -111,7 +111,7 @@ bool X_UPDATE() {
     if (choice == SourceChoice::Alternative) link = update_link(alternative, file_name);
   }
   run.link = link;
-  run.file = services::alias_path("tmp") + file_name;
+  run.file = services::H_ADDSL(services::alias_path("tmp")) + file_name;
 
   if (services::access_regime() == 'R') {
     ui::H_MESERR("Baza de date este cu regim de Consultare!", 0.0);
@@ -165,7 +165,7 @@ bool X_UPDATE() {
   }
   if (gate == UpdateGate::Ask && !show_update_messages(title, run.script.messages, true)) return true;
 
-  run.log = services::alias_path("tmp") + "U" + run.code + "_" + version_tag(run.script.version) + "_" +
+  run.log = services::H_ADDSL(services::alias_path("tmp")) + "U" + run.code + "_" + version_tag(run.script.version) + "_" +
             xb::trim(services::H_STATID()) + ".TXT";
   run.company = xb::trim(services::X_SOCDATA("").str_or());
   run.database = services::H_FILENAME(services::H_CUTSL(services::data_directory()));

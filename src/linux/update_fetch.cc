@@ -112,7 +112,7 @@ FetchResult X_UNPACK(const std::string& zip, const std::string& directory) {
 FetchResult UP_DOWNL_UPACK(const std::string& source, const std::string& target, std::string_view mode) {
   const bool unpack = mode.find_first_of("uU") != std::string_view::npos;
   const std::string download =
-      unpack ? services::alias_path("tmp") + "UP_" + xb::trim(services::H_STATID()) + "_PACK__.ZIP" : target;
+      unpack ? services::H_ADDSL(services::alias_path("tmp")) + "UP_" + xb::trim(services::H_STATID()) + "_PACK__.ZIP" : target;
   if (xb::rt().fs().exists(download) && std::remove(download.c_str()) != 0)
     return {false, "Fisierul destinatie vech nu poate fi sters!"};
   FetchResult got = fetch_source(source, download);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "framework/services/catalog.h"
+#include "framework/services/paths.h"
 #include "linux/update_fetch.h"
 #include "linux/zip_writer_support.h"
 #include "platform/unzip.h"
@@ -43,7 +44,7 @@ std::vector<std::string> files_under(const std::string& dir) {
 
 struct FetchFixture : ::testing::Test {
   shell::testing::Started s;
-  std::string tmp = services::alias_path("tmp");
+  std::string tmp = services::H_ADDSL(services::alias_path("tmp"));
   std::string work = s.dir.path + "/work";
   FetchFixture() { fs::create_directories(work); }
 };
