@@ -8,6 +8,7 @@
 #include <map>
 
 #include "framework/services/app_records.h"
+#include "framework/services/netuse.h"
 #include "framework/services/station.h"
 #include "framework/services/table_layouts.h"
 #include "linux/update.h"
@@ -18,6 +19,7 @@
 #include "xbase/net/loopback_server.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/table_fixtures.h"
 
 namespace updates {
 namespace {
@@ -252,6 +254,44 @@ TEST_F(UpdateFixture, FetchesFromALoopbackAddressAndRefusesAFailingOne) {
   s.keys("Right\nEnter\nwait 1\nEsc\n");
   EXPECT_TRUE(X_UPDATE());
   EXPECT_EQ(apl_version(), "V 3.31");
+}
+
+TEST_F(UpdateFixture, ConsultationAndAnApplicationTableHeldElsewhereRunNothing) {
+  put_update(testing::make_update_file(
+      update_script("V 3.31", "//V 3.30\r\n//#DO\r\n", "MEMOWRIT(\"RAN.TXT\", \"x\")")));
+  const auto before = upd_snapshot(s.dir.path);
+  services::set_access_regime('R');
+  std::string screen = s.screen_when_waiting([&] {
+    s.keys("Right\nEnter\n");
+    X_UPDATE();
+  });
+  services::set_access_regime('W');
+  EXPECT_NE(screen.find("Baza de date este cu regim de Consultare!"), std::string::npos) << screen;
+
+  // Another process holds the application table: exclusively (its version
+  // cannot be read), or shared (it cannot be taken for the run).
+  const std::string apl = s.dir.path + "/APL.DBF";
+  for (const bool shared : {false, true}) {
+    xb::testing::Station other([&](const xb::testing::Station::Channel& c) {
+      if (!xb::testing::use(apl, "APL", shared)) return;
+      c.say('r');
+      c.hear();
+    });
+    ASSERT_EQ(other.hear(), 'r');
+    screen = s.screen_when_waiting([&] {
+      s.keys("Right\nEnter\nwait 30\nRight\nEnter\n");
+      X_UPDATE();
+    });
+    other.say('q');
+    EXPECT_EQ(other.finish(), 0);
+    EXPECT_NE(screen.find(shared ? "Nu se poate deschide exclusiv fisierul de Aplicatii"
+                                 : "Nu se poate deschide fisierul aplicatii !"),
+              std::string::npos)
+        << screen;
+  }
+  EXPECT_FALSE(fs::exists(s.dir.path + "/RAN.TXT"));
+  auto after = upd_snapshot(s.dir.path);
+  EXPECT_EQ(after, before);
 }
 
 TEST(UpdateNames, FileNameAndLink) {
