@@ -8,6 +8,7 @@
 #include "framework/services/directories.h"
 #include "framework/services/paths.h"
 #include "framework/services/station.h"
+#include "framework/ui/messages.h"
 #include "platform/process.h"
 #include "platform/unzip.h"
 #include "platform/workstation.h"
@@ -138,10 +139,15 @@ xb::Value up_downl_upack(xb::Args& a) {
   return xb::Value(r.ok);
 }
 
-// X_UNPACK(zip, directory[, @error])
+// X_UNPACK(zip, directory[, @error]): without the error argument a failure
+// is shown as an error message.
 xb::Value x_unpack(xb::Args& a) {
   const FetchResult r = X_UNPACK(a[0].str_or(), a[1].str_or());
-  if (a.count() > 2) a.set(2, xb::Value(r.message));
+  if (a.count() > 2) {
+    a.set(2, xb::Value(r.message));
+  } else if (!r.ok) {
+    ui::H_MESERR(r.message, 0.0);
+  }
   return xb::Value(r.ok);
 }
 
