@@ -16,6 +16,7 @@
 #include "framework/services/journal_recovery.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/window.h"
+#include "linux/update_register.h"
 #include "statements/shell/info.h"
 #include "statements/shell/program.h"
 #include "statements/shell/routines.h"
@@ -83,5 +84,6 @@ void utility_main(const std::string& data_dir, const std::optional<std::string>&
 int main(int argc, char** argv) {
   const std::string data_dir = argc > 1 ? argv[1] : "";
   const std::optional<std::string> option = argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt;
+  utility::register_update_functions(*xb::process_registry());
   return shell::run_program([&] { utility_main(data_dir, option); }, true);
 }

@@ -12,6 +12,7 @@ void register_standard_functions(Registry& r) {
   stdlib::register_hash_functions(r);
   stdlib::register_codepage_functions(r);
   stdlib::register_misc_functions(r);
+  stdlib::register_compression_functions(r);
 }
 
 }  // namespace xb

@@ -113,5 +113,6 @@ void register_array_functions(Registry& r);
 void register_hash_functions(Registry& r);
 void register_codepage_functions(Registry& r);
 void register_misc_functions(Registry& r);
+void register_compression_functions(Registry& r);
 
 }  // namespace xb::stdlib
