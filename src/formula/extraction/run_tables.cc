@@ -1,5 +1,6 @@
 #include "formula/extraction/run_tables.h"
 
+#include "framework/services/catalog.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
@@ -17,6 +18,11 @@ bool RunTables::open(std::initializer_list<const char*> aliases) {
     if (!xb::call("H_USEALIAS", {xb::Value(alias), xb::Value(state_)}).logical_or(false)) return false;
   }
   return true;
+}
+
+bool RunTables::open_constants() {
+  if (!services::slot_of("cf") || !services::slot_of("funi")) return true;
+  return open({"cf", "funi"});
 }
 
 RunTables::~RunTables() {

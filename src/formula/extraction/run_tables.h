@@ -24,6 +24,9 @@ class RunTables {
 
   // False when a table could not be opened (the data layer told why).
   bool open(std::initializer_list<const char*> aliases);
+  // The constants and interval functions ("cf", "funi") that bracketed
+  // formulas may read, when the catalog has both; true when it has not.
+  bool open_constants();
 
  private:
   xb::ArrayPtr state_ = xb::make_array();
