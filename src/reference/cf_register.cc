@@ -5,6 +5,8 @@
 #include "framework/ui/messages.h"
 #include "reference/cf_lookups.h"
 #include "reference/constants.h"
+#include "reference/constants_pick.h"
+#include "reference/dictionary_pick.h"
 #include "reference/dictionary_lookup.h"
 #include "xbase/table/areas.h"
 
@@ -100,6 +102,9 @@ void register_reference_functions(xb::Registry& r) {
   });
   r.add("DICT_NDEN", [](Args&) { return Value(DICT_NDEN()); });
   r.add("DICT_LDEN", [](Args&) { return Value(DICT_LDEN()); });
+  r.add("HLP_CF", [](Args& a) { return Value(HLP_CF(a[0], a[1], a[2], a[3])); });
+  r.add("HELP_DICT", [](Args& a) { return Value(HELP_DICT(a[0])); });
+  r.add("HLP_DICTR", [](Args& a) { return Value(HLP_DICTR(a[0], a[1], a[2], a[3], a[4])); });
   for (const char* hook : {"CF_RELLOCK", "CF_RELUPD", "CF_RELUNLOCK"}) {
     r.add(hook, [](Args&) { return Value(true); });
   }

@@ -4,6 +4,8 @@
 //   FUNI_INVCALC(code, y, @tax, @gross, @message)
 //   VF_CF, VF_FUNI, VF_DICT(key, @name, @counter)
 //   CF_NUME(type), CF_FUNI_PICT(area, field, type), DICT_NDEN(), DICT_LDEN()
+//   HLP_CF(top, left, bottom, enter), HELP_DICT({...}), HLP_DICTR(top, left,
+//   bottom, enter, filter)
 //   CF_RELLOCK, CF_RELUPD, CF_RELUNLOCK (save hooks: no related table)
 // COFCT and CODICT show their error on the message row (and wait for a key)
 // only when the caller passed no error argument. A wrong argument type is

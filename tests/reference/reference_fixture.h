@@ -31,6 +31,20 @@ inline void register_reference_once() {
   std::call_once(once, [] { register_reference_functions(*xb::process_registry()); });
 }
 
+// Makes the three tables in `dir` and opens them under their aliases in
+// new work areas, without a catalog.
+inline void open_reference_tables(const xb::testing::TempDir& dir) {
+  for (const Table* table : {&dict_table(), &cf_table(), &funi_table()}) {
+    EXPECT_TRUE(statements::create_statement_table(*table, dir.path));
+    xb::table::UseSpec spec;
+    spec.path = dir.file(std::string(table->file) + ".DBF");
+    spec.alias = std::string(table->alias);
+    spec.indexes = {dir.file(std::string(table->index) + ".NTX")};
+    spec.new_area = true;
+    EXPECT_TRUE(xb::table::work_areas().use(spec));
+  }
+}
+
 struct ReferenceTables {
   explicit ReferenceTables(bool open_dict = true, bool den2 = false) {
     const std::string data = dir.path + "/";
