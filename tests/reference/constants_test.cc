@@ -249,3 +249,26 @@ TEST(ConstantNames, TypeNamesAndPictures) {
 
 }  // namespace
 }  // namespace reference
+
+namespace reference {
+namespace {
+
+// A constants table changed behind its index: a hit on a record holding
+// another code ends the program; a plain miss is only a miss.
+TEST(CfLookups, ADamagedIndexEndsTheProgramAPlainMissDoesNot) {
+  ReferenceTables t;
+  ReferenceTables::constant("A", "C", xb::Value(1));
+  ReferenceTables::constant("B", "C", xb::Value(2));
+  xb::testing::write_behind(t.dir.file("CF.DBF"), 2, "COD", "ZZZ");
+  ReferenceTables::area("cf").dbf().drop_cache();
+  EXPECT_TRUE(VF_CF(xb::padded("A", kCfCodeWidth)).found);
+  EXPECT_FALSE(VF_CF(xb::padded("C", kCfCodeWidth)).found);
+  const services::testing::Ending e =
+      services::testing::run_to_end(t.t, [] { VF_CF(xb::padded("B", kCfCodeWidth)); });
+  EXPECT_TRUE(e.ended);
+  EXPECT_EQ(e.code, 1);
+  EXPECT_NE(e.console.find("Indecsii fisierului Constante si functii distrusi !"), std::string::npos) << e.console;
+}
+
+}  // namespace
+}  // namespace reference
