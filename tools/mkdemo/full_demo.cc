@@ -1,5 +1,6 @@
 #include "mkdemo/full_demo.h"
 
+#include "mkdemo/cf_demo.h"
 #include "mkdemo/demo_dir.h"
 #include "mkdemo/demo_statements.h"
 #include "mkdemo/export_demo.h"
@@ -15,6 +16,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   // Catalogued first, then filled: the demo group replaces the empty tables.
   make_statement_tables(dir);
   make_print_types(dir);
+  make_reference_demo(dir);
   make_demo_statements(dir, LedgerSize::S);
   add_export_demo(dir);
   add_supplementary_demo(dir);

@@ -1,5 +1,6 @@
 #include "formula/extraction/run_tables.h"
 
+#include "framework/services/catalog.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
@@ -11,12 +12,23 @@ bool has_routine(std::string_view name) { return xb::rt().registry->find(name) !
 }  // namespace
 
 bool RunTables::open(std::initializer_list<const char*> aliases) {
+  // The caller's work area stays current: an open selects the table's.
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  const int current = areas.current_number();
+  bool opened = true;
   for (const char* alias : aliases) {
-    if (xb::table::work_areas().find(alias)) continue;
-    if (!has_routine("H_USEALIAS")) return false;
-    if (!xb::call("H_USEALIAS", {xb::Value(alias), xb::Value(state_)}).logical_or(false)) return false;
+    if (areas.find(alias)) continue;
+    opened = has_routine("H_USEALIAS") &&
+             xb::call("H_USEALIAS", {xb::Value(alias), xb::Value(state_)}).logical_or(false);
+    if (!opened) break;
   }
-  return true;
+  areas.select(current);
+  return opened;
+}
+
+bool RunTables::open_constants() {
+  if (!services::slot_of("cf") || !services::slot_of("funi")) return true;
+  return open({"cf", "funi"});
 }
 
 RunTables::~RunTables() {

@@ -22,8 +22,12 @@ class RunTables {
   RunTables(const RunTables&) = delete;
   RunTables& operator=(const RunTables&) = delete;
 
-  // False when a table could not be opened (the data layer told why).
+  // False when a table could not be opened (the data layer told why). The
+  // current work area is the caller's again afterwards.
   bool open(std::initializer_list<const char*> aliases);
+  // The constants and interval functions ("cf", "funi") that bracketed
+  // formulas may read, when the catalog has both; true when it has not.
+  bool open_constants();
 
  private:
   xb::ArrayPtr state_ = xb::make_array();

@@ -231,7 +231,7 @@ bool SEL_EXTRAGERE(const std::vector<std::string>& statements, const std::string
   RunTables tables;
   if (!tables.open({"rndb", "sitb", "drdb", "grsd", "grsi"}) || !access_allowed("EXTRAG")) return true;
   ValuesLock lock;
-  if (!lock.take()) return true;
+  if (!lock.take() || !tables.open_constants()) return true;
   if (!ask("EXTRAGERE SI CALCUL SELECTIV",
            {"", "Situatiile selectate vor fi completate prin:", "  - extragerea datelor din contabilitatile specificate,",
             "  - efectuarea tuturor calculelor definite.", "", "ATENTIE ! Datele existente in situatii vor fi sterse.",
@@ -262,7 +262,7 @@ bool RNDB_EXTRAGERE(std::string_view statement) {
   RunTables tables;
   if (!tables.open({"rndb", "sitb", "drdb", "grsd", "grsi"}) || !access_allowed("EXTRAG")) return true;
   ValuesLock lock;
-  if (!lock.take()) return true;
+  if (!lock.take() || !tables.open_constants()) return true;
   if (!ask("EXTRAGERE SI CALCUL",
            {"", "Situatia va fi completata prin:", "  - extragerea datelor din contabilitatile specificate,",
             "  - efectuarea tuturor calculelor definite.", "ATENTIE ! Datele existente in situatie vor fi sterse.",
@@ -317,6 +317,7 @@ bool RNDB_RECALCUL(std::string_view statement, char mode) {
     ui::H_MESERR("Calcul nereusit !", 0.0);
     return true;
   }
+  if (!tables.open_constants()) return true;
   RunEnd end;
   {
     RunWindow window("CALCUL / 1");

@@ -6,6 +6,7 @@
 
 #include "framework/services/access.h"
 #include "framework/services/blanks.h"
+#include "framework/services/catalog.h"
 #include "framework/services/company.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/messages.h"
@@ -34,21 +35,45 @@ std::string field(std::string_view alias, std::string_view name) {
 
 std::string pad4(std::string_view code) { return xb::padded(code, 4); }
 
-// A text of the constants or the dictionary, while those routines exist.
-std::string routine_text(std::string_view name, std::initializer_list<Value> args) {
-  if (!xb::rt().registry->find(name)) return {};
-  const Value v = xb::call(name, args);
+// A by-reference argument for a routine called from here.
+Value source_reference(Value initial = {}) { return Value(std::make_shared<xb::Ref>(std::make_shared<Value>(initial))); }
+
+// A constant's text (COFCT), empty when the routine or the constant is
+// missing; an error is kept from the message row.
+std::string constant_text(const char* code) {
+  if (!xb::rt().registry->find("COFCT")) return {};
+  const Value v = xb::call("COFCT", {Value(code), Value(), Value(), source_reference()});
   return v.is_string() ? services::rtrim(v.str()) : std::string();
+}
+
+// The term of a dictionary-based constant written as term + "-" + its name
+// (CODICT); empty when there is none.
+std::string dictionary_constant_text(const char* code) {
+  if (!xb::rt().registry->find("CODICT")) return {};
+  const Value name = source_reference(Value(std::string()));
+  const Value term = xb::call("CODICT", {Value(code), name, source_reference()});
+  if (!term.is_string() || services::trim(term.str()).empty()) return {};
+  std::string text = services::trim(term.str());
+  text += '-';
+  text += services::trim(name.deref().str_or());
+  return text;
 }
 
 // The preparer's column of the legal form's signature block.
 void legal_signature(StatementPrint& s) {
+  // The constants and the dictionary, when the catalog has them.
+  services::TableUse constants;
+  for (const char* alias : {"cf", "dict"}) {
+    if (services::slot_of(alias) && !xb::table::work_areas().find(alias)) constants.open(Value(alias), "SR");
+  }
   std::string title = services::rtrim(services::X_SOCDATA("TIT1").str_or());
   if (!title.empty() && title.back() != ',') title += ',';
   const std::string name = services::rtrim(services::X_SOCDATA("NAME1").str_or());
-  const std::string preparer = services::trim(routine_text("COFCT", {Value("INTOCM-NUME")}) + " " +
-                                              routine_text("COFCT", {Value("INTOCM-PREN")}));
-  std::string quality = routine_text("CODICT", {Value(routine_text("COFCT", {Value("INTOCM-CALIT")}))});
+  std::string preparer = constant_text("INTOCM-NUME");
+  preparer += ' ';
+  preparer += constant_text("INTOCM-PREN");
+  preparer = services::trim(preparer);
+  std::string quality = dictionary_constant_text("INTOCM-CALIT");
   std::string rest;
   if (quality.size() > 32) {
     std::string first = quality.substr(0, 32);
@@ -60,7 +85,7 @@ void legal_signature(StatementPrint& s) {
   }
   s.sign_left = {title, name, "", "", "", "Semnatura ....................", "", "Stampila unitatii"};
   s.sign_right = {"Intocmit,", preparer, "Calitatea: " + quality, rest.empty() ? "" : std::string(11, ' ') + rest, "",
-                  "Semnatura ...", "", "Nr.inreg.in organismul prof:" + routine_text("COFCT", {Value("INTOCM-NRINR")})};
+                  "Semnatura ...", "", "Nr.inreg.in organismul prof:" + constant_text("INTOCM-NRINR")};
   if (rest.empty()) {
     s.sign_left.erase(s.sign_left.begin() + 3);
     s.sign_right.erase(s.sign_right.begin() + 3);

@@ -1,0 +1,174 @@
+#include "reference/dictionary_pick.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "framework/services/catalog.h"
+#include "framework/services/table_access.h"
+#include "framework/ui/browse/fcolumn.h"
+#include "framework/ui/browse/pick_list.h"
+#include "framework/ui/list_window.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/window.h"
+#include "reference/cf_layouts.h"
+#include "reference/dictionary_lookup.h"
+#include "xbase/blanks.h"
+#include "xbase/compile.h"
+#include "xbase/runtime.h"
+#include "xbase/setting_guard.h"
+#include "xbase/table/areas.h"
+#include "xbase/term/keyboard.h"
+#include "xbase/term/keys.h"
+#include "xbase/term/term.h"
+
+namespace reference {
+namespace {
+
+using xb::Value;
+using xb::table::WorkArea;
+
+constexpr int kDictCtrlY = 537;
+
+Value dictionary_block(const std::string& text) { return xb::eval_text(text); }
+
+std::string centred_heading(std::string_view text, std::size_t width) {
+  const std::string t = xb::trim(text);
+  if (t.size() >= width) return t;
+  std::string out((width - t.size()) / 2, ' ');
+  out += t;
+  out.resize(width, ' ');
+  return out;
+}
+
+bool run_terms_list(WorkArea& dict, const Value& args) {
+  const auto arg = [&](std::size_t i) { return args.is_array() ? args.arr().at1(i) : Value(); };
+  const std::string rubric = xb::padded(arg(5).str_or(), kRubricWidth);
+  const Value result = arg(4);
+  const bool clear = arg(7).is_logical() && arg(7).logical();
+  const std::string term = arg(6).str_or();
+
+  const std::uint32_t noted = dict.recno();
+  {
+    xb::SettingGuard<bool> soft(xb::rt().settings.softseek, true);
+    VF_DICT(rubric + term);
+  }
+  if (dict.eof() || dict.raw(dict.field_index("RUB")) != rubric) {
+    dict.go_to(noted);
+    return false;
+  }
+  const int lung = dict_term_width(dict);
+  const int den_width = std::min(dict.fields()[static_cast<std::size_t>(dict.field_index("DEN"))].length, 60);
+  const std::size_t term_width = std::max<std::size_t>(static_cast<std::size_t>(lung), xb::trim(rubric).size());
+  std::size_t name_width = static_cast<std::size_t>(den_width);
+  const std::size_t total = term_width + 1 + name_width + 1 + 3 + 1 + 1;
+  const std::size_t screen = static_cast<std::size_t>(xb::screen().cols());
+  if (total > screen - 1) name_width -= std::min(name_width - 1, total - (screen - 1) + 2);
+
+  using ui::browse::H_NEWFCOLUMN;
+  ui::browse::PickList p;
+  p.alias = "dict";
+  p.user_name = "Dictionar";
+  p.columns = {
+      H_NEWFCOLUMN(Value("RUB"), dictionary_block("{|| RUB}"), Value(""), Value("N"),
+                   dictionary_block("{|v, t| TRIM(v) == TRIM(t)}"), Value(rubric), Value(1), Value()),
+      H_NEWFCOLUMN(Value(centred_heading(rubric, term_width)),
+                   dictionary_block("{|| LEFT(TERM, " + std::to_string(term_width) + ")}"), Value(""), Value(""),
+                   dictionary_block("{|v, t| H_FDOT(UPPER(v), t)}"), Value(""), Value(), Value()),
+      H_NEWFCOLUMN(Value(centred_heading("Denumire", name_width)),
+                   dictionary_block("{|| LEFT(DEN, " + std::to_string(name_width) + ")}"), Value(""), Value(""),
+                   dictionary_block("{|v, t| H_FNAME(UPPER(v), t)}"), Value(""), Value(), Value()),
+      H_NEWFCOLUMN(Value("Ord"), dictionary_block("{|| ORD}"), Value(""), Value("L"), Value(), Value(""), Value(),
+                   Value())};
+  p.position = [rubric](const std::string& v) { VF_DICT(rubric + v); };
+  p.entry = "OP_DICT";
+  p.singular = "Termen";
+  p.types = result.is_block();
+  p.clears = clear;
+  if (p.types) {
+    p.code = Value(ui::native([result, lung](std::span<const Value>) {
+      xb::table::WorkArea& d = xb::table::aliased_table("dict");
+      const std::string_view t = d.raw(d.field_index("TERM"));
+      return xb::eval(result, {Value(std::string(t.substr(0, static_cast<std::size_t>(lung))))});
+    }));
+  }
+  const int width = static_cast<int>(term_width + name_width + 3 + 3 + 1);
+  const int left = std::max(0, (static_cast<int>(screen) - width) / 2);
+  const Value top = arg(1).is_number() ? arg(1) : Value(5);
+  const Value bottom = arg(3).is_number() ? arg(3) : Value(19);
+  return ui::browse::run_pick_list(p, top, Value(left), bottom, Value(false));
+}
+
+}  // namespace
+
+bool HELP_DICT(const Value& arguments) {
+  const int area = xb::table::work_areas().current_number();
+  bool chosen = false;
+  if (WorkArea* open = xb::table::work_areas().find("dict")) {
+    chosen = run_terms_list(*open, arguments);
+  } else if (services::slot_of("dict")) {
+    services::TableUse use;
+    if (use.open(Value("dict"))) chosen = run_terms_list(*xb::table::work_areas().find("dict"), arguments);
+    use.close();
+  }
+  xb::table::work_areas().select(area);
+  return chosen;
+}
+
+std::vector<RubricEntry> dictionary_rubrics(const Value& filter) {
+  std::vector<RubricEntry> out;
+  WorkArea* found = xb::table::work_areas().find("dict");
+  if (!found) return out;
+  WorkArea& dict = *found;
+  const int area = xb::table::work_areas().current_number();
+  xb::table::work_areas().select(dict.number());
+  const std::uint32_t noted = dict.recno();
+  const int order = dict.order();
+  if (dict.order_count() > 0) dict.set_order(1);
+  const int rub = dict.field_index("RUB");
+  const int upper = dict.field_index("UPPER");
+  for (dict.go_top(); !dict.eof(); dict.skip(1)) {
+    if (filter.is_block() && !xb::eval(filter, {}).logical_or(false)) continue;
+    const std::string r(dict.raw(rub));
+    if (!out.empty() && out.back().rubric == r) continue;
+    out.push_back({r, dict_term_width(dict), upper >= 0 && dict.get(upper).logical_or(false)});
+  }
+  dict.set_order(order);
+  dict.go_to(noted);
+  xb::table::work_areas().select(area);
+  return out;
+}
+
+bool HLP_DICTR(const Value& top, const Value& left, const Value& bottom, const Value& enter, const Value& filter) {
+  if (!xb::table::work_areas().find("dict")) return false;
+  auto entries = std::make_shared<std::vector<RubricEntry>>(dictionary_rubrics(filter));
+  auto cell = [entries](auto text) {
+    return ui::native([entries, text](std::span<const Value> a) {
+      const std::size_t i = a.empty() ? 0 : static_cast<std::size_t>(a[0].num_or(0));
+      return Value(i >= 1 && i <= entries->size() ? text((*entries)[i - 1]) : std::string());
+    });
+  };
+  const Value columns(xb::make_array(
+      {ui::H_NEWLCOLUMN(Value("   Rubrica  "), cell([](const RubricEntry& e) { return e.rubric; })),
+       ui::H_NEWLCOLUMN(Value("Latime"), cell([](const RubricEntry& e) {
+                          std::string w = std::to_string(e.width);
+                          return std::string(6 - std::min<std::size_t>(6, w.size()), ' ') + w;
+                        })),
+       ui::H_NEWLCOLUMN(Value("Cod/Text"), cell([](const RubricEntry& e) {
+                          return std::string(e.code ? "Cod" : "Text");
+                        }))}));
+  const Value state(xb::make_array({Value(1), Value(1), Value(static_cast<int>(entries->size()))}));
+  const Value w = ui::H_NEWLISTWINDOW("", top, left, bottom, Value("Rubrici"), Value("HELP"), columns, state);
+  ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEnter), "Enter      - Revenire cu selectie",
+                                   ui::native([](std::span<const Value>) { return Value(true); })));
+  if (!ui::H_POPUPWINDOW(w).logical_or(false) || entries->empty()) return false;
+  const std::size_t chosen = static_cast<std::size_t>(state.arr().at1(1).num_or(0));
+  if (chosen < 1 || chosen > entries->size()) return false;
+  xb::Keyboard& k = xb::keyboard();
+  k.put(kDictCtrlY);
+  k.put_text((*entries)[chosen - 1].rubric);
+  if (!(enter.is_logical() && !enter.logical()) && xb::rt().settings.confirm) k.put(xb::key::kEnter);
+  return true;
+}
+
+}  // namespace reference
