@@ -21,7 +21,7 @@ bool view_list(const ListRow& row) {
   const std::string path = list_file_path(row.code);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    ui::H_MESERR("Lista nu mai EXISTA pe disc !");
+    ui::H_MESERR("Lista nu mai EXISTA pe disc !", 0.0);
     return true;
   }
   viewer::H_VIEWFILE(path, Value(row.name), Value(row.width + 2), Value(row.length), row.lseq == 0 ? "P" : "");

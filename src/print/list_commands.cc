@@ -82,7 +82,7 @@ bool H_LPRAW(const std::string& path, const std::string& messages) {
   if (!r.started || r.status != 0) {
     std::string first = said.substr(0, said.find_first_of("\r\n"));
     if (!r.started) first = "lp";
-    ui::H_MESERR("Listare nereusita: " + services::trim(first));
+    ui::H_MESERR("Listare nereusita: " + services::trim(first), 0.0);
   }
   return true;
 }

@@ -135,7 +135,7 @@ bool H_PRINT() {
   const Value browse = ui::browse::H_NEWFILEWINDOW(
       "", Value(6), Value(0), Value(s.max_row() - 1), Value(s.max_col()), Value(""), Value("FILE"),
       list_columns(appl), ui::make_record({Value("lst"), Value(1), Value(1), Value(2)}));
-  const Value bar = ui::H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value("Utilitar de imprimare"),
+  const Value bar = ui::H_NEWMENUBAR("", Value(1), Value(0), Value(), Value(s.max_col()), Value("Utilitar de imprimare"),
                                      Value("MENU"), Value(commands), Value(xb::make_array({Value(1), Value(1)})));
   ui::H_SETEXITKEY(bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   ui::H_SETEXITKEY(browse, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));

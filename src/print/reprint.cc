@@ -119,7 +119,7 @@ bool reprint_pages(const ListRow& row, int first, int last) {
   const std::string path = list_file_path(row.code);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    ui::H_MESERR("Fisierul " + (path.empty() ? row.code : path) + " nu exista");
+    ui::H_MESERR("Fisierul " + (path.empty() ? row.code : path) + " nu exista", 0.0);
     return false;
   }
   NewPrint n;
