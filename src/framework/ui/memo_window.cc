@@ -45,7 +45,9 @@ Settings read_settings(const Value& state) {
   Settings s;
   const Value& mode = ui::element(a, 1);
   if (mode.is_string() && !mode.str().empty()) s.mode = ui::upper(mode.str().substr(0, 1));
-  s.tab_width = positive_or(ui::element(a, 2), 4);
+  // A tab width of 0 keeps the text's TAB bytes (see text_buffer.h).
+  const Value& tab = ui::element(a, 2);
+  s.tab_width = tab.is_number() && tab.num() == 0 ? 0 : positive_or(tab, 4);
   if (ui::element(a, 4).is_logical()) s.insert = ui::element(a, 4).logical();
   s.line_length = positive_or(ui::element(a, 5), 0);
   s.page_length = positive_or(ui::element(a, 6), 66);
@@ -110,7 +112,8 @@ void paint_text(const Window& w, const xb::TextBuffer& b, const Settings& s) {
   ui::PaintScope colours(w.num(Window::kPaletteNumber));
   xb::paint_buffer(b, w.num(Window::kOriginRow), w.num(Window::kOriginCol), xb::screen().attr());
   paint_status(w, b, s);
-  xb::screen().set_pos(w.num(Window::kOriginRow) + b.row - b.top, w.num(Window::kOriginCol) + b.col - b.left);
+  xb::screen().set_pos(w.num(Window::kOriginRow) + b.row - b.top,
+                       w.num(Window::kOriginCol) + xb::shown_column(b, b.row, b.col) - b.left);
 }
 
 std::string key_line(std::string name, const std::string& text) {
@@ -137,7 +140,7 @@ void help(const Window& w) {
         "Taste de editare",
         {key_line("Del", "Sterge caracterul curent"), key_line("Backspace", "Sterge car. din stinga cursorului"),
          key_line("Ctrl T", "Sterge cuvintul urmator"), key_line("Ctrl Y", "Sterge rindul curent"),
-         key_line("Tab", "Tabulator: " + number_text(s.tab_width, 3) + " coloane"), key_line("Ins", "Inserare"),
+         key_line("Tab", "Tabulator: " + number_text(s.tab_width > 0 ? s.tab_width : 4, 3) + " coloane"), key_line("Ins", "Inserare"),
          key_line("Ins", "Suprascrire")}));
     pages.push_back(ui::key_lines_page(
         "Atribute de text",
@@ -190,20 +193,20 @@ Value paint(std::span<const Value> args) {
   return Value();
 }
 
-// The markup an attribute key types, or 0.
+// The markup an attribute key types, or -1.
 int markup_of(int k) {
   if (k == key::alt('B')) return 15;
   if (k == key::alt('I')) return 14;
   if (k == key::alt('S')) return 17;
   if (k == key::alt('F')) return 21;
   if (k == key::alt('E')) return 27;
-  if (k == key::alt('Z')) return xb::kHeldNul;
-  return 0;
+  if (k == key::alt('Z')) return 0;
+  return -1;
 }
 
 // One key of the run loop that is neither an exit key nor the window's own.
 void apply(xb::TextBuffer& b, int k, bool edit) {
-  const xb::KeyEffect e = edit && markup_of(k) != 0 ? xb::type_character(b, static_cast<char>(markup_of(k)))
+  const xb::KeyEffect e = edit && markup_of(k) >= 0 ? xb::type_character(b, static_cast<char>(markup_of(k)))
                          : edit                     ? xb::edit_key(b, k)
                                                     : xb::view_key(b, k);
   if (e != xb::KeyEffect::Done) ui::H_BEEPKEY(false);
