@@ -1,5 +1,6 @@
 #include "print/register.h"
 
+#include "print/edit_file.h"
 #include "print/escape_text.h"
 #include "print/inlist.h"
 #include "print/list_driver.h"
@@ -84,6 +85,7 @@ void register_print_functions(xb::Registry& r) {
   register_job_functions(r);
   register_inlist_functions(r);
   register_print_utility_functions(r);
+  register_edit_file_functions(r);
   ui::register_strline_functions(r);
   register_escape_text_functions(r);
   register_type_table_functions(r);

@@ -262,7 +262,9 @@ Value run(std::span<const Value> args) {
 }  // namespace
 
 std::string memo_text(const Value& window) {
-  const Value& items = Window(window).items().deref();
+  // The items slot held by value: deref() gives a reference into it.
+  const Value held = Window(window).items();
+  const Value& items = held.deref();
   return items.is_string() ? items.str() : std::string();
 }
 
