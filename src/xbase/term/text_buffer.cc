@@ -182,7 +182,10 @@ bool delete_line(TextBuffer& b) {
 }
 
 bool tab(TextBuffer& b) {
-  if (b.keep_tabs && b.insert) return type_char(b, '\t');
+  if (b.keep_tabs && b.insert) {
+    b.has_tabs = true;
+    return type_char(b, '\t');
+  }
   const int stop = (b.col / b.tab_size + 1) * b.tab_size;
   if (!b.insert) {
     b.col = std::min(stop, size_of(line(b)));
@@ -246,6 +249,7 @@ TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length
   take(text.size());
   b.lines.push_back(std::move(current));
   b.lf_only = any_end && !other_ends;
+  b.has_tabs = b.keep_tabs && text.find('\t') != std::string_view::npos;
   return b;
 }
 
@@ -262,7 +266,7 @@ std::string buffer_text(const TextBuffer& b, std::string_view eol) {
 }
 
 int shown_column(const TextBuffer& b, int row, int col) {
-  if (!b.keep_tabs || row < 0 || row >= static_cast<int>(b.lines.size())) return col;
+  if (!b.has_tabs || row < 0 || row >= static_cast<int>(b.lines.size())) return col;
   const std::string& s = b.lines[static_cast<std::size_t>(row)];
   int shown = 0;
   for (int i = 0; i < col && i < size_of(s); ++i) {
@@ -341,10 +345,10 @@ void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) {
       const std::string& line_text = b.lines[at];
       // Only the part the window shows is opened (a 10 MB line costs its
       // shown part, not its length), unless TABs shift the columns.
-      const std::size_t from = b.keep_tabs ? 0 : std::min(line_text.size(), static_cast<std::size_t>(b.left));
-      const std::size_t limit = static_cast<std::size_t>(b.cols + (b.keep_tabs ? b.left : 0));
+      const std::size_t from = b.has_tabs ? 0 : std::min(line_text.size(), static_cast<std::size_t>(b.left));
+      const std::size_t limit = static_cast<std::size_t>(b.cols + (b.has_tabs ? b.left : 0));
       shown = shown_line(b, std::string_view(line_text).substr(from), limit);
-      if (b.keep_tabs) shown = static_cast<int>(shown.size()) > b.left ? shown.substr(static_cast<std::size_t>(b.left)) : "";
+      if (b.has_tabs) shown = static_cast<int>(shown.size()) > b.left ? shown.substr(static_cast<std::size_t>(b.left)) : "";
     }
     shown.resize(static_cast<std::size_t>(b.cols), ' ');
     s.put(top + r, left, shown, attr);

@@ -46,6 +46,7 @@ struct TextBuffer {
   int line_length = 254;
   int tab_size = 4;
   bool keep_tabs = false;
+  bool has_tabs = false;  // kept TABs are (or were) in the text: columns shift
   bool lf_only = false;
   bool insert = true;
   bool changed = false;
