@@ -16,6 +16,7 @@
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
+#include "xbase/term/box_chars.h"
 #include "xbase/term/text_buffer.h"
 
 namespace ui {
@@ -147,6 +148,12 @@ void help(const Window& w) {
         {key_line("Alt B", "aldine: DA/NU"), key_line("Alt S", "subliniat: DA/NU"), key_line("Alt I", "cursiv: DA/NU"),
          key_line("Alt F n", "selectare font n"), key_line("Alt F", "selectare font implicit"),
          key_line("Alt E", "inserare Escape"), key_line("Alt Z", "inserare Nul")}));
+    pages.push_back(ui::key_lines_page(
+        "Desenare tabele",
+        {key_line("F2", "linie simpla \xda\xc4\xc2\xbf\xb3\xc3\xc5\xb4\xc0\xc1\xd9: DA/NU"),
+         key_line("F3", "linie dubla \xc9\xcd\xcb\xbb\xba\xcc\xce\xb9\xc8\xca\xbc: DA/NU"),
+         key_line("\x1a \x1b", "linie orizontala"), key_line("\x19 \x18", "linie verticala"),
+         key_line("Spatiu", "stergere")}));
   }
   pages.push_back(ui::H_HLPFUNCKEYS(w.value()));
   auto list = xb::make_array();
@@ -204,6 +211,26 @@ int markup_of(int k) {
   return -1;
 }
 
+constexpr int kF2 = -1;
+constexpr int kF3 = -2;
+
+// The line-drawing mode: ' ' off, 'S' single, 'D' double. F2 and F3
+// switch it; entering a mode turns insert off, so drawing overwrites.
+bool drawing_key(xb::TextBuffer& b, int k, char& mode) {
+  if (k == kF2 || k == kF3) {
+    const char was = mode;
+    mode = k == kF2 ? (mode == 'S' ? ' ' : 'S') : (mode == 'D' ? ' ' : 'D');
+    if (was == ' ' && mode != ' ' && b.insert) {
+      b.insert = false;
+      xb::screen().set_cursor(xb::kCursorNormal);
+    }
+    return true;
+  }
+  if (mode == ' ' || (k != key::kUp && k != key::kDown && k != key::kLeft && k != key::kRight)) return false;
+  if (!xb::draw_move(b, k, mode)) ui::H_BEEPKEY(false);
+  return true;
+}
+
 // One key of the run loop that is neither an exit key nor the window's own.
 void apply(xb::TextBuffer& b, int k, bool edit) {
   const xb::KeyEffect e = edit && markup_of(k) >= 0 ? xb::type_character(b, static_cast<char>(markup_of(k)))
@@ -240,6 +267,7 @@ Value run(std::span<const Value> args) {
   xb::TextBuffer b = buffer_of(w, s);
   xb::Screen& screen = xb::screen();
   const int shape = screen.cursor();
+  char draw_mode = ' ';
   screen.set_cursor(edit && b.insert ? xb::kCursorInsert : xb::kCursorNormal);
   for (;;) {
     paint_text(w, b, s);
@@ -252,6 +280,7 @@ Value run(std::span<const Value> args) {
       data[1] = result;
       break;
     }
+    if (edit && drawing_key(b, k, draw_mode)) continue;
     apply(b, k, edit);
   }
   screen.set_cursor(shape);

@@ -31,5 +31,21 @@ TEST(NotesEdit, CtrlF1EditsAndSavesTheNotesFile) {
   EXPECT_EQ(xb::testing::read_bytes(notes), "abcNotite\n\tcu tab\n");
 }
 
+// Alt B, then F2 and the arrows draw a single-line box over the text; Ctrl W
+// saves the markup and the box characters (code page 437 bytes).
+TEST(NotesEdit, MarkupAndABoxDrawnWithTheArrows) {
+  xb::testing::TempDir root;
+  const std::string demo = root.path + "/demo";
+  ASSERT_TRUE(testing::make_demo(demo));
+  const std::string notes = demo + "/VARMOLT.NOT";
+  std::ofstream(notes, std::ios::binary) << "\n\n\n";
+  const testing::Run r = testing::run_headless(
+      testing::varmolt_binary(), {demo},
+      "Ctrl+F1\nwait 0.3\nAlt+B\nF2\nRight\nRight\nDown\nDown\nLeft\nLeft\nUp\nUp\nCtrl+W\nwait 0.3\nEsc\nEnter\n");
+  EXPECT_EQ(r.code, 0) << r.dump;
+  // chr(15) typed first; the box drawn from the column after it.
+  EXPECT_EQ(xb::testing::read_bytes(notes), "\x0f\xc4\xc4\xbf\n \xb3 \xb3\n \xc0\xc4\xd9\n");
+}
+
 }  // namespace
 }  // namespace shell
