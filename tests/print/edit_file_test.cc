@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/services/blanks.h"
+#include "platform/clipboard.h"
 #include "print/print_dialog.h"
 #include "print_fixture.h"
 #include "xbase/filesystem.h"
@@ -185,6 +186,22 @@ TEST(EditFile, TypedTextSavedWithCtrlW) {
   p.t.terminal->script().keys("ZZ").key("Esc");
   EXPECT_FALSE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
   EXPECT_EQ(d.bytes(), "XYa\tb\nc\n");
+}
+
+// Ctrl A, Ctrl C and Ctrl V in the window go through the clipboard the
+// forms share; Ctrl X cuts.
+TEST(EditFile, CopyCutAndPasteThroughTheClipboard) {
+  testing::PrintDir p;
+  EditDir d;
+  d.write("abc\n");
+  p.t.terminal->script().key("Ctrl+A").key("Ctrl+C").key("Ctrl+PgDn").key("Ctrl+V").key("Ctrl+W");
+  EXPECT_TRUE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
+  EXPECT_EQ(d.bytes(), "abc\nabc\n");
+  EXPECT_EQ(platform::clipboard_text(), "abc\r\n");
+  p.t.terminal->script().key("Ctrl+A").key("Ctrl+X").key("Ctrl+W");
+  EXPECT_TRUE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
+  EXPECT_EQ(d.bytes(), "");
+  EXPECT_EQ(platform::clipboard_text(), "abc\r\nabc\r\n");
 }
 
 // Another station saves between the read and Ctrl W (here through a global

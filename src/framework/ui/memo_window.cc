@@ -13,6 +13,7 @@
 #include "framework/ui/palette.h"
 #include "framework/ui/question.h"
 #include "framework/ui/window.h"
+#include "platform/clipboard.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
@@ -231,6 +232,34 @@ bool drawing_key(xb::TextBuffer& b, int k, char& mode) {
   return true;
 }
 
+// Selection and the clipboard the forms share: Ctrl A selects the whole
+// text, Ctrl C copies the selection; in the edit modes Ctrl X cuts it and
+// Ctrl V pastes (replacing a selection).
+bool clipboard_key(xb::TextBuffer& b, int k, bool edit) {
+  if (k == key::ctrl('a')) {
+    xb::select_all(b);
+    xb::keep_in_view(b);
+    return true;
+  }
+  if (k == key::ctrl('c')) {
+    if (b.selecting) platform::set_clipboard_text(xb::selected_text(b));
+    return true;
+  }
+  if (!edit) return false;
+  if (k == key::ctrl('x')) {
+    if (b.selecting) {
+      platform::set_clipboard_text(xb::selected_text(b));
+      xb::erase_selection(b);
+    }
+    return true;
+  }
+  if (k == key::ctrl('v')) {
+    xb::insert_text(b, platform::clipboard_text());
+    return true;
+  }
+  return false;
+}
+
 // One key of the run loop that is neither an exit key nor the window's own.
 void apply(xb::TextBuffer& b, int k, bool edit) {
   const xb::KeyEffect e = edit && markup_of(k) >= 0 ? xb::type_character(b, static_cast<char>(markup_of(k)))
@@ -281,6 +310,7 @@ Value run(std::span<const Value> args) {
       break;
     }
     if (edit && drawing_key(b, k, draw_mode)) continue;
+    if (clipboard_key(b, k, edit)) continue;
     apply(b, k, edit);
   }
   screen.set_cursor(shape);

@@ -24,8 +24,14 @@
 // the title is cut or padded to the width - 1. The status on the title row
 // shows "Col:", "Lin:" (in its page) and "Pag:" where they fit.
 //
-// Word wrap and line drawing are not done: a line is at most the line
-// length wide and a key past it beeps.
+// In the edit modes F2 and F3 switch single and double line drawing (insert
+// goes off): the arrows then draw box characters (xbase/term/box_chars.h).
+// Ctrl A selects the whole text and Ctrl C copies the selection into the
+// program's clipboard (the one forms paste from); in the edit modes Ctrl X
+// cuts it and Ctrl V pastes.
+//
+// Word wrap is not done: a line is at most the line length wide and a key
+// past it beeps.
 #pragma once
 
 #include <string>

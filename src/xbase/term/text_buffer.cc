@@ -1,6 +1,8 @@
 #include "xbase/term/text_buffer.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
@@ -275,15 +277,103 @@ int shown_column(const TextBuffer& b, int row, int col) {
   return shown + std::max(0, col - size_of(s));
 }
 
+namespace {
+
+std::pair<TextPos, TextPos> selection_span(const TextBuffer& b) {
+  const TextPos cursor{b.row, b.col};
+  return b.anchor < cursor ? std::make_pair(b.anchor, cursor) : std::make_pair(cursor, b.anchor);
+}
+
+}  // namespace
+
+void select_all(TextBuffer& b) {
+  b.selecting = true;
+  b.anchor = TextPos{0, 0};
+  b.row = last_row(b);
+  b.col = size_of(b.lines.back());
+}
+
+std::string selected_text(const TextBuffer& b) {
+  if (!b.selecting) return {};
+  const auto [from, to] = selection_span(b);
+  std::string out;
+  for (int r = from.row; r <= to.row && r < static_cast<int>(b.lines.size()); ++r) {
+    const std::string& s = b.lines[static_cast<std::size_t>(r)];
+    const std::size_t a = r == from.row ? std::min(s.size(), static_cast<std::size_t>(from.col)) : 0;
+    const std::size_t z = r == to.row ? std::min(s.size(), static_cast<std::size_t>(to.col)) : s.size();
+    if (r > from.row) out += "\r\n";
+    if (z > a) out.append(s, a, z - a);
+  }
+  return out;
+}
+
+bool erase_selection(TextBuffer& b) {
+  if (!b.selecting) return false;
+  b.selecting = false;
+  const auto [from, to] = selection_span(b);
+  if (from == to) return false;
+  std::string& first = b.lines[static_cast<std::size_t>(from.row)];
+  const std::string& last = b.lines[static_cast<std::size_t>(to.row)];
+  std::string tail = last.substr(std::min(last.size(), static_cast<std::size_t>(to.col)));
+  first.resize(std::min(first.size(), static_cast<std::size_t>(from.col)));
+  first += tail;
+  b.lines.erase(b.lines.begin() + from.row + 1, b.lines.begin() + to.row + 1);
+  b.row = from.row;
+  b.col = from.col;
+  b.changed = true;
+  keep_in_view(b);
+  return true;
+}
+
+void insert_text(TextBuffer& b, std::string_view text) {
+  erase_selection(b);
+  keep_in_view(b);
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      pieces.emplace_back();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\t' && !b.keep_tabs) {
+      pieces.back().append(static_cast<std::size_t>(b.tab_size), ' ');
+    } else {
+      pieces.back() += c;
+    }
+  }
+  std::string& s = line(b);
+  std::string tail = s.substr(static_cast<std::size_t>(b.col));
+  s.resize(static_cast<std::size_t>(b.col));
+  s += pieces.front();
+  const int end_col = pieces.size() == 1 ? size_of(s) : size_of(pieces.back());
+  if (pieces.size() > 1) {
+    pieces.back() += tail;
+    b.lines.insert(b.lines.begin() + b.row + 1, std::make_move_iterator(pieces.begin() + 1),
+                   std::make_move_iterator(pieces.end()));
+  } else {
+    s += tail;
+  }
+  b.row += static_cast<int>(pieces.size()) - 1;
+  b.col = end_col;
+  b.changed = true;
+  keep_in_view(b);
+}
+
 KeyEffect view_key(TextBuffer& b, int k) {
   if (k == key::kEnter) k = key::kDown;
   const KeyEffect e = move_key(b, k);
+  if (e != KeyEffect::NotMine) b.selecting = false;
   keep_in_view(b);
   return e;
 }
 
 KeyEffect edit_key(TextBuffer& b, int k) {
   KeyEffect e = move_key(b, k);
+  if (e != KeyEffect::NotMine) b.selecting = false;
+  if (b.selecting && (k == key::kDel || k == key::kBackspace)) {
+    erase_selection(b);
+    return KeyEffect::Done;
+  }
+  if (b.selecting && k >= 32 && k <= 255) erase_selection(b);
   if (e == KeyEffect::NotMine) {
     if (k == key::kIns) {
       b.insert = !b.insert;
@@ -298,6 +388,7 @@ KeyEffect edit_key(TextBuffer& b, int k) {
 }
 
 KeyEffect type_character(TextBuffer& b, char c) {
+  erase_selection(b);
   keep_in_view(b);
   const bool typed = type_char(b, c);
   if (typed) b.changed = true;

@@ -35,6 +35,12 @@
 
 namespace xb {
 
+struct TextPos {
+  int row = 0;
+  int col = 0;
+  friend auto operator<=>(const TextPos&, const TextPos&) = default;
+};
+
 struct TextBuffer {
   std::vector<std::string> lines{std::string()};
   int row = 0;   // cursor line, from 0
@@ -50,6 +56,9 @@ struct TextBuffer {
   bool lf_only = false;
   bool insert = true;
   bool changed = false;
+  // The selection: from the anchor to the cursor, when there is an anchor.
+  bool selecting = false;
+  TextPos anchor;
 };
 
 // The glyph a chr(0) of the text shows as.
@@ -73,6 +82,18 @@ KeyEffect edit_key(TextBuffer& b, int key);
 // Types one byte at the cursor whatever its code (the printed-text markup
 // among them), as a character key types it.
 KeyEffect type_character(TextBuffer& b, char c);
+
+// The selection (a pair of positions, the first not after the second):
+// select_all takes the whole text; selected_text gives it with CR LF between
+// lines; erase_selection removes it (the cursor at its start); insert_text
+// puts a text at the cursor in one operation (its CR LF, LF and lone CR
+// ending lines, the cursor after it), replacing a selection. A moving key
+// drops the selection; Del, Backspace and a typed character take it away
+// first.
+void select_all(TextBuffer& b);
+std::string selected_text(const TextBuffer& b);
+bool erase_selection(TextBuffer& b);
+void insert_text(TextBuffer& b, std::string_view text);
 
 // Puts the cursor inside the text and the window over the cursor.
 void keep_in_view(TextBuffer& b);

@@ -226,3 +226,53 @@ TEST_F(MemoEdit, WrongArgumentsRaiseTheArgumentError) {
 
 }  // namespace
 }  // namespace xb
+
+namespace xb {
+namespace {
+
+// Selection, cut and paste against the text they should leave.
+TEST(TextBufferSelection, CutCopyAndPaste) {
+  TextBuffer b = make_text_buffer("one two\r\nthree\r\nfour", 4, 254);
+  b.rows = 5;
+  b.cols = 40;
+  b.selecting = true;
+  b.anchor = TextPos{0, 4};
+  b.row = 2;
+  b.col = 2;
+  EXPECT_EQ(selected_text(b), "two\r\nthree\r\nfo");
+  EXPECT_TRUE(erase_selection(b));
+  EXPECT_EQ(buffer_text(b), "one ur");
+  EXPECT_EQ(b.row, 0);
+  EXPECT_EQ(b.col, 4);
+  insert_text(b, "A\r\nB\nC");
+  EXPECT_EQ(buffer_text(b), "one A\r\nB\r\nCur");
+  EXPECT_EQ(b.row, 2);
+  EXPECT_EQ(b.col, 1);
+  // A typed character replaces the selection; a moving key drops it.
+  select_all(b);
+  EXPECT_EQ(selected_text(b), "one A\r\nB\r\nCur");
+  EXPECT_EQ(edit_key(b, 'x'), KeyEffect::Done);
+  EXPECT_EQ(buffer_text(b), "x");
+  b.selecting = true;
+  b.anchor = TextPos{0, 0};
+  EXPECT_EQ(edit_key(b, key::kLeft), KeyEffect::Done);
+  EXPECT_FALSE(b.selecting);
+  EXPECT_EQ(buffer_text(b), "x");
+}
+
+// A 1 MB block cut and pasted back is one operation and gives the text back.
+TEST(TextBufferSelection, AMegabyteBlockCutAndPastedBack) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of the long text\r\n";
+  TextBuffer b = make_text_buffer(text, 4, 254);
+  select_all(b);
+  const std::string all = selected_text(b);
+  EXPECT_EQ(all, text);
+  EXPECT_TRUE(erase_selection(b));
+  EXPECT_EQ(buffer_text(b), "");
+  insert_text(b, all);
+  EXPECT_EQ(buffer_text(b), text);
+}
+
+}  // namespace
+}  // namespace xb
