@@ -1,5 +1,6 @@
 #include "print/register.h"
 
+#include "print/edit_file.h"
 #include "print/escape_text.h"
 #include "print/inlist.h"
 #include "print/list_driver.h"
@@ -7,6 +8,7 @@
 #include "print/type_tables.h"
 #include "print/job.h"
 #include "print/print_object.h"
+#include "print/print_utility.h"
 #include "print/report.h"
 #include "framework/ui/strline.h"
 #include "print/tdoc.h"
@@ -82,6 +84,8 @@ void register_print_functions(xb::Registry& r) {
   register_print_object_functions(r);
   register_job_functions(r);
   register_inlist_functions(r);
+  register_print_utility_functions(r);
+  register_edit_file_functions(r);
   ui::register_strline_functions(r);
   register_escape_text_functions(r);
   register_type_table_functions(r);

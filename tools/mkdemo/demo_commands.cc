@@ -13,6 +13,13 @@ Row command(const std::string& code, const std::string& name, const std::string&
 
 // Scripts split their fields at every ";" and cut lines at 254 columns, so
 // the texts hold no ";" and short lines.
+// The list of the print utility (h_gcmdparam[4]) handed to the printer
+// queue as it is, the queue's messages kept in a scratch file and dropped.
+const char* const kPrintList =
+    "X_3 := h_FilePathes[fil_tmp] + 'PRINT' + H_STATID() + '.LST'\r\n"
+    "H_LPRAW(h_gcmdparam[4], X_3)\r\n"
+    "FERASE(X_3)\r\n";
+
 const char* const kUserGuide =
     "// Documentatia de utilizare, rind cu rind in fereastra de mesaje\r\n"
     "V1 := {'Tastele programului', ''}\r\n"
@@ -51,7 +58,7 @@ std::vector<Row> demo_commands() {
   // The operation letter "L" of statement A002 (legal form) names VEXP_L; a
   // name beginning "<" is never offered in the group's pull-down.
   return {command("DOCUTI", "Documentatie utilizare", kUserGuide), command("DOCUM1", "Manual utilizator", kManual),
-          command("VEXP_L", "<Forma legala", "")};
+          command("VEXP_L", "<Forma legala", ""), command("PRINT1", "Lansare imprimare", kPrintList)};
 }
 
 }  // namespace mkdemo

@@ -2,6 +2,7 @@
 
 #include "mkdemo/cf_demo.h"
 #include "mkdemo/demo_dir.h"
+#include "mkdemo/demo_lists.h"
 #include "mkdemo/demo_statements.h"
 #include "mkdemo/export_demo.h"
 #include "mkdemo/print_types.h"
@@ -17,6 +18,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   make_statement_tables(dir);
   make_print_types(dir);
   make_reference_demo(dir);
+  make_demo_lists(dir);
   make_demo_statements(dir, LedgerSize::S);
   add_export_demo(dir);
   add_supplementary_demo(dir);

@@ -174,13 +174,9 @@ bool H_CLOSEOUT(std::optional<std::string_view> closing) {
 std::string H_MEMOREAD(const std::string& file) { return xb::io::memo_read(file).value_or(std::string()); }
 
 bool H_MEMOWRIT(const std::string& file, std::string_view text) {
-  const int h = xb::io::file_create(file);
-  H_FILEERR(file);
-  for (std::size_t at = 0; at < text.size(); at += 256) {
-    xb::io::file_write(h, text.substr(at, 256));
-    H_FILEERR(file);
-  }
-  xb::io::file_close(h);
+  // Written beside and renamed: a full disk or a kill leaves the old file
+  // whole, never a part of the new one.
+  xb::io::memo_write(file, text);
   H_FILEERR(file);
   return H_HFDATTRIB(file);
 }

@@ -13,9 +13,11 @@
 #include "framework/ui/palette.h"
 #include "framework/ui/question.h"
 #include "framework/ui/window.h"
+#include "platform/clipboard.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
+#include "xbase/term/box_chars.h"
 #include "xbase/term/text_buffer.h"
 
 namespace ui {
@@ -45,7 +47,9 @@ Settings read_settings(const Value& state) {
   Settings s;
   const Value& mode = ui::element(a, 1);
   if (mode.is_string() && !mode.str().empty()) s.mode = ui::upper(mode.str().substr(0, 1));
-  s.tab_width = positive_or(ui::element(a, 2), 4);
+  // A tab width of 0 keeps the text's TAB bytes (see text_buffer.h).
+  const Value& tab = ui::element(a, 2);
+  s.tab_width = tab.is_number() && tab.num() == 0 ? 0 : positive_or(tab, 4);
   if (ui::element(a, 4).is_logical()) s.insert = ui::element(a, 4).logical();
   s.line_length = positive_or(ui::element(a, 5), 0);
   s.page_length = positive_or(ui::element(a, 6), 66);
@@ -110,7 +114,8 @@ void paint_text(const Window& w, const xb::TextBuffer& b, const Settings& s) {
   ui::PaintScope colours(w.num(Window::kPaletteNumber));
   xb::paint_buffer(b, w.num(Window::kOriginRow), w.num(Window::kOriginCol), xb::screen().attr());
   paint_status(w, b, s);
-  xb::screen().set_pos(w.num(Window::kOriginRow) + b.row - b.top, w.num(Window::kOriginCol) + b.col - b.left);
+  xb::screen().set_pos(w.num(Window::kOriginRow) + b.row - b.top,
+                       w.num(Window::kOriginCol) + xb::shown_column(b, b.row, b.col) - b.left);
 }
 
 std::string key_line(std::string name, const std::string& text) {
@@ -137,13 +142,19 @@ void help(const Window& w) {
         "Taste de editare",
         {key_line("Del", "Sterge caracterul curent"), key_line("Backspace", "Sterge car. din stinga cursorului"),
          key_line("Ctrl T", "Sterge cuvintul urmator"), key_line("Ctrl Y", "Sterge rindul curent"),
-         key_line("Tab", "Tabulator: " + number_text(s.tab_width, 3) + " coloane"), key_line("Ins", "Inserare"),
+         key_line("Tab", "Tabulator: " + number_text(s.tab_width > 0 ? s.tab_width : 4, 3) + " coloane"), key_line("Ins", "Inserare"),
          key_line("Ins", "Suprascrire")}));
     pages.push_back(ui::key_lines_page(
         "Atribute de text",
         {key_line("Alt B", "aldine: DA/NU"), key_line("Alt S", "subliniat: DA/NU"), key_line("Alt I", "cursiv: DA/NU"),
          key_line("Alt F n", "selectare font n"), key_line("Alt F", "selectare font implicit"),
          key_line("Alt E", "inserare Escape"), key_line("Alt Z", "inserare Nul")}));
+    pages.push_back(ui::key_lines_page(
+        "Desenare tabele",
+        {key_line("F2", "linie simpla \xda\xc4\xc2\xbf\xb3\xc3\xc5\xb4\xc0\xc1\xd9: DA/NU"),
+         key_line("F3", "linie dubla \xc9\xcd\xcb\xbb\xba\xcc\xce\xb9\xc8\xca\xbc: DA/NU"),
+         key_line("\x1a \x1b", "linie orizontala"), key_line("\x19 \x18", "linie verticala"),
+         key_line("Spatiu", "stergere")}));
   }
   pages.push_back(ui::H_HLPFUNCKEYS(w.value()));
   auto list = xb::make_array();
@@ -190,20 +201,68 @@ Value paint(std::span<const Value> args) {
   return Value();
 }
 
-// The markup an attribute key types, or 0.
+// The markup an attribute key types, or -1.
 int markup_of(int k) {
   if (k == key::alt('B')) return 15;
   if (k == key::alt('I')) return 14;
   if (k == key::alt('S')) return 17;
   if (k == key::alt('F')) return 21;
   if (k == key::alt('E')) return 27;
-  if (k == key::alt('Z')) return xb::kHeldNul;
-  return 0;
+  if (k == key::alt('Z')) return 0;
+  return -1;
+}
+
+constexpr int kF2 = -1;
+constexpr int kF3 = -2;
+
+// The line-drawing mode: ' ' off, 'S' single, 'D' double. F2 and F3
+// switch it; entering a mode turns insert off, so drawing overwrites.
+bool drawing_key(xb::TextBuffer& b, int k, char& mode) {
+  if (k == kF2 || k == kF3) {
+    const char was = mode;
+    mode = k == kF2 ? (mode == 'S' ? ' ' : 'S') : (mode == 'D' ? ' ' : 'D');
+    if (was == ' ' && mode != ' ' && b.insert) {
+      b.insert = false;
+      xb::screen().set_cursor(xb::kCursorNormal);
+    }
+    return true;
+  }
+  if (mode == ' ' || (k != key::kUp && k != key::kDown && k != key::kLeft && k != key::kRight)) return false;
+  if (!xb::draw_move(b, k, mode)) ui::H_BEEPKEY(false);
+  return true;
+}
+
+// Selection and the clipboard the forms share: Ctrl A selects the whole
+// text, Ctrl C copies the selection; in the edit modes Ctrl X cuts it and
+// Ctrl V pastes (replacing a selection).
+bool clipboard_key(xb::TextBuffer& b, int k, bool edit) {
+  if (k == key::ctrl('a')) {
+    xb::select_all(b);
+    xb::keep_in_view(b);
+    return true;
+  }
+  if (k == key::ctrl('c')) {
+    if (b.selecting) platform::set_clipboard_text(xb::selected_text(b));
+    return true;
+  }
+  if (!edit) return false;
+  if (k == key::ctrl('x')) {
+    if (b.selecting) {
+      platform::set_clipboard_text(xb::selected_text(b));
+      xb::erase_selection(b);
+    }
+    return true;
+  }
+  if (k == key::ctrl('v')) {
+    xb::insert_text(b, platform::clipboard_text());
+    return true;
+  }
+  return false;
 }
 
 // One key of the run loop that is neither an exit key nor the window's own.
 void apply(xb::TextBuffer& b, int k, bool edit) {
-  const xb::KeyEffect e = edit && markup_of(k) != 0 ? xb::type_character(b, static_cast<char>(markup_of(k)))
+  const xb::KeyEffect e = edit && markup_of(k) >= 0 ? xb::type_character(b, static_cast<char>(markup_of(k)))
                          : edit                     ? xb::edit_key(b, k)
                                                     : xb::view_key(b, k);
   if (e != xb::KeyEffect::Done) ui::H_BEEPKEY(false);
@@ -237,6 +296,7 @@ Value run(std::span<const Value> args) {
   xb::TextBuffer b = buffer_of(w, s);
   xb::Screen& screen = xb::screen();
   const int shape = screen.cursor();
+  char draw_mode = ' ';
   screen.set_cursor(edit && b.insert ? xb::kCursorInsert : xb::kCursorNormal);
   for (;;) {
     paint_text(w, b, s);
@@ -249,6 +309,8 @@ Value run(std::span<const Value> args) {
       data[1] = result;
       break;
     }
+    if (edit && drawing_key(b, k, draw_mode)) continue;
+    if (clipboard_key(b, k, edit)) continue;
     apply(b, k, edit);
   }
   screen.set_cursor(shape);
@@ -259,7 +321,9 @@ Value run(std::span<const Value> args) {
 }  // namespace
 
 std::string memo_text(const Value& window) {
-  const Value& items = Window(window).items().deref();
+  // The items slot held by value: deref() gives a reference into it.
+  const Value held = Window(window).items();
+  const Value& items = held.deref();
   return items.is_string() ? items.str() : std::string();
 }
 

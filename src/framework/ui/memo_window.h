@@ -5,7 +5,8 @@
 // settings). The items slot holds the text. The settings {1 mode, 2 tab
 // width 4, 3 word wrap true, 4 insert true, 5 line length (the text area's
 // width), 6 page length 66}: a short array is extended, a wrong entry takes
-// its default (a tab width or page length of 0 or less too). Modes:
+// its default (a page length of 0 or less too, a tab width below 0; a tab
+// width of 0 keeps the text's TAB bytes). Modes:
 //   "V" view: the moving keys only; Ctrl W "Revenire" ends with false;
 //   "E" edit, "A" a new text (starts empty): Ctrl W "Terminare cu salvare"
 //       ends with true and the edited text in the items slot (CR LF line
@@ -14,7 +15,7 @@
 //   "P" nothing.
 // In the edit modes Alt B, Alt I, Alt S, Alt F, Alt E and Alt Z type the
 // printed-text markup chr(15), chr(14), chr(17), chr(21), Escape and NUL
-// (held as chr(23) while edited). Shift F1 shows the help pages, F1 the
+// (shown as chr(23)). Shift F1 shows the help pages, F1 the
 // special characters.
 //
 // The window's kind data {1 -, 2 result, 3 text row, 4 text column, 5 " ",
@@ -23,8 +24,14 @@
 // the title is cut or padded to the width - 1. The status on the title row
 // shows "Col:", "Lin:" (in its page) and "Pag:" where they fit.
 //
-// Word wrap and line drawing are not done: a line is at most the line
-// length wide and a key past it beeps.
+// In the edit modes F2 and F3 switch single and double line drawing (insert
+// goes off): the arrows then draw box characters (xbase/term/box_chars.h).
+// Ctrl A selects the whole text and Ctrl C copies the selection into the
+// program's clipboard (the one forms paste from); in the edit modes Ctrl X
+// cuts it and Ctrl V pastes.
+//
+// Word wrap is not done: a line is at most the line length wide and a key
+// past it beeps.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 #include "xbase/term/text_buffer.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
@@ -10,6 +12,8 @@ namespace xb {
 namespace {
 
 namespace key = xb::key;
+
+constexpr int kShownTabWidth = 4;
 
 int size_of(const std::string& s) { return static_cast<int>(s.size()); }
 
@@ -180,6 +184,10 @@ bool delete_line(TextBuffer& b) {
 }
 
 bool tab(TextBuffer& b) {
+  if (b.keep_tabs && b.insert) {
+    b.has_tabs = true;
+    return type_char(b, '\t');
+  }
   const int stop = (b.col / b.tab_size + 1) * b.tab_size;
   if (!b.insert) {
     b.col = std::min(stop, size_of(line(b)));
@@ -211,45 +219,161 @@ KeyEffect change_key(TextBuffer& b, int k) {
 
 TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length) {
   TextBuffer b;
-  b.tab_size = std::max(1, tab_size);
+  b.keep_tabs = tab_size <= 0;
+  b.tab_size = b.keep_tabs ? kShownTabWidth : tab_size;
   b.line_length = std::max(1, line_length);
   b.lines.clear();
+  bool other_ends = false;
+  bool any_end = false;
+  std::size_t start = 0;
   std::string current;
+  auto take = [&](std::size_t end) {
+    if (b.keep_tabs) {
+      current.append(text.substr(start, end - start));
+      return;
+    }
+    for (std::size_t i = start; i < end; ++i) {
+      if (text[i] == '\t') current.append(static_cast<std::size_t>(b.tab_size), ' ');
+      else current += text[i];
+    }
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      b.lines.push_back(std::move(current));
-      current.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\t') {
-      current.append(static_cast<std::size_t>(b.tab_size), ' ');
-    } else {
-      current += c == '\0' ? kHeldNul : c;
-    }
+    if (c != '\r' && c != '\n') continue;
+    take(i);
+    b.lines.push_back(std::move(current));
+    current.clear();
+    any_end = true;
+    if (c == '\r') other_ends = true;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
+  take(text.size());
   b.lines.push_back(std::move(current));
+  b.lf_only = any_end && !other_ends;
+  b.has_tabs = b.keep_tabs && text.find('\t') != std::string_view::npos;
   return b;
 }
 
-std::string buffer_text(const TextBuffer& b) {
+std::string buffer_text(const TextBuffer& b, std::string_view eol) {
+  std::size_t size = 0;
+  for (const std::string& l : b.lines) size += l.size() + eol.size();
   std::string out;
+  out.reserve(size);
   for (std::size_t i = 0; i < b.lines.size(); ++i) {
-    if (i > 0) out += "\r\n";
+    if (i > 0) out.append(eol);
     out += b.lines[i];
   }
-  std::replace(out.begin(), out.end(), kHeldNul, '\0');
   return out;
+}
+
+int shown_column(const TextBuffer& b, int row, int col) {
+  if (!b.has_tabs || row < 0 || row >= static_cast<int>(b.lines.size())) return col;
+  const std::string& s = b.lines[static_cast<std::size_t>(row)];
+  int shown = 0;
+  for (int i = 0; i < col && i < size_of(s); ++i) {
+    shown = s[static_cast<std::size_t>(i)] == '\t' ? (shown / kShownTabWidth + 1) * kShownTabWidth : shown + 1;
+  }
+  return shown + std::max(0, col - size_of(s));
+}
+
+namespace {
+
+std::pair<TextPos, TextPos> selection_span(const TextBuffer& b) {
+  const TextPos cursor{b.row, b.col};
+  return b.anchor < cursor ? std::make_pair(b.anchor, cursor) : std::make_pair(cursor, b.anchor);
+}
+
+}  // namespace
+
+void select_all(TextBuffer& b) {
+  b.selecting = true;
+  b.anchor = TextPos{0, 0};
+  b.row = last_row(b);
+  b.col = size_of(b.lines.back());
+}
+
+std::string selected_text(const TextBuffer& b) {
+  if (!b.selecting) return {};
+  const auto [from, to] = selection_span(b);
+  std::string out;
+  for (int r = from.row; r <= to.row && r < static_cast<int>(b.lines.size()); ++r) {
+    const std::string& s = b.lines[static_cast<std::size_t>(r)];
+    const std::size_t a = r == from.row ? std::min(s.size(), static_cast<std::size_t>(from.col)) : 0;
+    const std::size_t z = r == to.row ? std::min(s.size(), static_cast<std::size_t>(to.col)) : s.size();
+    if (r > from.row) out += "\r\n";
+    if (z > a) out.append(s, a, z - a);
+  }
+  return out;
+}
+
+bool erase_selection(TextBuffer& b) {
+  if (!b.selecting) return false;
+  b.selecting = false;
+  const auto [from, to] = selection_span(b);
+  if (from == to) return false;
+  std::string& first = b.lines[static_cast<std::size_t>(from.row)];
+  const std::string& last = b.lines[static_cast<std::size_t>(to.row)];
+  std::string tail = last.substr(std::min(last.size(), static_cast<std::size_t>(to.col)));
+  first.resize(std::min(first.size(), static_cast<std::size_t>(from.col)));
+  first += tail;
+  b.lines.erase(b.lines.begin() + from.row + 1, b.lines.begin() + to.row + 1);
+  b.row = from.row;
+  b.col = from.col;
+  b.changed = true;
+  keep_in_view(b);
+  return true;
+}
+
+void insert_text(TextBuffer& b, std::string_view text) {
+  erase_selection(b);
+  keep_in_view(b);
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      pieces.emplace_back();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\t' && !b.keep_tabs) {
+      pieces.back().append(static_cast<std::size_t>(b.tab_size), ' ');
+    } else {
+      pieces.back() += c;
+    }
+  }
+  std::string& s = line(b);
+  std::string tail = s.substr(static_cast<std::size_t>(b.col));
+  s.resize(static_cast<std::size_t>(b.col));
+  s += pieces.front();
+  const int end_col = pieces.size() == 1 ? size_of(s) : size_of(pieces.back());
+  if (pieces.size() > 1) {
+    pieces.back() += tail;
+    b.lines.insert(b.lines.begin() + b.row + 1, std::make_move_iterator(pieces.begin() + 1),
+                   std::make_move_iterator(pieces.end()));
+  } else {
+    s += tail;
+  }
+  b.row += static_cast<int>(pieces.size()) - 1;
+  b.col = end_col;
+  b.changed = true;
+  keep_in_view(b);
 }
 
 KeyEffect view_key(TextBuffer& b, int k) {
   if (k == key::kEnter) k = key::kDown;
   const KeyEffect e = move_key(b, k);
+  if (e != KeyEffect::NotMine) b.selecting = false;
   keep_in_view(b);
   return e;
 }
 
 KeyEffect edit_key(TextBuffer& b, int k) {
   KeyEffect e = move_key(b, k);
+  if (e != KeyEffect::NotMine) b.selecting = false;
+  if (b.selecting && (k == key::kDel || k == key::kBackspace)) {
+    erase_selection(b);
+    return KeyEffect::Done;
+  }
+  if (b.selecting && k >= 32 && k <= 255) erase_selection(b);
   if (e == KeyEffect::NotMine) {
     if (k == key::kIns) {
       b.insert = !b.insert;
@@ -264,6 +388,7 @@ KeyEffect edit_key(TextBuffer& b, int k) {
 }
 
 KeyEffect type_character(TextBuffer& b, char c) {
+  erase_selection(b);
   keep_in_view(b);
   const bool typed = type_char(b, c);
   if (typed) b.changed = true;
@@ -278,21 +403,48 @@ void keep_in_view(TextBuffer& b) {
   b.row = std::clamp(b.row, 0, last_row(b));
   b.col = std::clamp(b.col, 0, size_of(line(b)));
   b.top = std::clamp(b.top, std::max(0, b.row - b.rows + 1), b.row);
-  b.left = std::clamp(b.left, std::max(0, b.col - b.cols + 1), b.col);
+  const int shown = shown_column(b, b.row, b.col);
+  b.left = std::clamp(b.left, std::max(0, shown - b.cols + 1), shown);
 }
+
+namespace {
+
+// The screen image of a line: TABs kept opened to their stop, chr(0) as
+// its glyph.
+std::string shown_line(const TextBuffer& b, std::string_view s, std::size_t limit) {
+  std::string out;
+  out.reserve(std::min(s.size(), limit));
+  for (char c : s) {
+    if (out.size() >= limit) break;
+    if (c == '\t' && b.keep_tabs) {
+      out.append(static_cast<std::size_t>(kShownTabWidth - static_cast<int>(out.size()) % kShownTabWidth), ' ');
+    } else {
+      out += c == '\0' ? kHeldNul : c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) {
   Screen& s = screen();
   for (int r = 0; r < b.rows; ++r) {
     const std::size_t at = static_cast<std::size_t>(b.top + r);
     std::string shown;
-    if (at < b.lines.size() && b.left < size_of(b.lines[at])) {
-      shown = b.lines[at].substr(static_cast<std::size_t>(b.left), static_cast<std::size_t>(b.cols));
+    if (at < b.lines.size()) {
+      const std::string& line_text = b.lines[at];
+      // Only the part the window shows is opened (a 10 MB line costs its
+      // shown part, not its length), unless TABs shift the columns.
+      const std::size_t from = b.has_tabs ? 0 : std::min(line_text.size(), static_cast<std::size_t>(b.left));
+      const std::size_t limit = static_cast<std::size_t>(b.cols + (b.has_tabs ? b.left : 0));
+      shown = shown_line(b, std::string_view(line_text).substr(from), limit);
+      if (b.has_tabs) shown = static_cast<int>(shown.size()) > b.left ? shown.substr(static_cast<std::size_t>(b.left)) : "";
     }
     shown.resize(static_cast<std::size_t>(b.cols), ' ');
     s.put(top + r, left, shown, attr);
   }
-  s.set_pos(top + b.row - b.top, left + b.col - b.left);
+  s.set_pos(top + b.row - b.top, left + shown_column(b, b.row, b.col) - b.left);
 }
 
 }  // namespace xb

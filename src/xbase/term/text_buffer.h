@@ -1,10 +1,14 @@
 // The text of a memo while it is edited on the screen: its lines (without
 // their ends), the cursor, and the part of the text the window shows.
 //
-// A text comes in with CR LF, LF or a lone CR ending its lines; each TAB
-// becomes `tab_size` blanks and each chr(0) is held as chr(23), which the
-// editor can show. It goes out with CR LF between the lines and chr(23)
-// turned back into chr(0), so a text holding chr(0) comes back unchanged.
+// A text comes in with CR LF, LF or a lone CR ending its lines. With a
+// positive `tab_size` each TAB becomes that many blanks; with 0 or less every
+// TAB byte is kept (`keep_tabs`), shown as blanks up to the next multiple of
+// 4 columns, and the Tab key types a TAB byte. Every other byte is held as
+// it is: chr(0) is only shown as the chr(23) glyph. It goes out with CR LF
+// between the lines (or the end the caller asks for), so an unchanged text
+// comes back byte for byte apart from its line ends. `lf_only` says the text
+// had line ends and all of them were a lone LF.
 //
 // There is no word wrap: a line holds at most `line_length` characters, and
 // a key that would make it longer is refused (the caller beeps). The cursor
@@ -31,6 +35,12 @@
 
 namespace xb {
 
+struct TextPos {
+  int row = 0;
+  int col = 0;
+  friend auto operator<=>(const TextPos&, const TextPos&) = default;
+};
+
 struct TextBuffer {
   std::vector<std::string> lines{std::string()};
   int row = 0;   // cursor line, from 0
@@ -41,15 +51,26 @@ struct TextBuffer {
   int cols = 1;
   int line_length = 254;
   int tab_size = 4;
+  bool keep_tabs = false;
+  bool has_tabs = false;  // kept TABs are (or were) in the text: columns shift
+  bool lf_only = false;
   bool insert = true;
   bool changed = false;
+  // The selection: from the anchor to the cursor, when there is an anchor.
+  bool selecting = false;
+  TextPos anchor;
 };
 
+// The glyph a chr(0) of the text shows as.
 inline constexpr char kHeldNul = 23;
 
 TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length);
-// The edited text: lines joined by CR LF, chr(23) back to chr(0).
-std::string buffer_text(const TextBuffer& b);
+// The edited text: lines joined by `eol` (CR LF by default).
+std::string buffer_text(const TextBuffer& b, std::string_view eol = "\r\n");
+
+// The screen column (from 0, before the window's left edge is taken off) of
+// a text column of a line: TABs kept count to the next multiple of 4.
+int shown_column(const TextBuffer& b, int row, int col);
 
 enum class KeyEffect { Done, Refused, NotMine };
 
@@ -62,11 +83,24 @@ KeyEffect edit_key(TextBuffer& b, int key);
 // among them), as a character key types it.
 KeyEffect type_character(TextBuffer& b, char c);
 
+// The selection (a pair of positions, the first not after the second):
+// select_all takes the whole text; selected_text gives it with CR LF between
+// lines; erase_selection removes it (the cursor at its start); insert_text
+// puts a text at the cursor in one operation (its CR LF, LF and lone CR
+// ending lines, the cursor after it), replacing a selection. A moving key
+// drops the selection; Del, Backspace and a typed character take it away
+// first.
+void select_all(TextBuffer& b);
+std::string selected_text(const TextBuffer& b);
+bool erase_selection(TextBuffer& b);
+void insert_text(TextBuffer& b, std::string_view text);
+
 // Puts the cursor inside the text and the window over the cursor.
 void keep_in_view(TextBuffer& b);
 
 // Shows the window's part of the text at (top, left) and puts the screen
-// cursor on the text cursor.
+// cursor on the text cursor (`left` counts screen columns, see
+// shown_column).
 void paint_buffer(const TextBuffer& b, int top, int left, Attr attr);
 
 }  // namespace xb

@@ -75,6 +75,22 @@ TEST(TextChannels, OutputAndWholeFiles) {
       << ending.console;
 }
 
+// A full disk while H_MEMOWRIT writes: the program ends with the file
+// error, and the file still holds its old text whole.
+TEST(TextChannels, MemoWriteOnAFullDiskKeepsTheOldFile) {
+  xb::testing::TempDir dir;
+  ServiceRuntime t;
+  const std::string file = dir.file("M.TXT");
+  ASSERT_TRUE(H_MEMOWRIT(file, "old text"));
+  auto fs = std::make_unique<xb::FaultyFileSystem>();
+  fs->fill(".~");
+  xb::rt().set_fs(std::move(fs));
+  auto ending = run_to_end(t, [&] { H_MEMOWRIT(file, std::string(5000, 'n')); });
+  EXPECT_EQ(ending.code, 1);
+  EXPECT_NE(ending.console.find("ptr. fisierul " + xb::upper852(file)), std::string::npos) << ending.console;
+  EXPECT_EQ(xb::testing::read_bytes(file), "old text");
+}
+
 TEST(TextChannels, OutputLinesPendingAtTheEndAreWritten) {
   xb::testing::TempDir dir;
   const std::string out = dir.file("OUT.TXT");

@@ -4,6 +4,9 @@
 
 #include "framework/services/catalog.h"
 #include "framework/services/company.h"
+#include "framework/services/app_records.h"
+#include "xbase/io/files.h"
+#include "xbase/names.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/menu_bar.h"
@@ -243,12 +246,19 @@ TEST(Shell, InformationFiguresAreSevenWideInTheFirstUnitTheyFit) {
   EXPECT_EQ(figure_in_units(12345678, {"Mo", "Go", "To"}, 1000), "  12346 Go");
 }
 
-TEST(Shell, NotesNotBuiltYetSayTheOperationIsUnavailableAndDoNotOpenTwice) {
+// Ctrl F1 edits the notes file; a notes file that is not there is told
+// (no window), and Ctrl F1 inside the open editor does not open it twice.
+TEST(Shell, NotesAreEditedOnceAndAMissingNotesFileIsTold) {
   Started s;
   register_global_keys(false);
+  const std::string missing = s.screen_when_waiting([] { XNOTITE(); });
+  EXPECT_NE(missing.find("Eroare DOS 2 ptr. fisierul "), std::string::npos) << missing;
+  const std::string notes = services::alias_path("apl") + xb::upper_name(services::program_name()) + ".NOT";
+  ASSERT_TRUE(xb::io::memo_write(notes, "Notite\r\n"));
   s.keys("Ctrl+F1\n");
   const std::string screen = s.screen_when_waiting([] { XNOTITE(); });
-  EXPECT_NE(screen.find("Operatie indisponibila"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Notite"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Ctrl W-terminare cu salvare"), std::string::npos) << screen;
   EXPECT_EQ(s.tones(150), 1);
 }
 

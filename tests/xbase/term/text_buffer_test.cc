@@ -27,13 +27,59 @@ TEST(TextBuffer, TextGoesInAndComesBack) {
       {"a\r\nb", {"a", "b"}, "a\r\nb"},
       {"a\nb\rc\r\n", {"a", "b", "c", ""}, "a\r\nb\r\nc\r\n"},  // LF, lone CR and CR LF end lines
       {"x\ty", {"x    y"}, "x    y"},                         // a TAB is tab-size blanks
-      {std::string("n\0l", 3), {"n\x17l"}, std::string("n\0l", 3)},  // NUL held as chr(23)
+      {std::string("n\0l\x17", 4), {std::string("n\0l\x17", 4)}, std::string("n\0l\x17", 4)},  // every byte held
+      {"\x8d\xff\x1a", {"\x8d\xff\x1a"}, "\x8d\xff\x1a"},
   };
   for (const Case& c : cases) {
     const TextBuffer b = make_text_buffer(c.in, 4, 254);
     EXPECT_EQ(b.lines, c.lines) << c.in;
     EXPECT_EQ(buffer_text(b), c.out) << c.in;
   }
+}
+
+// A tab size of 0 or less keeps every TAB byte: shown to the next multiple
+// of 4 columns, typed by the Tab key, given back as it was.
+TEST(TextBuffer, TabsKeptWithATabSizeOfZero) {
+  TextBuffer b = make_text_buffer("a\tb\r\n\tc", 0, 254);
+  EXPECT_TRUE(b.keep_tabs);
+  EXPECT_EQ(buffer_text(b), "a\tb\r\n\tc");
+  EXPECT_EQ(shown_column(b, 0, 2), 4);  // "b" after the TAB
+  EXPECT_EQ(shown_column(b, 1, 1), 4);
+  b.row = 1;
+  b.col = 1;
+  EXPECT_EQ(edit_key(b, k::kTab), KeyEffect::Done);
+  EXPECT_EQ(buffer_text(b), "a\tb\r\n\t\tc");
+  EXPECT_EQ(shown_column(b, 1, 2), 8);
+  EXPECT_FALSE(make_text_buffer("a\tb", -3, 254).lines[0].find('\t') == std::string::npos);
+  EXPECT_EQ(make_text_buffer("a\tb", 2, 254).lines[0], "a  b");
+}
+
+TEST(TextBuffer, LineEndsOfTheTextAreNoted) {
+  struct Case {
+    std::string in;
+    bool lf_only;
+  } cases[] = {{"a\nb\n", true}, {"a\r\nb", false}, {"a\nb\r", false}, {"a", false}, {"", false}};
+  for (const Case& c : cases) {
+    const TextBuffer b = make_text_buffer(c.in, 0, 254);
+    EXPECT_EQ(b.lf_only, c.lf_only) << c.in;
+    if (c.lf_only) {
+      EXPECT_EQ(buffer_text(b, "\n"), c.in);
+    }
+  }
+}
+
+// chr(0) is shown as its glyph and stays chr(0) in the text; a chr(23) of
+// the text stays chr(23).
+TEST(TextBuffer, NulIsOnlyShownAsItsGlyph) {
+  testing::TestRuntime t;
+  TextBuffer b = make_text_buffer(std::string("A\0B\x17", 4), 4, 254);
+  b.rows = 1;
+  b.cols = 10;
+  paint_buffer(b, 0, 0, screen().attr());
+  std::string shown;
+  for (int c = 0; c < 4; ++c) shown += static_cast<char>(screen().cell(0, c).ch);
+  EXPECT_EQ(shown, "A\x17" "B\x17");
+  EXPECT_EQ(buffer_text(b), std::string("A\0B\x17", 4));
 }
 
 // Keys applied in edit mode to "one two\r\nthree" with the cursor at (row,
@@ -176,6 +222,56 @@ TEST_F(MemoEdit, WrongArgumentsRaiseTheArgumentError) {
       EXPECT_EQ(e.error.sub_code, 1127) << c.call;
     }
   }
+}
+
+}  // namespace
+}  // namespace xb
+
+namespace xb {
+namespace {
+
+// Selection, cut and paste against the text they should leave.
+TEST(TextBufferSelection, CutCopyAndPaste) {
+  TextBuffer b = make_text_buffer("one two\r\nthree\r\nfour", 4, 254);
+  b.rows = 5;
+  b.cols = 40;
+  b.selecting = true;
+  b.anchor = TextPos{0, 4};
+  b.row = 2;
+  b.col = 2;
+  EXPECT_EQ(selected_text(b), "two\r\nthree\r\nfo");
+  EXPECT_TRUE(erase_selection(b));
+  EXPECT_EQ(buffer_text(b), "one ur");
+  EXPECT_EQ(b.row, 0);
+  EXPECT_EQ(b.col, 4);
+  insert_text(b, "A\r\nB\nC");
+  EXPECT_EQ(buffer_text(b), "one A\r\nB\r\nCur");
+  EXPECT_EQ(b.row, 2);
+  EXPECT_EQ(b.col, 1);
+  // A typed character replaces the selection; a moving key drops it.
+  select_all(b);
+  EXPECT_EQ(selected_text(b), "one A\r\nB\r\nCur");
+  EXPECT_EQ(edit_key(b, 'x'), KeyEffect::Done);
+  EXPECT_EQ(buffer_text(b), "x");
+  b.selecting = true;
+  b.anchor = TextPos{0, 0};
+  EXPECT_EQ(edit_key(b, key::kLeft), KeyEffect::Done);
+  EXPECT_FALSE(b.selecting);
+  EXPECT_EQ(buffer_text(b), "x");
+}
+
+// A 1 MB block cut and pasted back is one operation and gives the text back.
+TEST(TextBufferSelection, AMegabyteBlockCutAndPastedBack) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of the long text\r\n";
+  TextBuffer b = make_text_buffer(text, 4, 254);
+  select_all(b);
+  const std::string all = selected_text(b);
+  EXPECT_EQ(all, text);
+  EXPECT_TRUE(erase_selection(b));
+  EXPECT_EQ(buffer_text(b), "");
+  insert_text(b, all);
+  EXPECT_EQ(buffer_text(b), text);
 }
 
 }  // namespace

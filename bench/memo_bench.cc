@@ -1,0 +1,127 @@
+// The memo editor's text buffer on large texts, as H_EDITFILE opens them
+// (TABs kept, no word wrap), on a headless 25 x 80 screen.
+//
+//   memo_bench [MB]   (default 10; texts made once, reused)
+//
+// T1: lines of 100 bytes ending CR LF; T2: one line without any line end.
+// For each, and for a 100 KB text of the same shape, it prints: one read of
+// the file and one replace_file of the same bytes (the baselines); the time
+// to the first screen drawn (buffer built and painted); per key, with its
+// screen drawn, 1,000 PgDn from the top, 1,000 PgUp from the end, Ctrl
+// PgDn, 1,000 characters typed in the middle and 1,000 Backspaces; the save
+// (the text joined and written beside the file and renamed); and the peak
+// memory.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench_timing.h"
+#include "print_setup.h"
+#include "xbase/io/files.h"
+#include "xbase/runtime.h"
+#include "xbase/term/keys.h"
+#include "xbase/term/term.h"
+#include "xbase/term/text_buffer.h"
+
+namespace {
+
+using bench::peak_mb;
+using bench::since;
+using bench::Timer;
+
+constexpr int kRows = 21, kCols = 78;
+
+void make_text(const std::string& path, std::size_t bytes, bool lines) {
+  if (std::filesystem::exists(path) && std::filesystem::file_size(path) == bytes) return;
+  std::string text;
+  text.reserve(bytes);
+  std::string line(98, 'x');
+  for (std::size_t i = 0; i < line.size(); i += 7) line[i] = ' ';
+  line += lines ? "\r\n" : "xx";
+  while (text.size() < bytes) text += line;
+  text.resize(bytes);
+  if (!xb::io::memo_write(path, text)) std::exit(1);
+}
+
+void drawn(xb::TextBuffer& b) {
+  xb::keep_in_view(b);
+  xb::paint_buffer(b, 2, 1, xb::screen().attr());
+}
+
+double per_key(xb::TextBuffer& b, int key, int times) {
+  const auto t = Timer::now();
+  for (int i = 0; i < times; ++i) {
+    xb::edit_key(b, key);
+    drawn(b);
+  }
+  return since(t) * 1e3 / times;
+}
+
+void figures(const std::string& name, const std::string& path) {
+  auto t = Timer::now();
+  const std::string text = xb::io::memo_read(path).value_or("");
+  const double read_ms = since(t) * 1e3;
+  t = Timer::now();
+  xb::io::memo_write(path + ".copy", text);
+  const double replace_ms = since(t) * 1e3;
+  std::filesystem::remove(path + ".copy");
+
+  t = Timer::now();
+  xb::TextBuffer b = xb::make_text_buffer(text, 0, 254);
+  b.rows = kRows;
+  b.cols = kCols;
+  drawn(b);
+  const double first_ms = since(t) * 1e3;
+  const double pgdn = per_key(b, xb::key::kPgDn, 1000);
+  xb::edit_key(b, xb::key::kCtrlPgDn);
+  const double pgup = per_key(b, xb::key::kPgUp, 1000);
+  t = Timer::now();
+  xb::edit_key(b, xb::key::kCtrlPgUp);
+  drawn(b);
+  xb::edit_key(b, xb::key::kCtrlPgDn);
+  drawn(b);
+  const double ctrl_pgdn = since(t) * 1e3;
+  b.row = static_cast<int>(b.lines.size()) / 2;
+  b.col = static_cast<int>(b.lines[static_cast<std::size_t>(b.row)].size()) / 2;
+  t = Timer::now();
+  for (int i = 0; i < 1000; ++i) {
+    xb::type_character(b, 'a');
+    drawn(b);
+  }
+  const double typed = since(t) * 1e3 / 1000;
+  const double back = per_key(b, xb::key::kBackspace, 1000);
+  t = Timer::now();
+  const std::string out = xb::buffer_text(b);
+  xb::io::memo_write(path + ".saved", out);
+  const double save_ms = since(t) * 1e3;
+  std::filesystem::remove(path + ".saved");
+  std::printf(
+      "%s: read %.2f ms, replace_file %.2f ms; first screen %.2f ms (%.1fx the read); per key: PgDn %.4f ms, "
+      "PgUp %.4f ms, Ctrl PgDn %.4f ms, typing %.4f ms, Backspace %.4f ms; save %.2f ms (%.1fx replace_file); "
+      "peak %ld MB\n",
+      name.c_str(), read_ms, replace_ms, first_ms, first_ms / std::max(read_ms, 1e-6), pgdn, pgup, ctrl_pgdn, typed,
+      back, save_ms, save_ms / std::max(replace_ms, 1e-6), peak_mb());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t mb = argc > 1 ? static_cast<std::size_t>(std::atoll(argv[1])) : 10;
+  bench::register_print_routines();
+  xb::Runtime runtime;
+  xb::RuntimeScope scope(runtime);
+  xb::use_headless();
+  const std::string dir = (std::filesystem::temp_directory_path() / "varmolt-memo-bench/").string();
+  std::filesystem::create_directories(dir);
+  const std::string t1 = dir + "t1.txt", t2 = dir + "t2.txt", s1 = dir + "s1.txt", s2 = dir + "s2.txt";
+  make_text(t1, mb << 20, true);
+  make_text(t2, mb << 20, false);
+  make_text(s1, 100 << 10, true);
+  make_text(s2, 100 << 10, false);
+  figures("T1 100 KB", s1);
+  figures("T1", t1);
+  figures("T2 100 KB", s2);
+  figures("T2", t2);
+  return 0;
+}

@@ -1,0 +1,168 @@
+#include "print/edit_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "framework/services/blanks.h"
+#include "framework/services/netuse.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/memo_window.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/window.h"
+#include "xbase/io/files.h"
+#include "xbase/io/paths.h"
+#include "xbase/runtime.h"
+#include "xbase/stdlib/codepage.h"
+#include "xbase/term/text_buffer.h"
+
+namespace print {
+
+using xb::Value;
+
+namespace {
+
+// The byte the save locks: one of its own, apart from the bytes the
+// runtime's sharing modes lock (xbase/io/handles.h), as an open file
+// description lock, so that two runtimes of one process exclude each other
+// as two processes do.
+constexpr off_t kEditLockByte = 0x7FFFFFF0;
+
+FileIdentity identity_of_stat(const struct stat& st) {
+  FileIdentity id;
+  id.device = static_cast<unsigned long long>(st.st_dev);
+  id.inode = static_cast<unsigned long long>(st.st_ino);
+  id.size = static_cast<long long>(st.st_size);
+  id.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return id;
+}
+
+// A descriptor closed on every way out.
+struct EditFd {
+  int fd = -1;
+  ~EditFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool lone_lf_ends(const std::string& bytes) {
+  return bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
+}
+
+}  // namespace
+
+ReadFile read_for_edit(const std::string& path) {
+  ReadFile r;
+  EditFd f;
+  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  if (f.fd < 0 || ::fstat(f.fd, &st) != 0) {
+    r.error = xb::io::dos_code(errno, path);
+    return r;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    r.error = 5;  // a directory or a device is no text to edit: access denied
+    return r;
+  }
+  r.bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  for (;;) {
+    if (got == r.bytes.size()) r.bytes.resize(got + 65536);
+    const ssize_t n = ::read(f.fd, r.bytes.data() + got, r.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = xb::io::dos_code(errno, path);
+      return r;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  r.bytes.resize(got);
+  r.identity = identity_of_stat(st);
+  return r;
+}
+
+std::string in_file_style(const std::string& original, const std::string& edited) {
+  if (!lone_lf_ends(original)) return edited;
+  std::string out;
+  out.reserve(edited.size());
+  for (std::size_t i = 0; i < edited.size(); ++i) {
+    if (edited[i] == '\r' && i + 1 < edited.size() && edited[i + 1] == '\n') continue;
+    out += edited[i];
+  }
+  return out;
+}
+
+EditSave save_edited_file(const std::string& path, const std::string& original, FileIdentity& identity,
+                          const std::string& text) {
+  if (text == original) return EditSave::kUnchanged;
+  if (text.size() > kEditFileMaxLength) return EditSave::kTooLong;
+  EditFd f;
+  f.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (f.fd < 0) return errno == ENOENT ? EditSave::kChangedMeanwhile : EditSave::kWriteFailed;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kEditLockByte;
+  lock.l_len = 1;
+  const bool locked = services::retry([&] { return ::fcntl(f.fd, F_OFD_SETLK, &lock) == 0; },
+                                      "Incerc sa blochez fisierul " + path, Value(), services::kLockPace);
+  if (!locked) return EditSave::kWriteFailed;
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(f.fd, &held) != 0 || ::stat(path.c_str(), &named) != 0) return EditSave::kWriteFailed;
+  // Another station's save replaced the file (a new inode under the name)
+  // or wrote it in place (size or time moved on).
+  if (held.st_ino != named.st_ino || held.st_dev != named.st_dev || !(identity_of_stat(held) == identity)) {
+    return EditSave::kChangedMeanwhile;
+  }
+  if (!xb::io::memo_write(path, text)) return EditSave::kWriteFailed;
+  struct stat written {};
+  if (::stat(path.c_str(), &written) == 0) identity = identity_of_stat(written);
+  return EditSave::kSaved;
+}
+
+bool H_EDITFILE(const std::string& path, const Value& title, const Value& line_length, const Value& page_length,
+                const std::string& flags) {
+  (void)flags;
+  ReadFile file = read_for_edit(path);
+  if (file.error != 0) {
+    ui::H_MESERR("Eroare DOS " + std::to_string(file.error) + " ptr. fisierul " + xb::upper852(services::trim(path)),
+                 0.0);
+    return false;
+  }
+  std::string original = file.bytes;
+  const std::string as_edited = xb::buffer_text(xb::make_text_buffer(original, 0, 1));
+  auto settings = xb::make_array({Value("E"), Value(0), Value(false), Value(true),
+                                  line_length.is_number() && line_length.num() >= 1 ? line_length : Value(),
+                                  page_length.is_number() && page_length.num() >= 1 ? page_length : Value(66)});
+  const Value w = ui::H_NEWMEMO("", Value(), Value(), Value(), Value(), title.is_string() ? title : Value(path),
+                                Value("GET"), Value(original), Value(settings));
+  for (;;) {
+    if (!ui::H_POPUPWINDOW(w).logical_or(false)) return false;
+    const std::string edited = ui::memo_text(w);
+    if (edited == as_edited) return true;  // nothing changed: nothing written
+    const EditSave r = save_edited_file(path, original, file.identity, in_file_style(original, edited));
+    switch (r) {
+      case EditSave::kSaved: return true;
+      case EditSave::kUnchanged: return true;
+      case EditSave::kTooLong: ui::H_MESERR("Text prea lung, modificare nereusita !", 0.0); break;
+      case EditSave::kChangedMeanwhile:
+        ui::H_MESERR("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 0.0);
+        break;
+      case EditSave::kWriteFailed: ui::H_MESERR("Eroare scriere fisier, modificare nereusita !", 0.0); break;
+    }
+    // The window opens again on the user's text.
+    ui::Window(w).put(ui::Window::kItems, Value(edited));
+  }
+}
+
+void register_edit_file_functions(xb::Registry& r) {
+  r.add("H_EDITFILE", [](xb::Args& a) {
+    return Value(H_EDITFILE(a.str(0), a[1], a[2], a[3], a.count() > 4 ? a.str(4) : std::string()));
+  });
+}
+
+}  // namespace print

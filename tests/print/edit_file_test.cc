@@ -1,0 +1,244 @@
+// H_EDITFILE's read and save: an unchanged text writes nothing, the file's
+// line-end style and every TAB and NUL survive, a too long text and a full
+// disk leave the file byte-identical, another station's save meanwhile is
+// never overwritten (two processes racing: one wins, the other is told), and
+// a file that cannot be read opens no window.
+#include "print/edit_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/services/blanks.h"
+#include "platform/clipboard.h"
+#include "print/print_dialog.h"
+#include "print_fixture.h"
+#include "xbase/filesystem.h"
+#include "xbase/runtime.h"
+#include "xbase/table/table_fixtures.h"
+#include "xbase/term/text_buffer.h"
+#include "framework/ui/keys.h"
+#include "xbase/term/headless_terminal.h"
+#include "framework/ui/window.h"
+#include "xbase/io/files.h"
+
+namespace print {
+namespace {
+
+using xb::Value;
+
+struct EditDir {
+  EditDir() { path = dir.path + "/NOTE.TXT"; }
+  void write(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
+  std::string bytes() const { return xb::testing::read_bytes(path); }
+  xb::testing::TempDir dir;
+  std::string path;
+};
+
+TEST(EditFileSave, WhatIsWritten) {
+  struct Case {
+    const char* what;
+    std::string original;
+    std::string edited;  // CR LF between lines, as the window gives it
+    EditSave result;
+    std::string file;    // afterwards
+  };
+  const std::string nul_tab = std::string("a\tb\0c\x17", 6);
+  const std::vector<Case> cases = {
+      {"unchanged", "x\r\ny", "x\r\ny", EditSave::kUnchanged, "x\r\ny"},
+      {"LF file stays LF", "one\ntwo\n", "one\r\ntwo!\r\n", EditSave::kSaved, "one\ntwo!\n"},
+      {"mixed ends become CR LF", "one\r\ntwo\n", "one\r\ntwo!\r\n", EditSave::kSaved, "one\r\ntwo!\r\n"},
+      {"TAB, NUL and chr(23) kept", nul_tab, nul_tab + "!", EditSave::kSaved, nul_tab + "!"},
+      {"too long", "short", std::string(kEditFileMaxLength + 1, 'x'), EditSave::kTooLong, "short"},
+      {"just at the limit", "short", std::string(kEditFileMaxLength, 'y'), EditSave::kSaved,
+       std::string(kEditFileMaxLength, 'y')},
+  };
+  for (const Case& c : cases) {
+    xb::testing::TestRuntime t;
+    EditDir d;
+    d.write(c.original);
+    ::chmod(d.path.c_str(), 0640);
+    ReadFile r = read_for_edit(d.path);
+    ASSERT_EQ(r.error, 0) << c.what;
+    EXPECT_EQ(r.bytes, c.original) << c.what;
+    struct stat before {};
+    ::stat(d.path.c_str(), &before);
+    EXPECT_EQ(save_edited_file(d.path, r.bytes, r.identity, in_file_style(r.bytes, c.edited)), c.result) << c.what;
+    EXPECT_EQ(d.bytes(), c.file) << c.what;
+    struct stat after {};
+    ::stat(d.path.c_str(), &after);
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << c.what;
+    if (c.result != EditSave::kSaved) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+      EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.what;
+    }
+  }
+}
+
+TEST(EditFileSave, AFullDiskLeavesTheOldFile) {
+  xb::testing::TestRuntime t;
+  EditDir d;
+  d.write("old text\r\n");
+  auto fs = std::make_unique<xb::FaultyFileSystem>();
+  fs->fill(".~");  // the temporary beside the file cannot grow
+  xb::rt().set_fs(std::move(fs));
+  ReadFile r = read_for_edit(d.path);
+  EXPECT_EQ(save_edited_file(d.path, r.bytes, r.identity, "new text that is longer\r\n"), EditSave::kWriteFailed);
+  EXPECT_EQ(d.bytes(), "old text\r\n");
+  for (const auto& e : std::filesystem::directory_iterator(d.dir.path)) {
+    EXPECT_EQ(e.path().filename(), "NOTE.TXT") << "no temporary left";
+  }
+}
+
+TEST(EditFileSave, AnotherStationsSaveMeanwhileIsNeverOverwritten) {
+  xb::testing::TestRuntime t;
+  EditDir d;
+  d.write("base\r\n");
+  ReadFile mine = read_for_edit(d.path);
+  // Rewritten in place, the same length, and replaced by rename: both seen.
+  for (bool in_place : {true, false}) {
+    d.write("base\r\n");
+    mine = read_for_edit(d.path);
+    if (in_place) {
+      std::fstream f(d.path, std::ios::in | std::ios::out | std::ios::binary);
+      f << "BASE";
+    } else {
+      ASSERT_TRUE(xb::io::memo_write(d.path, "theirs\r\n"));
+    }
+    const std::string theirs = d.bytes();
+    EXPECT_EQ(save_edited_file(d.path, mine.bytes, mine.identity, "mine\r\n"), EditSave::kChangedMeanwhile);
+    EXPECT_EQ(d.bytes(), theirs);
+  }
+  // A save updates the identity: the next save of the same window goes on.
+  d.write("base\r\n");
+  mine = read_for_edit(d.path);
+  EXPECT_EQ(save_edited_file(d.path, mine.bytes, mine.identity, "one\r\n"), EditSave::kSaved);
+  EXPECT_EQ(save_edited_file(d.path, "one\r\n", mine.identity, "two\r\n"), EditSave::kSaved);
+  EXPECT_EQ(d.bytes(), "two\r\n");
+}
+
+// Two processes read the same file and save at once, many times: each round
+// one save wins and the other is told; the file always holds one of the two
+// texts whole.
+TEST(EditFileSave, TwoStationsSavingAtOnce) {
+  EditDir d;
+  constexpr int kRounds = 5;
+  auto station = [&](char who) {
+    return [&, who](const xb::testing::Station::Channel& ch) {
+      for (int i = 0; i < kRounds; ++i) {
+        if (ch.hear() != 'r') return;
+        ReadFile r = read_for_edit(d.path);
+        ch.say('R');
+        if (ch.hear() != 's') return;
+        const std::string text = std::string(4000, who) + std::to_string(i) + "\r\n";
+        const EditSave s = save_edited_file(d.path, r.bytes, r.identity, text);
+        ch.say(s == EditSave::kSaved ? 'w' : s == EditSave::kChangedMeanwhile ? 'l' : 'x');
+      }
+    };
+  };
+  xb::testing::Station a(station('A'));
+  xb::testing::Station b(station('B'));
+  for (int i = 0; i < kRounds; ++i) {
+    d.write("start\r\n");
+    a.say('r');
+    b.say('r');
+    ASSERT_EQ(a.hear(), 'R');
+    ASSERT_EQ(b.hear(), 'R');
+    a.say('s');
+    b.say('s');
+    const char ra = a.hear();
+    const char rb = b.hear();
+    EXPECT_TRUE((ra == 'w' && rb == 'l') || (ra == 'l' && rb == 'w')) << i << ": " << ra << rb;
+    const std::string now = d.bytes();
+    const std::string winner = std::string(4000, ra == 'w' ? 'A' : 'B') + std::to_string(i) + "\r\n";
+    EXPECT_EQ(now, winner) << i;
+  }
+  EXPECT_EQ(a.finish(), 0);
+  EXPECT_EQ(b.finish(), 0);
+}
+
+TEST(EditFile, AFileThatCannotBeReadOpensNoWindow) {
+  testing::PrintDir p;
+  EditDir d;
+  const std::vector<std::string> paths = {d.dir.path + "/MISSING.TXT", d.dir.path, "/dev/null"};
+  for (const std::string& path : paths) {
+    EXPECT_NE(read_for_edit(path).error, 0) << path;
+    p.t.terminal->script().key("Enter");
+    EXPECT_FALSE(H_EDITFILE(path, Value(path), Value(80), Value(60), "P")) << path;
+    EXPECT_NE(p.t.terminal->dump().find("Eroare DOS "), std::string::npos) << path;
+    EXPECT_EQ(p.t.terminal->dump().find("Ctrl W-terminare"), std::string::npos) << path;
+  }
+}
+
+TEST(EditFile, TypedTextSavedWithCtrlW) {
+  testing::PrintDir p;
+  EditDir d;
+  d.write("a\tb\nc\n");
+  p.t.terminal->script().keys("XY").key("Ctrl+W");
+  EXPECT_TRUE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
+  EXPECT_EQ(d.bytes(), "XYa\tb\nc\n");
+  // Esc writes nothing.
+  p.t.terminal->script().keys("ZZ").key("Esc");
+  EXPECT_FALSE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
+  EXPECT_EQ(d.bytes(), "XYa\tb\nc\n");
+}
+
+// Ctrl A, Ctrl C and Ctrl V in the window go through the clipboard the
+// forms share; Ctrl X cuts.
+TEST(EditFile, CopyCutAndPasteThroughTheClipboard) {
+  testing::PrintDir p;
+  EditDir d;
+  d.write("abc\n");
+  p.t.terminal->script().key("Ctrl+A").key("Ctrl+C").key("Ctrl+PgDn").key("Ctrl+V").key("Ctrl+W");
+  EXPECT_TRUE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
+  EXPECT_EQ(d.bytes(), "abc\nabc\n");
+  EXPECT_EQ(platform::clipboard_text(), "abc\r\n");
+  p.t.terminal->script().key("Ctrl+A").key("Ctrl+X").key("Ctrl+W");
+  EXPECT_TRUE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
+  EXPECT_EQ(d.bytes(), "");
+  EXPECT_EQ(platform::clipboard_text(), "abc\r\nabc\r\n");
+}
+
+// Another station saves between the read and Ctrl W (here through a global
+// key pressed while the window runs): the message, the window open again on
+// the user's text, and Ctrl W there refused again; the other save stands.
+TEST(EditFile, ASaveRefusedReopensTheWindowOnTheUsersText) {
+  testing::PrintDir p;
+  EditDir d;
+  d.write("base\r\n");
+  constexpr int kF12 = -41;
+  ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(kF12), "", ui::native([&d](std::span<const Value>) {
+                                    EXPECT_TRUE(xb::io::memo_write(d.path, "theirs\r\n"));
+                                    return Value();
+                                  })));
+  p.t.terminal->script().keys("mine ").key("F12").key("Ctrl+W");
+  p.t.terminal->script().key("Enter");  // the message
+  p.t.terminal->script().key("Ctrl+W");
+  p.t.terminal->script().key("Enter");
+  EXPECT_THROW(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"), xb::ScriptExhausted);
+  EXPECT_EQ(d.bytes(), "theirs\r\n");
+  const std::string shown = p.t.terminal->dump();
+  EXPECT_NE(shown.find("mine base"), std::string::npos) << shown;
+}
+
+TEST(FormatHelp, ShownInAViewingMemoWindow) {
+  testing::PrintDir p;
+  ASSERT_TRUE(xb::io::memo_write(p.lists + "FORMAT.HLP", "Densitati: 10 cpi\r\nFormat: A4\r\n\x1a"));
+  EXPECT_THROW(X_VIEWFORMAT(), xb::ScriptExhausted);
+  const std::string shown = p.t.terminal->dump();
+  EXPECT_NE(shown.find("FORMAT.HLP"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Densitati: 10 cpi"), std::string::npos) << shown;
+  std::error_code ec;
+  std::filesystem::remove(p.lists + "FORMAT.HLP", ec);
+  p.t.terminal->script().key("Enter");
+  X_VIEWFORMAT();
+  EXPECT_NE(p.t.terminal->dump().find("Fisier negasit: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace print
