@@ -5,6 +5,7 @@
 #include "mkdemo/export_demo.h"
 #include "mkdemo/print_types.h"
 #include "mkdemo/statement_tables.h"
+#include "mkdemo/utility_demo.h"
 
 namespace mkdemo {
 
@@ -16,6 +17,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   make_print_types(dir);
   make_demo_statements(dir, LedgerSize::S);
   add_export_demo(dir);
+  add_utility_demo(dir);
   return "";
 }
 
