@@ -12,7 +12,10 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/window.h"
+#include "linux/group_periods.h"
+#include "linux/install.h"
 #include "linux/menu_builder.h"
+#include "linux/package_files.h"
 #include "statements/screens/entries.h"
 #include "statements/shell/info.h"
 #include "statements/shell/main_menu.h"
@@ -86,6 +89,9 @@ int run_utility_shell(const std::string& data_dir) {
 
 void register_utility_functions(xb::Registry& r) {
   r.add("XBLDMENU", [](xb::Args& a) { return XBLDMENU(a[0]); });
+  r.add("X_INSTSIT", [](xb::Args& a) { return Value(X_INSTSIT(a.str(0))); });
+  r.add("X_NAMEVALID", [](xb::Args& a) { return Value(X_NAMEVALID(a.str(0))); });
+  r.add("X_FLDNAME", [](xb::Args& a) { return Value(X_FLDNAME(static_cast<int>(a.integer(0, 0)))); });
   if (!r.find("X_UPDATE")) {
     r.add("X_UPDATE", [](xb::Args&) {
       ui::BottomRowKeeper bottom_row;
