@@ -158,8 +158,16 @@ void write_transfer(const TransferRequest& r, const TransferPlan& plan, const St
 
 }  // namespace
 
+std::optional<std::uint32_t> statement_record(WorkArea& statements, const std::string& code) {
+  const std::uint32_t was = statements.recno();
+  const std::vector<std::uint32_t> found = records_of(statements, "COD", xb::trim(code));
+  statements.go_to(was);
+  if (found.empty()) return std::nullopt;
+  return found.front();
+}
+
 bool statement_exists(WorkArea& statements, const std::string& code) {
-  return !records_of(statements, "COD", xb::trim(code)).empty();
+  return statement_record(statements, code).has_value();
 }
 
 std::optional<std::string> transfer_statement(const TransferRequest& request, const StatementSide& package,

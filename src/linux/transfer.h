@@ -56,7 +56,9 @@ struct TransferRequest {
 std::optional<std::string> transfer_statement(const TransferRequest& request, const StatementSide& package,
                                               const StatementSide& database);
 
-// Whether the statement code exists on a side (its statements table).
+// Whether the statement code exists on a side (its statements table), and
+// its record; the table is left on the record it stood on.
 bool statement_exists(xb::table::WorkArea& statements, const std::string& code);
+std::optional<std::uint32_t> statement_record(xb::table::WorkArea& statements, const std::string& code);
 
 }  // namespace utility

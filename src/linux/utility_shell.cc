@@ -16,6 +16,7 @@
 #include "linux/install.h"
 #include "linux/menu_builder.h"
 #include "linux/package_files.h"
+#include "linux/package_screen.h"
 #include "statements/screens/entries.h"
 #include "statements/shell/info.h"
 #include "statements/shell/main_menu.h"
@@ -43,8 +44,7 @@ Value menu_row(const char* kind, const std::string& caption, bool enabled, std::
 Value utility_menu_rows(const std::string& data_dir) {
   xb::ArrayPtr rows = xb::make_array();
   rows->items.push_back(menu_row("M", " Import/export descriere ", true, ui::native([data_dir](std::span<const Value>) {
-                                   ui::run_operation("OP_IMPEXP", {Value(data_dir)});
-                                   return Value(true);
+                                   return Value(OP_IMPEXP(data_dir));
                                  })));
   const std::vector<services::GeneralCommand> commands = services::list_commands("UU");
   if (!commands.empty()) {
@@ -89,6 +89,7 @@ int run_utility_shell(const std::string& data_dir) {
 
 void register_utility_functions(xb::Registry& r) {
   r.add("XBLDMENU", [](xb::Args& a) { return XBLDMENU(a[0]); });
+  r.add("OP_IMPEXP", [](xb::Args& a) { return Value(OP_IMPEXP(a.str(0))); });
   r.add("X_INSTSIT", [](xb::Args& a) { return Value(X_INSTSIT(a.str(0))); });
   r.add("X_NAMEVALID", [](xb::Args& a) { return Value(X_NAMEVALID(a.str(0))); });
   r.add("X_FLDNAME", [](xb::Args& a) { return Value(X_FLDNAME(static_cast<int>(a.integer(0, 0)))); });
