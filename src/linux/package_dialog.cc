@@ -65,7 +65,7 @@ std::optional<std::string> settle_package(const std::string& dir, const std::str
   const int present = package_parts_present(dir, name);
   if (present == 4) return check_package(dir, name);
   if (present > 0) {
-    std::string answer;
+    std::string answer = "N";
     if (!ui::H_MESQRY("Pachet incomplet. Se recreaza ? [D/N]: ", "DN", answer) || answer != "D") return std::string();
   }
   std::array<std::vector<xb::dbf::Field>, 4> structures;

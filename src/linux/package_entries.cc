@@ -83,8 +83,10 @@ bool reorganise_part(const std::string& dir, const std::string& name, char part,
   }
   const bool replaced = written && fs.rename(temp, file) == 0;
   if (!replaced) fs.unlink(temp);
-  // The new file's intent log goes with it.
+  // The new file's intent log goes with it, and the old file's must not be
+  // applied to the new one.
   fs.unlink(temp.substr(0, temp.size() - 4) + ".DBJ");
+  if (replaced) fs.unlink(file.substr(0, file.size() - 4) + ".DBJ");
   return replaced;
 }
 

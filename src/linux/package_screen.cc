@@ -50,6 +50,17 @@ PackageScreen*& current_package_screen() {
 
 xb::table::WorkArea* area(const char* alias) { return xb::table::work_areas().find(alias); }
 
+// The first live record of a panel's table (0 when there is none); the
+// table is left on it.
+std::uint32_t first_live_record(const char* alias) {
+  xb::table::WorkArea* t = area(alias);
+  if (!t) return 0;
+  for (t->go_top(); !t->eof(); t->skip(1)) {
+    if (!t->deleted()) return t->recno();
+  }
+  return 0;
+}
+
 std::string current_code(const char* alias) {
   xb::table::WorkArea* t = area(alias);
   if (!t || t->eof() || t->deleted()) return {};
@@ -61,6 +72,37 @@ std::string current_text(const char* alias, const char* field) {
   if (!t || t->eof()) return {};
   const int i = t->field_index(field);
   return i < 0 ? std::string() : xb::trim(t->get(i).str_or());
+}
+
+// The panels' Enter opens their operations; while a question on the bottom
+// row waits for its Enter (a panel's function keys still run meanwhile),
+// the panels' Enter is put aside.
+class PanelEnterAside {
+ public:
+  PanelEnterAside() {
+    if (PackageScreen* s = current_package_screen()) {
+      for (const Value* w : {&s->left, &s->right}) {
+        const Value keys = ui::Window(*w).func_keys();
+        const ui::Key enter = ui::find_key(keys, xb::key::kEnter);
+        if (!enter.valid()) continue;
+        aside_.emplace_back(keys, enter.value());
+        ui::remove_key(keys, xb::key::kEnter);
+      }
+    }
+  }
+  ~PanelEnterAside() {
+    for (auto& [keys, key] : aside_) keys.arr().items.push_back(key);
+  }
+  PanelEnterAside(const PanelEnterAside&) = delete;
+  PanelEnterAside& operator=(const PanelEnterAside&) = delete;
+
+ private:
+  std::vector<std::pair<Value, Value>> aside_;
+};
+
+bool ask_in_panel(const std::string& question, std::string& answer) {
+  PanelEnterAside aside;
+  return ui::H_MESQRY(question, "DN", answer);
 }
 
 // GETSITCODE and VALCODE: the new code, or nothing for Esc.
@@ -79,7 +121,7 @@ std::optional<std::string> ask_new_code(bool import, const std::string& old_code
     std::string answer = "D";
     const char* question = import ? "Situatie existenta in BD. Suprascrieti ? [D/N]: "
                                   : "Situatie existenta in pachet. Suprascrieti ? [D/N]: ";
-    if (ui::H_MESQRY(question, "DN", answer) && answer == "D") return std::string();
+    if (ask_in_panel(question, answer) && answer == "D") return std::string();
     return std::string("Schimbati codul nou !");
   });
   const Value form = f.window(import ? "Import din pachet in BD" : "Export din BD in pachet", 7, 10, 16, 69);
@@ -164,8 +206,8 @@ bool delete_statement() {
   PackageScreen* s = current_package_screen();
   const std::string code = current_code("psit");
   if (!s || code.empty()) return true;
-  std::string answer;
-  if (!ui::H_MESQRY("Stergeti ? [D/N]: ", "DN", answer) || answer != "D") return true;
+  std::string answer = "D";
+  if (!ask_in_panel("Stergeti ? [D/N]: ", answer) || answer != "D") return true;
   ui::BottomRowKeeper bottom_row;
   ui::H_MESHLP("Asteptati !");
   services::TableUse use;
@@ -174,14 +216,13 @@ bool delete_statement() {
   const std::optional<std::string> damaged = delete_from_package(package, s->package.name, code);
   use.close();
   if (damaged) ui::H_MESERR(*damaged, 0);
-  area("psit")->go_top();
-  repaint_panel(s->left, area("psit")->recno());
+  repaint_panel(s->left, first_live_record("psit"));
   return true;
 }
 
 bool reorganise() {
   PackageScreen* s = current_package_screen();
-  if (!s || current_code("psit").empty()) return true;
+  if (!s || first_live_record("psit") == 0) return true;
   const std::string name = s->package.name;
   xb::ArrayPtr lines = xb::make_array({Value("Nume pachet:  " + name)});
   for (char part : kPackageParts) lines->items.emplace_back("Reorganizare: " + package_file_name(name, part));
@@ -195,10 +236,7 @@ bool reorganise() {
   services::TableUse reopen;  // the screen's own record closes it at the end
   services::H_USEALIAS(Value("psit"), nullptr, "E");
   if (failed) ui::H_MESERR(*failed, 0);
-  if (xb::table::WorkArea* t = area("psit")) {
-    t->go_top();
-    repaint_panel(s->left, t->recno());
-  }
+  repaint_panel(s->left, first_live_record("psit"));
   return true;
 }
 
@@ -278,8 +316,10 @@ bool OP_IMPEXP(const std::string& data_dir) {
   screen.right = panel("sitb", half + 1, s.max_col() - 1, database_panel_title(data_dir), 1);
   PackageScreen* const previous = current_package_screen();
   current_package_screen() = &screen;
-  const bool package_empty = current_code("psit").empty() && area("psit")->lastrec() == 0;
-  const bool database_empty = area("sitb")->lastrec() == 0;
+  const bool package_empty = first_live_record("psit") == 0;
+  const bool database_empty = first_live_record("sitb") == 0;
+  area("psit")->go_top();
+  area("sitb")->go_top();
   const Value background = ui::H_NEWSCREEN("", Value(2), Value(s.max_row() - 1),
                                             Value("Import/export descriere situatii"), Value(), Value());
   try {
