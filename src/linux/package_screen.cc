@@ -41,6 +41,7 @@ constexpr const char* kNewCodeVar = "X_CODNOU";
 struct PackageScreen {
   PackageChoice package;
   Value left, right;
+  bool reorganise_requested = false;
 };
 
 PackageScreen*& current_package_screen() {
@@ -220,24 +221,32 @@ bool delete_statement() {
   return true;
 }
 
+// Alt R: the package files are replaced while no panel runs. The request
+// ends the panels (an Esc typed ahead); the screen reorganises and runs them
+// again.
 bool reorganise() {
   PackageScreen* s = current_package_screen();
   if (!s || first_live_record("psit") == 0) return true;
-  const std::string name = s->package.name;
+  s->reorganise_requested = true;
+  xb::keyboard().clear();
+  xb::keyboard().put(xb::key::kEsc);
+  return true;
+}
+
+void run_reorganise(PackageScreen& s) {
+  const std::string name = s.package.name;
   xb::ArrayPtr lines = xb::make_array({Value("Nume pachet:  " + name)});
   for (char part : kPackageParts) lines->items.emplace_back("Reorganizare: " + package_file_name(name, part));
   ui::BegunWindow shown(ui::H_NEWMESSAGE("", Value(6), Value(20), Value(16), Value(59), Value("Reorganizare pachet"),
                                          Value("HELP"), Value(lines)));
-  // The statements file is replaced: the panel's table is closed meanwhile.
+  // The statements file is replaced: the panel's table is closed meanwhile
+  // and opened again in its place.
   xb::table::WorkAreas& w = xb::table::work_areas();
-  const int psit = w.number_of("psit");
-  w.close(psit);
-  const std::optional<std::string> failed = reorganise_package(s->package.dir, name, services::H_STATID());
-  services::TableUse reopen;  // the screen's own record closes it at the end
+  w.close(w.number_of("psit"));
+  const std::optional<std::string> failed = reorganise_package(s.package.dir, name, services::H_STATID());
   services::H_USEALIAS(Value("psit"), nullptr, "E");
   if (failed) ui::H_MESERR(*failed, 0);
-  repaint_panel(s->left, first_live_record("psit"));
-  return true;
+  first_live_record("psit");
 }
 
 Value key_action(std::function<bool()> fn) {
@@ -323,8 +332,15 @@ bool OP_IMPEXP(const std::string& data_dir) {
   const Value background = ui::H_NEWSCREEN("", Value(2), Value(s.max_row() - 1),
                                             Value("Import/export descriere situatii"), Value(), Value());
   try {
-    ui::H_MULTIWINDOW(Value(xb::make_array({screen.left, screen.right})), background,
-                      Value(package_empty && !database_empty ? 2 : 1));
+    int start = package_empty && !database_empty ? 2 : 1;
+    for (;;) {
+      screen.reorganise_requested = false;
+      ui::H_MULTIWINDOW(Value(xb::make_array({screen.left, screen.right})), background, Value(start));
+      if (!screen.reorganise_requested) break;
+      run_reorganise(screen);
+      ui::browse::HF_REFRPOS(screen.left, first_live_record("psit"), true);
+      start = 1;
+    }
   } catch (...) {
     current_package_screen() = previous;
     throw;

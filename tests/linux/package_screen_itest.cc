@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "framework/services/text_tools.h"
+#include "xbase/blanks.h"
 #include "package_fixture.h"
 #include "xbase/table/table_fixtures.h"
 
@@ -50,6 +52,41 @@ std::vector<std::string> files_of(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Sets the application record's special password.
+void set_special_password(const std::string& dir, const std::string& password) {
+  xb::testing::TestRuntime t;
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  xb::table::UseSpec spec;
+  spec.path = dir + "/APL.DBF";
+  spec.alias = "APLSET";
+  spec.new_area = true;
+  ASSERT_TRUE(w.use(spec));
+  xb::table::WorkArea& apl = *w.current();
+  apl.go_top();
+  apl.put(apl.field_index("PW2"), xb::Value(services::H_ENCODE(xb::padded(password, 10))));
+  apl.commit();
+  w.close(w.current_number());
+}
+
+TEST(PackageScreen, TheSpecialPasswordIsAskedOncePerRun) {
+  ScreenDemo demo;
+  ASSERT_TRUE(demo.ready);
+  set_special_password(demo.dir(), "SECRET");
+  const shell::testing::Run asked = run_headless(utility_binary(), {demo.dir()}, "Enter\n");
+  EXPECT_NE(asked.dump.find(" Parola speciala : "), std::string::npos) << asked.dump;
+  // Three wrong answers (each "Parola eronata ! ..." until a key): no
+  // access, back on the menu.
+  const shell::testing::Run refused =
+      run_headless(utility_binary(), {demo.dir()}, "Enter\n\"X\"\nEnter\nSpace\n\"Y\"\nEnter\nSpace\n\"Z\"\nEnter\nSpace\nwait 0.5\n");
+  EXPECT_EQ(refused.dump.find("IMPORT/EXPORT DESCRIERE SITUATII"), std::string::npos) << refused.dump;
+  EXPECT_EQ(refused.dump.find(" Parola speciala : "), std::string::npos) << refused.dump;
+  // The right one opens the dialog; the second time nothing is asked.
+  const shell::testing::Run again =
+      run_headless(utility_binary(), {demo.dir()}, "Enter\n\"SECRET\"\nEnter\nwait 0.5\nEsc\nwait 2\nEnter\nwait 1\n");
+  EXPECT_NE(again.dump.find("IMPORT/EXPORT DESCRIERE SITUATII"), std::string::npos) << again.dump;
+  EXPECT_EQ(again.dump.find(" Parola speciala : "), std::string::npos) << again.dump;
 }
 
 TEST(PackageScreen, DialogRefusesBadNamesDirectoriesAndPackages) {
