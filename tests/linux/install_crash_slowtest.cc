@@ -86,12 +86,13 @@ TEST(InstallCrash, AKilledInstallIsRolledBackByTheNextStart) {
   ASSERT_EQ(testing::run_utility_in(work, {whole_dir, "/u"}, "").code, 0);
   const std::string whole = live_statement_records(whole_dir);
   ASSERT_NE(before, whole);
-  int rolled_back = 0;
+  int rolled_back = 0, killed_in_transaction = 0;
   for (int delay : {150, 300, 450, 600, 900}) {
     SCOPED_TRACE(delay);
     const std::string data = root.path + "/data" + std::to_string(delay);
     ASSERT_TRUE(shell::testing::make_demo(data));
     install_killed_after(work, data, std::chrono::milliseconds(delay));
+    if (fs::exists(data + "/JURNAL/JUR_B.JUR")) ++killed_in_transaction;
     const shell::testing::Run start = shell::testing::run_headless(shell::testing::utility_binary(), {data}, "Esc\nEnter\n");
     EXPECT_EQ(start.code, 0) << start.out;
     const std::string after = live_statement_records(data);
@@ -99,7 +100,9 @@ TEST(InstallCrash, AKilledInstallIsRolledBackByTheNextStart) {
     if (after == before) ++rolled_back;
     fs::remove_all(data);
   }
-  std::printf("installs rolled back: %d of 5\n", rolled_back);
+  std::printf("installs killed inside the transaction: %d, rolled back: %d of 5\n", killed_in_transaction,
+              rolled_back);
+  EXPECT_GT(killed_in_transaction, 0);  // the rollback was exercised
 }
 
 }  // namespace
