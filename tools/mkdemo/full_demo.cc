@@ -8,6 +8,7 @@
 #include "mkdemo/print_types.h"
 #include "mkdemo/statement_tables.h"
 #include "mkdemo/supplementary_demo.h"
+#include "mkdemo/utility_demo.h"
 
 namespace mkdemo {
 
@@ -22,6 +23,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   make_demo_statements(dir, LedgerSize::S);
   add_export_demo(dir);
   add_supplementary_demo(dir);
+  add_utility_demo(dir);
   return "";
 }
 

@@ -1,27 +1,22 @@
 // VARMOLTU, the utility edition: the same start on the same kind of data
 // directory, taking the Linux edition's branches. The first argument names
-// the data directory; a second one may only be "/u" (install a statement
-// package and end).
-//
-// Its own menu (statement packages, utility commands) comes with the
-// modules of the edition; until then the program starts, reads its
-// records, asks for the password and ends in order.
+// the data directory; a second one may only be "/u" or "/U": install the
+// statement package of TMP/TMPB under the working directory and end, with
+// exit code 0 only when it was installed. Without it the edition's own menu
+// runs (linux/utility_shell.h).
 #include <optional>
 #include <string>
 
-#include "framework/services/access.h"
-#include "framework/services/app_records.h"
 #include "framework/services/begin.h"
 #include "framework/services/end.h"
-#include "framework/services/journal_recovery.h"
-#include "framework/ui/drivers.h"
 #include "framework/ui/window.h"
 #include "linux/update_register.h"
+#include "linux/utility_shell.h"
 #include "statements/shell/info.h"
 #include "statements/shell/program.h"
 #include "statements/shell/routines.h"
 #include "xbase/runtime.h"
-#include "xbase/term/term.h"
+#include "xbase/registry.h"
 
 namespace {
 
@@ -42,16 +37,7 @@ int start(const std::string& data_dir, const std::optional<std::string>& option)
     const Value installed = shell::run_operation("X_INSTSIT", {Value(services::data_directory())}, Value(false));
     return installed.logical_or(true) ? 0 : 1;
   }
-  xb::Screen& s = xb::screen();
-  const Value background = ui::H_NEWSCREEN("", Value(1), Value(s.max_row() - 1), Value(), Value("BACKGROUND"),
-                                           Value(xb::make_array({Value(std::string(1, '\xB0'))})));
-  ui::H_CREATEWINDOW(background);
-  if (!services::X_CITESTE()) return 1;
-  shell::X_INFGEN();
-  if (!services::X_ACCESTEST()) return 1;
-  services::recover_pending_journal();
-  ui::H_DESTROYWINDOW(background);
-  return 0;
+  return utility::run_utility_shell(services::data_directory());
 }
 
 void utility_main(const std::string& data_dir, const std::optional<std::string>& option) {
@@ -85,5 +71,6 @@ int main(int argc, char** argv) {
   const std::string data_dir = argc > 1 ? argv[1] : "";
   const std::optional<std::string> option = argc > 2 ? std::optional<std::string>(argv[2]) : std::nullopt;
   utility::register_update_functions(*xb::process_registry());
+  utility::register_utility_functions(*xb::process_registry());
   return shell::run_program([&] { utility_main(data_dir, option); }, true);
 }

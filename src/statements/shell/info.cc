@@ -106,9 +106,12 @@ std::string free_memory() {
 xb::Value info_lines() {
   const std::string name = services::program_name() + " " + services::program_version();
   const std::string blanks(9, ' ');
+  // The utility edition's first two lines are fixed, not centred.
+  const bool utility = xb::rt().state<platform::Edition>().linux_utility;
   const std::vector<std::string> lines = {
-      ui::H_PADC(xb::Value("Situatii si analize economico-financiare"), 50),
-      ui::H_PADC(xb::Value(name), 50),
+      utility ? std::string("             Utilitar VARMOLT            ")
+              : ui::H_PADC(xb::Value("Situatii si analize economico-financiare"), 50),
+      utility ? std::string(14, ' ') + name : ui::H_PADC(xb::Value(name), 50),
       "",
       "Proprietar program     : " + services::X_SOCPROG(),
       "Proprietar baza de date: " + trim(services::X_SOCDATA("").str_or()),

@@ -15,6 +15,7 @@
 #include "framework/ui/mouse.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/window.h"
+#include "platform/workstation.h"
 #include "statements/shell/info.h"
 #include "statements/shell/program.h"
 #include "statements/shell/routines.h"
@@ -131,8 +132,6 @@ bool settle_engine_files() {
   return xb::call("SAL_GETNAMEXFIS", {Value("J_;")}).logical_or(false);
 }
 
-namespace {
-
 // Step 16: which catalogs this run may write.
 void settle_access_modes(bool maintenance) {
   if (services::access_regime() == 'R') return;
@@ -161,6 +160,16 @@ void settle_access_modes(bool maintenance) {
   if (read_only("FUNI") || read_only("CF")) make_read_only({"FUNI", "CF"});
 }
 
+void start_mouse() {
+  ui::H_MSTART();
+  if (ui::H_MPRESENT()) {
+    xb::rt().settings.event_mask = kMouseEvents;
+    xb::keyboard().set_mouse_visible(true);
+  }
+}
+
+namespace {
+
 Value pull_down(std::initializer_list<Value> commands) { return Value(xb::make_array(commands)); }
 
 Value configuration_pull_down() {
@@ -178,7 +187,8 @@ Value configuration_pull_down() {
   return Value(items);
 }
 
-// Runs the command the bar was left on (and its pull-down's option).
+}  // namespace
+
 Value run_chosen(const ui::Window& bar) {
   const Value commands = bar.items();
   const ui::BCmd cmd(ui::element(commands, static_cast<std::size_t>(bar.state_at(1).num_or(1))));
@@ -186,6 +196,20 @@ Value run_chosen(const ui::Window& bar) {
   if (cmd.drops()) action = ui::PCmd(ui::element(action, static_cast<std::size_t>(bar.state_at(2).num_or(1)))).action();
   return action.is_block() ? xb::eval(action, {}) : Value(true);
 }
+
+void run_menu_loop(const Value& bar, bool clear_keyboard) {
+  for (;;) {
+    xb::table::work_areas().unlock_all();
+    if (clear_keyboard) xb::keyboard().clear();
+    const Value answer = ui::H_POPUPWINDOW(bar);
+    if (answer.is_logical() && !answer.logical()) break;
+    if (!answer.is_logical()) continue;
+    const Value result = run_chosen(ui::Window(bar));
+    if (result.is_logical() && !result.logical()) break;
+  }
+}
+
+namespace {
 
 // Steps 4-18; the exit code of a start that fails.
 int run_shell(const std::string& data_dir, const std::optional<std::string>& second) {
@@ -199,11 +223,7 @@ int run_shell(const std::string& data_dir, const std::optional<std::string>& sec
   if (!services::X_CITESTE()) return 1;
   const bool maintenance = X_OPTLOC(kMaintenanceCode);
   register_global_keys(maintenance);
-  ui::H_MSTART();
-  if (ui::H_MPRESENT()) {
-    xb::rt().settings.event_mask = kMouseEvents;
-    xb::keyboard().set_mouse_visible(true);
-  }
+  start_mouse();
   X_INFGEN();
   if (!services::X_ACCESTEST()) return 1;
   services::recover_pending_journal();
@@ -211,16 +231,7 @@ int run_shell(const std::string& data_dir, const std::optional<std::string>& sec
   if (!settle_engine_files()) return 1;
   settle_access_modes(maintenance);
 
-  const Value bar = main_menu_bar();
-  for (;;) {
-    xb::table::work_areas().unlock_all();
-    xb::keyboard().clear();
-    const Value answer = ui::H_POPUPWINDOW(bar);
-    if (answer.is_logical() && !answer.logical()) break;
-    if (!answer.is_logical()) continue;
-    const Value result = run_chosen(ui::Window(bar));
-    if (result.is_logical() && !result.logical()) break;
-  }
+  run_menu_loop(main_menu_bar(), true);
   ui::H_DESTROYWINDOW(background);
   return 0;
 }
@@ -259,18 +270,24 @@ void register_global_keys(bool maintenance) {
   using xb::key::f_key;
   using xb::key::shift_f_key;
   auto add = [](int code, const char* help, Value action) { ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(code), help, action)); };
-  add(f_key(4), "F4         - Insumare coloana selectata", operation("H_SUMCOL"));
-  add(shift_f_key(4), "Shift F4   - Afisare continut coloana", operation("H_CONTCOL"));
-  if (maintenance) add(ctrl_f_key(4), "Ctrl  F4   - Vizualizare campuri", operation("X_VIEWCOL"));
+  // The utility edition has no column sums, column views or error list.
+  const bool full_program = !xb::rt().state<platform::Edition>().linux_utility;
+  if (full_program) {
+    add(f_key(4), "F4         - Insumare coloana selectata", operation("H_SUMCOL"));
+    add(shift_f_key(4), "Shift F4   - Afisare continut coloana", operation("H_CONTCOL"));
+    if (maintenance) add(ctrl_f_key(4), "Ctrl  F4   - Vizualizare campuri", operation("X_VIEWCOL"));
+  }
   add(f_key(7), "F7         - Informatii", ui::native([](std::span<const Value>) { return Value(X_GETINFO()); }));
   add(f_key(8), "F8         - Imprimare", operation("H_PRINT"));
   add(f_key(9), "F9         - Calculator", operation("H_CALCULATOR"));
   add(shift_f_key(9), "Shift F9   - Calendar  ", operation("H_CALENDAR", {Value(2), Value(53)}));
-  add(f_key(5), "F5         - Lista de erori", ui::native([](std::span<const Value>) {
-        const Value kind = xb::rt().vars.get("LSTERR");
-        if (xb::rt().registry->find("COREXTR_VIZ")) return xb::call("COREXTR_VIZ", {kind});
-        return run_operation("COREXTR_VIZ");
-      }));
+  if (full_program) {
+    add(f_key(5), "F5         - Lista de erori", ui::native([](std::span<const Value>) {
+          const Value kind = xb::rt().vars.get("LSTERR");
+          if (xb::rt().registry->find("COREXTR_VIZ")) return xb::call("COREXTR_VIZ", {kind});
+          return run_operation("COREXTR_VIZ");
+        }));
+  }
   add(ctrl_f_key(1), "Ctrl F1    - Notite", ui::native([](std::span<const Value>) { return Value(XNOTITE()); }));
 }
 

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/ui/window.h"
 #include "xbase/value.h"
 #include "xbase/variables.h"
 
@@ -54,7 +55,21 @@ bool settle_engine_files();
 xb::Value main_menu_commands();
 // The main menu bar window.
 xb::Value main_menu_bar();
-// Registers the program-wide keys (Ctrl F4 only in maintenance mode).
+// Registers the program-wide keys (Ctrl F4 only in maintenance mode). The
+// utility edition has no F4, Shift F4, Ctrl F4 or F5.
 void register_global_keys(bool maintenance);
+
+// Step 10: the mouse, when one is usable.
+void start_mouse();
+// Step 16: which catalogs this run may write (the field, formula and
+// window-type catalogs stay writable only in maintenance mode).
+void settle_access_modes(bool maintenance);
+
+// Runs the command the bar was left on (and its pull-down's option).
+xb::Value run_chosen(const ui::Window& bar);
+// Steps 17-18: runs the bar until it or the chosen action answers false;
+// every lock is released before each turn, and the keyboard buffer emptied
+// when `clear_keyboard`.
+void run_menu_loop(const xb::Value& bar, bool clear_keyboard);
 
 }  // namespace shell

@@ -115,7 +115,7 @@ void X_END() {
   xb::rt().out().flush();
 }
 
-void register_program_functions(xb::Registry& r) {
+void register_program_functions(xb::Registry& r, bool utility) {
   xb::register_runtime_functions(r);
   ui::register_ui_functions(r);
   print::register_print_functions(r);
@@ -133,12 +133,12 @@ void register_program_functions(xb::Registry& r) {
   formula::accounts::register_account_functions(r);
   formula::extraction::register_extraction_functions(r);
   formula::register_verification_functions(r);
-  register_shell_functions(r);
+  register_shell_functions(r, utility);
   statements::screens::register_statement_screen_functions(r);
 }
 
 int run_program(const std::function<void()>& main_procedure, bool utility) {
-  register_program_functions(*xb::process_registry());
+  register_program_functions(*xb::process_registry(), utility);
   std::ostringstream held;  // outlives the runtime, which may write while it ends
   xb::Runtime runtime;
   xb::RuntimeScope scope(runtime);

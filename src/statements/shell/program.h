@@ -42,7 +42,7 @@ void write_start_line();
 void X_END();
 
 // Registers the routines of every module, the shell's own last.
-void register_program_functions(xb::Registry& r);
+void register_program_functions(xb::Registry& r, bool utility = false);
 
 // main() of a program: `utility` chooses the Linux edition's branches.
 int run_program(const std::function<void()>& main_procedure, bool utility);

@@ -120,7 +120,18 @@ xb::Value PULLDWNFISGEN(const xb::Value& items_in, std::string_view codes) {
   return items;
 }
 
-const std::vector<std::string_view>& offered_routines() {
+namespace {
+
+// The console-window routines of the other system, which the utility edition
+// neither offers nor stands in for.
+constexpr std::string_view kConsoleWindowRoutines[] = {"FINDWINDOW", "SHOWWINDOW", "SETCONSOLETITLE"};
+
+bool console_window_routine(std::string_view name) {
+  return std::find(std::begin(kConsoleWindowRoutines), std::end(kConsoleWindowRoutines), name) !=
+         std::end(kConsoleWindowRoutines);
+}
+
+const std::vector<std::string_view>& full_program_routines() {
   static const std::vector<std::string_view> names = {
       // framework
       "H_FBROWSE", "H_PUTSUBMEMO", "H_GETSUBMEMO", "H_GETPARAM", "H_BEGTRANSACTION", "H_FILEONPATH", "H_EXPXLSXML",
@@ -152,6 +163,24 @@ const std::vector<std::string_view>& offered_routines() {
   return names;
 }
 
+const std::vector<std::string_view>& utility_routines() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> list;
+    for (std::string_view name : full_program_routines()) {
+      if (!console_window_routine(name)) list.push_back(name);
+    }
+    list.push_back("X_UPDATE");
+    return list;
+  }();
+  return names;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& offered_routines(bool utility) {
+  return utility ? utility_routines() : full_program_routines();
+}
+
 const std::vector<std::string_view>& placeholder_routines() {
   static const std::vector<std::string_view> names = {
       "HLP_PER", "HLP_SECT", "HLP_GEST", "HLP_FIRM", "HLP_FIRC", "HLP_LOC", "HLP_JUD",  "HLP_TARI", "HLP_NOMM", "HLP_CLAS",
@@ -160,7 +189,7 @@ const std::vector<std::string_view>& placeholder_routines() {
   return names;
 }
 
-void register_shell_functions(xb::Registry& r) {
+void register_shell_functions(xb::Registry& r, bool utility) {
   using xb::Args;
   using xb::Value;
   r.add("X_OPTLOC", [](Args& a) { return Value(X_OPTLOC(a.str(0))); });
@@ -192,13 +221,15 @@ void register_shell_functions(xb::Registry& r) {
   }
 
   // Stand-ins for the console windows of the other system: nothing to name
-  // or find here.
-  if (!r.find("SETCONSOLETITLE")) r.add("SETCONSOLETITLE", [](Args&) { return Value(true); });
-  if (!r.find("FINDWINDOW")) r.add("FINDWINDOW", [](Args&) { return Value(0); });
-  if (!r.find("SHOWWINDOW")) r.add("SHOWWINDOW", [](Args&) { return Value(false); });
+  // or find here. The utility edition does not know these names.
+  if (!utility) {
+    if (!r.find("SETCONSOLETITLE")) r.add("SETCONSOLETITLE", [](Args&) { return Value(true); });
+    if (!r.find("FINDWINDOW")) r.add("FINDWINDOW", [](Args&) { return Value(0); });
+    if (!r.find("SHOWWINDOW")) r.add("SHOWWINDOW", [](Args&) { return Value(false); });
+  }
   if (!r.find("H_STATID")) r.add("H_STATID", [](Args&) { return Value(services::H_STATID()); });
 
-  for (std::string_view name : offered_routines()) {
+  for (std::string_view name : offered_routines(utility)) {
     if (r.find(name)) continue;
     const std::string n(name);
     r.add(name, [n](Args&) -> Value { undefined(n); });

@@ -48,14 +48,17 @@ xb::Value PULLDWNFISGEN(const xb::Value& items, std::string_view codes);
 // The second command-line argument, kept for X_OPTLOC.
 void remember_second_argument(std::optional<std::string> argument);
 
-// The names offered to stored expressions, and the placeholder call-backs.
-const std::vector<std::string_view>& offered_routines();
+// The names offered to stored expressions (the utility edition's list lacks
+// the console-window routines and adds X_UPDATE), and the placeholder
+// call-backs.
+const std::vector<std::string_view>& offered_routines(bool utility = false);
 const std::vector<std::string_view>& placeholder_routines();
 
 // Runs the routine a later module registers under a name (the framework's
 // call by name, ui::run_operation).
 using ui::run_operation;
 
-void register_shell_functions(xb::Registry& r);
+// `utility`: the utility edition's names (no console-window stand-ins).
+void register_shell_functions(xb::Registry& r, bool utility = false);
 
 }  // namespace shell

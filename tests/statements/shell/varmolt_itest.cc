@@ -296,7 +296,7 @@ TEST(Varmolt, ReluareSucceedsOnceTheOtherProcessLetsGo) {
 TEST(Varmoltu, StartsThroughTheSameFrameworkAndEndsInOrder) {
   Demo demo;
   ASSERT_TRUE(demo.ready);
-  const testing::Run r = run_headless(testing::utility_binary(), {demo.dir()}, "");
+  const testing::Run r = run_headless(testing::utility_binary(), {demo.dir()}, "Esc\nEnter\n");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, quiet_end("VARMOLTU"));
   const testing::Run bad = run_headless(testing::utility_binary(), {demo.dir(), "/x"}, "Enter\n");

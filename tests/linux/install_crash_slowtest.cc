@@ -1,0 +1,109 @@
+// "varmoltu DIR /u" killed in the middle of its install: the next start
+// rolls the journal back, and python3-dbfread then finds the live records of
+// the four statement tables as before the install, or (killed after the
+// commit) holding the whole package; never a part of it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "package_fixture.h"
+#include "xbase/table/table_fixtures.h"
+
+namespace utility {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A package of many statements, so that the install takes a while.
+testing::PackageContents large_package() {
+  using xb::Value;
+  testing::PackageContents c;
+  c.groups = {{{"COD", Value("X")}, {"CP01", Value("2024")}}};
+  for (int s = 0; s < 300; ++s) {
+    char code[8];
+    std::snprintf(code, sizeof code, "X%03d", s);
+    const std::string statement = code;
+    c.statements.push_back({{"COD", Value(statement)}, {"DENUM", Value("Situatia " + statement)}});
+    for (int r = 0; r < 20; ++r) {
+      char row[8];
+      std::snprintf(row, sizeof row, "%04d", r * 10);
+      c.rows.push_back({{"CODS", Value(statement)}, {"CODR", Value(std::string(row))}, {"TITLU", Value("Rind")}});
+    }
+    c.correlations.push_back({{"CODS", Value(statement)}, {"CODC", Value("K1")}});
+  }
+  return c;
+}
+
+// The live records of the four tables, every field, as python3-dbfread reads
+// them.
+std::string live_statement_records(const std::string& data) {
+  const std::string cmd =
+      "/usr/bin/python3 -c \"import dbfread,sys\nfor t in ('GRSD','SITB','RINDEF','CORB'):\n"
+      "  print(t, sorted(tuple(str(v).strip() for v in r.values()) for r in dbfread.DBF(sys.argv[1]+'/'+t+'.DBF')))\" " +
+      xb::testing::quoted(data) + " 2>&1";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// Starts "varmoltu data /u" in `work` and kills it after `delay`.
+void install_killed_after(const std::string& work, const std::string& data, std::chrono::milliseconds delay) {
+  const std::string keys = work + "/keys";
+  std::ofstream(keys) << "";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(work.c_str()) != 0) ::_exit(127);
+    ::setenv("VARMOLT_HEADLESS", keys.c_str(), 1);
+    ::unsetenv("H_FIL0");
+    ::unsetenv("STATION");
+    const std::string binary = shell::testing::utility_binary();
+    ::execl(binary.c_str(), binary.c_str(), data.c_str(), "/u", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(delay);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+TEST(InstallCrash, AKilledInstallIsRolledBackByTheNextStart) {
+  xb::testing::TempDir root;
+  const std::string work = root.path + "/work";
+  testing::write_package(work + "/TMP/TMPB", "BIL", large_package());
+  // The records of a whole install, for the runs killed after the commit.
+  const std::string whole_dir = root.path + "/whole";
+  ASSERT_TRUE(shell::testing::make_demo(whole_dir));
+  const std::string before = live_statement_records(whole_dir);
+  ASSERT_EQ(testing::run_utility_in(work, {whole_dir, "/u"}, "").code, 0);
+  const std::string whole = live_statement_records(whole_dir);
+  ASSERT_NE(before, whole);
+  int rolled_back = 0, killed_in_transaction = 0;
+  for (int delay : {150, 300, 450, 600, 900}) {
+    SCOPED_TRACE(delay);
+    const std::string data = root.path + "/data" + std::to_string(delay);
+    ASSERT_TRUE(shell::testing::make_demo(data));
+    install_killed_after(work, data, std::chrono::milliseconds(delay));
+    if (fs::exists(data + "/JURNAL/JUR_B.JUR")) ++killed_in_transaction;
+    const shell::testing::Run start = shell::testing::run_headless(shell::testing::utility_binary(), {data}, "Esc\nEnter\n");
+    EXPECT_EQ(start.code, 0) << start.out;
+    const std::string after = live_statement_records(data);
+    EXPECT_TRUE(after == before || after == whole) << after.substr(0, 400);
+    if (after == before) ++rolled_back;
+    fs::remove_all(data);
+  }
+  std::printf("installs killed inside the transaction: %d, rolled back: %d of 5\n", killed_in_transaction,
+              rolled_back);
+  EXPECT_GT(killed_in_transaction, 0);  // the rollback was exercised
+}
+
+}  // namespace
+}  // namespace utility
