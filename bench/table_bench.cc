@@ -11,18 +11,22 @@
 // rates of appends and of updates that change an indexed field (exclusive
 // and shared, with the table's index kept up to date); and the process's
 // peak memory after each phase (flat with table size: nothing is loaded
-// whole).
+// whole). With each rate, the exact system calls (and lock calls among
+// them) and 1 KiB index pages written per operation, counted through the
+// runtime's file system.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench_timing.h"
+#include "syscall_count.h"
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -33,6 +37,9 @@ using namespace xb;
 using namespace xb::table;
 using bench::peak_mb;
 using bench::since;
+
+bench::CountingFs* g_counter = nullptr;
+bench::SyscallCounts counted() { return g_counter->counts; }
 using bench::Timer;
 
 
@@ -129,11 +136,13 @@ void report(const char* mode, const std::string& path, std::uint32_t records, do
     keys[static_cast<std::size_t>(i)] = a.get(f.debit).str() + a.get(f.credit).str();
   }
   for (int i = 0; i < kSeeks; ++i) a.seek(Value(keys[static_cast<std::size_t>(i)]));  // warm
+  const bench::SyscallCounts before_seeks = counted();
   auto t = Timer::now();
   int found = 0;
   for (int i = 0; i < kSeeks; ++i) found += a.seek(Value(keys[static_cast<std::size_t>(i)]));
   const double seeks = since(t);
   std::printf("%-10s seeks: %.0f /s (%d of %d found)\n", mode, kSeeks / seeks, found, kSeeks);
+  bench::print_counts((std::string(mode) + " seek:").c_str(), before_seeks, counted(), kSeeks);
   t = Timer::now();
   for (int i = 0; i < kSeeks; ++i) {
     if (a.seek(Value(keys[static_cast<std::size_t>(i)]))) checksum += a.get(f.amount).num();
@@ -142,9 +151,11 @@ void report(const char* mode, const std::string& path, std::uint32_t records, do
 
   t = Timer::now();
   std::uint32_t n = 0;
+  const bench::SyscallCounts before_skips = counted();
   for (a.go_top(); !a.eof(); a.skip(1)) ++n;
   const double skips = since(t);
   std::printf("%-10s skip in index order: %.0f records/s (%u records)\n", mode, n / skips, n);
+  bench::print_counts((std::string(mode) + " skip in index order:").c_str(), before_skips, counted(), n);
   t = Timer::now();
   for (a.go_top(); !a.eof(); a.skip(1)) checksum += a.get(f.amount).num();
   std::printf("%-10s skip in index order reading the amount: %.0f records/s\n", mode, n / since(t));
@@ -162,6 +173,7 @@ void write_rates(const char* mode, std::uint32_t records) {
   std::mt19937 rng(3);
   const int kWrites = 20000;
   auto t = Timer::now();
+  bench::SyscallCounts before = counted();
   for (int i = 0; i < kWrites; ++i) {
     a.append();
     a.put(f.debit, Value(account(static_cast<std::uint32_t>(rng()))));
@@ -172,7 +184,9 @@ void write_rates(const char* mode, std::uint32_t records) {
   }
   a.flush();
   std::printf("%-10s appends: %.0f /s\n", mode, kWrites / since(t));
+  bench::print_counts((std::string(mode) + " append (4 puts, unlock):").c_str(), before, counted(), kWrites);
   t = Timer::now();
+  before = counted();
   for (int i = 0; i < kWrites; ++i) {
     a.go_to(static_cast<std::uint32_t>(rng() % records + 1));
     if (a.shared()) a.lock_record(0, true);
@@ -182,6 +196,7 @@ void write_rates(const char* mode, std::uint32_t records) {
   }
   a.flush();
   std::printf("%-10s updates: %.0f /s\n", mode, kWrites / since(t));
+  bench::print_counts((std::string(mode) + " key change (go to, lock, put):").c_str(), before, counted(), kWrites);
 }
 
 }  // namespace
@@ -193,6 +208,9 @@ int main(int argc, char** argv) {
   register_runtime_functions(*process_registry());
   Runtime runtime;
   RuntimeScope scope(runtime);
+  auto counting = std::make_unique<bench::CountingFs>();
+  g_counter = counting.get();
+  runtime.set_fs(std::move(counting));
   const std::string path = dir + "/LEDGER.DBF";
   const std::string index = dir + "/LEDGER.NTX";
 

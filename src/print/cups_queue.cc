@@ -1,8 +1,9 @@
 #include "print/cups_queue.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,11 +23,22 @@ bool queue_ready(const std::string& queue) {
 }
 
 std::string queue_spool_name() {
-  static std::atomic<int> counter{0};
+  // Made here, at a name nobody can foresee, with O_EXCL (mkstemps) and
+  // mode 0600: a file or link planted in the shared temporary directory is
+  // never opened; the printer then writes into this file of our own.
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
   if (ec) dir = "/tmp";
-  return (dir / ("varmolt-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".prq")).string();
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = (dir / "varmolt-XXXXXXXXXX.prq").string();
+    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (dir != "/tmp") dir = "/tmp";  // a temporary directory we cannot write to
+  }
+  return std::string();
 }
 
 void send_queue_job(const QueueJob& job, bool abandoned) {

@@ -26,7 +26,9 @@ struct QueueJob {
 // Whether a named queue is ready, asking the printer question while it is
 // not; false when the user abandons.
 bool queue_ready(const std::string& queue);
-// A fresh spool file name for a queue job.
+// A fresh spool file for a queue job, created empty (mode 0600) at a name
+// nobody can foresee in the temporary directory; its name ("" when none
+// could be made).
 std::string queue_spool_name();
 // Hands the spool file to the queue (nothing when `abandoned`), through the
 // printer question on failure; the spool file is removed.

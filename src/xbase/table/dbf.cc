@@ -87,7 +87,17 @@ void Dbf::recover_at_open() {
   const bool writable = file_.writable();
   for (const Orphan& o : intents().orphans(0, writable)) {
     crash_signs_ = true;
+    if (o.recno == 0 && !o.append) {
+      // A PACK or ZAP killed before its indexes were built again.
+      rebuild_pending_ = true;
+      if (writable) rebuild_.push_back(o);
+      continue;
+    }
     if (!writable) continue;
+    if (o.append) {
+      claim_append(o);
+      continue;
+    }
     // Another station holding the record completes it itself when it locks
     // it; one that locks it later finds the intent still there.
     const std::int64_t lock_at = dbf::kLockBase + o.recno;
@@ -135,7 +145,71 @@ void Dbf::cut_past_count() {
   if (file_.size() > now_end + 1 && file_.try_write_at(&eof, 1, now_end) == 0) file_.fs().truncate(file_.fd(), now_end + 1);
 }
 
+void Dbf::claim_append(const Orphan& o) {
+  if (!exclusive_) refresh_count();
+  // Killed before its count (cut off above), or an intent never finished.
+  if (!o.complete || o.recno > header_.records) {
+    intents().clear(o);
+    return;
+  }
+  const std::int64_t lock_at = dbf::kLockBase + o.recno;
+  if (!exclusive_ && file_.lock(F_OFD_SETLK, F_WRLCK, lock_at, 1) != 0) {
+    intents().let_go(o);  // another station holds the record: a later open completes it
+    return;
+  }
+  // Still the blank record its writer never filled: it holds nothing the
+  // user gave, and goes as deleted (keyed, so every order holds it).
+  std::vector<char> record(static_cast<std::size_t>(header_.record_length));
+  file_.read_exact(record.data(), record.size(), record_offset(header_, o.recno));
+  if (record[0] == dbf::kLive && std::all_of(record.begin() + 1, record.end(), [](char c) { return c == ' '; })) {
+    const char deleted = dbf::kDeleted;
+    file_.write_at(&deleted, 1, record_offset(header_, o.recno));
+    block_count_ = 0;
+    drop_groups();
+  }
+  if (!exclusive_) file_.lock(F_OFD_SETLK, F_UNLCK, lock_at, 1);
+  unkeyed_.push_back(o);
+}
+
+std::vector<std::uint32_t> Dbf::unkeyed_appends() const {
+  std::vector<std::uint32_t> out;
+  for (const Orphan& o : unkeyed_) out.push_back(o.recno);
+  return out;
+}
+
+void Dbf::appends_keyed() {
+  for (const Orphan& o : unkeyed_) intents().clear(o);
+  unkeyed_.clear();
+}
+
+bool Dbf::append_pending(std::uint32_t recno) {
+  const std::vector<std::uint32_t> pending = intents().appends();
+  return std::find(pending.begin(), pending.end(), recno) != pending.end();
+}
+
+bool Dbf::announce_append(std::uint32_t recno) {
+  const int err = intents().reserve();
+  if (err == ENOSPC || err == EDQUOT || err == EIO) io_failure(true, intents().path(), err);
+  if (err) return false;
+  if (const int e = intents().begin_append(recno)) io_failure(true, intents().path(), e);
+  return true;
+}
+
+void Dbf::rebuild_done() {
+  for (const Orphan& o : rebuild_) intents().clear(o);
+  rebuild_.clear();
+  rebuild_pending_ = false;
+}
+
+void Dbf::end_append() {
+  if (intents_ && intents_->reserved()) intents_->end();
+}
+
 void Dbf::replay(const Orphan& o) {
+  if (o.append) {
+    intents().let_go(o);  // left for an open that keys it
+    return;
+  }
   if (o.recno == 0 || !o.complete) {
     // A rebuild that did not end, or an intent whose record write never
     // began (it is incomplete): nothing to write.
@@ -415,9 +489,9 @@ void Dbf::undo_append(std::uint32_t recno) {
 
 void Dbf::rewrite(const std::function<const char*()>& next) {
   FileSystem& fs = file_.fs();
-  const std::string temp = temp_beside(file_.path());
   File out = create_beside(fs, file_.path());
-  if (!out.is_open()) io_failure(true, temp, EACCES);
+  if (!out.is_open()) io_failure(true, file_.path(), EACCES);
+  const std::string temp = out.path();
   hold_share_mode(out, true);
   struct Removal {
     FileSystem& fs;

@@ -100,6 +100,27 @@ class Dbf {
   // open. Raises on a full disk before anything is changed.
   void begin_rebuild();
   void end_rebuild();
+  // Announces the append of record `recno` in the intent file until
+  // end_append(), so that a kill before its keys are all in is completed by
+  // the next writable open. False when it could not be announced (no slot:
+  // the append goes on unguarded); raises on a full disk.
+  bool announce_append(std::uint32_t recno);
+  void end_append();
+  // Appends a killed writer announced and left: the records this writable
+  // open claimed at its start (each marked deleted when it was still the
+  // blank record), whose keys its orders must take in; appends_keyed()
+  // clears them once they have.
+  std::vector<std::uint32_t> unkeyed_appends() const;
+  void appends_keyed();
+  // Whether record `recno` is announced as appended with its keys not all
+  // in (by a living writer, or a killed one nobody has completed yet): an
+  // index may lack it without being damaged.
+  bool append_pending(std::uint32_t recno);
+  // Whether this open found a PACK or ZAP whose writer was killed before
+  // the indexes were built again: the work area builds each order it opens
+  // anew (a read-only one privately); rebuild_done() clears the intent.
+  bool rebuild_pending() const { return rebuild_pending_; }
+  void rebuild_done();
   // Writes `record` after the last record, with the end-of-file mark, then
   // the new count and today's date into the header. Shared callers hold the
   // header lock and have refreshed the count. Returns the new record number.
@@ -149,6 +170,8 @@ class Dbf {
   void cut_tail();
   void cut_past_count();
   void replay(const Orphan& o);
+  // An append intent found at open: claimed for the work area to key it.
+  void claim_append(const Orphan& o);
   // Records first..first+count-1 just read into `records`: one that a
   // writer killed in the middle of its write left half written is replaced
   // by the writer's intent. Shared opens only (an exclusive one completed
@@ -167,6 +190,9 @@ class Dbf {
   std::uint32_t last_read_ = 0;
   std::unique_ptr<IntentLog> intents_;
   bool crash_signs_ = false;
+  std::vector<Orphan> unkeyed_;  // claimed append intents of killed writers
+  bool rebuild_pending_ = false;
+  std::vector<Orphan> rebuild_;  // the claimed rebuild intent (writable opens)
   std::uint32_t ahead_ = 0;  // records in the last run read ahead (shared)
   double block_time_ = 0;    // when that run was read
   // Exclusive use: groups of records by group number, oldest first in the

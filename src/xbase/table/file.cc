@@ -1,9 +1,11 @@
 #include "xbase/table/file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "xbase/names.h"
@@ -84,20 +86,98 @@ namespace {
 constexpr std::int64_t kBesideLock = std::int64_t{1} << 41;
 constexpr std::int64_t kStaleSeconds = 60;
 
-bool is_temp_name(const std::string& name) {
-  const std::size_t at = name.rfind(".~");
-  if (at == std::string::npos || at == 0 || at + 2 == name.size()) return false;
-  return name.find_first_not_of("0123456789", at + 2) == std::string::npos;
+// The suffix of the files written beside: the mark, then 16 hex digits no
+// other station can foresee.
+constexpr char kBesideMark[] = ".~vm";
+constexpr std::size_t kBesideDigits = 16;
+constexpr int kBesideTries = 32;  // fresh names tried when one is taken
+
+std::string unforeseeable_digits() {
+  std::uint8_t bytes[kBesideDigits / 2] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t r = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
 }
+
+bool all_of_set(const std::string& s, std::size_t from, const char* set) {
+  return from < s.size() && s.find_first_not_of(set, from) == std::string::npos;
+}
+
+// Creates `name` afresh: nothing there before it, no link followed.
+int create_fresh(FileSystem& fs, const std::string& name, unsigned mode) {
+  return fs.open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool planted(int err) { return err == EEXIST || err == ELOOP || err == EISDIR; }
 
 }  // namespace
 
-std::string temp_beside(const std::string& path) { return path + ".~" + std::to_string(::getpid()); }
+bool is_temp_name(const std::string& name) {
+  // A table, memo or index name, then this program's suffix (or the one of
+  // its earlier versions: ".~" and a process number).
+  std::size_t at = name.rfind(kBesideMark);
+  bool ours = at != std::string::npos && name.size() == at + 4 + kBesideDigits && all_of_set(name, at + 4, "0123456789abcdef");
+  if (!ours) {
+    at = name.rfind(".~");
+    ours = at != std::string::npos && all_of_set(name, at + 2, "0123456789");
+  }
+  if (!ours || at < 5) return false;
+  const std::string ext = name.substr(at - 4, 4);
+  return iequals(ext, ".dbf") || iequals(ext, ".dbt") || iequals(ext, ".ntx");
+}
 
 File create_beside(FileSystem& fs, const std::string& path) {
-  File f = create_file(fs, temp_beside(path));
-  if (f.is_open()) f.lock(F_OFD_SETLK, F_WRLCK, kBesideLock, 1);
-  return f;
+  for (;;) {
+    int err = EEXIST;
+    for (int attempt = 0; attempt < kBesideTries; ++attempt) {
+      const std::string name = path + kBesideMark + unforeseeable_digits();
+      const int fd = create_fresh(fs, name, 0666);
+      if (fd >= 0) {
+        File f(fs, fd, name, true);
+        f.lock(F_OFD_SETLK, F_WRLCK, kBesideLock, 1);
+        return f;
+      }
+      err = -fd;
+      // Something planted at the name (a file, a link, a directory): another.
+      if (!planted(err)) break;
+    }
+    if (!raise_retry(table_error(ErrorCode::Create, sub::kCreate, path + kBesideMark, "Create error", err))) return File();
+  }
+}
+
+File open_scratch(FileSystem& fs, const std::string& near) {
+  // An unnamed file: nothing to plant, nothing left by a kill. In the
+  // directory of `near` first, else in the temporary directory.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dirs[] = {dir_part(near).empty() ? std::string(".") : dir_part(near),
+                              tmp && *tmp ? std::string(tmp) : std::string("/tmp")};
+  for (const std::string& dir : dirs) {
+    const int fd = fs.open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return File(fs, fd, near, true);
+  }
+  // A file system without unnamed files: a fresh name, gone at once.
+  for (int attempt = 0; attempt < kBesideTries; ++attempt) {
+    std::string name = dirs[1];
+    if (name.back() != '/') name += '/';
+    name += "varmolt-" + unforeseeable_digits() + ".srt";
+    const int fd = create_fresh(fs, name, 0600);
+    if (fd >= 0) {
+      fs.unlink(name);
+      return File(fs, fd, near, true);
+    }
+    if (!planted(-fd)) break;
+  }
+  return File();
 }
 
 void remove_stale_temps(FileSystem& fs, const std::string& dir) {
@@ -107,7 +187,7 @@ void remove_stale_temps(FileSystem& fs, const std::string& dir) {
   for (const DirEntry& e : entries) {
     if (e.is_dir || !is_temp_name(e.name) || now - e.mtime < kStaleSeconds) continue;
     const std::string path = dir + e.name;
-    const int fd = fs.open(path, O_RDONLY);
+    const int fd = fs.open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     const File f(fs, fd, path, false);
     LockHeld held;

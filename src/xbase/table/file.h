@@ -69,14 +69,22 @@ class File {
 // the block asks for it; a closed File when it gives up.
 File create_file(FileSystem& fs, const std::string& path);
 
-// A name beside `path` for a file that is written whole and then renamed
-// over it: a process killed meanwhile leaves `path` as it was.
-std::string temp_beside(const std::string& path);
-// Creates that file (emptied when it was there) and holds a lock on it for
-// as long as this open of it lasts, so no station takes it for debris. A
-// closed File when the error block gave up.
+// Creates a file beside `path` that is written whole and then renamed over
+// it (a process killed meanwhile leaves `path` as it was): at a fresh name,
+// `path` + ".~vm" + 16 hex digits no other station can foresee, with
+// O_CREAT|O_EXCL|O_NOFOLLOW, so a file, link or directory planted at a name
+// is never opened (another name is tried). The File carries its name. It
+// holds a lock for as long as this open of it lasts, so no station takes it
+// for debris. A closed File when the error block gave up.
 File create_beside(FileSystem& fs, const std::string& path);
-// Removes from directory `dir` the files of that kind that a process killed
+// An unnamed scratch file (O_TMPFILE) in the directory of `near`, else in
+// $TMPDIR or /tmp; the File carries the name `near` for messages. Closed
+// when none could be made.
+File open_scratch(FileSystem& fs, const std::string& near);
+// Whether a file name is one create_beside() makes (or an earlier version
+// made): a table, memo or index name and the program's own suffix.
+bool is_temp_name(const std::string& name);
+// Removes from directory `dir` the files of that kind (is_temp_name) that a process killed
 // while writing them left: no open holds their lock and they were last
 // written over a minute ago (a file just made may not hold its lock yet).
 void remove_stale_temps(FileSystem& fs, const std::string& dir);

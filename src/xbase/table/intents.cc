@@ -1,6 +1,8 @@
 #include "xbase/table/intents.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +19,8 @@ constexpr int kSlotHeader = 32;
 constexpr std::int64_t kSlotLockBase = std::int64_t{1} << 40;
 constexpr std::uint32_t kRecordMagic = 0x31494D56;   // "VMI1"
 constexpr std::uint32_t kRebuildMagic = 0x52494D56;  // "VMIR"
+constexpr std::uint32_t kAppendMagic = 0x41494D56;   // "VMIA"
+constexpr int kReserveRounds = 5;  // tries when a last writer is removing the file
 
 std::uint64_t fnv(const void* data, std::size_t n, std::uint64_t h = 14695981039346656037ULL) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -38,7 +42,7 @@ std::uint64_t get64(const std::uint8_t* p) { return dbf::get32(p) | (static_cast
 IntentLog::IntentLog(FileSystem& fs, const std::string& table_path, std::uint64_t identity, int record_length)
     : fs_(fs), path_(path_for(table_path)), identity_(identity), record_length_(record_length) {}
 
-IntentLog::~IntentLog() = default;
+IntentLog::~IntentLog() { close_clean(); }
 
 std::string IntentLog::path_for(const std::string& table_path) {
   const std::string base = base_name(table_path);
@@ -49,11 +53,13 @@ std::string IntentLog::path_for(const std::string& table_path) {
 
 bool IntentLog::open(bool create) {
   if (file_.is_open()) return true;
-  const int fd = fs_.open(path_, create ? O_RDWR | O_CREAT : O_RDWR, 0666);
+  // A link planted at the name is not followed.
+  const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = fs_.open(path_, create ? flags | O_CREAT : flags, 0666);
   if (fd < 0) {
     // A directory this station may not write to: look only.
     if (create || fd == -ENOENT) return false;
-    const int ro = fs_.open(path_, O_RDONLY);
+    const int ro = fs_.open(path_, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (ro < 0) return false;
     file_ = File(fs_, ro, path_, false);
     return true;
@@ -67,33 +73,56 @@ std::int64_t IntentLog::image_offset(int slot) const {
   return kPage + slot * stride;
 }
 
+bool IntentLog::still_there() {
+  struct ::stat mine {}, named {};
+  if (::fstat(file_.fd(), &mine) != 0) return false;
+  return fs_.stat(path_, &named) == 0 && named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
+}
+
 int IntentLog::reserve() {
   if (slot_ >= 0) return 0;
-  if (!open(true) || !file_.writable()) return EACCES;
-  std::uint8_t page[kPage] = {};
-  const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
-  if (got < 0) return static_cast<int>(-got);
-  for (int k = 0; k < kSlots; ++k) {
-    if (dbf::get32(page + k * kSlotHeader) != 0) continue;
-    if (file_.lock(F_OFD_SETLK, F_WRLCK, kSlotLockBase + k, 1) != 0) continue;
-    // A slot whose last writer died with an intent pending keeps it for
-    // the next holder of that record (read again under the lock).
-    if (file_.read_at(page + k * kSlotHeader, kSlotHeader, k * kSlotHeader) == kSlotHeader &&
-        dbf::get32(page + k * kSlotHeader) != 0) {
-      file_.lock(F_OFD_SETLK, F_UNLCK, kSlotLockBase + k, 1);
-      continue;
+  for (int round = 0; round < kReserveRounds; ++round) {
+    if (!open(true) || !file_.writable()) return EACCES;
+    std::uint8_t page[kPage] = {};
+    const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
+    if (got < 0) return static_cast<int>(-got);
+    bool gone = false;
+    for (int k = 0; k < kSlots && !gone; ++k) {
+      if (dbf::get32(page + k * kSlotHeader) != 0) continue;
+      if (file_.lock(F_OFD_SETLK, F_WRLCK, kSlotLockBase + k, 1) != 0) continue;
+      // The last writer of another station may have removed the file
+      // before this lock: intents must go where others look for them.
+      if (!still_there()) {
+        file_.lock(F_OFD_SETLK, F_UNLCK, kSlotLockBase + k, 1);
+        gone = true;
+        break;
+      }
+      // A slot whose last writer died with an intent pending keeps it for
+      // the next holder of that record (read again under the lock).
+      if (file_.read_at(page + k * kSlotHeader, kSlotHeader, k * kSlotHeader) == kSlotHeader &&
+          dbf::get32(page + k * kSlotHeader) != 0) {
+        file_.lock(F_OFD_SETLK, F_UNLCK, kSlotLockBase + k, 1);
+        continue;
+      }
+      // The slot's header and image room written once, so that later intents
+      // never need new space. Only this slot's bytes: others are in use.
+      const std::vector<char> zeros(static_cast<std::size_t>(record_length_), '\0');
+      int err = file_.try_write_at(zeros.data(), zeros.size(), image_offset(k));
+      if (!err) err = file_.try_write_at(page + k * kSlotHeader, kSlotHeader, k * kSlotHeader);
+      if (err) {
+        file_.lock(F_OFD_SETLK, F_UNLCK, kSlotLockBase + k, 1);
+        return err;
+      }
+      slot_ = k;
+      return 0;
     }
-    // The slot's header and image room written once, so that later intents
-    // never need new space. Only this slot's bytes: others are in use.
-    const std::vector<char> zeros(static_cast<std::size_t>(record_length_), '\0');
-    int err = file_.try_write_at(zeros.data(), zeros.size(), image_offset(k));
-    if (!err) err = file_.try_write_at(page + k * kSlotHeader, kSlotHeader, k * kSlotHeader);
-    if (err) {
-      file_.lock(F_OFD_SETLK, F_UNLCK, kSlotLockBase + k, 1);
-      return err;
+    // Every slot taken, or held for an instant by a last writer removing
+    // the file: look again (at a new file when it went).
+    if (gone || !still_there()) {
+      file_.close();
+    } else {
+      ::usleep(200);
     }
-    slot_ = k;
-    return 0;
   }
   return EAGAIN;  // every slot taken: the caller writes unguarded
 }
@@ -112,6 +141,15 @@ int IntentLog::begin(std::uint32_t recno, const char* image) {
   return file_.try_write_at(h, sizeof h, slot_ * kSlotHeader);
 }
 
+int IntentLog::begin_append(std::uint32_t recno) {
+  std::uint8_t h[kSlotHeader] = {};
+  dbf::put32(h, kAppendMagic);
+  dbf::put32(h + 4, recno);
+  put64(h + 16, identity_);
+  put64(h + 24, fnv(h, 24));
+  return file_.try_write_at(h, sizeof h, slot_ * kSlotHeader);
+}
+
 void IntentLog::end() {
   const std::uint8_t zero[4] = {};
   (void)file_.try_write_at(zero, sizeof zero, slot_ * kSlotHeader);
@@ -126,7 +164,8 @@ std::vector<Orphan> IntentLog::orphans(std::uint32_t recno, bool claim) {
   for (int k = 0; k < kSlots; ++k) {
     const std::uint8_t* h = page + k * kSlotHeader;
     if (k == slot_ || dbf::get32(h) == 0) continue;
-    if (recno && dbf::get32(h + 4) != recno && dbf::get32(h) == kRecordMagic) continue;
+    // A record's own intents (recno given) are record images only.
+    if (recno && (dbf::get32(h + 4) != recno || dbf::get32(h) != kRecordMagic)) continue;
     // A living writer holds its slot; only a gone one's intent is taken.
     if (file_.lock(F_OFD_SETLK, kind, kSlotLockBase + k, 1) != 0) continue;
     Orphan o;
@@ -143,10 +182,14 @@ std::vector<Orphan> IntentLog::orphans(std::uint32_t recno, bool claim) {
                    get64(now + 24) == fnv(o.image.data(), n, fnv(now, 24));
     } else if (magic == kRebuildMagic) {
       o.complete = true;
+    } else if (magic == kAppendMagic) {
+      o.append = true;
+      o.complete = get64(now + 16) == identity_ && get64(now + 24) == fnv(now, 24);
     }
-    if (magic == 0 || (recno && o.recno != recno) || !claim) {
+    const bool other = magic == 0 || (recno && (o.recno != recno || magic != kRecordMagic));
+    if (other || !claim) {
       file_.lock(F_OFD_SETLK, F_UNLCK, kSlotLockBase + k, 1);
-      if (magic == 0 || (recno && o.recno != recno)) continue;
+      if (other) continue;
     }
     out.push_back(std::move(o));
   }
@@ -172,6 +215,39 @@ std::vector<std::pair<std::uint32_t, std::vector<char>>> IntentLog::images(std::
     out.emplace_back(recno, std::move(image));
   }
   return out;
+}
+
+std::vector<std::uint32_t> IntentLog::appends() {
+  std::vector<std::uint32_t> out;
+  if (!open(false)) return out;
+  std::uint8_t page[kPage];
+  const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
+  for (int k = 0; k < kSlots && (k + 1) * kSlotHeader <= got; ++k) {
+    const std::uint8_t* h = page + k * kSlotHeader;
+    if (dbf::get32(h) == kAppendMagic && get64(h + 16) == identity_ && get64(h + 24) == fnv(h, 24)) {
+      out.push_back(dbf::get32(h + 4));
+    }
+  }
+  return out;
+}
+
+void IntentLog::close_clean() {
+  if (!file_.is_open() || !file_.writable()) return;
+  if (slot_ >= 0) {
+    std::uint8_t mine[4] = {};
+    if (fs_.pread(file_.fd(), mine, sizeof mine, slot_ * kSlotHeader) != sizeof mine || dbf::get32(mine) != 0) return;
+  }
+  // Every slot held by this open (its own included) means no other writer
+  // holds one; with no intent pending the file has nothing to tell.
+  if (file_.lock(F_OFD_SETLK, F_WRLCK, kSlotLockBase, kSlots) != 0) return;
+  std::uint8_t page[kPage] = {};
+  const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
+  if (got < 0) return;
+  for (long at = 0; at + 4 <= got; at += kSlotHeader) {
+    if (dbf::get32(page + at) != 0) return;
+  }
+  if (still_there()) fs_.unlink(path_);
+  // The descriptor closes with this object, dropping the locks.
 }
 
 void IntentLog::clear(const Orphan& o) {

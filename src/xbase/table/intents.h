@@ -15,11 +15,16 @@
 // followed by the record write and is discarded.
 //
 // Layout: page 0 holds 128 slot headers of 32 bytes
-//   magic u32 ("VMI1": a record image, "VMIR": a whole-table rebuild),
+//   magic u32 ("VMI1": a record image, "VMIR": a whole-table rebuild,
+//   "VMIA": an append whose keys are not all in yet),
 //   record number u32, record length u32, 0 u32, table identity u64 (the
 //   file's inode), checksum u64 (FNV-1a over the header's first 24 bytes
 //   and the image);
 // slot k's image follows at 4096 + k x record length (rounded up to 16).
+// An append is announced before its record goes in and cleared once every
+// index holds its keys: a writer killed in between leaves the record number,
+// and the next writable open puts its keys into the orders it opens (readers
+// step over it meanwhile).
 // Each writing open owns one slot for its life: an open-file-description
 // write lock on byte 2^40 + k of this file. A slot whose lock is free has no
 // living writer. The table, memo and index files are untouched by all this,
@@ -42,6 +47,7 @@ struct Orphan {
   int slot = -1;
   std::uint32_t recno = 0;   // 0: a whole-table rebuild was under way
   bool complete = false;     // the image is whole (checksum right)
+  bool append = false;       // an append killed before its keys were all in
   std::vector<char> image;
 };
 
@@ -66,6 +72,8 @@ class IntentLog {
   // Writes the intent to put `image` (recno 0: a rebuild, no image) in
   // whole; reserve() has succeeded. 0 or errno.
   int begin(std::uint32_t recno, const char* image);
+  // Announces the append of record `recno` (no image). 0 or errno.
+  int begin_append(std::uint32_t recno);
   // Clears this open's intent (a failure is left: replaying the intent
   // writes what was written).
   void end();
@@ -84,10 +92,20 @@ class IntentLog {
   // caller reads the record first, then asks (the intent is written before
   // the record, so one that tore it is seen).
   std::vector<std::pair<std::uint32_t, std::vector<char>>> images(std::uint32_t first, std::uint32_t last);
+  // The records of announced appends, whoever announced them (living or
+  // gone), looked at without locks.
+  std::vector<std::uint32_t> appends();
+
+  // A clean close: when no other open holds a slot and no intent is
+  // pending, the file goes (the last writer takes it with it). Never raises.
+  void close_clean();
 
  private:
   // Opens the file when it is there (or creates it); false when it is not.
   bool open(bool create);
+  // Whether the open file still is the one at path_ (a last writer may
+  // have removed it meanwhile).
+  bool still_there();
   std::int64_t image_offset(int slot) const;
 
   FileSystem& fs_;

@@ -111,11 +111,14 @@ void Ntx::write_header() {
 void Ntx::check_header() {
   std::uint8_t b[12];
   file_.read_exact(b, sizeof b, 0);
-  const std::int64_t size = file_.size();
   const std::uint16_t counter = get16(b + 2);
   const std::uint32_t root = get32(b + 4);
   const std::uint32_t free = get32(b + 8);
-  if (counter != header_.counter || root != header_.root || free != header_.free || size != size_) {
+  // Every update that grows the file ends by writing the header with a new
+  // counter: an unchanged header means an unchanged file, and its size is
+  // looked at only when the header moved.
+  if (counter != header_.counter || root != header_.root || free != header_.free) {
+    const std::int64_t size = file_.size();
     if (root == 0 || root % ntx::kPageSize || root >= size) corrupt(file_.path(), "root page outside the file");
     header_.counter = counter;
     header_.root = root;

@@ -159,7 +159,25 @@ void Ntx::commit() {
         if (to != moved.end()) put32(slot, to->second);
       }
     }
-    for (std::size_t i = 0; i < from_free; ++i) file_.write_at(pending_[ids[i]]->data(), ntx::kPageSize, spots[i]);
+    // Pages that land side by side go in one write.
+    {
+      std::vector<std::size_t> by_spot(from_free);
+      for (std::size_t i = 0; i < from_free; ++i) by_spot[i] = i;
+      std::sort(by_spot.begin(), by_spot.end(), [&](std::size_t x, std::size_t y) { return spots[x] < spots[y]; });
+      std::vector<std::uint8_t> run;
+      std::uint32_t run_at = 0;
+      for (std::size_t k = 0; k < by_spot.size(); ++k) {
+        const std::size_t i = by_spot[k];
+        if (run.empty()) run_at = spots[i];
+        const std::uint8_t* d = pending_[ids[i]]->data();
+        run.insert(run.end(), d, d + ntx::kPageSize);
+        const bool joins = k + 1 < by_spot.size() && spots[by_spot[k + 1]] == spots[i] + ntx::kPageSize;
+        if (!joins) {
+          file_.write_at(run.data(), run.size(), run_at);
+          run.clear();
+        }
+      }
+    }
     if (from_free < ids.size()) {
       // The pages past the end go in one write.
       std::vector<std::uint8_t> tail((ids.size() - from_free) * ntx::kPageSize);
@@ -212,10 +230,11 @@ void Ntx::give_back_spare() {
   freed.swap(spare_);
   const std::uint32_t free_list = header_.free;
   try {
-    Page p{};
+    // A free page is read for its link alone: only the link is written.
     for (std::size_t i = 0; i < freed.size(); ++i) {
-      put32(p.data(), i + 1 < freed.size() ? freed[i + 1] : free_list);
-      file_.write_at(p.data(), ntx::kPageSize, freed[i]);
+      std::uint8_t link[4];
+      put32(link, i + 1 < freed.size() ? freed[i + 1] : free_list);
+      file_.write_at(link, sizeof link, freed[i]);
     }
     header_.free = freed.front();
     write_header();

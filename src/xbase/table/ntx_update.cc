@@ -221,7 +221,19 @@ void WorkArea::check_recent(Order& o) {
     }
   } back{*this, at, at_end, at_top, was_found};
   const std::uint32_t count = dbf_->record_count();
+  const bool writable = !mode_.readonly;
+  if (writable) {
+    for (const std::uint32_t r : dbf_->unkeyed_appends()) {
+      if (r > count) continue;
+      load(r);
+      key_into(o, r);
+      keyed_after_crash_ = true;
+    }
+  }
   const std::uint32_t from = count > kRecentRecords ? count - kRecentRecords + 1 : 1;
+  // While every record seen from the end is missing, they are an append's
+  // (or several) whose keys never went in.
+  bool tail = true;
   for (std::uint32_t r = count; r >= from && r > 0; --r) {
     for (int tries = 0;; ++tries) {
       load(r);
@@ -230,15 +242,35 @@ void WorkArea::check_recent(Order& o) {
       Ntx::Cursor c;
       bool exact = false;
       o.ntx->seek_entry(c, key, r, exact);
-      if (exact || (o.ntx->header().unique && o.ntx->contains_key(key))) break;
+      if (exact || (o.ntx->header().unique && o.ntx->contains_key(key))) {
+        tail = false;
+        break;
+      }
       // Another station's append puts the keys in after the record.
       if (mode_.shared && busy(dbf_->file(), r)) break;
       // Or its write ended between the read and the look-up: read again.
-      if (!mode_.shared || tries == kRecheckTries)
-        damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
-      dbf_->drop_cache();
+      if (mode_.shared && tries < kRecheckTries) {
+        dbf_->drop_cache();
+        continue;
+      }
+      // An announced append not completed yet is stepped over.
+      if (dbf_->append_pending(r)) break;
+      if (!tail) damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
+      if (writable) key_into(o, r);
+      break;
     }
   }
+}
+
+void WorkArea::key_into(Order& o, std::uint32_t recno) {
+  if (!condition_of(o)) return;
+  const std::string key = key_of(o);
+  Ntx::Access write(*o.ntx, true);
+  Ntx::Cursor c;
+  bool exact = false;
+  o.ntx->seek_entry(c, key, recno, exact);
+  if (exact || (o.ntx->header().unique && o.ntx->contains_key(key))) return;
+  o.ntx->insert(key, recno);
 }
 
 void WorkArea::verify_order(int n) {
@@ -260,7 +292,7 @@ void WorkArea::verify_order(int n) {
   // order holds another record of its key) or is being written.
   auto missing = [&](std::uint32_t r) {
     load(r);
-    if (in_order_as_it_is(o) || (mode_.shared && busy(dbf_->file(), r))) return;
+    if (in_order_as_it_is(o) || (mode_.shared && busy(dbf_->file(), r)) || dbf_->append_pending(r)) return;
     damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
   };
   // Entries the scan does not have: looked at once the walk is over.

@@ -15,15 +15,12 @@ constexpr std::size_t kRunBuffer = 64 * 1024;
 }
 
 Sorter::Sorter(std::size_t key_size, std::string near, std::size_t chunk_bytes)
-    : key_size_(key_size), entry_size_(key_size + 4), scratch_path_(std::move(near) + ".srt") {
+    : key_size_(key_size), entry_size_(key_size + 4), scratch_path_(std::move(near)) {
   chunk_entries_ = std::max<std::size_t>(1024, chunk_bytes / entry_size_);
 }
 
 Sorter::~Sorter() {
-  if (scratch_.is_open()) {
-    scratch_.close();
-    rt().fs().unlink(scratch_path_);
-  }
+  scratch_.close();  // unnamed: it goes with its descriptor
 }
 
 void Sorter::add(std::string_view key, std::uint32_t recno) {
@@ -54,9 +51,8 @@ void Sorter::spill() {
   if (chunk_.empty()) return;
   if (!scratch_.is_open()) {
     FileSystem& fs = rt().fs();
-    const int fd = fs.open(scratch_path_, O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) io_failure(true, scratch_path_, -fd);
-    scratch_ = File(fs, fd, scratch_path_, true);
+    scratch_ = open_scratch(fs, scratch_path_);
+    if (!scratch_.is_open()) io_failure(true, scratch_path_, EACCES);
   }
   sort_chunk();
   std::vector<char> sorted(chunk_.size());

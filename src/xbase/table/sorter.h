@@ -1,7 +1,8 @@
 // Sorts (key, record number) entries for building an index, with bounded
 // memory: entries are sorted in chunks of a few tens of megabytes, chunks
-// beyond the first are spilled as sorted runs to a scratch file beside the
-// index and merged when read back. Order is by key bytes, then record number.
+// beyond the first are spilled as sorted runs to an unnamed scratch file
+// (open_scratch: beside the index, else in the temporary directory) and
+// merged when read back. Order is by key bytes, then record number.
 //
 // Use: add() every entry, finish(), then rewind() and next() until false (as
 // many passes as needed). The scratch file goes with the object.
@@ -46,7 +47,7 @@ class Sorter {
   std::size_t key_size_;
   std::size_t entry_size_;
   std::size_t chunk_entries_;
-  std::string scratch_path_;
+  std::string scratch_path_;  // the index the scratch file serves (for messages)
   File scratch_;
   std::int64_t scratch_end_ = 0;
   std::vector<char> chunk_;

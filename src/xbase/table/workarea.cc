@@ -62,6 +62,9 @@ void WorkArea::close(bool quiet) {
     flush();
   }
   closed_ = true;
+  // A killed writer's appends are keyed in every order this area opened.
+  if (keyed_after_crash_) dbf_->appends_keyed();
+  if (built_after_crash_ && !mode_.readonly) dbf_->rebuild_done();
   locks_.unlock_all();
   orders_.clear();
   dbt_.reset();
@@ -506,11 +509,16 @@ void WorkArea::add_record(std::uint32_t recno) {
   bof_ = false;
   found_ = false;
   drop_positions();
+  // With orders open the append is announced in the intent file until its
+  // keys are in: a kill in between is completed by the next writable open.
   std::vector<KeyChange> changes;
+  bool announced = false;
   try {
     changes = key_changes(nullptr, buffer_.data());
+    announced = !orders_.empty() && dbf_->announce_append(recno);
     dbf_->append(buffer_.data());
   } catch (...) {
+    if (announced) dbf_->end_append();
     back_to(was_recno, was_eof);
     throw;
   }
@@ -518,9 +526,11 @@ void WorkArea::add_record(std::uint32_t recno) {
     add_new_keys_or_none(changes, recno);
   } catch (...) {
     dbf_->undo_append(recno);
+    if (announced) dbf_->end_append();
     back_to(was_recno, was_eof);
     throw;
   }
+  if (announced) dbf_->end_append();
 }
 
 void WorkArea::back_to(std::uint32_t recno, bool eof) {

@@ -274,9 +274,16 @@ class WorkArea {
   // Makes the order's key plan when its expression is simple and gives the
   // expression's keys on sample records.
   void plan_key(Order& o);
-  // The last records of the table must be in the order (a crash during an
-  // append leaves them out); checked when an index is opened.
+  // The last records of the table must be in the order; checked when an
+  // index is opened. An append killed before its keys went in is completed
+  // here by a writable open (its announced record, however far back, and
+  // the newest records when none is announced: a table left so by a version
+  // that did not announce appends); a read-only open steps over them. A
+  // record missing before a keyed one is damage.
   void check_recent(Order& o);
+  // Puts record `recno`, loaded, into the order under its key when it is
+  // not there (the caller holds what a write of the order needs).
+  void key_into(Order& o, std::uint32_t recno);
   // Whole-table operations (workarea_rebuild.cc). fill() puts the table's
   // keys of order o into `ntx`, replacing what it held; build() makes
   // order o anew: in exclusive use in a file beside it renamed over it (a
@@ -286,6 +293,10 @@ class WorkArea {
   void fill(Order& o, Ntx& ntx);
   void build(Order& o);
   void install(Order& o, const std::string& temp, const std::string& target);
+  // An order opened after a PACK or ZAP whose indexes were not built again
+  // (a killed writer): built anew, in a private scratch file for a read-only
+  // open (the file on disk stays as it is).
+  void build_after_crash(Order& o);
   // ZAP's empty memo file, written beside `memo` (raises on failure).
   File empty_memo_beside(const std::string& memo);
   // PACK and ZAP: every order built again after the table was replaced.
@@ -344,6 +355,8 @@ class WorkArea {
   BlockPtr locate_;
   BlockPtr locate_while_;
   bool closed_ = false;
+  bool keyed_after_crash_ = false;  // a killed writer's appends were keyed in an order
+  bool built_after_crash_ = false;  // an order was built after a killed PACK or ZAP
 };
 
 }  // namespace xb::table

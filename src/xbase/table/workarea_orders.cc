@@ -95,7 +95,9 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key, bool unchecked) 
       if (fd >= 0) {
         orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
                                      key, nullptr));
-        if (!unchecked) {
+        if (dbf_->rebuild_pending()) {
+          build_after_crash(*orders_.back());
+        } else if (!unchecked) {
           check_recent(*orders_.back());
           // After a crash the whole order is compared with the table.
           if (dbf_->crash_signs()) verify_order(order_count());
@@ -155,12 +157,12 @@ bool WorkArea::create_index(const IndexSpec& spec) {
   // Built beside its name and renamed over it: a kill leaves no half index
   // (what killed builds left goes first).
   remove_stale_temps(dbf_->file().fs(), dir_part(file));
-  const std::string temp = temp_beside(file);
   File f = create_beside(dbf_->file().fs(), file);
   if (!f.is_open()) {
     owner_.neterr = true;
     return false;
   }
+  const std::string temp = f.path();
   Ntx::write_empty(f, h);
   auto order = open_order(std::make_unique<Ntx>(std::move(f), fresh_reads()), key, condition);
   try {

@@ -71,9 +71,9 @@ void WorkArea::build(Order& o) {
   }
   FileSystem& fs = dbf_->file().fs();
   const std::string target = o.ntx->path();
-  const std::string temp = temp_beside(target);
   File f = create_beside(fs, target);
-  if (!f.is_open()) io_failure(true, temp, EACCES);
+  if (!f.is_open()) io_failure(true, target, EACCES);
+  const std::string temp = f.path();
   Ntx::write_empty(f, o.ntx->header());
   f.sync();
   try {
@@ -86,6 +86,21 @@ void WorkArea::build(Order& o) {
   install(o, temp, target);
 }
 
+void WorkArea::build_after_crash(Order& o) {
+  built_after_crash_ = true;
+  if (!mode_.readonly) {
+    build(o);
+    return;
+  }
+  File scratch = open_scratch(dbf_->file().fs(), o.ntx->path());
+  if (!scratch.is_open()) io_failure(true, o.ntx->path(), EACCES);
+  Ntx::write_empty(scratch, o.ntx->header());
+  auto own = std::make_unique<Ntx>(std::move(scratch), false);
+  fill(o, *own);
+  o.ntx = std::move(own);
+  o.positioned = false;
+}
+
 void WorkArea::reindex() {
   flush();
   if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
@@ -96,9 +111,9 @@ void WorkArea::reindex() {
 
 File WorkArea::empty_memo_beside(const std::string& memo) {
   FileSystem& fs = dbf_->file().fs();
-  const std::string temp = temp_beside(memo);
   File f = create_beside(fs, memo);
-  if (!f.is_open()) io_failure(true, temp, EACCES);
+  if (!f.is_open()) io_failure(true, memo, EACCES);
+  const std::string temp = f.path();
   // An empty memo file: the header block alone.
   std::uint8_t header[dbt::kBlockSize] = {};
   dbf::put32(header, 1);

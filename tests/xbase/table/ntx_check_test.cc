@@ -170,14 +170,35 @@ TEST(NtxCheck, KeysReadFromTheRecordReportAnEntryWhoseRecordChanged) {
   }
 }
 
-TEST(NtxCheck, TheLastRecordsMissingFromAnIndexAreReportedAtOpen) {
+TEST(NtxCheck, TheLastRecordsMissingFromAnIndexAreKeyedByAWritableOpenAndSteppedOverByAReader) {
   TestRuntime t;
   Indexed x;
-  x.drop_entry(40);  // an append killed before its keys went in
+  // An append killed before its keys went in, with no intent telling so (a
+  // table left by an older version): no open fails on it.
+  x.drop_entry(40);
+  x.drop_entry(39);
+  for (const bool shared : {false, true}) {
+    ASSERT_TRUE(use(x.dir.file("KEYS.DBF"), "", shared, true));
+    WorkArea& a = current_table();
+    ASSERT_TRUE(a.add_index(x.ntx("CODE"), field_key({"CODE"})));
+    EXPECT_FALSE(a.seek(Value("C040")));
+    EXPECT_TRUE(a.seek(Value("C038")));
+    work_areas().close_all();
+    EXPECT_FALSE(x.code_index_holds("C040", 40));
+  }
+  ASSERT_TRUE(use(x.dir.file("KEYS.DBF"), "", true, false));
+  ASSERT_TRUE(current_table().add_index(x.ntx("CODE"), field_key({"CODE"})));
+  EXPECT_TRUE(current_table().seek(Value("C039")));
+  current_table().verify_order(1);
+  work_areas().close_all();
+  EXPECT_TRUE(x.code_index_holds("C040", 40));
+  EXPECT_TRUE(x.code_index_holds("C039", 39));
+  // A record missing before a keyed one is damage, as before.
+  x.drop_entry(36);
   ASSERT_TRUE(use(x.dir.file("KEYS.DBF")));
   const Error e = error_of_call([&] { current_table().add_index(x.ntx("CODE"), field_key({"CODE"})); });
   EXPECT_EQ(e.gen_code, ErrorCode::Corruption);
-  EXPECT_NE(e.description.find("record 40 is missing"), std::string::npos) << e.description;
+  EXPECT_NE(e.description.find("record 36 is missing"), std::string::npos) << e.description;
   // The other indexes of the table are whole.
   EXPECT_TRUE(current_table().add_index(x.ntx("AMT"), field_key({"AMT"})));
 }

@@ -1,0 +1,105 @@
+// The machine's file system, counting the calls the table layer makes
+// through it: every call (each is one system call, or two for an open that
+// creates), the lock calls alone, and the 1 KiB pages written to index
+// (.ntx) files. The benchmarks install it in their runtime and print the
+// counts per operation: exact figures, unlike times on a busy machine.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "xbase/filesystem.h"
+
+namespace bench {
+
+struct SyscallCounts {
+  std::uint64_t calls = 0;
+  std::uint64_t locks = 0;
+  std::uint64_t index_bytes = 0;  // written to index files
+};
+
+class CountingFs final : public xb::PosixFileSystem {
+ public:
+  SyscallCounts counts;
+
+  int open(const std::string& path, int flags, unsigned mode) override {
+    ++counts.calls;
+    const int fd = PosixFileSystem::open(path, flags, mode);
+    if (fd >= 0) {
+      std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (ext == ".ntx") index_fds_.insert(fd); else index_fds_.erase(fd);
+    }
+    return fd;
+  }
+  int close(int fd) override {
+    ++counts.calls;
+    index_fds_.erase(fd);
+    return PosixFileSystem::close(fd);
+  }
+  long pread(int fd, void* buf, std::size_t n, std::int64_t offset) override {
+    ++counts.calls;
+    return PosixFileSystem::pread(fd, buf, n, offset);
+  }
+  long pwrite(int fd, const void* buf, std::size_t n, std::int64_t offset) override {
+    ++counts.calls;
+    if (index_fds_.count(fd)) counts.index_bytes += n;
+    return PosixFileSystem::pwrite(fd, buf, n, offset);
+  }
+  long read(int fd, void* buf, std::size_t n) override {
+    ++counts.calls;
+    return PosixFileSystem::read(fd, buf, n);
+  }
+  long write(int fd, const void* buf, std::size_t n) override {
+    ++counts.calls;
+    return PosixFileSystem::write(fd, buf, n);
+  }
+  int truncate(int fd, std::int64_t size) override {
+    ++counts.calls;
+    return PosixFileSystem::truncate(fd, size);
+  }
+  int sync(int fd) override {
+    ++counts.calls;
+    return PosixFileSystem::sync(fd);
+  }
+  std::int64_t size(int fd) override {
+    ++counts.calls;
+    return PosixFileSystem::size(fd);
+  }
+  int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) override {
+    ++counts.calls;
+    ++counts.locks;
+    return PosixFileSystem::lock(fd, cmd, type, start, len);
+  }
+  int lock_held(int fd, short type, std::int64_t start, std::int64_t len, xb::LockHeld& held) override {
+    ++counts.calls;
+    ++counts.locks;
+    return PosixFileSystem::lock_held(fd, type, start, len, held);
+  }
+  int stat(const std::string& path, struct ::stat* st) override {
+    ++counts.calls;
+    return PosixFileSystem::stat(path, st);
+  }
+  int unlink(const std::string& path) override {
+    ++counts.calls;
+    return PosixFileSystem::unlink(path);
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    ++counts.calls;
+    return PosixFileSystem::rename(from, to);
+  }
+
+ private:
+  std::set<int> index_fds_;
+};
+
+// Prints the counts between `before` and now, per operation.
+inline void print_counts(const char* what, const SyscallCounts& before, const SyscallCounts& now, double ops) {
+  std::printf("%-34s %.2f syscalls (%.2f lock calls), %.2f index pages written per operation\n", what,
+              static_cast<double>(now.calls - before.calls) / ops, static_cast<double>(now.locks - before.locks) / ops,
+              static_cast<double>(now.index_bytes - before.index_bytes) / 1024.0 / ops);
+}
+
+}  // namespace bench

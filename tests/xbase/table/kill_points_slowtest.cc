@@ -1,0 +1,296 @@
+// A process killed just before each single file write of an operation in
+// turn: an append (exclusive, and shared with another station that had the
+// table open before the kill and appends ten more records after it), PACK
+// and ZAP. The writes are counted through the runtime's file system; the
+// child kills itself with SIGKILL just before write number k. After every
+// kill the table opens with its indexes in every mode without an error;
+// after the next writable open every order holds every record, and nothing
+// is left beside the table once it is closed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/table/errors.h"
+#include "xbase/table/table_fixtures.h"
+
+namespace xb::table {
+namespace {
+
+using ::xb::testing::set_field;
+using ::xb::testing::TempDir;
+using ::xb::testing::TestRuntime;
+
+// The machine's file system, killing its process just before write number
+// `kill_at` once armed (pwrite, write, truncate and rename each count).
+class KillPointFs final : public PosixFileSystem {
+ public:
+  // 0: disarmed.
+  void arm(long kill_at) {
+    kill_at_ = kill_at;
+    writes_ = 0;
+    armed_ = kill_at > 0;
+  }
+  long writes() const { return writes_; }
+  long pwrite(int fd, const void* buf, std::size_t n, std::int64_t offset) override {
+    before_write();
+    return PosixFileSystem::pwrite(fd, buf, n, offset);
+  }
+  long write(int fd, const void* buf, std::size_t n) override {
+    before_write();
+    return PosixFileSystem::write(fd, buf, n);
+  }
+  int truncate(int fd, std::int64_t size) override {
+    before_write();
+    return PosixFileSystem::truncate(fd, size);
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    before_write();
+    return PosixFileSystem::rename(from, to);
+  }
+
+ private:
+  void before_write() {
+    if (armed_ && ++writes_ == kill_at_) ::raise(SIGKILL);
+  }
+  bool armed_ = false;
+  long kill_at_ = 0;
+  long writes_ = 0;
+};
+
+enum class KillOp { ExclusiveAppend, SharedAppend, Pack, Zap };
+
+struct KillCase {
+  const char* name;
+  KillOp op;
+};
+
+const char* const kKillIndexes[] = {"BYID.NTX", "BYGRP.NTX"};
+
+std::vector<std::string> kill_index_files(const TempDir& dir) {
+  return {dir.file(kKillIndexes[0]), dir.file(kKillIndexes[1])};
+}
+
+std::string kill_id(int n) {
+  char b[16];
+  std::snprintf(b, sizeof b, "K%07d", n);
+  return b;
+}
+
+void fill_kill_record(int n) {
+  set_field("ID", Value(kill_id(n)));
+  set_field("GRP", Value(std::to_string(n % 7)));
+  set_field("NOTE", Value(std::string(120, static_cast<char>('a' + n % 26))));
+}
+
+// T.DBF: 60 records (every fifth deleted), indexed by ID and by GRP+ID.
+void make_kill_table(const TempDir& dir) {
+  ASSERT_TRUE(create_table(dir.file("T.DBF"), {{"ID", 'C', 8, 0}, {"GRP", 'C', 4, 0}, {"NOTE", 'C', 120, 0}}));
+  ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF")));
+  WorkArea& a = current_table();
+  for (int n = 1; n <= 60; ++n) {
+    a.append();
+    fill_kill_record(n);
+    if (n % 5 == 0) a.remove();
+  }
+  const char* keys[] = {"ID", "GRP+ID"};
+  for (int i = 0; i < 2; ++i) {
+    IndexSpec s;
+    s.path = dir.file(kKillIndexes[i]);
+    s.key = keys[i];
+    s.additive = true;
+    ASSERT_TRUE(a.create_index(s));
+  }
+  work_areas().close_all();
+}
+
+// The child: opens the table, says it is ready, waits for the word, then
+// runs the operation with the kill armed. Reports its write count when the
+// operation ends without the kill.
+[[noreturn]] void kill_point_child(const TempDir& dir, KillOp op, long kill_at, int ready_fd, int go_fd, int report_fd) {
+  int status = 0;
+  {
+    TestRuntime t;
+    auto fs = std::make_unique<KillPointFs>();
+    KillPointFs& killer = *fs;
+    t.runtime.set_fs(std::move(fs));
+    try {
+      const bool shared = op == KillOp::SharedAppend;
+      if (!::xb::testing::use(dir.file("T.DBF"), "T", shared, false, kill_index_files(dir))) ::_exit(3);
+      WorkArea& a = current_table();
+      char c = 'r';
+      (void)!::write(ready_fd, &c, 1);
+      (void)!::read(go_fd, &c, 1);
+      killer.arm(kill_at);
+      switch (op) {
+        case KillOp::ExclusiveAppend:
+        case KillOp::SharedAppend:
+          a.append();
+          fill_kill_record(61);
+          a.flush();
+          if (shared) a.unlock();
+          break;
+        case KillOp::Pack: a.pack(); break;
+        case KillOp::Zap: a.zap(); break;
+      }
+      const long writes = killer.writes();
+      killer.arm(0);  // the close is not counted
+      (void)!::write(report_fd, &writes, sizeof writes);
+      work_areas().close_all();
+    } catch (const ErrorException& e) {
+      std::fprintf(stderr, "child: %s\n", e.error.summary().c_str());
+      status = 2;
+    }
+  }
+  ::_exit(status);
+}
+
+// Walks every order of the current area; returns the steps of each.
+std::vector<std::uint32_t> walk_orders(WorkArea& a) {
+  std::vector<std::uint32_t> steps;
+  for (int n = 1; n <= a.order_count(); ++n) {
+    a.set_order(n);
+    std::uint32_t s = 0;
+    for (a.go_top(); !a.eof() && s <= a.lastrec(); a.skip(1)) ++s;
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+// Opens the table with its indexes in the mode given and walks every order;
+// returns the error, if any, as text.
+std::string open_and_walk(const TempDir& dir, bool shared, bool readonly, std::vector<std::uint32_t>* steps = nullptr,
+                          std::uint32_t* count = nullptr) {
+  std::string problem;
+  try {
+    if (!::xb::testing::use(dir.file("T.DBF"), "", shared, readonly, kill_index_files(dir))) {
+      problem = "the open failed";
+    } else {
+      WorkArea& a = current_table();
+      const std::vector<std::uint32_t> s = walk_orders(a);
+      if (steps) *steps = s;
+      if (count) *count = a.lastrec();
+    }
+  } catch (const ErrorException& e) {
+    problem = e.error.summary();
+  }
+  return problem;
+}
+
+// Copies the files of `from` into `to` (replacing what is there).
+void copy_kill_files(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(to, ec)) std::filesystem::remove(e.path(), ec);
+  for (const auto& e : std::filesystem::directory_iterator(from)) {
+    std::filesystem::copy_file(e.path(), to + "/" + e.path().filename().string());
+  }
+}
+
+std::vector<std::string> kill_dir_names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(TableKillPoints, EveryWriteOfAnAppendPackAndZap) {
+  TestRuntime t;
+  TempDir pristine;
+  make_kill_table(pristine);
+  const std::vector<std::string> files = kill_dir_names(pristine);
+  TempDir dir;
+  const KillCase cases[] = {
+      {"exclusive append", KillOp::ExclusiveAppend},
+      {"shared append", KillOp::SharedAppend},
+      {"PACK", KillOp::Pack},
+      {"ZAP", KillOp::Zap},
+  };
+  for (const KillCase& kc : cases) {
+    long kill_points = 0;
+    for (long at = 1; at < 400; ++at) {
+      SCOPED_TRACE(std::string(kc.name) + ", killed before write " + std::to_string(at));
+      copy_kill_files(pristine.path, dir.path);
+      int ready[2], go[2], report[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      ASSERT_EQ(::pipe(go), 0);
+      ASSERT_EQ(::pipe(report), 0);
+      const pid_t pid = ::fork();
+      if (pid == 0) kill_point_child(dir, kc.op, at, ready[1], go[0], report[1]);
+      ::close(ready[1]);
+      ::close(go[0]);
+      ::close(report[1]);
+      char c = 0;
+      ASSERT_EQ(::read(ready[0], &c, 1), 1);
+      // Another station that has the table open before the kill.
+      const bool other = kc.op == KillOp::SharedAppend;
+      if (other) {
+        ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF"), "OTHER", true, false, kill_index_files(dir)));
+      }
+      (void)!::write(go[1], &c, 1);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      long writes = 0;
+      const bool finished = ::read(report[0], &writes, sizeof writes) == sizeof writes;
+      ::close(ready[0]);
+      ::close(go[1]);
+      ::close(report[0]);
+      if (finished) {
+        work_areas().close_all();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(writes, at - 1);
+        break;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+      ++kill_points;
+      // Right after the kill, before any writer: readers open and walk.
+      {
+        const int before = work_areas().current_number();
+        EXPECT_EQ(open_and_walk(dir, true, true), "");
+        if (work_areas().current_number() != before) work_areas().close(work_areas().current_number());
+      }
+      if (other) {
+        // The other station goes on: ten appends, then it closes.
+        work_areas().select(work_areas().number_of("OTHER"));
+        WorkArea& b = current_table();
+        for (int n = 62; n <= 71; ++n) {
+          ASSERT_TRUE(b.append());
+          fill_kill_record(n);
+          b.unlock();
+        }
+      }
+      work_areas().close_all();
+      EXPECT_EQ(open_and_walk(dir, false, true), "");
+      work_areas().close_all();
+      // The next writable open completes what the kill left.
+      std::vector<std::uint32_t> steps;
+      std::uint32_t count = 0;
+      EXPECT_EQ(open_and_walk(dir, true, false, &steps, &count), "");
+      for (std::uint32_t s : steps) EXPECT_EQ(s, count);
+      work_areas().close_all();
+      EXPECT_EQ(open_and_walk(dir, false, true, &steps, &count), "");
+      for (int n = 1; n <= 2 && n <= current_table().order_count(); ++n) {
+        EXPECT_EQ(::xb::testing::error_of_call([&] { current_table().verify_order(n); }).gen_code, ErrorCode::None);
+      }
+      for (std::uint32_t s : steps) EXPECT_EQ(s, count);
+      work_areas().close_all();
+      // No intent file once every station has closed it (a killed
+      // rebuild's own file beside is swept once it is a minute old).
+      std::vector<std::string> names = kill_dir_names(dir);
+      names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return is_temp_name(n); }), names.end());
+      EXPECT_EQ(names, files);
+    }
+    std::printf("%s: %ld kill points\n", kc.name, kill_points);
+    EXPECT_GT(kill_points, 3) << kc.name;
+  }
+}
+
+}  // namespace
+}  // namespace xb::table
