@@ -109,7 +109,7 @@ void keep_state(Window& w, BrowseModel& m) {
     FColumn(element(w.items(), i)).set_filter_text(m.columns()[i - 1].text);
   }
   w.set_state_at(kCurrentColumn, Value(m.current_column()));
-  w.set_state_at(kCurrentLine, Value(std::max(1, m.current_line())));
+  w.set_state_at(kCurrentLine, Value(m.current_line()));  // 0 for an empty set
   w.set_state_at(kIndexOrder, Value(m.area().order()));
   w.set_data_at(kOrderColumn, Value(m.order_column()));
   w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
@@ -460,7 +460,14 @@ Value run(std::span<const Value> args) {
     w.put(Window::kLastKey, Value(key));
     if (std::optional<Value> clicked = mouse_exit(w, m, s.l, key)) return clicked;
     const Key exit = find_key(w.exit_keys(), key);
-    if (exit.valid()) return xb::eval(exit.action(), {});
+    if (exit.valid()) {
+      m.settle();
+      if (m.current_record() != 0 && m.area().recno() != m.current_record()) m.area().go_to(m.current_record());
+      // An empty set acts on no record: only Esc leaves it; another exit key
+      // goes on to the browse's own keys, which refuse it with the signal.
+      if (m.current_line() == 0 && key != xb::key::kEsc) return std::nullopt;
+      return xb::eval(exit.action(), {});
+    }
     return menu_key(w, key);
   };
   hooks.own = [&w, &m, &s, &mouse](int key) {
