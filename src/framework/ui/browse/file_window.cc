@@ -463,9 +463,10 @@ Value run(std::span<const Value> args) {
     if (exit.valid()) {
       m.settle();
       if (m.current_record() != 0 && m.area().recno() != m.current_record()) m.area().go_to(m.current_record());
-      // An empty set acts on no record: only Esc leaves it; another exit key
-      // goes on to the browse's own keys, which refuse it with the signal.
-      if (m.current_line() == 0 && key != xb::key::kEsc) return std::nullopt;
+      // An empty set has no record to accept: Enter goes on to the browse's
+      // own keys, which refuse it with the signal. The other exit keys (Esc,
+      // the moves between windows) act with the table past its end.
+      if (m.current_line() == 0 && key == xb::key::kEnter) return std::nullopt;
       return xb::eval(exit.action(), {});
     }
     return menu_key(w, key);
@@ -539,6 +540,42 @@ std::uint32_t settle_browse(const Value& browse) {
   }
   w.put(Window::kFuncKeysAllowed, Value(false));  // the screen still shows the lines of before
   return browse_is_empty(browse) ? 0 : static_cast<std::uint32_t>(w.data_at(kRecord).num_or(0));
+}
+
+void with_browse_set(const Value& browse, const std::function<void(FilteredSet&)>& fn) {
+  Window w(browse);
+  AreaKeeper keep_area;
+  xb::table::WorkArea& area = area_of(w);
+  xb::table::work_areas().make_current(area.number());
+  struct OrderBack {
+    xb::table::WorkArea& area;
+    int order;
+    ~OrderBack() { area.set_order(order); }
+  } order_back{area, area.order()};
+  const std::uint32_t at = area.recno();
+  BrowseModel m(area, columns_of(w), 1, static_cast<int>(w.state_at(kCurrentColumn).int_or(1)));
+  if (area.recno() != at) area.go_to(at);
+  FilteredSet set = m.filtered_set();
+  fn(set);
+}
+
+void jump_browse(const Value& browse, int jump, bool repaint) {
+  Window w(browse);
+  {
+    Session s(w);
+    if (jump < 0) {
+      s.m.home();
+    } else {
+      s.m.end();
+    }
+  }
+  w.put(Window::kFuncKeysAllowed, Value(false));
+  if (repaint) rebuild(w, w.life() == kActive);
+}
+
+void stabilize_browse(const Value& browse) {
+  Window w(browse);
+  rebuild(w, w.life() == kActive);
 }
 
 xb::table::WorkArea& browse_area(const Value& browse) { return area_of(Window(browse)); }
