@@ -30,7 +30,7 @@ TEST(ExportSheet, HeaderHeadingAndDataRows) {
   platform::Worksheet s;
   std::vector<std::string> journal;
   ASSERT_TRUE(EXPORTSHEET(s, e, journal));
-  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(journal, std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)"});
   EXPECT_EQ(s.name, "A001");
   EXPECT_EQ(s.at(1, 1).text, "Demo SRL,Cluj, CIF:RO123");
   EXPECT_EQ(s.at(3, 1).text, "A001 --> Bilant / Anul 2024");
@@ -52,7 +52,8 @@ TEST(ExportSheet, HeaderHeadingAndDataRows) {
   EXPECT_EQ(s.at(5, 4).kind, Kind::Number);
   EXPECT_DOUBLE_EQ(s.at(5, 4).number, 1234.5);
   EXPECT_EQ(s.at(5, 4).decimals, 2);
-  EXPECT_EQ(s.at(5, 5).kind, Kind::Empty);  // the asterisks of an overflowed cell
+  EXPECT_EQ(s.at(5, 5).kind, Kind::Text);  // an overflowed cell keeps its asterisks
+  EXPECT_EQ(s.at(5, 5).text, "*********");
   EXPECT_EQ(s.at(5, 6).kind, Kind::Date);
   EXPECT_EQ(s.at(6, 6).kind, Kind::Empty);
   EXPECT_EQ(s.at(6, 5).number, 7);
