@@ -159,7 +159,7 @@ TEST(ExportXls, NoOfficeProgramOrAFailingOne) {
     xb::testing::ScopedEnv office("VARMOLT_SOFFICE", c.program);
     std::vector<std::string> journal;
     EXPECT_FALSE(export_xls({f.request("XLS", "A.XLS")}, f.dir.file("A.XLS"), f.dir.path, "01", journal));
-    EXPECT_EQ(journal, std::vector<std::string>{c.line});
+    EXPECT_EQ(journal, (std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)", c.line}));
   }
 }
 
