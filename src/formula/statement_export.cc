@@ -1,5 +1,7 @@
 #include "formula/statement_export.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -14,7 +16,10 @@
 #include "xbase/blanks.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/filesystem.h"
+#include "xbase/runtime.h"
 #include "xbase/table/dbf.h"
+#include "xbase/table/dbf_format.h"
 
 namespace formula {
 
@@ -141,6 +146,18 @@ std::vector<xb::dbf::Field> dbf_fields(const std::vector<ExportedColumn>& column
   return f;
 }
 
+// Header byte 29 of the exported DBF: the language driver of code page 852,
+// so other readers decode the Romanian letters.
+constexpr unsigned char kCodePage852Driver = 0x64;
+
+bool mark_code_page_852(const std::string& path) {
+  xb::FileSystem& fs = xb::rt().fs();
+  const int fd = fs.open(path, O_WRONLY);
+  if (fd < 0) return false;
+  const bool ok = fs.pwrite(fd, &kCodePage852Driver, 1, xb::dbf::kCodePageOffset) == 1;
+  return fs.close(fd) == 0 && ok;
+}
+
 bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColumn>& columns,
                std::vector<std::string>& journal) {
   const std::string code = xb::trim(e.code);
@@ -221,6 +238,11 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
   if (!coherent) {
     services::H_SAFEERASE(e.destination, Value(0));
     journal.push_back("*** " + code + " -baza de date este incoerenta!");
+    return false;
+  }
+  if (!mark_code_page_852(e.destination)) {
+    services::H_SAFEERASE(e.destination, Value(0));
+    journal.push_back("*** " + code + " -eroare la crearea fisierului de export!");
     return false;
   }
   return true;

@@ -25,10 +25,12 @@ TEST(ExportSit, DbfFieldByField) {
   ASSERT_TRUE(EXPORTSIT(f.request("DBF", "A001.DBF"), journal));
   EXPECT_EQ(journal, std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)"});
   EXPECT_EQ(f.area("drdb").recno(), 2u);  // put back
+  // Header byte 29: the code page 852 driver, which readers decode by.
+  EXPECT_EQ(xb::testing::read_bytes(f.dir.file("A001.DBF")).at(29), '\x64');
   const std::string script = f.dir.file("read.py");
   xb::testing::write_bytes(script,
                            "import sys, dbfread\n"
-                           "t = dbfread.DBF(sys.argv[1], char_decode_errors='replace')\n"
+                           "t = dbfread.DBF(sys.argv[1])\n"
                            "print(','.join(t.field_names))\n"
                            "for r in t:\n"
                            "    print('|'.join(repr(v) for v in r.values()))\n");
