@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 #include "export_fixture.h"
@@ -157,8 +159,15 @@ TEST(ExportXls, NoOfficeProgramOrAFailingOne) {
     ExportFixture f;
     f.good_statement();
     xb::testing::ScopedEnv office("VARMOLT_SOFFICE", c.program);
+    // The office profile lives in the user's temporary directory, never in
+    // the shared data directory, and is removed afterwards.
+    const std::string user_tmp = f.dir.file("usertmp");
+    std::filesystem::create_directory(user_tmp);
+    xb::testing::ScopedEnv tmp("TMPDIR", user_tmp);
     std::vector<std::string> journal;
     EXPECT_FALSE(export_xls({f.request("XLS", "A.XLS")}, f.dir.file("A.XLS"), f.dir.path, "01", journal));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("soffice01")));
+    EXPECT_TRUE(std::filesystem::is_empty(user_tmp));
     EXPECT_EQ(journal, (std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)", c.line}));
   }
 }
