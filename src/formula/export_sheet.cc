@@ -181,6 +181,12 @@ bool EXPORTSHEET(Worksheet& s, const StatementExport& e, std::vector<std::string
       break;
     }
     data_row(s, row, *drdb, *rndb, columns);
+    for (const ExportedColumn& c : columns) {
+      const std::string text = rows::value_text(*rndb, c);
+      if (c.type == 'N' && rows::overflowed(text)) {
+        journal.push_back(rows::overflow_line(code, rows::text_of(*drdb, "CODR"), c.column, text));
+      }
+    }
     rndb->skip(1);
   }
   if (ok && rows::on_statement(*rndb, code)) {

@@ -1,5 +1,7 @@
 #include "formula/statement_export.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -14,7 +16,10 @@
 #include "xbase/blanks.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/filesystem.h"
+#include "xbase/runtime.h"
 #include "xbase/table/dbf.h"
+#include "xbase/table/dbf_format.h"
 
 namespace formula {
 
@@ -53,6 +58,17 @@ bool walk_rows(Walk& w, const std::function<bool()>& row) {
     if (!row()) return true;
     w.drdb.skip(1);
     w.rndb.skip(1);
+  }
+}
+
+// The journal lines of the current values record's cells that did not fit
+// their columns (exported as they stand: asterisks, a blank DBF field).
+void note_overflows(Walk& w, const std::vector<ExportedColumn>& columns, std::vector<std::string>& journal) {
+  for (const ExportedColumn& c : columns) {
+    const std::string text = rows::value_text(w.rndb, c);
+    if (c.type == 'N' && rows::overflowed(text)) {
+      journal.push_back(rows::overflow_line(w.code, text_of(w.drdb, "CODR"), c.column, text));
+    }
   }
 }
 
@@ -96,6 +112,7 @@ bool write_xml(const StatementExport& e, Walk& w, const std::vector<ExportedColu
   if (!print::H_EXPXLSXML(Value("<"), headers, columns_v, file, message)) return failed();
   bool ok = true;
   const bool coherent = walk_rows(w, [&] {
+    note_overflows(w, columns, journal);
     ok = print::H_EXPXLSXML(Value("-"), headers, columns_v, file, message);
     return ok;
   });
@@ -129,6 +146,18 @@ std::vector<xb::dbf::Field> dbf_fields(const std::vector<ExportedColumn>& column
   return f;
 }
 
+// Header byte 29 of the exported DBF: the language driver of code page 852,
+// so other readers decode the Romanian letters.
+constexpr unsigned char kCodePage852Driver = 0x64;
+
+bool mark_code_page_852(const std::string& path) {
+  xb::FileSystem& fs = xb::rt().fs();
+  const int fd = fs.open(path, O_WRONLY);
+  if (fd < 0) return false;
+  const bool ok = fs.pwrite(fd, &kCodePage852Driver, 1, xb::dbf::kCodePageOffset) == 1;
+  return fs.close(fd) == 0 && ok;
+}
+
 bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColumn>& columns,
                std::vector<std::string>& journal) {
   const std::string code = xb::trim(e.code);
@@ -147,6 +176,7 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
   WorkArea& out = *areas.current();
   const int out_number = out.number();
   areas.select(previous);
+  std::string failure;  // a value too wide for its field: the file is not kept
   const bool coherent = walk_rows(w, [&] {
     out.append();
     out.put(0, Value(e.period));
@@ -157,11 +187,42 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
       const std::size_t from = static_cast<std::size_t>(k * statements::kTitleLineWidth);
       out.put(3 + k, Value(from < title.size() ? title.substr(from, statements::kTitleLineWidth) : std::string()));
     }
+    note_overflows(w, columns, journal);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      const Value v = cell_value(rows::value_text(w.rndb, columns[i]), columns[i]);
+      const ExportedColumn& c = columns[i];
+      const std::string text = rows::value_text(w.rndb, c);
       const int at = static_cast<int>(7 + i);
+      const xb::dbf::Field& field = fields[7 + i];
+      if (c.type == 'N') {
+        // Digit for digit from the stored text; a cell that did not fit its
+        // column stays blank (its journal line is written above).
+        if (rows::overflowed(text)) continue;
+        bool too_wide = false;
+        const std::optional<std::string> bytes = rows::number_field_text(text, field.length, field.decimals, too_wide);
+        if (too_wide) {
+          failure = std::string("*** ")
+                        .append(code)
+                        .append(" rd ")
+                        .append(xb::trimmed(text_of(w.drdb, "CODR")))
+                        .append(" col ")
+                        .append(std::to_string(c.column))
+                        .append(": valoare ")
+                        .append(xb::trimmed(text))
+                        .append(" prea mare pentru campul ")
+                        .append(field.name)
+                        .append(" (N ")
+                        .append(std::to_string(field.length))
+                        .append(",")
+                        .append(std::to_string(field.decimals))
+                        .append("). Export nereusit!");
+          return false;
+        }
+        if (bytes) out.put_raw(at, *bytes);
+        continue;
+      }
+      const Value v = cell_value(text, c);
       if (v.is_string()) {
-        out.put(at, Value(v.str().substr(0, static_cast<std::size_t>(fields[7 + i].length))));
+        out.put(at, Value(v.str().substr(0, static_cast<std::size_t>(field.length))));
       } else if (!v.is_nil()) {
         out.put(at, v);
       }
@@ -169,9 +230,19 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
     return true;
   });
   areas.close(out_number);
+  if (!failure.empty()) {
+    services::H_SAFEERASE(e.destination, Value(0));
+    journal.push_back(failure);
+    return false;
+  }
   if (!coherent) {
     services::H_SAFEERASE(e.destination, Value(0));
     journal.push_back("*** " + code + " -baza de date este incoerenta!");
+    return false;
+  }
+  if (!mark_code_page_852(e.destination)) {
+    services::H_SAFEERASE(e.destination, Value(0));
+    journal.push_back("*** " + code + " -eroare la crearea fisierului de export!");
     return false;
   }
   return true;

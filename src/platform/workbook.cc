@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -174,6 +175,26 @@ bool save_spreadsheetml(const Workbook& book, const std::string& path, const std
   return out.close();
 }
 
+namespace {
+
+// A directory "varmolt-office-XXXXXX" in the user's temporary directory
+// (TMPDIR), made private (mode 0700) and removed with everything in it.
+struct OfficeProfile {
+  std::string path;
+  OfficeProfile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varmolt-office-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~OfficeProfile() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  OfficeProfile(const OfficeProfile&) = delete;
+  OfficeProfile& operator=(const OfficeProfile&) = delete;
+};
+
+}  // namespace
+
 XlsSave save_xls(const Workbook& book, const std::string& destination, const std::string& work_dir,
                  const std::string& station, bool keep_xml) {
   XlsSave r;
@@ -191,10 +212,15 @@ XlsSave save_xls(const Workbook& book, const std::string& destination, const std
     r.no_office = true;
     return r;
   }
-  // The profile stays from one export to the next (its first start is slow);
-  // each workstation has its own.
-  const std::string profile = (fs::path(work_dir) / ("soffice" + station)).string();
-  const OfficeResult o = run_office_conversion({xml, "MS Excel 2003 XML", "xls", own, profile, 120});
+  // The office program's profile: a private directory of the user's, never
+  // the shared data directory, removed after the conversion.
+  const OfficeProfile profile;
+  if (profile.path.empty()) {
+    r.error = "fisierul XLS nu a fost generat";
+    fs::remove_all(own, ec);
+    return r;
+  }
+  const OfficeResult o = run_office_conversion({xml, "MS Excel 2003 XML", "xls", own, profile.path, 120});
   if (!o.ok) {
     r.error = o.first_error.empty() ? std::string("fisierul XLS nu a fost generat") : o.first_error;
   } else {

@@ -75,8 +75,10 @@ struct XlsSave {
 };
 
 // Saves as XLS: SpreadsheetML written in a directory of its own under
-// `work_dir`, converted there with the private profile of `station` (kept
-// under `work_dir`), the result moved (or copied) onto `destination`. `keep_xml` leaves the SpreadsheetML beside it for tests.
+// `work_dir` (named after `station`), converted there with an office profile
+// in a private directory of the user's temporary directory (removed
+// afterwards), the result moved (or copied) onto `destination`. `keep_xml`
+// leaves the SpreadsheetML beside it for tests.
 XlsSave save_xls(const Workbook& book, const std::string& destination, const std::string& work_dir,
                  const std::string& station, bool keep_xml = false);
 

@@ -415,6 +415,20 @@ Value H_NEWGROUP(const Value& title, const Value& label, const Value& key, const
 void H_REPORT(PrintObject& o, const Value& summary) {
   xb::PrivateFrame frame;
   frame.declare("NFFGRL", Value(0));
+  // Each print starts from the totals as the groups give them: the running
+  // state of this one is dropped at its end, even when it is broken off, so
+  // the print object may be printed again.
+  struct TotalsBack {
+    std::vector<std::pair<Value, Value>> kept;  // group, its totals as given
+    ~TotalsBack() {
+      for (auto& [group, totals] : kept) group_slot(group, kTotals) = totals;
+    }
+  } totals_back;
+  if (const Value groups = o.groups(); groups.is_array()) {
+    for (const Value& g : groups.arr().items) {
+      if (g.is_array()) totals_back.kept.emplace_back(g, group_slot(g, kTotals));
+    }
+  }
   Report r(o, summary.logical_or(false));
   r.shape_totals();
   H_STESCSECV();

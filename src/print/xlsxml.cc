@@ -111,6 +111,7 @@ std::vector<std::string> memo_lines(std::string_view text) {
 bool type_fits(char column, const xb::Value& v) {
   const char t = v.type_letter();
   if (column == 'M') return t == 'C';
+  if (column == 'N' && t == 'C') return overflow_text(v.str());
   return t == column;
 }
 
@@ -447,6 +448,11 @@ void register_xlsxml_functions(xb::Registry& r) {
     a.set(3, xb::Value(message));
     return xb::Value(ok);
   });
+}
+
+bool overflow_text(std::string_view text) {
+  const std::string_view t = xb::trimmed(text);
+  return t.find('*') != std::string_view::npos && t.find_first_not_of("*.") == std::string_view::npos;
 }
 
 }  // namespace print

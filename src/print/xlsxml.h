@@ -11,7 +11,9 @@
 // Sheet columns are arrays of 8 to 10 items: {captions, source "F"/"E"/"V",
 // field name / expression (text, or a block from C++) / value, type, width,
 // decimals, number format, wrap, total (true: summed; text: a label), freeze}.
-// A value NIL gives an empty cell with the column's style.
+// A value NIL gives an empty cell with the column's style; in an N column a
+// text of asterisks (a number too large for its column, "*****.**") is
+// written as that text.
 //
 // Failure: false with the message ("Cod:" + code + ...); after any failure
 // the file is closed and the writer forgets the sheet, so only "<" may
@@ -19,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "xbase/registry.h"
 #include "xbase/value.h"
@@ -38,6 +41,10 @@ bool H_DBF2XLSXML(const xb::Value& file, const xb::Value& area, const xb::Value&
 // Closes the open sheet's file, if any, and forgets the sheet (a caller
 // that found its own data wrong); the file keeps what was written.
 void xlsxml_abandon();
+
+// Whether a text is the asterisks (with or without the decimal point) that
+// stand for a number too large for its column.
+bool overflow_text(std::string_view text);
 
 // The message of an error code for a file name.
 std::string xlsxml_message(int code, const std::string& file);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 #include "export_fixture.h"
@@ -30,7 +32,7 @@ TEST(ExportSheet, HeaderHeadingAndDataRows) {
   platform::Worksheet s;
   std::vector<std::string> journal;
   ASSERT_TRUE(EXPORTSHEET(s, e, journal));
-  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(journal, std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)"});
   EXPECT_EQ(s.name, "A001");
   EXPECT_EQ(s.at(1, 1).text, "Demo SRL,Cluj, CIF:RO123");
   EXPECT_EQ(s.at(3, 1).text, "A001 --> Bilant / Anul 2024");
@@ -52,7 +54,8 @@ TEST(ExportSheet, HeaderHeadingAndDataRows) {
   EXPECT_EQ(s.at(5, 4).kind, Kind::Number);
   EXPECT_DOUBLE_EQ(s.at(5, 4).number, 1234.5);
   EXPECT_EQ(s.at(5, 4).decimals, 2);
-  EXPECT_EQ(s.at(5, 5).kind, Kind::Empty);  // the asterisks of an overflowed cell
+  EXPECT_EQ(s.at(5, 5).kind, Kind::Text);  // an overflowed cell keeps its asterisks
+  EXPECT_EQ(s.at(5, 5).text, "*********");
   EXPECT_EQ(s.at(5, 6).kind, Kind::Date);
   EXPECT_EQ(s.at(6, 6).kind, Kind::Empty);
   EXPECT_EQ(s.at(6, 5).number, 7);
@@ -156,9 +159,16 @@ TEST(ExportXls, NoOfficeProgramOrAFailingOne) {
     ExportFixture f;
     f.good_statement();
     xb::testing::ScopedEnv office("VARMOLT_SOFFICE", c.program);
+    // The office profile lives in the user's temporary directory, never in
+    // the shared data directory, and is removed afterwards.
+    const std::string user_tmp = f.dir.file("usertmp");
+    std::filesystem::create_directory(user_tmp);
+    xb::testing::ScopedEnv tmp("TMPDIR", user_tmp);
     std::vector<std::string> journal;
     EXPECT_FALSE(export_xls({f.request("XLS", "A.XLS")}, f.dir.file("A.XLS"), f.dir.path, "01", journal));
-    EXPECT_EQ(journal, std::vector<std::string>{c.line});
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("soffice01")));
+    EXPECT_TRUE(std::filesystem::is_empty(user_tmp));
+    EXPECT_EQ(journal, (std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)", c.line}));
   }
 }
 

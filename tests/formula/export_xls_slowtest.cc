@@ -57,7 +57,8 @@ TEST(ExportXlsThroughTheOffice, SheetsFiguresAndTheFailedStatement) {
   std::vector<std::string> journal;
   const std::string xls = f.dir.file("G.XLS");
   ASSERT_TRUE(export_xls({a, b}, xls, f.dir.path, "01", journal, true)) << (journal.empty() ? "" : journal[0]);
-  EXPECT_EQ(journal, std::vector<std::string>{"*** A002 -situatia nu contine date. Executati Extragere!"});
+  EXPECT_EQ(journal, (std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)",
+                                                "*** A002 -situatia nu contine date. Executati Extragere!"}));
   xb::testing::write_bytes(f.dir.file("read.py"), kRead);
   const std::string out = xb::testing::run_command("/usr/bin/python3 " + f.dir.file("read.py") + " " + xls + " 2>&1");
   const std::string expected =
@@ -67,7 +68,7 @@ TEST(ExportXlsThroughTheOffice, SheetsFiguresAndTheFailedStatement) {
       "2 Data:31/12/2024 10:15{B}|||||\n"
       "3 A001 --> Bilant / Anul 2024{B}|||||\n"
       "4 Titlu{BG}|Nr.rd.{BG}|Denumire{BG}|Valoare{BG}|Valoare{BG}|Data{BG}\n"
-      "5 Capital/subscris|0001|Firma & <co>|1234.5||2024-03-05\n"
+      "5 Capital/subscris|0001|Firma & <co>|1234.5|*********|2024-03-05\n"
       "6 Rezerve|0002||-2.5||\n"
       "sheet A002 merged []\n"
       "1 *** Situatia nu contine date. Executati Extragere!{BR}\n";

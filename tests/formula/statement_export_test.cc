@@ -23,12 +23,14 @@ TEST(ExportSit, DbfFieldByField) {
   f.area("drdb").go_to(2);
   std::vector<std::string> journal;
   ASSERT_TRUE(EXPORTSIT(f.request("DBF", "A001.DBF"), journal));
-  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(journal, std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)"});
   EXPECT_EQ(f.area("drdb").recno(), 2u);  // put back
+  // Header byte 29: the code page 852 driver, which readers decode by.
+  EXPECT_EQ(xb::testing::read_bytes(f.dir.file("A001.DBF")).at(29), '\x64');
   const std::string script = f.dir.file("read.py");
   xb::testing::write_bytes(script,
                            "import sys, dbfread\n"
-                           "t = dbfread.DBF(sys.argv[1], char_decode_errors='replace')\n"
+                           "t = dbfread.DBF(sys.argv[1])\n"
                            "print(','.join(t.field_names))\n"
                            "for r in t:\n"
                            "    print('|'.join(repr(v) for v in r.values()))\n");
@@ -46,6 +48,7 @@ TEST(ExportSit, XmlWithHeaderLinesAndCaptions) {
   f.good_statement();
   std::vector<std::string> journal;
   ASSERT_TRUE(EXPORTSIT(f.request("XLSXML", "A001.XML"), journal));
+  EXPECT_EQ(journal, std::vector<std::string>{"*** A001 rd 0001 col 4: valoare prea mare (*********)"});
   pugi::xml_document d;
   ASSERT_TRUE(d.load_file(f.dir.file("A001.XML").c_str()));
   pugi::xml_node table = d.child("Workbook").child("Worksheet").child("Table");
@@ -60,7 +63,7 @@ TEST(ExportSit, XmlWithHeaderLinesAndCaptions) {
   EXPECT_EQ(rows[1][0], "Data:31/12/2024 10:15");
   EXPECT_EQ(rows[2][0], "A001 --> Bilant / Anul 2024");
   EXPECT_EQ(rows[3], (std::vector<std::string>{"Titlu", "Nr.rd.", "Denumire", "Valoare-03", "Valoare-04", "Data"}));
-  EXPECT_EQ(rows[4], (std::vector<std::string>{"Capital\nsubscris", "0001", "Firma & <co>", "1234.50", "",
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"Capital\nsubscris", "0001", "Firma & <co>", "1234.50", "*********",
                                                "2024-03-05T00:00:00.000"}));
   EXPECT_EQ(rows[5], (std::vector<std::string>{"Rezerve", "0002", "", "-2.50", "", ""}));
 }

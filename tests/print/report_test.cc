@@ -102,6 +102,33 @@ TEST(Report, TextTotals) {
   }
 }
 
+// A print object printed again starts from fresh running totals: the "U"
+// total (the value common to the group, blanks passed over) shows both times.
+TEST(Report, PrintingTwiceKeepsTheTotals) {
+  PrintDir d;
+  open_items(d, {{"", "", "X", "", 1}, {"", "", "", "", 1}, {"", "", "X", "", 1}});
+  NewPrint p;
+  p.destination = Value("D");
+  p.code = Value("REP");
+  p.name = Value("Raport");
+  p.header = Value(false);
+  p.columns = eval("{H_NEWPCOLUMN('Nr  ', {|| ''}), H_NEWPCOLUMN('Cod  ', {|| CODE}), "
+                   "H_NEWPCOLUMN('Suma', {|| AMOUNT}, '999.99')}");
+  p.groups = eval("{H_NEWGROUP(, {|| 'T:'}, {|| .T.}, .F., {, 'U', 0}, 0)}");
+  p.page_length = Value(0);
+  p.left_odd = Value(0);
+  p.left_even = Value(0);
+  p.eject = Value(true);
+  PrintObject o = H_NEWPRINT(p);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    xb::table::current_table().go_top();
+    ASSERT_TRUE(run_job(o, [&] { H_REPORT(o, Value(false)); }));
+    const std::string out = d.contents(d.lists + "REP.LST");
+    EXPECT_NE(out.find("T:  X      3.00"), std::string::npos) << out;
+  }
+}
+
 }  // namespace
 }  // namespace print
 

@@ -114,7 +114,7 @@ TEST(Errors, ErrorBlockSubstitutesRetriesOrDefaults) {
   EXPECT_EQ(raise_value(Error::generic(ErrorCode::ZeroDiv, "BASE", 1340, "Zero divisor")).num(), 0);
 
   int attempts = 0;
-  Error open = Error::generic(ErrorCode::Open, "DBFNTX", 1001, "Open error");
+  Error open = Error::generic(ErrorCode::Open, "DBF", 1001, "Open error");
   while (raise_retry(open)) {
     ++attempts;
     ++open.tries;
@@ -133,7 +133,7 @@ TEST(Errors, NoErrorBlockThrows) {
 
 TEST(Errors, ErrorObjectMessages) {
   TestRuntime t;
-  Error e = Error::generic(ErrorCode::Open, "DBFNTX", 1001, "Open error");
+  Error e = Error::generic(ErrorCode::Open, "DBF", 1001, "Open error");
   e.os_code = 32;
   e.filename = "X.DBF";
   Value obj(std::static_pointer_cast<Object>(std::make_shared<ErrorObject>(e)));

@@ -66,7 +66,7 @@ const xb::dbf::Field& field_of(xb::table::WorkArea& area, std::string_view name)
   if (i < 0) {
     xb::Error e;
     e.gen_code = xb::ErrorCode::NoVar;
-    e.subsystem = "DBFNTX";
+    e.subsystem = "DBF";
     e.description = "Field does not exist";
     e.operation = std::string(name);
     e.filename = area.path();

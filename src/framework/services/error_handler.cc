@@ -142,7 +142,7 @@ xb::Value H_ERROR(const xb::Value& error_object) {
     if (e.os_code == os::kFileNotFound) H_END(1, "Fisierul " + upper(e.filename) + " NU exista !");
     if (e.os_code == os::kPathNotFound) H_END(1, "Subdirectorul " + upper(e.filename) + " NU exista !");
     if (e.gen_code == ErrorCode::Open && e.os_code == os::kTooManyOpenFiles) {
-      H_END(1, "SET CLIPPER=Fnn sau FILES=nn insuficient !");
+      H_END(1, "SET XBRT=Fnn sau FILES=nn insuficient !");
     }
     if (e.os_code == os::kAccessDenied) H_END(1, "Acces nepermis in retea. (" + e.filename + ")");
   }

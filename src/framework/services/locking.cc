@@ -13,11 +13,14 @@ namespace services {
 namespace {
 
 // The file name the messages show: the catalog's name for the area's slot,
-// else the table's path.
+// else the table's path; of a path only the file's own name, so the message
+// fits the message row.
 std::string file_name_of(xb::table::WorkArea& area) {
   const int slot = slot_of_area(area.number());
   const std::string name = slot ? slot_file_name(slot) : std::string();
-  return name.empty() ? area.path() : name;
+  const std::string shown = name.empty() ? area.path() : name;
+  const std::size_t slash = shown.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == shown.size() ? shown : shown.substr(slash + 1);
 }
 
 }  // namespace

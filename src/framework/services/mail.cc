@@ -75,16 +75,23 @@ bool H_TRIMITEREMAIL(const MailArgs& a) {
     if (has_line_end(*s)) return false;
   }
   xb::net::MailMessage m;
-  m.to = mail_addresses(a.to);
+  // Addresses may carry a display name ("Contabil Sef <sef@firma.ro>"),
+  // written in code page 852: the mail says UTF-8.
+  const auto utf8_list = [](const std::string& list) {
+    std::vector<std::string> out = mail_addresses(list);
+    for (std::string& one : out) one = xb::cp852_to_utf8(one);
+    return out;
+  };
+  m.to = utf8_list(a.to);
   if (m.to.empty()) return false;
-  m.cc = mail_addresses(a.cc);
-  m.bcc = mail_addresses(a.bcc);
+  m.cc = utf8_list(a.cc);
+  m.bcc = utf8_list(a.bcc);
   m.attachment = std::string(trimmed(a.attachment));
   if (!m.attachment.empty() && !readable_file(m.attachment)) return false;
   m.url = "smtp://" + std::string(trimmed(a.server));
   m.user = a.user;
   m.password = a.password;
-  m.from = std::string(trimmed(a.from));
+  m.from = xb::cp852_to_utf8(std::string(trimmed(a.from)));
   m.subject = xb::cp852_to_utf8(a.subject);
   m.body = body_text(a.body);
   m.connect_timeout_ms = g_connect_ms;

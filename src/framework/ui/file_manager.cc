@@ -209,9 +209,8 @@ void use_file_manager_bar(Window w) {
   add_bar_buttons(w, {{"?", "Help"}, {"f", "Fx"}, {"A", "|<"}, {"U", "<<"}, {"u", "<"}, {"d", ">"}, {"D", ">>"},
                       {"Z", ">|"}, {"S", "Enter"}, {"s", "Alege"}, {"x", "Esc"}});
   if (!H_MPRESENT()) {
-    const bool utility = xb::rt().state<platform::Edition>().linux_utility;
-    w.put(Window::kHelpRow, Value(std::string("Shift F1-ajutor, ") + (utility ? "Alt Enter" : "Ctrl Enter") +
-                                  " sau Enter-acceptare, ESC-revenire"));
+    // Alt Enter in both editions: a terminal cannot send Ctrl Enter.
+    w.put(Window::kHelpRow, Value("Shift F1-ajutor, Alt Enter sau Enter-acceptare, ESC-revenire"));
   }
 }
 
@@ -321,7 +320,9 @@ Value H_NEWFILEMAN(const std::string& type, const Value& top, const Value& left,
         }));
   w.put(Window::kRun, native(run));
   Key(element(w.exit_keys(), 1)).set_help("Esc        Revenire fara selectie");
-  H_SETEXITKEY(w.value(), H_NEWKEY(Value(xb::key::kCtrlEnter), "Ctrl Enter Revenire cu selectie", decide_later(data)));
+  // Ctrl Enter still chooses where a keyboard sends it; the help names the
+  // key every terminal sends.
+  H_SETEXITKEY(w.value(), H_NEWKEY(Value(xb::key::kCtrlEnter), "", decide_later(data)));
   H_SETEXITKEY(w.value(), H_NEWKEY(Value(xb::key::kAltEnter), "Alt Enter  Revenire cu selectie", decide_later(data)));
   H_SETEXITKEY(w.value(),
                H_NEWKEY(Value(xb::key::kEnter), "Enter      -pe fisier: revenire cu select.; -pe catalog: vizualiz.catalog",

@@ -144,7 +144,8 @@ std::optional<StatementPrint> gather_statement(const std::string& statement, boo
       r.text = services::rtrim(r.text);
       r.has_values = VF_RNDB(code + pad4(r.code)).found;
       for (int n = 1; r.has_values && n <= kMaxColumns; ++n) {
-        r.values.push_back(services::trim(field("rndb", numbered_field("C", n))));
+        // The stored text as it stands: numbers right-aligned in their column.
+        r.values.push_back(field("rndb", numbered_field("C", n)));
       }
     }
     s.rows.push_back(std::move(r));

@@ -224,7 +224,8 @@ Value section_title(std::span<const Value> a) {
       {{" Atr.XML  "}, eval("{|| CODA}"), Value()},
       {{padr("Titlu rind", 50)}, eval("{|| TRIM(TITLU)}"), Value(" ,+-;./:")},
       {{"Tip"}, eval("{|| TIP}"), Value()},
-      {{padr("Coloane", 76)}, columns, Value(" ")},
+      // The column texts begin with a blank; so does the heading, apart from "Tip".
+      {{padr(" Coloane", 76)}, columns, Value(" ")},
       {{padr("T", 2)}, types, Value(" ")},
   };
   std::vector<Value> groups = {

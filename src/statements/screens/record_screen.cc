@@ -6,6 +6,7 @@
 
 #include "framework/services/access.h"
 #include "framework/ui/browse/file_window.h"
+#include "framework/ui/browse/positioning.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/form.h"
@@ -286,29 +287,13 @@ bool confirm_delete() {
 int browse_skip(const Value& browse, int n) {
   if (!browse.is_array() || n == 0) return 0;
   ui::Window w(browse);
-  int moved = 0;
   const Value area_id = w.state_at(1);
   WorkArea* area = area_id.is_number() ? xb::table::work_areas().find(static_cast<int>(area_id.num()))
                    : area_id.is_string() && !area_id.str().empty() ? xb::table::work_areas().find(area_id.str())
                                                                    : xb::table::work_areas().current();
   if (area == nullptr) return 0;
-  if (xb::rt().registry->find("HF_SKIP")) {
-    moved = static_cast<int>(xb::call("HF_SKIP", {Value(n), browse}).num_or(0));
-  } else {
-    // Until the browse offers its filtered moves: plain steps over live records.
-    Selected in(area->number());
-    const int step = n > 0 ? 1 : -1;
-    for (int i = 0; i < std::abs(n); ++i) {
-      const std::uint32_t from = area->recno();
-      area->skip(step);
-      while (!area->eof() && !area->bof() && xb::rt().settings.deleted && area->deleted()) area->skip(step);
-      if (area->eof() || area->bof()) {
-        area->go_to(from);
-        break;
-      }
-      moved += step;
-    }
-  }
+  // Through the browse's filtered set: the records its typed filters show.
+  const int moved = static_cast<int>(ui::browse::HF_SKIP(n, browse));
   if (moved == 0) return 0;
   w.set_data_at(11, Value(static_cast<int>(area->recno())));
   const int lines = static_cast<int>(w.data_at(7).num_or(1));

@@ -123,7 +123,7 @@ xb::Value info_lines() {
           (services::access_regime() == 'R' ? "Consultare" : "Consultare si actualizare"),
       "",
       std::string("Mediu:   ") + kBullet + " Numarul statiei   : " + platform::env_or_empty("STATION"),
-      blanks + kBullet + " Parametrii Clipper: " + platform::env_or_empty("CLIPPER"),
+      blanks + kBullet + " Parametrii runtime: " + platform::env_or_empty("XBRT"),
       blanks + kBullet + " Spatiu disc liber : " + free_disk(),
       blanks + kBullet + " Memorie libera    : " + free_memory(),
   };

@@ -2,6 +2,7 @@
 #include "xbase/blanks.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,14 +34,34 @@ PortCommand& port_command() {
 }
 
 
+constexpr long kOutputKept = 64 * 1024;
+
+// An unlinked temporary file (close-on-exec) that takes a pipe command's
+// standard output and error; -1 when none could be made.
+int command_output_file() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/varmolt-lp-XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(pattern.c_str());
+  return fd;
+}
+
 // Runs `command` through /bin/sh -c with its standard input the read end of
-// a new pipe; returns the write end (close-on-exec) or -1 with errno set.
-int spawn_pipe(const std::string& command, pid_t& child) {
+// a new pipe and its standard output and error `output` (the null device
+// when -1); returns the write end (close-on-exec) or -1 with errno set.
+int spawn_pipe(const std::string& command, int output, pid_t& child) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, output, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;
@@ -102,6 +123,7 @@ PrinterDevice::~PrinterDevice() {
     while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  if (output_fd_ >= 0) ::close(output_fd_);
 }
 
 bool PrinterDevice::open_once(const std::string& name, bool append, int& err) {
@@ -115,9 +137,12 @@ bool PrinterDevice::open_once(const std::string& name, bool append, int& err) {
   if (!command.empty()) {
     // A command that stops reading gives EPIPE, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
-    fd_ = spawn_pipe(command, child_);
+    output_fd_ = command_output_file();
+    fd_ = spawn_pipe(command, output_fd_, child_);
     if (fd_ < 0) {
       err = errno;
+      if (output_fd_ >= 0) ::close(output_fd_);
+      output_fd_ = -1;
       return false;
     }
     kind_ = Kind::Pipe;
@@ -226,6 +251,13 @@ int PrinterDevice::close() {
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     last_status_ = status;
     child_ = -1;
+  }
+  if (output_fd_ >= 0) {
+    last_output_.assign(static_cast<std::size_t>(kOutputKept), '\0');
+    const long n = ::pread(output_fd_, last_output_.data(), last_output_.size(), 0);
+    last_output_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    ::close(output_fd_);
+    output_fd_ = -1;
   }
   buffer_.clear();
   kind_ = Kind::None;

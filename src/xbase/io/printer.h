@@ -56,6 +56,10 @@ class PrinterDevice final : public DeviceSink {
   const std::string& name() const { return name_; }
   // The exit status of the last pipe closed.
   int last_exit_status() const { return last_status_; }
+  // What the last pipe's command wrote on its standard output and error
+  // (at most 64 KB): kept for a failure message, never shown on the
+  // terminal, which the full-screen display owns.
+  const std::string& last_output() const { return last_output_; }
 
   // DeviceSink: position (with SET MARGIN) and text.
   void pos(int row, int col) override;
@@ -82,6 +86,8 @@ class PrinterDevice final : public DeviceSink {
   std::string name_;
   int fd_ = -1;
   pid_t child_ = -1;
+  int output_fd_ = -1;  // the pipe command's output, an unlinked temporary file
+  std::string last_output_;
   std::string buffer_;
   std::string spare_;  // the room of the block written last
   int row_ = 0;

@@ -51,9 +51,30 @@ std::string domain_of(const std::string& address) {
   return at == std::string::npos ? std::string("localhost") : address.substr(at + 1);
 }
 
+// The header form of one address: "Name <address>" with the name quoted,
+// or as encoded words when it is not plain ASCII; the bare address when it
+// has no name.
+std::string header_address(const std::string& written) {
+  const MailAddress a = parse_mail_address(written);
+  if (a.display.empty()) return a.address;
+  std::string name;
+  if (plain(a.display)) {
+    name = "\"";
+    for (char c : a.display) {
+      if (c == '"' || c == '\\') name += '\\';
+      name += c;
+    }
+    name += '"';
+  } else {
+    name = encoded_words(a.display);
+  }
+  return name.append(" <").append(a.address).append(">");
+}
+
+// Addresses one to a folded line.
 std::string join(const std::vector<std::string>& list) {
   std::string out;
-  for (const std::string& a : list) out.append(out.empty() ? "" : ", ").append(a);
+  for (const std::string& a : list) out.append(out.empty() ? "" : ",\r\n ").append(header_address(a));
   return out;
 }
 
@@ -66,18 +87,39 @@ std::string message_id(const std::string& from) {
 
 }  // namespace
 
+MailAddress parse_mail_address(std::string_view written) {
+  const auto trimmed = [](std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+  };
+  std::string_view w = trimmed(written);
+  MailAddress a;
+  const std::size_t open = w.rfind('<');
+  if (open == std::string_view::npos || w.empty() || w.back() != '>') {
+    a.address = std::string(w);
+    return a;
+  }
+  a.address = std::string(trimmed(w.substr(open + 1, w.size() - open - 2)));
+  std::string_view name = trimmed(w.substr(0, open));
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  a.display = std::string(name);
+  return a;
+}
+
 std::string encoded_words(std::string_view utf8) {
   if (plain(utf8)) return std::string(utf8);
-  // 75 = "=?UTF-8?B?" (10) + text + "?=" (2): 63 base64 characters hold
-  // 45 bytes; whole characters only.
-  constexpr std::size_t kBytes = 45;
+  // 64 = "=?UTF-8?B?" (10) + 52 base64 characters (39 bytes) + "?=" (2):
+  // with "Subject: " or the blank that folds, no line passes 76
+  // characters; whole characters only.
+  constexpr std::size_t kBytes = 39;
   std::string out;
   std::size_t at = 0;
   while (at < utf8.size()) {
     std::size_t end = std::min(utf8.size(), at + kBytes);
     while (end < utf8.size() && end > at && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
     if (end == at) end = std::min(utf8.size(), at + kBytes);
-    if (!out.empty()) out += ' ';
+    if (!out.empty()) out += "\r\n ";
     out += "=?UTF-8?B?" + base64(utf8.substr(at, end - at)) + "?=";
     at = end;
   }
@@ -114,11 +156,16 @@ MailResult send_mail(const MailMessage& m) {
     curl_easy_setopt(c, CURLOPT_USERNAME, m.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m.password.c_str());
   }
-  const std::string from = "<" + m.from + ">";
+  // The envelope takes the address alone, also of "Name <address>".
+  const std::string sender = parse_mail_address(m.from).address;
+  const std::string from = std::string("<").append(sender).append(">");
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
   List rcpt;
   for (const auto* list : {&m.to, &m.cc, &m.bcc}) {
-    for (const std::string& a : *list) rcpt.reset(curl_slist_append(rcpt.release(), ("<" + a + ">").c_str()));
+    for (const std::string& a : *list) {
+      const std::string envelope = std::string("<").append(parse_mail_address(a).address).append(">");
+      rcpt.reset(curl_slist_append(rcpt.release(), envelope.c_str()));
+    }
   }
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
   curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
@@ -131,11 +178,11 @@ MailResult send_mail(const MailMessage& m) {
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   };
   header("Date: " + mail_date(std::time(nullptr)));
-  header("From: " + m.from);
+  header("From: " + header_address(m.from));
   header("To: " + join(m.to));
   if (!m.cc.empty()) header("Cc: " + join(m.cc));
   header("Subject: " + encoded_words(m.subject));
-  header("Message-ID: " + message_id(m.from));
+  header("Message-ID: " + message_id(sender));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
   std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));

@@ -1,8 +1,9 @@
 // One e-mail message sent over SMTP through libcurl.
 //
-// The envelope holds the sender and every To, Cc and Bcc address; the
-// headers hold Date, From, To, Cc (when any), Subject (as UTF-8 encoded
-// words) and Message-ID, never Bcc. The body is a UTF-8 text part in
+// The envelope holds the sender and every To, Cc and Bcc address (the
+// address inside the brackets of "Name <address>"); the headers hold Date,
+// From, To, Cc (when any; one address to a folded line), Subject (as UTF-8
+// encoded words, folded) and Message-ID, never Bcc. The body is a UTF-8 text part in
 // quoted-printable; an attachment is a base64 part read from its file. The
 // credentials go to the server as they are (never inside the URL). STARTTLS
 // is used when the server offers it. Connect and whole-exchange times are
@@ -35,9 +36,19 @@ struct MailResult {
 
 MailResult send_mail(const MailMessage& m);
 
-// "=?UTF-8?B?...?=" words of at most 75 characters, cut between characters,
-// separated by blanks; a plain ASCII text without "=?" stays as it is.
+// "=?UTF-8?B?...?=" words of at most 64 characters, cut between characters,
+// one to a folded line (CR LF and a blank between them), so no header line
+// passes 76 characters; a plain ASCII text without "=?" stays as it is.
 std::string encoded_words(std::string_view utf8);
+
+// An address as written: "Name <address>" (the name may be quoted) or the
+// bare address. The envelope takes `address`; the header shows the name
+// (encoded when not ASCII) before it.
+struct MailAddress {
+  std::string display;
+  std::string address;
+};
+MailAddress parse_mail_address(std::string_view written);
 // "Sat, 12 Dec 2026 14:20:05 +0200" for a moment (seconds since the epoch),
 // in local time.
 std::string mail_date(long long epoch_seconds);

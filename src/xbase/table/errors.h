@@ -1,5 +1,5 @@
 // The one narrow path by which the table layer reports failures: every
-// error goes through the runtime's error block with the subsystem "DBFNTX",
+// error goes through the runtime's error block with the subsystem "DBF",
 // the classic generic and sub codes, the DOS-style OS code and the file name.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace xb::table {
 
-inline constexpr const char* kSubsystem = "DBFNTX";
+inline constexpr const char* kSubsystem = "DBF";
 
 // Classic sub codes of the table driver.
 namespace sub {

@@ -96,7 +96,7 @@ TEST(ErrorHandler, MissingFilesAndRefusedAccessEndTheProgramWithTheirMessage) {
       {xb::ErrorCode::Open, xb::os_code::kFileNotFound, true, "Fisierul /DATE/X/GRSD.DBF NU exista !"},
       {xb::ErrorCode::Create, xb::os_code::kFileNotFound, true, "Fisierul /DATE/X/GRSD.DBF NU exista !"},
       {xb::ErrorCode::Open, xb::os_code::kPathNotFound, true, "Subdirectorul /DATE/X/GRSD.DBF NU exista !"},
-      {xb::ErrorCode::Open, xb::os_code::kTooManyOpenFiles, true, "SET CLIPPER=Fnn sau FILES=nn insuficient !"},
+      {xb::ErrorCode::Open, xb::os_code::kTooManyOpenFiles, true, "SET XBRT=Fnn sau FILES=nn insuficient !"},
       {xb::ErrorCode::Create, xb::os_code::kAccessDenied, true, "Acces nepermis in retea. (/date/x/grsd.dbf)"},
       {xb::ErrorCode::Open, xb::os_code::kAccessDenied, false, "Acces nepermis in retea. (/date/x/grsd.dbf)"},
   };
@@ -131,8 +131,8 @@ TEST(ErrorHandler, FatalTextNamesThePartsThatArePresent) {
   damaged.description = "Corruption detected: field \x1B[2J\x9B\xC4\x7F";
   const Case cases[] = {
       {undefined, " BASE/1001  Undefined function: X_NECUNOSCUT"},
-      {open, " DBFNTX/1001  Open error: /a/b.dbf  (Eroare DOS 31)"},
-      {damaged, " DBFNTX/1001  Corruption detected: field \\x1B[2J\\x9B\\xC4\\x7F: /date/Firmă/files.dbf\\x1B"},
+      {open, " DBF/1001  Open error: /a/b.dbf  (Eroare DOS 31)"},
+      {damaged, " DBF/1001  Corruption detected: field \\x1B[2J\\x9B\\xC4\\x7F: /date/Firmă/files.dbf\\x1B"},
       {bare, ""},
   };
   for (const Case& k : cases) EXPECT_EQ(fatal_error_text(k.error), k.text);

@@ -54,6 +54,17 @@ class Handler:
             f.write("\n".join(msg.keys()) + "\n")
         with open(base + ".subject", "wb") as f:
             f.write(str(msg["Subject"]).encode("utf-8"))
+        with open(base + ".from", "wb") as f:
+            f.write((str(msg["From"]) + "\n" + str(msg["To"])).encode("utf-8"))
+        lines, longest, inside = envelope.original_content.split(b"\r\n"), 0, False
+        for l in lines:
+            if l == b"":
+                break
+            inside = l.startswith((b"Subject:", b"From:", b"To:")) or (inside and l.startswith(b" "))
+            if inside:
+                longest = max(longest, len(l))
+        with open(base + ".longest", "w") as f:
+            f.write(str(longest))
         for part in msg.walk():
             if part.get_content_maintype() == "multipart":
                 continue
@@ -198,7 +209,34 @@ TEST(Mail, RefusedInputAndFailuresSendNothing) {
   EXPECT_EQ(server.messages(), 1u);
 }
 
+// A sender and a recipient written "Name <address>": the envelope takes the
+// address, the header the name (encoded when not ASCII); a subject of 700
+// Romanian characters goes out folded, no line past 76 characters.
+TEST(Mail, DisplayNamesAndALongSubject) {
+  testing::ServiceRuntime t;
+  xb::testing::TempDir dir;
+  Server server(dir.path, "ion", "parola");
+  std::string subject;
+  for (int i = 0; i < 100; ++i) subject += "\xC4\x83\xC3\xA2\xC3\xAE\xC8\x99\xC8\x9B ab";
+  const std::string sender = xb::utf8_to_cp852("Contabil \xC8\x98" "ef <sef@firma.ro>");
+  const MailArgs m{"ion",  "parola", "127.0.0.1:" + std::to_string(server.port), sender, "\"Ana Pop\" <ana@x.ro>; b@y.ro",
+                   "",     "",       "",
+                   xb::utf8_to_cp852(subject), "Text"};
+  ASSERT_TRUE(H_TRIMITEREMAIL(m));
+  ASSERT_EQ(server.messages(), 1u);
+  EXPECT_EQ(xb::testing::read_bytes(server.mail + "1.env"), "sef@firma.ro\nana@x.ro\nb@y.ro\n");
+  EXPECT_EQ(xb::testing::read_bytes(server.mail + "1.from"),
+            "Contabil \xC5\x9E" "ef <sef@firma.ro>\nAna Pop <ana@x.ro>, b@y.ro");  // 852 has S-cedilla
+  EXPECT_EQ(xb::testing::read_bytes(server.mail + "1.subject"), xb::cp852_to_utf8(xb::utf8_to_cp852(subject)));
+  // The Subject, From and To lines, folded.
+  EXPECT_LE(std::stoi(xb::testing::read_bytes(server.mail + "1.longest")), 76);
+}
+
 TEST(Mail, AddressListsAndEncodedWords) {
+  const xb::net::MailAddress named = xb::net::parse_mail_address(" \"Sef, Ion\" < sef@firma.ro > ");
+  EXPECT_EQ(named.display, "Sef, Ion");
+  EXPECT_EQ(named.address, "sef@firma.ro");
+  EXPECT_EQ(xb::net::parse_mail_address("a@x.ro").address, "a@x.ro");
   EXPECT_EQ(mail_addresses(" a@x.ro ;b@y.ro,, c@z.ro ;"), (std::vector<std::string>{"a@x.ro", "b@y.ro", "c@z.ro"}));
   EXPECT_TRUE(mail_addresses("  ").empty());
   EXPECT_EQ(xb::net::encoded_words("Bilant 2026"), "Bilant 2026");
@@ -208,14 +246,14 @@ TEST(Mail, AddressListsAndEncodedWords) {
   const std::string words = xb::net::encoded_words(text);
   std::size_t at = 0, count = 0;
   while (at < words.size()) {
-    std::size_t end = words.find(' ', at);
+    std::size_t end = words.find("\r\n ", at);
     if (end == std::string::npos) end = words.size();
-    EXPECT_LE(end - at, 75u);
+    EXPECT_LE(end - at, 64u);
     EXPECT_EQ(words.compare(at, 10, "=?UTF-8?B?"), 0);
     ++count;
-    at = end + 1;
+    at = end + 3;
   }
-  EXPECT_EQ(count, 2u);  // 80 bytes: 44 + 36
+  EXPECT_EQ(count, 3u);  // 80 bytes: 38 + 38 + 4
 }
 
 }  // namespace

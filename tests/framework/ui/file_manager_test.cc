@@ -194,7 +194,7 @@ TEST(FileManager, StoredExpressionsAndTheHelpRow) {
   c.script().key("Esc");
   EXPECT_EQ(xb::eval_text("H_FILEMAN(2, 1, 20, P)").str(), "");
   Created m(t.path);
-  EXPECT_EQ(m.window.at(Window::kHelpRow).str(), "Shift F1-ajutor, Ctrl Enter sau Enter-acceptare, ESC-revenire");
+  EXPECT_EQ(m.window.at(Window::kHelpRow).str(), "Shift F1-ajutor, Alt Enter sau Enter-acceptare, ESC-revenire");
   xb::rt().state<platform::Edition>().linux_utility = true;
   Created u(t.path);
   EXPECT_EQ(u.window.at(Window::kHelpRow).str(), "Shift F1-ajutor, Alt Enter sau Enter-acceptare, ESC-revenire");

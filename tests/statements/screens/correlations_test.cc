@@ -207,7 +207,10 @@ TEST(CorrelationsTwoStations, ASaveMeetsTheSelectiveDeletesLock) {
   });
   EXPECT_NE(b_screen.find("Reluare"), std::string::npos) << b_screen;
   EXPECT_NE(b_screen.find("Abandon"), std::string::npos) << b_screen;
-  EXPECT_NE(b_screen.find("Incerc sa blochez un articol in fis."), std::string::npos) << b_screen;
+  const std::size_t waiting = b_screen.find("Incerc sa blochez un articol in fis. ");
+  ASSERT_NE(waiting, std::string::npos) << b_screen;
+  // The table's own name, not its absolute path, so the text fits the row.
+  EXPECT_NE(b_screen.compare(waiting + 37, 1, "/"), 0) << b_screen;
   b.as([] {
     services::TableUse use;
     ASSERT_TRUE(use.open(xb::Value("corb")));

@@ -122,6 +122,9 @@ TEST(PrintLists, ExactTextOfTheThreeListsOnAFixture) {
     const std::string lead = m + rep(' ', 5 + 10 + 50 + 3);
     const std::string xs = rep('x', 70);
     const std::string ys = rep('y', 72);
+    const std::string rows_listed = listed(d, "drdb", rows_list());
+    EXPECT_EQ(rows_listed.find("TipColoane"), std::string::npos);
+    EXPECT_NE(rows_listed.find("Tip Coloane"), std::string::npos) << rows_listed;
     EXPECT_EQ(lines_from(listed(d, "drdb", rows_list()), m + "SITUATIA:", 11),
               (std::vector<std::string>{
                   m + "SITUATIA: Z001 --> " + pad("Bilant prescurtat", 79) + rep(' ', 40) + "lei,1/1000",

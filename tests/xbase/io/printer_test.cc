@@ -1,6 +1,10 @@
 #include "xbase/io/printer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "io_fixture.h"
 #include "xbase/error.h"
@@ -107,6 +111,52 @@ TEST_F(Printer, PortsGoThroughThePlatformCommand) {
   set_port_command(nullptr);
   EXPECT_EQ(asked, "LPT2");
   EXPECT_EQ(contents("port.out"), "to the port");
+}
+
+// The program's own descriptor `fd` sent to a file while the capture lives.
+class PrinterFdCapture {
+ public:
+  PrinterFdCapture(int fd, const std::string& file)
+      : fd_(fd), saved_(::dup(fd)), to_(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)) {
+    ::fflush(nullptr);
+    ::dup2(to_, fd_);
+  }
+  ~PrinterFdCapture() { restore(); }
+  PrinterFdCapture(const PrinterFdCapture&) = delete;
+  PrinterFdCapture& operator=(const PrinterFdCapture&) = delete;
+  void restore() {
+    if (saved_ < 0) return;
+    ::fflush(nullptr);
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+    ::close(to_);
+    saved_ = -1;
+  }
+
+ private:
+  int fd_;
+  int saved_;
+  int to_;
+};
+
+// What a port's command says (lp's "request id is ...", an error) is kept
+// for the program, never written over the full-screen display.
+TEST_F(Printer, APipeCommandsOutputIsKeptNotShown) {
+  set_port_command([](const std::string&) {
+    return std::string("cat >/dev/null; echo 'request id is PDF-7 (0 file(s))'; echo 'lp: oops' >&2");
+  });
+  PrinterDevice& p = printer();
+  {
+    PrinterFdCapture out(1, path("stdout.txt"));
+    PrinterFdCapture err(2, path("stderr.txt"));
+    ASSERT_TRUE(p.open("LPT1"));
+    p.out("x");
+    EXPECT_EQ(p.close(), 0);
+  }
+  set_port_command(nullptr);
+  EXPECT_EQ(contents("stdout.txt"), "");
+  EXPECT_EQ(contents("stderr.txt"), "");
+  EXPECT_EQ(p.last_output(), "request id is PDF-7 (0 file(s))\nlp: oops\n");
 }
 
 // The error block sees error 25 that may be retried; its answers decide.

@@ -28,7 +28,7 @@ TEST_F(SetRoutines, SetReturnsThePreviousValue) {
       {kSetTypeahead, Value(50), Value(256)},       {kSetColor, Value("W+/B,N/W"), Value("W/N")},
       {kSetCursor, Value(0), Value(1)},             {kSetConsole, Value(false), Value(true)},
       {kSetDevice, Value("PRINTER"), Value("SCREEN")}, {kSetPrinter, Value(true), Value(false)},
-      {kSetPrintfile, Value("out.prn"), Value("")}, {kSetMargin, Value(5), Value(0)},
+      {kSetPrintfile, Value(path("out.prn")), Value("")}, {kSetMargin, Value(5), Value(0)},
       {kSetBell, Value(true), Value(false)},        {kSetConfirm, Value(true), Value(false)},
       {kSetEscape, Value(false), Value(true)},      {kSetInsert, Value(true), Value(false)},
       {kSetExit, Value(true), Value(false)},        {kSetScoreboard, Value(false), Value(true)},
@@ -41,6 +41,8 @@ TEST_F(SetRoutines, SetReturnsThePreviousValue) {
     EXPECT_TRUE(exactly_equal(back, c.first)) << "SET " << c.number;
     EXPECT_TRUE(exactly_equal(run("SET", {Value(c.number)}), c.second)) << "SET " << c.number;
   }
+  // The print file set above lands in the test's own directory.
+  EXPECT_TRUE(exists("out.prn"));
 }
 
 TEST_F(SetRoutines, SetReachesTheRuntimeSettings) {

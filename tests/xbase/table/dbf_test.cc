@@ -176,7 +176,7 @@ TEST(DbfFile, DamagedFilesAreReportedWithTheirName) {
     const Error e = error_of_call([&] { use(dir.file("BAD.DBF")); });
     EXPECT_EQ(e.gen_code, ErrorCode::Corruption) << c.what;
     EXPECT_EQ(e.filename, dir.file("BAD.DBF")) << c.what;
-    EXPECT_EQ(e.subsystem, "DBFNTX") << c.what;
+    EXPECT_EQ(e.subsystem, "DBF") << c.what;
     work_areas().close_all();
   }
 }

@@ -152,6 +152,17 @@ void BrowseModel::refresh(int jump) {
   if (area_.recno() != recno_) area_.go_to(recno_);
 }
 
+void BrowseModel::settle() {
+  if (pending_jump_ == 0) return;
+  struct PollAside {
+    std::function<void()>& poll;
+    std::function<void()> kept = std::move(poll);
+    ~PollAside() { poll = std::move(kept); }
+  } aside{poll_};
+  poll_ = {};
+  refresh(0);
+}
+
 void BrowseModel::add_line() {
   lines_.push_back(area_.recno());
   Shown line;
@@ -240,16 +251,24 @@ std::size_t BrowseModel::text_limit() {
   if (positive(c.order)) {
     area_.go_to(recno_);
     const Value v = xb::eval(c.value);
-    if (v.is_string()) return v.str().size();
+    if (v.is_string()) return last_limit_ = v.str().size();
   }
-  return c.heading.size();
+  return last_limit_ = c.heading.size();
+}
+
+bool BrowseModel::filter_full() const {
+  if (column_ == 0) return true;
+  return last_limit_ != 0 && columns_[static_cast<std::size_t>(column_ - 1)].text.size() >= last_limit_;
 }
 
 bool BrowseModel::type(int key, bool rebuild) {
   if (column_ == 0) return false;
   Column& c = columns_[static_cast<std::size_t>(column_ - 1)];
   const int largest = c.picture.find("@x") != std::string::npos ? 255 : 127;
-  if (!c.has_filter() || key < 32 || key > largest || c.text.size() >= text_limit()) return false;
+  if (!c.has_filter() || key < 32 || key > largest || c.text.size() >= text_limit()) {
+    complete_jump();
+    return false;
+  }
   const auto byte = static_cast<unsigned char>(key);
   if (c.keeps_case()) {
     c.text += static_cast<char>(byte);
@@ -302,6 +321,7 @@ bool BrowseModel::next_column(int n) {
   }
   if (!columns_[static_cast<std::size_t>(k - 1)].selectable()) return false;
   column_ = k;
+  last_limit_ = 0;
   rechoose_order_column();
   return true;
 }
@@ -312,6 +332,7 @@ bool BrowseModel::select_column(int k) {
   }
   if (k == column_) return true;
   column_ = k;
+  last_limit_ = 0;
   rechoose_order_column();
   return true;
 }

@@ -87,6 +87,9 @@ class BrowseModel {
   // broken off (the poll hook threw) keeps its jump pending: the next
   // rebuild or move completes it first.
   void refresh(int jump = 0);
+  // Completes a jump whose rebuild was broken off, without polling: an exit
+  // key's action then sees the record the filters lead to.
+  void settle();
   // Up, Down, PgUp, PgDn, Home, End.
   bool up();
   bool down();
@@ -97,7 +100,13 @@ class BrowseModel {
 
   // Filter keys on the current column. `type` with `rebuild` false only
   // appends (characters typed ahead are taken in one go, then refresh(-1)).
+  // A key refused (the text full, say) still completes a jump whose
+  // rebuild was broken off, so the lines and the current record agree with
+  // the filters.
   bool type(int key, bool rebuild = true);
+  // Whether the current column's filter text has reached its limit, as last
+  // measured (asked while the lines are rebuilt, it moves no record).
+  bool filter_full() const;
   bool backspace();
   bool clear_filter();
   // Ctrl Right / Ctrl Left: the next or previous selectable column.
@@ -131,6 +140,7 @@ class BrowseModel {
   std::vector<Shown> shown_;
   std::function<void()> poll_;
   int pending_jump_ = 0;  // the jump of a rebuild that has not ended
+  std::size_t last_limit_ = 0;  // the current column's text limit, as last measured (0 unknown)
 };
 
 }  // namespace ui::browse

@@ -109,7 +109,7 @@ void keep_state(Window& w, BrowseModel& m) {
     FColumn(element(w.items(), i)).set_filter_text(m.columns()[i - 1].text);
   }
   w.set_state_at(kCurrentColumn, Value(m.current_column()));
-  w.set_state_at(kCurrentLine, Value(std::max(1, m.current_line())));
+  w.set_state_at(kCurrentLine, Value(m.current_line()));  // 0 for an empty set
   w.set_state_at(kIndexOrder, Value(m.area().order()));
   w.set_data_at(kOrderColumn, Value(m.order_column()));
   w.set_data_at(kRecord, Value(static_cast<double>(m.current_record())));
@@ -460,7 +460,15 @@ Value run(std::span<const Value> args) {
     w.put(Window::kLastKey, Value(key));
     if (std::optional<Value> clicked = mouse_exit(w, m, s.l, key)) return clicked;
     const Key exit = find_key(w.exit_keys(), key);
-    if (exit.valid()) return xb::eval(exit.action(), {});
+    if (exit.valid()) {
+      m.settle();
+      if (m.current_record() != 0 && m.area().recno() != m.current_record()) m.area().go_to(m.current_record());
+      // An empty set has no record to accept: Enter goes on to the browse's
+      // own keys, which refuse it with the signal. The other exit keys (Esc,
+      // the moves between windows) act with the table past its end.
+      if (m.current_line() == 0 && key == xb::key::kEnter) return std::nullopt;
+      return xb::eval(exit.action(), {});
+    }
     return menu_key(w, key);
   };
   hooks.own = [&w, &m, &s, &mouse](int key) {
@@ -532,6 +540,42 @@ std::uint32_t settle_browse(const Value& browse) {
   }
   w.put(Window::kFuncKeysAllowed, Value(false));  // the screen still shows the lines of before
   return browse_is_empty(browse) ? 0 : static_cast<std::uint32_t>(w.data_at(kRecord).num_or(0));
+}
+
+void with_browse_set(const Value& browse, const std::function<void(FilteredSet&)>& fn) {
+  Window w(browse);
+  AreaKeeper keep_area;
+  xb::table::WorkArea& area = area_of(w);
+  xb::table::work_areas().make_current(area.number());
+  struct OrderBack {
+    xb::table::WorkArea& area;
+    int order;
+    ~OrderBack() { area.set_order(order); }
+  } order_back{area, area.order()};
+  const std::uint32_t at = area.recno();
+  BrowseModel m(area, columns_of(w), 1, static_cast<int>(w.state_at(kCurrentColumn).int_or(1)));
+  if (area.recno() != at) area.go_to(at);
+  FilteredSet set = m.filtered_set();
+  fn(set);
+}
+
+void jump_browse(const Value& browse, int jump, bool repaint) {
+  Window w(browse);
+  {
+    Session s(w);
+    if (jump < 0) {
+      s.m.home();
+    } else {
+      s.m.end();
+    }
+  }
+  w.put(Window::kFuncKeysAllowed, Value(false));
+  if (repaint) rebuild(w, w.life() == kActive);
+}
+
+void stabilize_browse(const Value& browse) {
+  Window w(browse);
+  rebuild(w, w.life() == kActive);
 }
 
 xb::table::WorkArea& browse_area(const Value& browse) { return area_of(Window(browse)); }

@@ -26,9 +26,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "framework/ui/browse/filtered_set.h"
 #include "xbase/table/workarea.h"
 #include "xbase/value.h"
 
@@ -76,6 +78,18 @@ bool has_filter_row(const xb::Value& browse);
 // marked for its next repaint; its work area is selected meanwhile and put
 // back. The record it stands on, 0 when the browse shows no line.
 std::uint32_t settle_browse(const xb::Value& browse);
+// Calls `fn` with the browse's filtered set as its columns (typed filters
+// included) and its order column stand, the browse's work area selected and
+// its index order set for the call; the current area and the table's order
+// are put back afterwards, the record the set reached is kept.
+void with_browse_set(const xb::Value& browse, const std::function<void(FilteredSet&)>& fn);
+// HF_HOME (jump < 0) / HF_END: the browse on the first record of its set on
+// line 1, or the last on line visible - 1 (line 0 when the set is empty);
+// rebuilt and painted at once when `repaint`, else at its next repaint.
+void jump_browse(const xb::Value& browse, int jump, bool repaint);
+// HF_STABILIZE: the lines rebuilt around the remembered record, polling
+// nothing, and painted when the browse is the active window.
+void stabilize_browse(const xb::Value& browse);
 // The browse's work area (the current one when it names none).
 xb::table::WorkArea& browse_area(const xb::Value& browse);
 

@@ -16,16 +16,24 @@ namespace key = xb::key;
 
 bool printable(int k) { return k >= 32 && k <= 255; }
 
-// A printable key and those typed ahead after it: appended, then one
-// rebuild of the lines.
+// A printable key and those typed ahead after it: what fits the filter is
+// appended, what does not is dropped with one signal, then one rebuild of
+// the lines from the first record of the set.
 bool type_ahead(BrowseModel& m, int first) {
   bool any = m.type(first, false);
-  while (printable(xb::keyboard().next_key()) && m.type(xb::keyboard().next_key(), false)) {
-    any = true;
+  bool refused = !any;
+  while (printable(xb::keyboard().next_key())) {
+    if (m.type(xb::keyboard().next_key(), false)) {
+      any = true;
+    } else {
+      refused = true;
+    }
     H_INKEY(0.0);
   }
-  if (any) m.refresh(-1);
-  return any;
+  if (!any) return false;
+  if (refused) H_BEEPKEY(false);
+  m.refresh(-1);
+  return true;
 }
 
 // A rebuild broken off by a key.
@@ -49,7 +57,7 @@ bool breaks_off(BrowseModel& m, const LoopHooks& hooks, int k) {
   const bool has_text = !m.columns()[static_cast<std::size_t>(m.current_column() - 1)].text.empty();
   if (k == key::kCtrlLeft || k == key::kCtrlRight) return true;
   if (k == key::kCtrlY || k == key::kBackspace) return has_text;
-  return printable(k);
+  return printable(k) && !m.filter_full();
 }
 
 // The poll of a rebuild (see loop.h). Pending line moves go to `pending`.

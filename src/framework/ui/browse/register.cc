@@ -10,6 +10,7 @@
 #include "framework/ui/browse/file_menu.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/browse/filters.h"
+#include "framework/ui/browse/positioning.h"
 
 namespace ui::browse {
 
@@ -18,6 +19,7 @@ void register_browse_functions(xb::Registry& r) {
   register_filter_functions(r);
   register_field_browse_functions(r);
   register_filter_help_functions(r);
+  register_positioning_functions(r);
   r.add("H_NEWFCOLUMN", [](Args& a) { return H_NEWFCOLUMN(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); });
   r.add("H_NEWFILEWINDOW", [](Args& a) {
     return H_NEWFILEWINDOW(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);

@@ -327,6 +327,44 @@ TEST(FileWindow, ClicksThatEndTheRun) {
   }
 }
 
+// Characters typed at once past the filter's length: what fits is taken,
+// the rest dropped with one signal, and Enter acts on the first record of
+// the filtered set. On an empty set Enter acts on no record: it only gives
+// the signal, and Esc still leaves.
+TEST(FileWindow, TypingPastTheFilterAndTheEmptySet) {
+  struct Case {
+    const char* what;
+    std::function<void(xb::KeyScript&)> keys;
+    const char* result;
+    int tones;
+    int line = 1;  // the state's current line at the end
+  };
+  const Case cases[] = {
+      {"a code and one character too many, typed at once, from the last record",
+       [](auto& s) { s.key("End").wait(0.2).keys("10019").key("Enter"); }, "1001", 1},
+      {"three characters too many give one signal",
+       [](auto& s) { s.keys("2002XYZ").key("Enter"); }, "2002", 1},
+      {"a code that fits exactly gives none",
+       [](auto& s) { s.key("End").wait(0.2).keys("1003").key("Enter"); }, "1003", 0},
+      {"an empty set: Esc leaves without a signal",
+       [](auto& s) { s.keys("3").wait(0.2).key("Esc"); }, "esc", 0, 0},
+      {"an empty set: Enter only signals, Esc leaves",
+       [](auto& s) { s.keys("3").wait(0.2).key("Enter").wait(0.2).key("Esc"); }, "esc", 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Fixture f;
+    Window(f.window).exit_keys().arr().items.push_back(
+        Key::make(Value(xb::key::kEnter), "", xb::compile("CODE")).value());
+    Key(element(Window(f.window).exit_keys(), 1)).set_action(xb::compile("'esc'"));
+    k.keys(f.c.script());
+    const Value r = f.run();
+    EXPECT_EQ(r.is_string() ? r.str() : "other", k.result);
+    EXPECT_EQ(f.c.tones(150), k.tones);
+    EXPECT_EQ(Window(f.window).state_at(3).num_or(-1), k.line);
+  }
+}
+
 TEST(FileWindow, AWrongColumnArgumentEndsTheProgram) {
   ui::testing::Console c;
   c.script().key("Enter");
