@@ -1,5 +1,6 @@
 #include "reference/rates/rates_register.h"
 
+#include "reference/rates/bnr_cache.h"
 #include "reference/rates/rates_table.h"
 #include "xbase/value.h"
 
@@ -19,6 +20,16 @@ void add_rate_in_force(xb::Registry& r, const char* name, RateKind kind) {
   });
 }
 
+// The two bank look-ups: (key, currency, @publication date, @error).
+void add_bank_lookup(xb::Registry& r, const char* name, BankRate (*lookup)(const xb::Value&, const xb::Value&)) {
+  r.add(name, [lookup](xb::Args& a) {
+    const BankRate answer = a.count() < 2 ? H_GETBNRCURS(xb::Value(), xb::Value()) : lookup(a[0], a[1]);
+    a.set(2, xb::Value(answer.published));
+    a.set(3, xb::Value(answer.error));
+    return rate_value(answer.rate);
+  });
+}
+
 }  // namespace
 
 void register_rate_functions(xb::Registry& r) {
@@ -35,6 +46,15 @@ void register_rate_functions(xb::Registry& r) {
   for (const char* hook : {"CSCH_RELLOCK", "CSCH_RELUPD", "CSCH_RELUNLOCK"}) {
     r.add(hook, [](xb::Args&) { return xb::Value(true); });
   }
+  r.add("H_INITBNRCURS", [](xb::Args& a) {
+    const BankLoad load = H_INITBNRCURS(a[0]);
+    a.set(1, xb::Value(load.first_date));
+    a.set(2, xb::Value(load.last_publication));
+    a.set(3, xb::Value(load.error));
+    return xb::Value(load.loaded);
+  });
+  add_bank_lookup(r, "H_GETBNRCURS", H_GETBNRCURS);
+  add_bank_lookup(r, "H_GETBNRREEV", H_GETBNRREEV);
 }
 
 }  // namespace reference
