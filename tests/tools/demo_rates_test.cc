@@ -23,6 +23,7 @@ TEST(DemoRates, TheRatesTableOpensByAliasWithItsTwoOrdersAndBankPages) {
   ::unsetenv("H_FIL0");
   const std::string data = root.path + "/demo/";
   ASSERT_EQ(make_full_demo(root.path + "/demo"), "");
+  add_rates_demo(data);
   services::testing::answer_contention_quietly();
   services::load_catalog(data, kApplicationCode);
   ASSERT_TRUE(services::H_USEALIAS(xb::Value("csch"), nullptr, "R"));

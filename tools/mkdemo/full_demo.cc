@@ -1,7 +1,6 @@
 #include "mkdemo/full_demo.h"
 
 #include "mkdemo/demo_dir.h"
-#include "mkdemo/demo_rates.h"
 #include "mkdemo/demo_statements.h"
 #include "mkdemo/export_demo.h"
 #include "mkdemo/print_types.h"
@@ -17,7 +16,6 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   make_print_types(dir);
   make_demo_statements(dir, LedgerSize::S);
   add_export_demo(dir);
-  add_rates_demo(dir);
   return "";
 }
 
