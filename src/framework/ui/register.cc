@@ -15,6 +15,7 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/mouse.h"
 #include "framework/ui/options.h"
+#include "framework/ui/pop_up_tools.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/question.h"
@@ -281,6 +282,7 @@ void register_ui_functions(xb::Registry& r) {
   form::register_form_functions(r);
   register_list_window_functions(r);
   browse::register_browse_functions(r);
+  register_pop_up_tool_functions(r);
 }
 
 }  // namespace ui

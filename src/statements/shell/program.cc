@@ -26,6 +26,7 @@
 #include "print/job.h"
 #include "print/register.h"
 #include "reference/cf_register.h"
+#include "reference/rates/rates_register.h"
 #include "statements/print/statement_source.h"
 #include "framework/ui/strline.h"
 #include "statements/screens/register.h"
@@ -128,6 +129,7 @@ void register_program_functions(xb::Registry& r, bool utility) {
   services::register_access_functions(r);
   statements::register_statement_table_functions(r);
   reference::register_reference_functions(r);
+  reference::register_rate_functions(r);
   formula::register_formula_functions(r);
   statements::print::register_statement_print_functions(r);
   formula::accounts::register_account_functions(r);

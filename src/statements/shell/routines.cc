@@ -11,6 +11,7 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/records.h"
+#include "platform/console.h"
 #include "platform/workstation.h"
 #include "statements/shell/info.h"
 #include "statements/shell/program.h"
@@ -220,13 +221,9 @@ void register_shell_functions(xb::Registry& r, bool utility) {
     });
   }
 
-  // Stand-ins for the console windows of the other system: nothing to name
-  // or find here. The utility edition does not know these names.
-  if (!utility) {
-    if (!r.find("SETCONSOLETITLE")) r.add("SETCONSOLETITLE", [](Args&) { return Value(true); });
-    if (!r.find("FINDWINDOW")) r.add("FINDWINDOW", [](Args&) { return Value(0); });
-    if (!r.find("SHOWWINDOW")) r.add("SHOWWINDOW", [](Args&) { return Value(false); });
-  }
+  // The console windows of the other system: the utility edition does not
+  // know their names.
+  platform::register_console_functions(r, !utility);
   if (!r.find("H_STATID")) r.add("H_STATID", [](Args&) { return Value(services::H_STATID()); });
 
   for (std::string_view name : offered_routines(utility)) {

@@ -79,7 +79,7 @@ TEST(Varmolt, TheMainMenuAnswersKeysAndTheMouse) {
       {"Shift+F1\n", {"Ajutor", "Taste de iesire", "Taste functionale"}},
       {"Esc\n", {" Sfirsit program ? ", " Da ", " Nu "}},
       {"F7\n", {"INFORMATII", "Proprietar program     : VARMOLT DEMO SRL", "Versiune baza de date  : V 3.30"}},
-      {"F9\n", {"Operatie indisponibila"}},
+      {"F9\n", {"R-Citire de pe ecran", "  7     8     9"}},  // the calculator
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys);
@@ -116,9 +116,10 @@ TEST(Varmolt, TheMouseAsksBeforeEndingAsEscDoes) {
 TEST(Varmolt, AMessageWaitingForAKeyStaysWhenTheMouseMoves) {
   Demo demo;
   ASSERT_TRUE(demo.ready);
-  const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "F9\nmove 10 10\nmove 24 40\n");
+  // The calculator's "R" waits for a click on a number, its text on the help row.
+  const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "F9\n\"R\"\nmove 10 10\nmove 24 40\n");
   EXPECT_EQ(r.code, 4);
-  EXPECT_NE(r.dump.find("Operatie indisponibila"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("Click pe numarul care se citeste, Esc abandon ..."), std::string::npos) << r.dump;
 }
 
 TEST(Varmolt, ADamagedCatalogEndsWithItsMessageAndNoRawBytes) {

@@ -158,11 +158,17 @@ TEST(FormWindow, F1RunsTheFieldsHelpOrSignals) {
     last_key = Window(w).last_key();
     return Value();
   }));
-  // No calculator is registered: F1 on the number signals.
-  c.script().key("F1").key("Down").key("F1").key("Ctrl+W");
+  // F1 on the number opens the calculator, which Esc leaves.
+  c.script().key("F1").key("Down").key("F1").key("Esc").key("Ctrl+W");
   EXPECT_TRUE(H_POPUPWINDOW(w).logical_or(false));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(last_key, xb::key::kF1);
+  EXPECT_EQ(c.tones(150), 0);
+  EXPECT_EQ(var("N").num(), 1);
+  // A text field without a help block signals.
+  Form g({{"B", Value("x"), "", kValid, ""}});
+  c.script().key("F1").key("Ctrl+W");
+  EXPECT_TRUE(g.run().logical_or(false));
   EXPECT_EQ(c.tones(150), 1);
 }
 
