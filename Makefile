@@ -1,5 +1,7 @@
 # make run   builds VARMOLT and starts it on the demo data directory
-# make test  builds everything and runs every test
+# make test  builds the programs and the tests and runs every test
+# make bench builds the benchmarks (build/bench/*_bench)
+# make build builds everything, the benchmarks included
 BUILD ?= build
 DEMO ?= demo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -7,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # developers may ask for BUILD_TYPE=RelWithDebInfo or Debug.
 BUILD_TYPE ?= Release
 
-.PHONY: run test deps configure build programs demo clean
+.PHONY: run test tests bench deps configure build programs demo clean
 
 deps:
 	@scripts/install-deps
@@ -17,8 +19,14 @@ $(BUILD)/build.ninja: CMakeLists.txt
 
 configure: deps $(BUILD)/build.ninja
 
-build: configure
+# Everything but the benchmarks: the programs, the tools and the tests.
+tests: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+
+build: tests bench
 
 # What `make run` needs: the two programs and mkdemo, without the tests.
 programs: configure
@@ -30,7 +38,7 @@ demo: programs
 run: demo
 	@$(BUILD)/src/app/varmolt/varmolt $(DEMO)
 
-test: build
+test: tests
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 clean:

@@ -16,6 +16,7 @@ function(varmolt_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  varmolt_unity(${name} ${VARMOLT_UNITY_BATCH_LIBRARIES})
 endfunction()
 
 # varmolt_tests(NAME DIRS... LABEL PATTERN EXCLUDE... DEPS...): one test
@@ -48,6 +49,8 @@ function(varmolt_tests name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  varmolt_unity(${name} ${VARMOLT_UNITY_BATCH_TESTS})
+  varmolt_test_pch(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES LABELS ${ARG_LABEL}

@@ -41,7 +41,9 @@ struct ExportFixture : statements::testing::StatementTables {
   // The statement A001 of two data rows under one title row.
   void good_statement() {
     title("A001", "0000");
-    data("A001", "0001", std::string("Capital") + std::string(43, ' ') + "subscris");
+    std::string capital = "Capital";
+    capital.append(43, ' ').append("subscris");
+    data("A001", "0001", capital);
     data("A001", "0002", "Rezerve");
     values("A001", "0001", {"Firma & <co>", "99", "  1234.50", "*********", "05/03/2024"});
     values("A001", "0002", {"", "", "-2.5", "", ""});

@@ -61,7 +61,9 @@ class TmuxPane {
   }
   // The pane's text; with `escapes`, with its colour sequences.
   std::string screen(bool escapes = false) {
-    return run(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t " + session_);
+    std::string command = "capture-pane -p ";
+    command.append(escapes ? "-e " : "").append("-t ").append(session_);
+    return run(command);
   }
   // Polls the pane until the text shows, for up to `seconds`.
   bool wait_for(const std::string& text, int seconds = 10) {

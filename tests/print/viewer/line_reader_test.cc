@@ -136,7 +136,7 @@ TEST(LineReader, LineStartSearchReadsALongLineOnce) {
 
 TEST(LineReader, PageForwardReadsAboutAScreen) {
   std::string bytes;
-  for (int i = 0; i < 5000; ++i) bytes += std::string(98, 'a' + i % 26) + "\r\n";
+  for (int i = 0; i < 5000; ++i) bytes.append(98, 'a' + i % 26).append("\r\n");
   LineReader r(memory_reader(bytes), 1024, false);
   const Records page = r.forward(200000, 24);
   ASSERT_EQ(page.size(), 24u);

@@ -41,8 +41,9 @@ void check(const Case& k) {
   Form f(fields);
   // The field's value help as a screen stores it: the list below the cursor
   // starting on the month in the field.
-  GetCargo::of(*f.gets[0]).set_f1_block(
-      compiled(std::string("X_HLUNA(ROW() + 1, COL(), M, ") + (k.enter_flag ? ".T." : ".F.") + ")"));
+  std::string help = "X_HLUNA(ROW() + 1, COL(), M, ";
+  help.append(k.enter_flag ? ".T." : ".F.").append(")");
+  GetCargo::of(*f.gets[0]).set_f1_block(compiled(help));
   std::string probed, screen_in_list;
   H_SETGLOBALKEY(H_NEWKEY(Value(kF10), "", native([&](std::span<const Value>) {
                             const xb::Get* g = active_get();

@@ -1,0 +1,139 @@
+# What keeps the build cheap: unity batches for the libraries and the test
+# programs, one precompiled header shared by the test programs, and the list
+# of the files that cannot join a batch.
+#
+# Unity batches: CMake compiles N .cc files of a target as one translation
+# unit, so the headers they share are parsed once per batch rather than once
+# per file. A batch size of 0 makes every target ONE batch: the way to find
+# the files that clash (two file-local helpers of the same name, a
+# `using namespace` that makes another file's name ambiguous):
+#   cmake -S . -B build-clash -G Ninja -DVARMOLT_UNITY_BATCH_LIBRARIES=0 -DVARMOLT_UNITY_BATCH_TESTS=0
+#   cmake --build build-clash -j 4 -k 0
+# then rename the clashing helper or add the file to VARMOLT_UNITY_EXCLUDED.
+
+option(VARMOLT_UNITY_BUILD "Compile the libraries and the test programs in unity batches" ON)
+set(VARMOLT_UNITY_BATCH_LIBRARIES 8 CACHE STRING
+    "Source files per unity batch in the libraries (0: the whole library one batch)")
+set(VARMOLT_UNITY_BATCH_TESTS 16 CACHE STRING
+    "Source files per unity batch in the test programs (0: the whole program one batch)")
+option(VARMOLT_TEST_PCH "One precompiled header (the test framework and the standard headers) for the test programs" ON)
+
+# Files compiled on their own, outside any batch, relative to the top of the
+# source tree. Each clashes with another file of its target when both sit in
+# one translation unit.
+set(VARMOLT_UNITY_EXCLUDED
+  src/formula/extraction/extraction.cc
+  src/formula/extraction/runs.cc
+  src/formula/register.cc
+  src/framework/services/automation.cc
+  src/framework/services/begin.cc
+  src/framework/services/directories.cc
+  src/framework/services/event_log.cc
+  src/framework/services/foreign.cc
+  src/framework/services/gcmd.cc
+  src/framework/services/mail.cc
+  src/framework/services/param_edit.cc
+  src/framework/services/params.cc
+  src/framework/services/paths.cc
+  src/framework/services/script/run_state.cc
+  src/framework/services/submemo.cc
+  src/framework/services/table_access.cc
+  src/framework/services/workstation_tool.cc
+  src/framework/ui/browse/file_window.cc
+  src/framework/ui/browse/filter_help.cc
+  src/framework/ui/browse/pick_list.cc
+  src/framework/ui/browse/value_lists.cc
+  src/framework/ui/get_param.cc
+  src/framework/ui/key_help.cc
+  src/framework/ui/list_window.cc
+  src/framework/ui/memo_window.cc
+  src/framework/ui/menu_bar.cc
+  src/framework/ui/message_window.cc
+  src/framework/ui/mouse.cc
+  src/framework/ui/options.cc
+  src/framework/ui/pull_down.cc
+  src/framework/ui/question.cc
+  src/framework/ui/window.cc
+  src/print/print_object.cc
+  src/print/viewer/view_file.cc
+  src/statements/screens/group_init.cc
+  src/statements/screens/groups.cc
+  src/statements/screens/row_form.cc
+  src/statements/screens/row_helps.cc
+  src/statements/screens/rows.cc
+  src/statements/screens/statements.cc
+  src/statements/screens/values_row.cc
+  src/statements/shell/routines.cc
+  tests/formula/verification_run_test.cc
+  tests/framework/services/app_records_test.cc
+  tests/framework/services/table_access_test.cc
+  tests/framework/services/table_operations_test.cc
+  tests/framework/ui/browse/filtered_set_test.cc
+  tests/framework/ui/browse/repaint_test.cc
+  tests/framework/ui/form/month_pick_test.cc
+  tests/print/viewer/print_text_test.cc
+  tests/print/viewer/text_window_test.cc
+  tests/print/viewer/view_commands_test.cc
+  tests/statements/screens/official_headless_itest.cc
+  tests/statements/screens/print_lists_test.cc
+  tests/statements/screens/rows_test.cc
+  tests/statements/screens/screens_terminal_itest.cc
+  tests/statements/screens/statements_test.cc
+  tests/statements/screens/values_test.cc
+  tests/statements/screens/verification_itest.cc
+  tests/statements/shell/parameters_itest.cc
+  tests/statements/shell/terminal_itest.cc
+  tests/statements/shell/varmolt_itest.cc
+  tests/tools/demo_statements_support.cc
+  tests/xbase/io/text_parse_test.cc
+  tests/xbase/stdlib/dates_test.cc
+  tests/xbase/stdlib/hash_functions_test.cc
+  tests/xbase/stdlib/misc_functions_test.cc
+  tests/xbase/stdlib/string_functions_test.cc
+  tests/xbase/stdlib/transform_test.cc
+  tests/xbase/table/key_plan_test.cc
+  tests/xbase/table/ntx_update_test.cc
+  tests/xbase/table/rebuild_crash_slowtest.cc
+  tests/xbase/table/sharing_test.cc
+  tests/xbase/term/input_decoder_test.cc
+  tests/xbase/term/terminal_session_test.cc
+  tools/mkdemo/export_demo.cc
+)
+
+# varmolt_unity(TARGET BATCH): TARGET's sources in unity batches of BATCH
+# files, but for the excluded ones.
+function(varmolt_unity target batch)
+  if(NOT VARMOLT_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${batch})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    if(relative IN_LIST VARMOLT_UNITY_EXCLUDED)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# varmolt_test_pch(TARGET): TARGET compiles with the precompiled header of the
+# test programs. The header is built once, by varmolt_test_pch, with the same
+# definitions as the programs (those of the libraries' dependencies), so that
+# the compiler accepts it for each of them.
+function(varmolt_test_pch target)
+  if(NOT VARMOLT_TEST_PCH)
+    return()
+  endif()
+  if(NOT TARGET varmolt_test_pch)
+    add_library(varmolt_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
+    target_link_libraries(varmolt_test_pch PRIVATE xbase GTest::gtest)
+    target_precompile_headers(varmolt_test_pch PRIVATE
+      <gtest/gtest.h>
+      <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
+      <memory> <mutex> <optional> <random> <set> <sstream> <string> <string_view> <thread>
+      <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM varmolt_test_pch)
+endfunction()
