@@ -19,7 +19,7 @@ namespace {
 using testing::bnr_expected_rate;
 using testing::BnrServer;
 
-xb::Date ymd(int y, int m, int d) { return xb::Date::from_ymd(y, m, d); }
+using testing::ymd;
 
 // A runtime whose parameters point at a loopback server holding the latest
 // file published on `published`, that year's file up to it, and the whole

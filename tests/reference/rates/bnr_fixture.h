@@ -29,6 +29,9 @@ namespace reference::testing {
 // A body the server never sends: it holds the connection and says nothing.
 inline constexpr std::string_view kBnrSilent = "(never answers)";
 
+// A date from its year, month and day.
+inline xb::Date ymd(int y, int m, int d) { return xb::Date::from_ymd(y, m, d); }
+
 inline const char* const kBnrCurrencies[] = {"EUR", "USD", "HUF", "XAU"};
 
 inline bool bnr_holiday(xb::Date d) {

@@ -16,7 +16,7 @@ namespace {
 
 using testing::BnrServer;
 
-xb::Date ymd(int y, int m, int d) { return xb::Date::from_ymd(y, m, d); }
+using testing::ymd;
 
 // 2024 up to 12 January: EUR 4.9742 until the 8th, 4.9750 from the 9th;
 // XAU 312.4567 every day.

@@ -170,7 +170,10 @@ TEST(PrintUtility, APrintCommandWhoseQueueCannotBeReached) {
       run_headless(testing::varmolt_binary(), {d.dir()}, paced("F8\nRight\nEnter\nEnter\n"), server);
   EXPECT_NE(r.dump.find("Listare nereusita: "), std::string::npos) << r.dump;
   EXPECT_TRUE(fs::exists(d.list("BILANT")));
-  EXPECT_TRUE(fs::is_empty(d.dir() + "/TMP")) << "the messages file is erased";
+  // The messages file is erased; the demo's package directory stays.
+  for (const fs::directory_entry& e : fs::directory_iterator(d.dir() + "/TMP")) {
+    EXPECT_FALSE(e.is_regular_file()) << e.path() << " left behind";
+  }
 }
 
 }  // namespace
