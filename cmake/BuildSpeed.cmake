@@ -17,6 +17,18 @@ set(VARMOLT_UNITY_BATCH_LIBRARIES 8 CACHE STRING
 set(VARMOLT_UNITY_BATCH_TESTS 16 CACHE STRING
     "Source files per unity batch in the test programs (0: the whole program one batch)")
 option(VARMOLT_TEST_PCH "One precompiled header (the test framework and the standard headers) for the test programs" ON)
+# The test programs' own code is two thirds of the compile work and gains
+# little from optimisation: it compiles at this level, while the libraries
+# under test keep the build type's (-O1 in the Release build, where the
+# libraries have -O2; CI's sanitizer build asks -O0 for its test programs).
+# Empty: the build type's own flags.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(varmolt_test_optimize_default "-O1")
+else()
+  set(varmolt_test_optimize_default "")
+endif()
+set(VARMOLT_TEST_OPTIMIZE "${varmolt_test_optimize_default}" CACHE STRING
+    "Optimisation of the test programs' own code (the last -O given wins)")
 
 # Files compiled on their own, outside any batch, relative to the top of the
 # source tree. Each clashes with another file of its target when both sit in
@@ -129,6 +141,7 @@ function(varmolt_test_pch target)
   if(NOT TARGET varmolt_test_pch)
     add_library(varmolt_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
     target_link_libraries(varmolt_test_pch PRIVATE xbase GTest::gtest)
+    varmolt_test_optimize(varmolt_test_pch)
     target_precompile_headers(varmolt_test_pch PRIVATE
       <gtest/gtest.h>
       <algorithm> <chrono> <cstdint> <cstdlib> <filesystem> <fstream> <functional> <map>
@@ -136,4 +149,11 @@ function(varmolt_test_pch target)
       <vector>)
   endif()
   target_precompile_headers(${target} REUSE_FROM varmolt_test_pch)
+endfunction()
+
+# varmolt_test_optimize(TARGET): TARGET's own code at VARMOLT_TEST_OPTIMIZE.
+function(varmolt_test_optimize target)
+  if(VARMOLT_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE ${VARMOLT_TEST_OPTIMIZE})
+  endif()
 endfunction()

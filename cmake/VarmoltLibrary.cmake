@@ -51,6 +51,7 @@ function(varmolt_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   varmolt_unity(${name} ${VARMOLT_UNITY_BATCH_TESTS})
   varmolt_test_pch(${name})
+  varmolt_test_optimize(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES LABELS ${ARG_LABEL}

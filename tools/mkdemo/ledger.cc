@@ -53,12 +53,21 @@ class TableSink {
     }
   }
   void set(std::string_view name, const Value& v) { set(field(name), v); }
+  // Records are written a block at a time (a table being made, read by
+  // nobody until it is closed).
   void append() {
-    area_->dbf().append(record_.data());
+    pending_.insert(pending_.end(), record_.begin(), record_.end());
+    if (pending_.size() >= kBlockBytes) flush();
     std::fill(record_.begin(), record_.end(), ' ');
+  }
+  void flush() {
+    if (pending_.empty()) return;
+    area_->dbf().append_block(pending_.data(), pending_.size() / record_.size());
+    pending_.clear();
   }
   // Builds an index file over what was written (further ones additive).
   void index(const std::string& path, const std::string& key) {
+    flush();
     xb::table::IndexSpec spec;
     spec.path = path;
     spec.key = key;
@@ -68,6 +77,7 @@ class TableSink {
   }
   void close() {
     if (!area_) return;
+    flush();
     xb::table::WorkAreas& areas = xb::table::work_areas();
     areas.close(area_->number());
     areas.select(previous_);
@@ -80,6 +90,8 @@ class TableSink {
   int previous_ = 1;
   bool indexed_ = false;
   std::vector<char> record_;
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
+  std::vector<char> pending_;
 };
 
 Value money(Cents c) { return Value::number(static_cast<double>(c) / 100.0, 2); }

@@ -470,6 +470,33 @@ std::uint32_t Dbf::append(const char* record) {
   return recno;
 }
 
+std::uint32_t Dbf::append_block(const char* records, std::size_t count) {
+  if (count == 0) return header_.records;
+  if (count > 0xFFFFFFFFu - header_.records) corrupt(file_.path(), "record count at its largest value");
+  const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  const std::uint32_t first = header_.records + 1;
+  const std::int64_t at = record_offset(header_, first);
+  std::vector<char> bytes(rl * count + 1);
+  std::memcpy(bytes.data(), records, rl * count);
+  for (std::size_t i = 0; i < count; ++i) bytes[i * rl] = static_cast<char>(dbf::kDeleted);
+  bytes[0] = static_cast<char>(dbf::kEndOfFile);
+  bytes[rl * count] = static_cast<char>(dbf::kEndOfFile);
+  const TransferGuard guard(file_, !exclusive_, true, 0);
+  if (const int err = file_.try_write_at(bytes.data(), bytes.size(), at)) {
+    const char eof = static_cast<char>(dbf::kEndOfFile);
+    if (file_.try_write_at(&eof, 1, at) == 0) file_.fs().truncate(file_.fd(), at + 1);
+    io_failure(true, file_.path(), err);
+  }
+  const char deleted = dbf::kDeleted;
+  file_.write_at(&deleted, 1, at);
+  header_.records = first + static_cast<std::uint32_t>(count) - 1;
+  put_header();
+  // Only first bytes differ from what is there: however much of this write
+  // a kill lets through, each record is whole or still marked deleted.
+  file_.write_at(records, rl * count, at);
+  return header_.records;
+}
+
 void Dbf::undo_append(std::uint32_t recno) {
   if (recno == 0 || recno != header_.records) return;
   header_.records = recno - 1;

@@ -127,6 +127,15 @@ class Dbf {
   // When the record cannot be written the file is cut back and the failure
   // raised.
   std::uint32_t append(const char* record);
+  // Appends `count` records laid back to back, in the write order of
+  // append() taken a block at a time: the records behind the end mark, each
+  // marked deleted (the first the end mark); the first marked deleted; the
+  // new count; then the records whole. A kill leaves them uncounted, or
+  // counted with some still marked deleted, never a live record the count
+  // does not take in. Four writes a block, for one writer filling a table
+  // (a table being made, whose orders are built afterwards). Returns the
+  // number of the last record.
+  std::uint32_t append_block(const char* records, std::size_t count);
   // Takes back the last append (the caller still holds the header lock):
   // the count first, then the file is cut. Raises nothing.
   void undo_append(std::uint32_t recno);

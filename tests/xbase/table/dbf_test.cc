@@ -143,6 +143,28 @@ TEST(DbfFile, LongCharacterFieldKeepsItsLengthInTwoBytes) {
   EXPECT_EQ(field("TEXT").str(), std::string(290, 'x') + "END       ");
 }
 
+TEST(DbfFile, ABlockOfAppendsIsCountedWholeAndReadsAsAppendedOneByOne) {
+  TestRuntime t;
+  TempDir dir;
+  const std::vector<Field> fields = {{"ID", 'C', 3, 0}};
+  ASSERT_TRUE(create_table(dir.file("ONE.DBF"), fields));
+  ASSERT_TRUE(create_table(dir.file("BLK.DBF"), fields));
+  const std::string records = " A01 A02*A03 A04";  // four records, the third marked deleted
+  {
+    ASSERT_TRUE(use(dir.file("ONE.DBF")));
+    for (std::size_t i = 0; i < records.size(); i += 4) current_table().dbf().append(records.data() + i);
+    EXPECT_EQ(current_table().dbf().append_block(records.data(), 0), 4u) << "an empty block changes nothing";
+    work_areas().close(current_table().number());
+  }
+  {
+    ASSERT_TRUE(use(dir.file("BLK.DBF")));
+    EXPECT_EQ(current_table().dbf().append_block(records.data(), 1), 1u);
+    EXPECT_EQ(current_table().dbf().append_block(records.data() + 4, 3), 4u);
+    work_areas().close(current_table().number());
+  }
+  EXPECT_EQ(hex(read_bytes(dir.file("BLK.DBF"))), hex(read_bytes(dir.file("ONE.DBF"))));
+}
+
 TEST(DbfFile, DamagedFilesAreReportedWithTheirName) {
   TestRuntime t;
   TempDir dir;
