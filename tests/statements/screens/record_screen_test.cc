@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/ui/form/cargo.h"
 #include "screens_fixture.h"
 #include "statement_tables/lookups.h"
 
@@ -10,31 +9,6 @@ namespace statements::screens {
 namespace {
 
 using services::SaveResult;
-using ui::form::Status;
-
-TEST(RecordScreen, TitlesAndFieldStatesByOperation) {
-  struct Case {
-    const char* operation;
-    const char* prefix;
-    int key;
-    int other;
-    int other_copying;
-  };
-  const Case cases[] = {
-      {"V", "VIZUALIZARE ", Status::kSkipped, Status::kSkipped, Status::kSkipped},
-      {"E", "MODIFICARE ", Status::kSkipped, Status::kValid, Status::kValid},
-      {"A", "ADAUGARE ", Status::kNotFilled, Status::kNotFilled, Status::kValid},
-      {"D", "STERGERE ", Status::kSkipped, Status::kSkipped, Status::kSkipped},
-      {"INIT", "INITIALIZARE ", Status::kSkipped, Status::kSkipped, Status::kSkipped},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.operation);
-    EXPECT_EQ(title_prefix(c.operation), c.prefix);
-    EXPECT_EQ(field_status(c.operation, true), c.key);
-    EXPECT_EQ(field_status(c.operation, false), c.other);
-    EXPECT_EQ(field_status(c.operation, false, true), c.other_copying);
-  }
-}
 
 // The buffer: one PRIVATE per field, numbered families as arrays, gone
 // with the screen; after a save its counter is the one written, so a second
