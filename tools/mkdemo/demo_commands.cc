@@ -6,11 +6,6 @@ namespace mkdemo {
 
 namespace {
 
-Row command(const std::string& code, const std::string& name, const std::string& script) {
-  return {{"COD", xb::Value(code)},  {"NUME", xb::Value(name)}, {"CMD", xb::Value(script)},
-          {"DESCH", xb::Value(true)}, {"APLIC", xb::Value("")},  {"NB_UPD", xb::Value(0)}};
-}
-
 // Scripts split their fields at every ";" and cut lines at 254 columns, so
 // the texts hold no ";" and short lines.
 // The list of the print utility (h_gcmdparam[4]) handed to the printer
@@ -57,8 +52,13 @@ const char* const kManual =
 std::vector<Row> demo_commands() {
   // The operation letter "L" of statement A002 (legal form) names VEXP_L; a
   // name beginning "<" is never offered in the group's pull-down.
-  return {command("DOCUTI", "Documentatie utilizare", kUserGuide), command("DOCUM1", "Manual utilizator", kManual),
-          command("VEXP_L", "<Forma legala", ""), command("PRINT1", "Lansare imprimare", kPrintList)};
+  return {general_command("DOCUTI", "Documentatie utilizare", kUserGuide), general_command("DOCUM1", "Manual utilizator", kManual),
+          general_command("VEXP_L", "<Forma legala", ""), general_command("PRINT1", "Lansare imprimare", kPrintList)};
+}
+
+Row general_command(const std::string& code, const std::string& name, const std::string& script) {
+  return {{"COD", xb::Value(code)},  {"NUME", xb::Value(name)}, {"CMD", xb::Value(script)},
+          {"DESCH", xb::Value(true)}, {"APLIC", xb::Value("")},  {"NB_UPD", xb::Value(0)}};
 }
 
 }  // namespace mkdemo

@@ -4,6 +4,7 @@
 //   DOCUM1 "Manual utilizator": the chapters, with a ruler between them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "mkdemo/demo_dir.h"
@@ -11,5 +12,9 @@
 namespace mkdemo {
 
 std::vector<Row> demo_commands();
+
+// A general command's row: its code, name and script, open from the menu
+// in every application.
+Row general_command(const std::string& code, const std::string& name, const std::string& script);
 
 }  // namespace mkdemo

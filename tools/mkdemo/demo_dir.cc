@@ -127,6 +127,29 @@ std::string general_password(const std::string& text) {
 
 }  // namespace
 
+void append_rows(const std::string& path, const std::vector<Row>& rows) {
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  const int was = w.current_number();
+  xb::table::UseSpec spec;
+  spec.path = path;
+  spec.alias = "MKAPPEND";
+  spec.new_area = true;
+  if (!w.use(spec)) throw std::runtime_error("cannot open " + path);
+  const int area = w.current_number();
+  xb::table::WorkArea& t = *w.current();
+  for (const Row& row : rows) {
+    t.append();
+    for (const auto& [field, value] : row) {
+      const int i = t.field_index(field);
+      if (i < 0) throw std::runtime_error("no field " + field + " in " + path);
+      t.put(i, value);
+    }
+  }
+  t.commit();
+  w.close(area);
+  w.select(was);
+}
+
 void write_table(const std::string& path, const std::vector<xb::dbf::Field>& fields, const std::vector<Row>& rows) {
   if (!xb::table::create_table(path, fields)) throw std::runtime_error("cannot create " + path);
   with_table(path, [&](xb::table::WorkArea& a) {

@@ -1,39 +1,15 @@
 #include "mkdemo/supplementary_demo.h"
 
-#include <stdexcept>
 
+#include "mkdemo/demo_commands.h"
 #include "mkdemo/demo_dir.h"
 #include "xbase/runtime.h"
-#include "xbase/table/areas.h"
 
 namespace mkdemo {
 
 namespace {
 
 using xb::Value;
-
-void supl_demo_append(const std::string& path, const std::vector<Row>& rows) {
-  xb::table::WorkAreas& w = xb::table::work_areas();
-  const int was = w.current_number();
-  xb::table::UseSpec spec;
-  spec.path = path;
-  spec.alias = "MKSUPL";
-  spec.new_area = true;
-  if (!w.use(spec)) throw std::runtime_error("cannot open " + path);
-  const int area = w.current_number();
-  xb::table::WorkArea& t = *w.current();
-  for (const Row& row : rows) {
-    t.append();
-    for (const auto& [field, value] : row) {
-      const int i = t.field_index(field);
-      if (i < 0) throw std::runtime_error("no field " + field + " in " + path);
-      t.put(i, value);
-    }
-  }
-  t.commit();
-  w.close(area);
-  w.select(was);
-}
 
 xb::dbf::Field supl_field(const char* name, char type, int length, int decimals = 0) {
   return {name, type, length, decimals, 0};
@@ -82,12 +58,8 @@ void add_supplementary_demo(const std::string& dir) {
                 {"O_ALFA", Value("alfa doi")},
                 {"O_BETA", Value(7.25)},
                 {"MONEDA", Value("RON")}}});
-  supl_demo_append(d + "GCMD.DBF", {{{"COD", Value("CSUPLD")},
-                                     {"NUME", Value("CSUPLDEMO - Campuri suplimentare")},
-                                     {"CMD", Value(supplementary_demo_script())},
-                                     {"DESCH", Value(true)},
-                                     {"APLIC", Value("")},
-                                     {"NB_UPD", Value(0)}}});
+  append_rows(d + "GCMD.DBF",
+              {general_command("CSUPLD", "CSUPLDEMO - Campuri suplimentare", supplementary_demo_script())});
   write_index(d + "GCMD.DBF", d + "GCMD1.NTX", "COD");
 }
 
