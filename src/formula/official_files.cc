@@ -140,10 +140,17 @@ void write_identification(WorkArea& unit, WorkArea& data, const Identification& 
   data.commit();
 }
 
-// Fills the cell fields of the current DATE record; gives the fields left
-// unchanged.
-void fill_cells(WorkArea& data, const std::string& group, std::vector<std::string>& left) {
-  ui::H_MESHLP("Completare DATE.DBF cu date de bilant, asteptati !");
+// What the cells of DATE.DBF will take, worked out before anything is
+// written: the value of each cell field, the fields left as they are (a
+// text that is not a number) and those whose number does not fit.
+struct CellPlan {
+  std::vector<std::pair<int, Value>> puts;
+  std::vector<std::string> not_numeric;
+  std::vector<std::string> too_wide;
+};
+
+CellPlan plan_cells(const WorkArea& data, const std::string& group) {
+  CellPlan plan;
   ValuesReader values;
   const std::vector<xb::dbf::Field>& fields = data.fields();
   std::size_t first = fields.size();
@@ -162,25 +169,36 @@ void fill_cells(WorkArea& data, const std::string& group, std::vector<std::strin
       std::vector<int> codes;
       v = values.current_cell(statement, row, std::to_string(cell->column), &codes);
       if (!codes.empty() && codes.front() == error_code::kNotNumeric) {
-        left.push_back(fields[i].name);
+        plan.not_numeric.push_back(fields[i].name);
         continue;
       }
     }
     if (!fits_field(fields[i], v)) {
-      left.push_back(fields[i].name);
+      plan.too_wide.push_back(fields[i].name);
       continue;
     }
-    data.put(static_cast<int>(i), xb::round_number(v, fields[i].decimals));
+    plan.puts.emplace_back(static_cast<int>(i), xb::round_number(v, fields[i].decimals));
   }
+  return plan;
+}
+
+// Fills the cell fields of the current DATE record.
+void fill_cells(WorkArea& data, const CellPlan& plan) {
+  ui::H_MESHLP("Completare DATE.DBF cu date de bilant, asteptati !");
+  for (const auto& [index, value] : plan.puts) data.put(index, value);
   data.commit();
+}
+
+// A text naming fields, cut to the screen's width.
+std::string naming_fields(std::string text, const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) text.append(i ? "," : "").append(names[i]);
+  const std::size_t width = static_cast<std::size_t>(xb::screen().max_col() + 1);
+  return text.substr(0, width);
 }
 
 void warn_unchanged(const std::vector<std::string>& left) {
   if (left.empty()) return;
-  std::string text = "Campuri nemodificate (valoare nenumerica sau prea mare): ";
-  for (std::size_t i = 0; i < left.size(); ++i) text.append(i ? "," : "").append(left[i]);
-  const std::size_t width = static_cast<std::size_t>(xb::screen().max_col() + 1);
-  ui::H_MESWAR(text.substr(0, width), 0.0);
+  ui::H_MESWAR(naming_fields("Campuri nemodificate (valoare nenumerica sau prea mare): ", left), 0.0);
 }
 
 // Closes what a filling cut short left open under the two aliases, so that
@@ -310,16 +328,36 @@ bool OP_EXPDGFPJ() {
   }
   WorkArea& unit = xb::table::aliased_table(kUnitAlias);
   WorkArea& data = xb::table::aliased_table(kDataAlias);
-  std::vector<std::string> left;
+  // The cells are worked out first: a file meant for the authority is
+  // written whole or not at all.
+  services::TableUse values;
+  if (!values.open(Value("rndb"))) {
+    files.close();
+    return true;
+  }
+  if (!statements::VF_RNDB(group).found) {
+    values.close();
+    files.close();
+    ui::H_MESERR("Grupa " + group + " nu este extrasa !", 0.0);
+    return true;
+  }
+  const CellPlan plan = plan_cells(data, group);
+  if (!plan.too_wide.empty()) {
+    values.close();
+    files.close();
+    ui::H_MESERR(naming_fields("Valori prea mari, nimic completat: ", plan.too_wide), 0.0);
+    return true;
+  }
+  std::vector<std::string> left = plan.not_numeric;
   if (!known) {
     if (!may_overwrite(unit, data)) {
+      values.close();
       files.close();
       return true;
     }
     write_identification(unit, data, id, left);
   }
-  services::TableUse values;
-  if (values.open(Value("rndb"))) fill_cells(data, group, left);
+  fill_cells(data, plan);
   values.close();
   files.close();
   warn_unchanged(left);

@@ -17,6 +17,10 @@
 // la scriere: " + file name), open without damage to their headers and
 // records ("Fisier DGFPJ eronat: " + file name, never a stop of the
 // program) and have a CODI field ("Fisier DGFPJ eronat: " + file name).
+// The group's statements must hold extracted values ("Grupa " + group +
+// " nu este extrasa !"), and every cell's number must fit its field
+// ("Valori prea mari, nimic completat: " + the fields' names): the cells
+// are worked out before anything is written, so a refusal writes nothing.
 // Nothing is changed, and nothing stays open, before all of that holds.
 //
 // When both files hold a record of this company (CODI equal to the fiscal
@@ -32,8 +36,8 @@
 // of statement group + s (row r without its first character when r begins
 // with "0" and the statement has no row r): the cell's number rounded to the
 // field's decimals, 0 when there is no values record (or its text is
-// empty). A text that is not a number, or a number too wide for its field,
-// leaves the field as it was; afterwards one warning names such fields:
+// empty). A text that is not a number leaves the field as it was;
+// afterwards one warning names such fields:
 // "Campuri nemodificate (valoare nenumerica sau prea mare): " + the names.
 //
 // Identification: texts as the company record holds them, cut to the field

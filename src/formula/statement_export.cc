@@ -18,6 +18,7 @@
 #include "xbase/table/areas.h"
 #include "xbase/filesystem.h"
 #include "xbase/runtime.h"
+#include "xbase/io/file_beside.h"
 #include "xbase/table/dbf.h"
 #include "xbase/table/dbf_format.h"
 
@@ -164,11 +165,14 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
   const std::vector<xb::dbf::Field> fields = dbf_fields(columns);
   xb::table::WorkAreas& areas = xb::table::work_areas();
   const int previous = areas.current_number();
+  // Written beside under a temporary name and renamed in once complete: a
+  // failure or a kill never leaves a half file under the export's name.
+  xb::io::FileBeside file(e.destination, ".DBF");
   xb::table::UseSpec spec;
-  spec.path = e.destination;
+  spec.path = file.temporary();
   spec.alias = "expd";
   spec.new_area = true;
-  if (!xb::table::create_table(e.destination, fields) || !areas.use(spec)) {
+  if (file.fd() < 0 || !xb::table::create_table(file.temporary(), fields) || !areas.use(spec)) {
     areas.select(previous);
     journal.push_back("*** " + code + " -eroare la crearea fisierului de export!");
     return false;
@@ -230,6 +234,8 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
     return true;
   });
   areas.close(out_number);
+  // A failure leaves no file under the export's name (the temporary goes
+  // with `file`).
   if (!failure.empty()) {
     services::H_SAFEERASE(e.destination, Value(0));
     journal.push_back(failure);
@@ -240,7 +246,7 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
     journal.push_back("*** " + code + " -baza de date este incoerenta!");
     return false;
   }
-  if (!mark_code_page_852(e.destination)) {
+  if (!mark_code_page_852(file.temporary()) || file.commit() != 0) {
     services::H_SAFEERASE(e.destination, Value(0));
     journal.push_back("*** " + code + " -eroare la crearea fisierului de export!");
     return false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "xbase/filesystem.h"
+#include "xbase/io/file_beside.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/stdlib/numbers.h"
@@ -111,15 +112,20 @@ std::string number_format(int decimals) {
 
 Emitter::Emitter(std::string codepage, std::string eol) : codepage_(std::move(codepage)), eol_(std::move(eol)) {}
 
-Emitter::~Emitter() {
-  if (fd_ >= 0) xb::rt().fs().close(fd_);
-}
+Emitter::~Emitter() = default;
 
 bool Emitter::create(const std::string& path) {
   path_ = path;
-  fd_ = xb::rt().fs().open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  file_ = std::make_unique<xb::io::FileBeside>(path);
+  fd_ = file_->fd();
   failed_ = fd_ < 0;
+  if (failed_) file_.reset();
   return !failed_;
+}
+
+void Emitter::abandon() {
+  file_.reset();
+  fd_ = -1;
 }
 
 void Emitter::put(std::string_view s) {
@@ -305,9 +311,10 @@ void Emitter::set_row_count(long rows) {
 
 bool Emitter::close() {
   flush();
-  if (fd_ >= 0) {
-    if (xb::rt().fs().close(fd_) != 0) failed_ = true;
-    fd_ = -1;
+  if (file_) {
+    // Only a complete file is put in place; a failed one is removed.
+    if (!failed_ && file_->commit() != 0) failed_ = true;
+    abandon();
   }
   return !failed_;
 }

@@ -9,7 +9,10 @@
 // reference of their Unicode character, so the file is plain ASCII and well
 // formed whatever the text held.
 //
-// The emitter owns its file: it is closed by close() or by the destructor.
+// The emitter owns its file, written beside the path under a temporary
+// name (xbase/io/file_beside.h): close() renames it in when nothing failed
+// and removes it otherwise; abandon() or the destructor, without a close,
+// remove it. A file under the path is never half written.
 // Every write after the first failed one is skipped; failed() tells, and the
 // caller reports. The row count of a table may be written as a placeholder
 // ("9999999") and set afterwards in place, blank-padded so the file keeps
@@ -17,11 +20,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "xbase/date.h"
+#include "xbase/io/file_beside.h"
 
 namespace platform::sheetxml {
 
@@ -107,8 +112,11 @@ class Emitter {
   void end_workbook();
   // Overwrites the placeholder of the last table with the real count.
   void set_row_count(long rows);
-  // Flushes and closes; false when anything failed.
+  // Flushes and closes; false when anything failed (the path then keeps
+  // what it held before).
   bool close();
+  // Drops the file being written; the path keeps what it held.
+  void abandon();
 
  private:
   void put(std::string_view s);
@@ -121,6 +129,7 @@ class Emitter {
   std::string eol_;
   std::string path_;
   std::string buffer_;
+  std::unique_ptr<xb::io::FileBeside> file_;
   int fd_ = -1;
   std::int64_t written_ = 0;
   std::int64_t count_at_ = -1;

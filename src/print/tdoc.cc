@@ -259,12 +259,16 @@ std::string TDOCTOXML(std::string_view tdoc) {
     }
     from = next;
   }
-  return out;
+  // The template is in code page 852; the document is UTF-8.
+  return xb::cp852_to_utf8(out);
 }
 
 std::string XMLTOTDOC(std::string_view xml, std::vector<std::string>* errors) {
   std::vector<std::string> local;
-  std::string text = template_lines(join_placeholders(normalise(xml), errors ? *errors : local));
+  // The document is UTF-8 (as TDOCTOXML writes it and a word processor
+  // saves it); the template goes back to code page 852.
+  const std::string bytes = xb::utf8_to_cp852(xml);
+  std::string text = template_lines(join_placeholders(normalise(bytes), errors ? *errors : local));
   while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
   return std::string(kBegin).append(kCrLf).append(text).append(kCrLf).append(kEnd);
 }

@@ -13,7 +13,10 @@
 // is written after the closing brace), turns each paragraph whose text
 // begins with "#" back into its template line (references decoded, right-
 // trimmed), drops the marker paragraphs and frames the result with the two
-// marker lines. Both are linear in the size of the text.
+// marker lines. Both are linear in the size of the text. The template is in
+// code page 852, the document in UTF-8 (as its declaration says): TDOCTOXML
+// converts on the way out, XMLTOTDOC on the way back (the comma-below
+// letters a word processor writes give their cedilla forms).
 #pragma once
 
 #include <string>

@@ -47,10 +47,10 @@ struct XlsXmlState {
 
 Sheet* open_sheet() { return xb::rt().state<XlsXmlState>().sheet.get(); }
 
-// Forgets the sheet, closing its file when open.
+// Forgets the sheet; a file not finished is removed, its path left as it was.
 void drop_sheet() {
   XlsXmlState& s = xb::rt().state<XlsXmlState>();
-  if (s.sheet && s.sheet->out) s.sheet->out->close();
+  if (s.sheet && s.sheet->out) s.sheet->out->abandon();
   s.sheet.reset();
 }
 

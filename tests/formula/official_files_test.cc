@@ -95,7 +95,7 @@ std::map<std::string, std::string> first_record(const std::string& file, const x
 void some_values(OfficialDemo& d) {
   d.values({{"B10", "010", {"1234.50", "7"}},
             {"B10", "015", {"abc", "-0.005"}},
-            {"B20", "10", {"99999999999999", " 12.3 "}}});
+            {"B20", "10", {"999999999999", " 12.3 "}}});
 }
 
 TEST(OfficialFiles, FillsIdentificationAndCellsThenKeepsTheIdentification) {
@@ -103,7 +103,7 @@ TEST(OfficialFiles, FillsIdentificationAndCellsThenKeepsTheIdentification) {
   some_values(d);
   // The closing warning waits for a key: the screen is taken there.
   const std::string screen = d.screen_when_waiting([] { EXPECT_TRUE(OP_EXPDGFPJ()); });
-  EXPECT_NE(screen.find("Campuri nemodificate (valoare nenumerica sau prea mare): F10_0151,F20_0101"),
+  EXPECT_NE(screen.find("Campuri nemodificate (valoare nenumerica sau prea mare): F10_0151 "),
             std::string::npos)
       << screen;
   std::map<std::string, std::string> unit = first_record(d.unit_file(), d.dir);
@@ -126,7 +126,7 @@ TEST(OfficialFiles, FillsIdentificationAndCellsThenKeepsTheIdentification) {
   EXPECT_EQ(data["F10_0102"], "7.0");
   EXPECT_EQ(data["F10_0151"], "None");  // not a number: left as it was (blank)
   EXPECT_EQ(data["F10_0152"], "-0.01");  // rounded half away from zero
-  EXPECT_EQ(data["F20_0101"], "None");  // too wide for N 15.2: left
+  EXPECT_EQ(data["F20_0101"], "999999999999.0");  // the widest N 15.2 takes
   EXPECT_EQ(data["F20_0102"], "12.3");
   // Every other cell field: 0 (no values record).
   EXPECT_EQ(data.size(), 9u);
@@ -231,6 +231,50 @@ TEST(OfficialFiles, RefusalsChangeNothing) {
   }
 }
 
+// A number too wide for its cell field, or a group without extracted
+// values, refuses the whole filling: the files (another company's, so the
+// identification would be rewritten) stay byte for byte, and no question
+// is asked first.
+TEST(OfficialFiles, ATooWideNumberOrAGroupNotExtractedWritesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<OfficialDemo::Row> values;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"too wide",
+       {{"B10", "010", {"1234.50", "7"}}, {"B20", "10", {"99999999999999"}}, {"B20", "015", {"5", "-99999999999999"}}},
+       "Valori prea mari, nimic completat: F20_0101,F20_0152"},
+      {"not extracted", {{"A001", "0010", {"1"}}}, "Grupa B nu este extrasa !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OfficialDemo d;
+    d.values(c.values);
+    const std::string made = testing::python(
+        "import dbf\n"
+        "u = dbf.Table('" + d.unit_file() + "', 'CAEN N(4,0); CODI N(13,0); DENI C(40)', dbf_type='db3')\n"
+        "u.open(dbf.READ_WRITE)\n"
+        "u.append((1234, 999, 'ALTA FIRMA SRL'))\n"
+        "u.close()\n"
+        "t = dbf.Table('" + d.data_file() + "', 'CAEN N(4,0); CODI N(13,0); F10_0101 N(15,2); F20_0101 N(15,2); "
+        "F20_0152 N(15,2)', dbf_type='db3')\n"
+        "t.open(dbf.READ_WRITE)\n"
+        "t.append((1234, 999, 5.5, 6.5, 7.5))\n"
+        "t.close()\n"
+        "print('made')\n",
+        d.dir);
+    ASSERT_NE(made.find("made"), std::string::npos) << made;
+    const std::string unit_bytes = xb::testing::read_bytes(d.unit_file());
+    const std::string data_bytes = xb::testing::read_bytes(d.data_file());
+    const std::string screen = d.screen_when_waiting([] { EXPECT_TRUE(OP_EXPDGFPJ()); });
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Suprascrieti"), std::string::npos) << screen;
+    EXPECT_EQ(xb::testing::read_bytes(d.unit_file()), unit_bytes);
+    EXPECT_EQ(xb::testing::read_bytes(d.data_file()), data_bytes);
+  }
+}
+
 }  // namespace
 }  // namespace formula
 
@@ -238,11 +282,10 @@ namespace formula {
 namespace {
 
 // A DATE.DBF of 2,000 fields: a C cell field and fields outside the cell
-// pattern are left alone, a narrow N field takes what fits and keeps what
-// does not, the rest get 0.
+// pattern are left alone, a narrow N field takes what fits, the rest get 0.
 TEST(OfficialFiles, AWideFileWithOddFields) {
   OfficialDemo d;
-  d.values({{"B10", "010", {"1234.50", "7"}}, {"B10", "015", {"123", "1"}}});
+  d.values({{"B10", "010", {"1234.50", "7"}}, {"B10", "015", {"12", "1"}}});
   std::vector<xb::dbf::Field> fields = {{"CAEN", 'N', 4, 0, 0},     {"CODI", 'N', 13, 0, 0},
                                         {"F10_0101", 'C', 15, 0, 0}, {"F10_0102", 'N', 3, 0, 0},
                                         {"F10_0151", 'N', 2, 0, 0},  {"NOTA", 'N', 5, 0, 0},
@@ -262,7 +305,7 @@ TEST(OfficialFiles, AWideFileWithOddFields) {
       "print(len(t.field_names), r['CODI'], repr(r['F10_0101']), r['F10_0102'], r['F10_0151'], r['NOTA'],\n"
       "      r['F10_0152'], sum(1 for k, v in r.items() if k.startswith('F3') and v == 0))\n",
       d.dir);
-  EXPECT_EQ(out, "2000 11223344 '' 7 None None 1.0 1993\n");
+  EXPECT_EQ(out, "2000 11223344 '' 7 12 None 1.0 1993\n");
 }
 
 // DATE.DBF held open by another station: the exclusive open retries, then
@@ -389,6 +432,7 @@ TEST(OfficialFiles, ARecordInEitherFileIsAskedAbout) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
     OfficialDemo d;
+    d.values({{"B10", "010", {"1234.50", "7"}}});
     const std::string made = testing::python(
         "import dbf\n"
         "t = dbf.Table('" + (c.in_unit ? d.unit_file() : d.data_file()) + "')\n"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "xbase/stdlib/codepage.h"
+
 namespace print {
 namespace {
 
@@ -47,6 +49,31 @@ TEST(TdocToXml, LfOnlyTextsAndMissingMarkers) {
   EXPECT_EQ(TDOCTOXML("<w:body/>"), "<w:body/>");
   EXPECT_EQ(TDOCTOXML(""), "");
   EXPECT_EQ(TDOCTOXML("x # not a template line"), "x # not a template line");
+}
+
+// Romanian letters: the document is UTF-8 as declared (a word processor
+// opens it), the template comes back in code page 852; the comma-below
+// letters a word processor writes come back as the cedilla forms.
+TEST(TdocToXml, RomanianLettersGoOutAsUtf8AndComeBackIn852) {
+  const std::string letters = "\xC4\x83\xC3\xA2\xC3\xAE\xC5\x9F\xC5\xA3 \xC4\x82\xC3\x82\xC3\x8E\xC5\x9E\xC5\xA2";
+  const std::string body = kHead + "<w:p><w:r><w:t>Situa" + xb::utf8_to_cp852("\xC5\xA3") + "ii</w:t></w:r></w:p>\r\n" +
+                           "#SAY '" + xb::utf8_to_cp852(letters) + "'\r\n" + kTail;
+  const std::string xml = TDOCTOXML(tdoc(body));
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)) << xml;
+  EXPECT_NE(xml.find("<w:t>#SAY '" + letters + "'</w:t>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("Situa\xC5\xA3ii"), std::string::npos) << xml;
+  const std::string back = XMLTOTDOC(xml);
+  EXPECT_NE(back.find("\r\n#SAY '" + xb::utf8_to_cp852(letters) + "'\r\n"), std::string::npos) << back;
+  EXPECT_NE(back.find("Situa" + xb::utf8_to_cp852("\xC5\xA3") + "ii"), std::string::npos) << back;
+  // Saved by a word processor with the comma-below letters.
+  std::string saved = xml;
+  for (const auto& [cedilla, comma] : {std::pair<std::string, std::string>{"\xC5\x9F", "\xC8\x99"}, {"\xC5\xA3", "\xC8\x9B"}}) {
+    for (std::size_t at = saved.find(cedilla); at != std::string::npos; at = saved.find(cedilla, at)) {
+      saved.replace(at, cedilla.size(), comma);
+    }
+  }
+  EXPECT_EQ(XMLTOTDOC(saved), XMLTOTDOC(xml));
 }
 
 struct RoundCase {

@@ -4,6 +4,8 @@
 #include "print/xlsxml.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <pugixml.hpp>
 
 #include <fcntl.h>
@@ -333,14 +335,15 @@ TEST(ExpXlsXml, WorksheetNameAndExistingFile) {
   EXPECT_STREQ(d.child("Workbook").child("Worksheet").attribute("ss:Name").value(), "my_sheet_a");
 }
 
-// A file system that refuses to erase or to write one file.
+// A file system that refuses to erase one file, or to write it (and the
+// temporary it is written under, beside it).
 class RefusingFileSystem final : public xb::PosixFileSystem {
  public:
   RefusingFileSystem(std::string path, bool writes) : path_(std::move(path)), writes_(writes) {}
   int unlink(const std::string& path) override { return path == path_ && !writes_ ? -EACCES : PosixFileSystem::unlink(path); }
   int open(const std::string& path, int flags, unsigned mode) override {
     const int fd = PosixFileSystem::open(path, flags, mode);
-    if (path == path_) fd_ = fd;
+    if (path.starts_with(path_)) fd_ = fd;
     return fd;
   }
   long write(int fd, const void* buf, std::size_t n) override {
@@ -365,6 +368,12 @@ TEST(ExpXlsXml, FileErrors) {
     EXPECT_FALSE(H_EXPXLSXML(Value(""), arr({}), columns, Value(s.file), message));
     EXPECT_EQ(message, writes ? "Cod:300.Eroare scriere in fisier " + s.file + "!"
                               : "Cod:201.Eroare fisier " + s.file + "!");
+    if (writes) {
+      // No half file under the name, and no temporary left beside it.
+      for (const auto& e : std::filesystem::directory_iterator(s.dir.path)) {
+        EXPECT_FALSE(e.path().string().starts_with(s.file)) << e.path();
+      }
+    }
     EXPECT_FALSE(H_EXPXLSXML(Value("-"), arr({}), columns, Value(s.file), message));
   }
 }

@@ -33,6 +33,12 @@ std::string data_directory() {
   return dir;
 }
 
+namespace {
+struct LastDatabaseMessage {
+  std::string text;
+};
+}  // namespace
+
 void X_MES(bool interactive, const std::string& text) {
   if (interactive) {
     ui::H_MESERR(text, 0.0);
@@ -40,6 +46,13 @@ void X_MES(bool interactive, const std::string& text) {
   }
   if (!xb::rt().vars.exists("FSTR")) return;
   F1_CORERRLIST({FormulaError{error_code::kDatabaseMessage, text}}, "");
+  xb::rt().state<LastDatabaseMessage>().text = text;
+}
+
+std::string take_database_message() {
+  std::string text;
+  text.swap(xb::rt().state<LastDatabaseMessage>().text);
+  return text;
 }
 
 std::string X_RIGHT(std::string_view text, std::size_t n) {

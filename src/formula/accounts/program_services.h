@@ -10,7 +10,9 @@
 //                       its trailing separator
 //   X_MES               a database message: on the message row (waiting
 //                       for a key) when interactive, else a free-text line
-//                       (code 16) in the error list of the run
+//                       (code 16) in the error list of the run, and kept
+//                       as the run's last database message
+//                       (take_database_message gives it and forgets it)
 //   X_RIGHT             a text cut from the left with "..."
 #pragma once
 
@@ -26,6 +28,9 @@ xb::Value program_parameter(std::string_view section, std::string_view name, con
 std::string data_directory();
 
 void X_MES(bool interactive, const std::string& text);
+// The last database message X_MES put in a run's error list since the last
+// call ("" when none); forgotten once given.
+std::string take_database_message();
 
 // The text, or when longer than n, "..." followed by its last n - 3
 // characters.

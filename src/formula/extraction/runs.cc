@@ -167,9 +167,18 @@ struct RunFrame {
 
 // The end of an extraction, told while its window still stands and before
 // the error list is written and shown.
+// A failure names its reason when the databases gave one (a period whose
+// year is not the database's, say), not only in the error list.
 void end_message(RunEnd end) {
+  const std::string reason = accounts::take_database_message();
   if (end == RunEnd::interrupted) ui::H_MESWAR("Extragere abandonata. Reluati !", 0.0);
-  if (end == RunEnd::failed) ui::H_MESERR("Extragere nereusita. Reluati !", 0.0);
+  if (end != RunEnd::failed) return;
+  if (reason.empty()) {
+    ui::H_MESERR("Extragere nereusita. Reluati !", 0.0);
+    return;
+  }
+  const std::string text = "Extragere nereusita: " + reason;
+  ui::H_MESERR(text.substr(0, static_cast<std::size_t>(xb::screen().max_col() + 1)), 0.0);
 }
 
 // Extracts statements one by one (each already emptied); the first that
@@ -247,6 +256,7 @@ bool SEL_EXTRAGERE(const std::vector<std::string>& statements, const std::string
     for (const std::string& code : statements) empty_statement(code);
     window.banner("EXTRAGERE");
     accounts::DatabaseRun databases;
+    accounts::take_database_message();
     end = extract_each(statements, window);
     accounts::close_databases();
     end_message(end);
@@ -276,6 +286,7 @@ bool RNDB_EXTRAGERE(std::string_view statement) {
     RunWindow window("EXTRAGERE");
     empty_statement(code);
     accounts::DatabaseRun databases;
+    accounts::take_database_message();
     end = extract_each({code}, window);
     accounts::close_databases();
     end_message(end);

@@ -229,6 +229,12 @@ std::optional<Value> choose(Window w, bool enter_dirs) {
     read_directory(w);
     write_title(w, kTitleColor);
     HL_REFRALL(w.value());
+    // "Asteptati !" held only while the directory was read.
+    if (H_MPRESENT()) {
+      H_PMESSMZONE(w.zones());
+    } else if (w.at(Window::kHelpRow).is_string()) {
+      H_MESHLP(w.at(Window::kHelpRow).str());
+    }
     return std::nullopt;
   }
   FileManagerState(w.state()).set_chosen(directory_of(w) + name);

@@ -323,6 +323,9 @@ Value run(std::span<const Value> args) {
       w.put(Window::kLastKey, Value(d.key));
       click_repeated = false;
       if (!d.result.logical_or(false)) continue;  // refused: back to the bar
+      // The option's action may have changed the table (an add): the browse
+      // shows it before the key goes round, whatever is typed ahead.
+      if (attached) xb::eval(w.data_at(kRepaint), {});
       if (d.by_mouse && item_at_mouse(w) != 0) {
         w.set_state_at(1, Value(item_at_mouse(w)));  // the bar processes the event
         from_pulldown = false;
@@ -354,6 +357,10 @@ Value run(std::span<const Value> args) {
       if (action.is_block()) {
         const Value r = xb::eval(action, {});
         if (r.is_logical() && !r.logical()) return finish(Value(false));
+        // What the action changed is shown at once, and the bottom row is
+        // the bar's again (the action's messages no longer hold).
+        if (attached) xb::eval(w.data_at(kRepaint), {});
+        show_help_text(w, drop_mode, attached);
       }
       continue;
     }
@@ -422,6 +429,10 @@ void attach_bar(const Value& bar, const Value& browse, const Value& repaint) {
 }
 
 bool bar_is_attached(const Window& bar) { return bar.data_at(kBrowse).is_array(); }
+
+void repaint_attached_browse(const Window& bar) {
+  if (bar_is_attached(bar)) xb::eval(bar.data_at(kRepaint), {});
+}
 
 bool bar_has_highlight_blocks(const Window& bar) {
   for (std::size_t i = 1; i <= length(bar.items()); ++i) {

@@ -33,6 +33,9 @@ Value H_NEWMENUBAR(const std::string& type, const Value& top, const Value& left,
 // argument) brings the browse up to date and answers whether it now is.
 void attach_bar(const Value& bar, const Value& browse, const Value& repaint);
 bool bar_is_attached(const Window& bar);
+// The attached bar's browse brought up to date on the screen (its repaint
+// block); nothing for a bar not attached.
+void repaint_attached_browse(const Window& bar);
 bool bar_has_highlight_blocks(const Window& bar);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "framework/ui/input.h"
 #include "framework/ui/key_help.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/menu_bar.h"
 #include "framework/ui/kind_support.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/mouse.h"
@@ -189,6 +190,11 @@ Value run(std::span<const Value> args) {
         paint_command(w, current, true);
       }
       xb::eval(PCmd(element(commands, static_cast<std::size_t>(current))).action(), {});
+      // The pull-down stays open: the browse of its bar, which the action
+      // may have changed (an add), is brought up to date beneath it.
+      if (const Window owner(w.data_at(3)); owner.valid() && bar_is_attached(owner)) {
+        repaint_under(w.value(), [&owner] { repaint_attached_browse(owner); });
+      }
       const int after = clamp_index(w.state_at(1), static_cast<std::size_t>(count));
       if (after != current) {
         paint_command(w, current, false);

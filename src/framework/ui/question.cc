@@ -198,6 +198,9 @@ bool H_MESQRY(const std::string& text, const std::string& choices, std::string& 
   CursorKeeper cursor;
   const int previous_slot = H_SETCOLOR(kNormal);
   xb::Screen& s = xb::screen();
+  // The question leaves the bottom row as it found it: once answered it no
+  // longer holds.
+  const xb::ScreenImage bottom = s.save(s.max_row(), 0, s.max_row(), s.max_col());
   s.fill(s.max_row(), 0, s.max_row(), s.max_col(), ' ', s.attr());
   std::string letters;
   for (char c : choices) letters += upper_char(static_cast<unsigned char>(c));
@@ -210,6 +213,7 @@ bool H_MESQRY(const std::string& text, const std::string& choices, std::string& 
   } else {
     result = ask_letter(t, letters, fallback, answer);
   }
+  s.restore(s.max_row(), 0, bottom);
   H_SETCOLOR(previous_slot);
   return result;
 }

@@ -300,6 +300,24 @@ Value H_DEACTWINDOW(bool return_to_parent, bool no_wait_message) {
   return w.value();
 }
 
+void repaint_under(const Value& value, const std::function<void()>& paint) {
+  Window w(value);
+  const xb::ScreenImage* saved = xb::image_of(w.at(Window::kSavedArea));
+  if (saved == nullptr) {
+    paint();
+    return;
+  }
+  const xb::ScreenImage under = *saved;
+  xb::Screen& s = xb::screen();
+  const Extent e = saved_extent(w);
+  const int rows = e.bottom - e.top + 1, cols = e.right - e.left + 1;
+  const xb::ScreenImage shown = s.save(e.top, e.left, e.bottom, e.right);
+  s.restore(e.top, e.left, under, rows, cols);
+  paint();
+  w.put(Window::kSavedArea, xb::image_value(s.save(e.top, e.left, e.bottom, e.right)));
+  s.restore(e.top, e.left, shown, rows, cols);
+}
+
 void H_DESTROYWINDOW(const Value& value) {
   xb::CallFrame frame("H_DESTROYWINDOW");
   Window w(value.is_nil() ? ui_state().window : value);

@@ -49,6 +49,11 @@ Value H_DEACTWINDOW(bool return_to_parent = false, bool no_wait_message = false)
 // H_DESTROYWINDOW: takes a created window off the screen (default: the
 // remembered window).
 void H_DESTROYWINDOW(const Value& w = Value());
+// Runs `paint` as though the created window were off the screen: its
+// rectangle shows what it covers meanwhile; afterwards what `paint` left
+// there is what the window covers (put back when it is destroyed), and the
+// window shows on top again as it was.
+void repaint_under(const Value& w, const std::function<void()>& paint);
 
 // FRAMEWINDOW, the plain frame: the box, the title junctions, the close
 // mark. Draws in the current colour.

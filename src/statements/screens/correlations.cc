@@ -181,11 +181,6 @@ void read_current(Screen& s) {
   s.take_condition();
 }
 
-void show_in_browse() {
-  const Value browse = browse_var();
-  if (browse.is_array()) ui::browse::HF_REFRPOS(browse, xb::table::aliased_table("corb").recno());
-}
-
 }  // namespace
 
 bool CORB_VIEW() {
@@ -217,6 +212,7 @@ bool CORB_EDIT() {
 bool CORB_ADD(std::string_view sub_operation) {
   Buffer b("A");
   if (!b.record.allowed()) return true;
+  BrowsedAdd around("corb", browse_var());
   Screen s(b.record);
   s.copying = sub_operation == "o";
   if (s.copying && has_record("corb")) {
@@ -231,7 +227,7 @@ bool CORB_ADD(std::string_view sub_operation) {
   if (!ui::H_POPUPWINDOW(form_of(s)).logical_or(false)) return true;
   s.put_condition();
   const std::string key = corb_key(text_of("CORB_CODS"), text_of("CORB_CODC"));
-  if (b.record.add(key, s.parent()) == SaveResult::Saved) show_in_browse();
+  if (b.record.add(key, s.parent()) == SaveResult::Saved) around.added();
   return true;
 }
 

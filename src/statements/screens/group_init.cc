@@ -13,6 +13,7 @@
 #include "framework/services/blanks.h"
 #include "framework/services/paths.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/form.h"
@@ -260,10 +261,11 @@ bool edit_initialisation(const char* operation) {
     delete_group_values(code);
   };
   const Parent parent{code, group.counter};
-  if (exists) {
-    screen.save(parent, more);
-  } else {
-    screen.add(code, parent, false, more);
+  const services::SaveResult saved = exists ? screen.save(parent, more) : screen.add(code, parent, false, more);
+  // The groups browse shows the period label just saved.
+  if (saved == services::SaveResult::Saved && xb::rt().vars.exists("X_WFILE")) {
+    const Value browse = xb::rt().vars.get("X_WFILE");
+    if (ui::browse::is_browse(browse)) ui::browse::settle_browse(browse);
   }
   xb::keyboard().clear();
   return true;

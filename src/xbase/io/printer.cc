@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,8 +149,25 @@ bool PrinterDevice::open_once(const std::string& name, bool append, int& err) {
     kind_ = Kind::Pipe;
     return true;
   }
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  fd_ = ::open(name.c_str(), flags, 0666);
+  struct ::stat st {};
+  const bool special = ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  if (!append && !special) {
+    // Written beside under a temporary name and renamed in when closed: a
+    // half list never stands under the name asked for. A device or a pipe
+    // by name is written in place.
+    static PosixFileSystem direct;
+    auto beside = std::make_unique<FileBeside>(name, direct);
+    if (beside->fd() < 0) {
+      err = -beside->fd();
+      return false;
+    }
+    fd_ = beside->fd();
+    beside_ = std::move(beside);
+    write_given_up_ = false;
+    kind_ = Kind::File;
+    return true;
+  }
+  fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
   if (fd_ < 0) {
     err = errno;
     return false;
@@ -193,7 +211,10 @@ void PrinterDevice::flush() {
       continue;
     }
     if (errno == EINTR) continue;
-    if (!raise_retry(print_error(errno, "write", name_))) break;  // given up: these bytes are lost
+    if (!raise_retry(print_error(errno, "write", name_))) {
+      write_given_up_ = true;  // a file written beside is not put in place
+      break;                   // given up: these bytes are lost
+    }
   }
   pending.clear();
   spare_.swap(pending);
@@ -241,7 +262,13 @@ int PrinterDevice::close() {
   int status = 0;
   if (fd_ >= 0) {
     flush();
-    ::close(fd_);
+    if (beside_) {
+      // The temporary is put in place only when every byte was written.
+      if (write_given_up_ || beside_->commit() != 0) status = -1;
+      beside_.reset();  // closes and removes a temporary not put in place
+    } else {
+      ::close(fd_);
+    }
     fd_ = -1;
   }
   if (child_ > 0) {

@@ -10,7 +10,11 @@
 //                             set with set_port_command() (none set: the
 //                             name is an ordinary file);
 //   anything else             a file, opened directly (never through a
-//                             shell), replaced or appended to.
+//                             shell), replaced or appended to. A file
+//                             replaced is written beside under a temporary
+//                             name (file_beside.h) and renamed in by
+//                             close(), unless a write was given up (then it
+//                             is removed and close() gives -1).
 // Opening closes the previous destination first.
 //
 // Position: PROW/PCOL count rows and every byte written (escape bytes too);
@@ -29,10 +33,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
+#include "xbase/io/file_beside.h"
 #include "xbase/registry.h"
 #include "xbase/term/term.h"
 
@@ -49,7 +55,8 @@ class PrinterDevice final : public DeviceSink {
   // (the device is then closed).
   bool open(const std::string& name, bool append = false);
   // Writes what is pending and closes. A pipe's command is waited for: its
-  // exit status is the result (-1 when it died of a signal); 0 otherwise.
+  // exit status is the result (-1 when it died of a signal); a file written
+  // beside gives -1 when it could not be put in place; 0 otherwise.
   int close();
   bool is_open() const { return kind_ != Kind::None; }
   bool is_null() const { return kind_ == Kind::Null; }
@@ -87,6 +94,8 @@ class PrinterDevice final : public DeviceSink {
   int fd_ = -1;
   pid_t child_ = -1;
   int output_fd_ = -1;  // the pipe command's output, an unlinked temporary file
+  std::unique_ptr<FileBeside> beside_;  // a file replaced: its temporary
+  bool write_given_up_ = false;
   std::string last_output_;
   std::string buffer_;
   std::string spare_;  // the room of the block written last

@@ -83,6 +83,13 @@ HttpResponse perform(const HttpRequest& request, const std::function<bool(std::s
     response.error = "only http and https addresses are allowed";
     return response;
   }
+  // A line break in a header field would add header lines of its own.
+  for (const auto& [name, value] : request.headers) {
+    if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+      response.error = "a header field holds a line break: " + name.substr(0, name.find_first_of("\r\n"));
+      return response;
+    }
+  }
   curl_start();
   Easy easy(curl_easy_init());
   if (!easy) {

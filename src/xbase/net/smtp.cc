@@ -1,6 +1,8 @@
 #include "xbase/net/smtp.h"
 
 #include <curl/curl.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
 #include <atomic>
@@ -152,7 +154,8 @@ MailResult send_mail(const MailMessage& m) {
   CURL* c = easy.get();
   curl_easy_setopt(c, CURLOPT_URL, m.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  if (!m.user.empty() || !m.password.empty()) {
+  const bool credentials = !m.user.empty() || !m.password.empty();
+  if (credentials) {
     curl_easy_setopt(c, CURLOPT_USERNAME, m.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m.password.c_str());
   }
@@ -168,7 +171,15 @@ MailResult send_mail(const MailMessage& m) {
     }
   }
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
-  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  // A password never travels in clear: with credentials the exchange must
+  // go over TLS, and a server that offers none is a failure. Without them
+  // TLS is used when offered.
+  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(credentials ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  // The certificates trusted: the system's, or those of the file that
+  // SSL_CERT_FILE names (the usual convention).
+  if (const char* ca = std::getenv("SSL_CERT_FILE"); ca != nullptr && *ca != '\0') {
+    curl_easy_setopt(c, CURLOPT_CAINFO, ca);
+  }
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, m.connect_timeout_ms);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, m.timeout_ms);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -201,6 +212,10 @@ MailResult send_mail(const MailMessage& m) {
   }
   curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
   const CURLcode rc = curl_easy_perform(c);
+  if (rc == CURLE_USE_SSL_FAILED) {
+    r.error = "the server offers no TLS: the password is not sent in clear";
+    return r;
+  }
   if (rc != CURLE_OK) {
     r.error = curl_easy_strerror(rc);
     return r;

@@ -5,8 +5,11 @@
 // From, To, Cc (when any; one address to a folded line), Subject (as UTF-8
 // encoded words, folded) and Message-ID, never Bcc. The body is a UTF-8 text part in
 // quoted-printable; an attachment is a base64 part read from its file. The
-// credentials go to the server as they are (never inside the URL). STARTTLS
-// is used when the server offers it. Connect and whole-exchange times are
+// credentials go to the server as they are (never inside the URL), and only
+// over TLS: with credentials a server that offers no STARTTLS (nor smtps)
+// is a failure ("the server offers no TLS: ..."); without them STARTTLS is
+// used when offered. The certificates trusted are the system's, or those of
+// the file SSL_CERT_FILE names. Connect and whole-exchange times are
 // bounded, nothing is retried. Header values must hold no CR or LF (the
 // caller refuses such input).
 #pragma once

@@ -1,6 +1,7 @@
 #include "xbase/term/get.h"
 
 #include "xbase/runtime.h"
+#include "xbase/stdlib/dates.h"
 #include "xbase/stdlib/transform.h"
 #include "xbase/term/color.h"
 #include "xbase/term/keys.h"
@@ -27,6 +28,7 @@ void Get::set_focus() {
   changed_ = rejected_ = type_out_ = false;
   exit_state = GetExit::None;
   clear_ = mask_.type == 'N' || mask_.has('K');
+  date_run_ = -1;
   pos_ = std::max(first_editable(), 0);
   offset_ = 0;
   display();
@@ -128,6 +130,34 @@ void Get::clear_if_first_key() {
   pos_ = std::max(first_editable(), 0);
 }
 
+// A date typed from its first position: once the day, the month and two
+// digits of a four-digit year are typed in one run, the rest of the year is
+// blanked, so six digits give the year with its century as in an empty
+// field; a seventh and eighth digit fill the year as typed. Typing
+// anywhere else goes by position.
+void Get::date_typed(int at) {
+  if (mask_.type != 'D') return;
+  if (at == first_editable()) date_run_ = 0;
+  int expected = first_editable();
+  for (int k = 0; k < date_run_ && expected >= 0; ++k) expected = next_editable(expected);
+  if (date_run_ < 0 || at != expected) {
+    date_run_ = -1;
+    return;
+  }
+  ++date_run_;
+  const std::string format = date_format();
+  if (date_run_ != 6 || format.size() != buffer_.size()) return;
+  const auto year = [&format](int p) {
+    return p >= 0 && p < static_cast<int>(format.size()) && (format[static_cast<std::size_t>(p)] | 0x20) == 'y';
+  };
+  // The second digit of a four-digit year: two more of the group follow.
+  if (!year(at) || !year(at - 1) || year(at - 2) || !year(at + 1) || !year(at + 2) || year(at + 3)) return;
+  std::string b = buffer_;
+  b[static_cast<std::size_t>(at + 1)] = ' ';
+  b[static_cast<std::size_t>(at + 2)] = ' ';
+  set_buffer(std::move(b));
+}
+
 void Get::after_typing() {
   const int n = next_editable(pos_);
   if (n < 0) {
@@ -167,6 +197,7 @@ void Get::insert(unsigned char c) {
   }
   b[static_cast<std::size_t>(pos_)] = static_cast<char>(stored);
   set_buffer(std::move(b));
+  date_typed(pos_);
   after_typing();
 }
 
@@ -185,6 +216,7 @@ void Get::overstrike(unsigned char c) {
   std::string b = buffer_;
   b[static_cast<std::size_t>(pos_)] = static_cast<char>(stored);
   set_buffer(std::move(b));
+  date_typed(pos_);
   after_typing();
 }
 

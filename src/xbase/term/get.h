@@ -132,6 +132,7 @@ class Get final : public Object, public std::enable_shared_from_this<Get> {
   void shift_left(int pos);
   void after_typing();
   void clear_if_first_key();
+  void date_typed(int at);
 
   EditMask mask_;
   std::string buffer_;
@@ -143,6 +144,7 @@ class Get final : public Object, public std::enable_shared_from_this<Get> {
   bool rejected_ = false;
   bool type_out_ = false;
   bool clear_ = false;
+  int date_run_ = -1;  // digits typed in a run from a date's first position
 };
 
 using GetPtr = std::shared_ptr<Get>;

@@ -334,11 +334,15 @@ TEST(Extraction, EndMessageComesBeforeTheList) {
     bool escape;
     const char* message;
   };
-  const Case cases[] = {{"P9", false, "Extragere nereusita. Reluati !"},
+  // A failure says why: P9 is no period, P2 one of 2423 over the database
+  // of 2023.
+  const Case cases[] = {{"P9", false, "Extragere nereusita: Perioada inexistenta: P9"},
+                        {"P2", false, "Extragere nereusita: Perioada: P2. An BD 2023 != an perioada 2423 !"},
                         {"P1", true, "Extragere abandonata. Reluati !"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     Extraction f;
+    f.period(2, "P2", testing::ymd(2423, 1, 1), testing::ymd(2423, 12, 31), "..\\CONT2023");
     f.statement("A001", "Bilant");
     f.title("A001", "000", {StatementFixture::number_column("Sold", 15, 2, c.period)});
     f.data("A001", "010", {"sfd 411"});

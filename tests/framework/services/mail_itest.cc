@@ -1,6 +1,7 @@
 // Mail through a real SMTP server on 127.0.0.1 (python3-aiosmtpd, started
 // by the test) that stores the envelope and each message it receives, and
-// requires a password.
+// requires a password given over STARTTLS (a certificate of its own, made
+// by the test and trusted through SSL_CERT_FILE).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,11 +13,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "framework/services/mail.h"
 #include "framework/services/service_fixture.h"
 #include "platform/workstation.h"
 #include "support/loopback.h"
+#include "support/scoped_env.h"
 #include "xbase/compile.h"
 #include "xbase/net/smtp.h"
 #include "xbase/stdlib/codepage.h"
@@ -40,6 +43,11 @@ logging.disable(logging.CRITICAL)
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult
 port, folder, login, password = int(sys.argv[1]), sys.argv[2], sys.argv[3].encode(), sys.argv[4].encode()
+tls = None
+if sys.argv[5] != "-":
+    import ssl
+    tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    tls.load_cert_chain(sys.argv[5], sys.argv[6])
 count = [0]
 class Handler:
     async def handle_DATA(self, server, session, envelope):
@@ -78,17 +86,29 @@ class Handler:
 def check(server, session, envelope, mechanism, auth_data):
     ok = auth_data.login == login and auth_data.password == password
     return AuthResult(success=ok, handled=False)
-c = Controller(Handler(), hostname="127.0.0.1", port=port, authenticator=check,
-               auth_required=True, auth_require_tls=False)
+c = Controller(Handler(), hostname="127.0.0.1", port=port, authenticator=check, auth_required=True,
+               auth_require_tls=False, tls_context=tls, require_starttls=tls is not None)
 c.start()
 print("ready", flush=True)
 while True:
     time.sleep(1)
 )PY";
 
+// The server offers STARTTLS unless `tls` is false (then a password would
+// travel in clear, and the server would take it).
 struct Server {
-  Server(const std::string& folder, const std::string& login, const std::string& password) {
+  Server(const std::string& folder, const std::string& login, const std::string& password, bool tls = true) {
     port = testing_support::unused_port();
+    std::string cert = "-", key = "-";
+    if (tls) {
+      cert = folder + "/cert.pem";
+      key = folder + "/key.pem";
+      const std::string made = xb::testing::run_command(
+          "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 "
+          "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>&1 >/dev/null && echo made");
+      EXPECT_NE(made.find("made"), std::string::npos) << made;
+      trust.emplace("SSL_CERT_FILE", cert);
+    }
     const std::string script = folder + "/server.py";
     std::ofstream(script) << kServer;
     fs::create_directories(folder + "/mail");
@@ -99,7 +119,7 @@ struct Server {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> args = {"/usr/bin/python3", script, std::to_string(port), mail, login, password};
+    std::vector<std::string> args = {"/usr/bin/python3", script, std::to_string(port), mail, login, password, cert, key};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -124,6 +144,7 @@ struct Server {
   pid_t pid = -1;
   int port = 0;
   std::string mail;
+  std::optional<xb::testing::ScopedEnv> trust;
 };
 
 TEST(Mail, AMessageReachesTheServerWhole) {
@@ -207,6 +228,29 @@ TEST(Mail, RefusedInputAndFailuresSendNothing) {
                              "', 'ion@firma.ro', 'a@x.ro', '', '', '', 'S', 'T')").logical());
   EXPECT_TRUE(t.terminal->script().empty());
   EXPECT_EQ(server.messages(), 1u);
+}
+
+// A password never travels in clear: a server without STARTTLS (which would
+// take it) is refused with its reason and gets nothing.
+TEST(Mail, APasswordOnlyOverTls) {
+  testing::ServiceRuntime t;
+  xb::testing::TempDir dir;
+  Server server(dir.path, "ion", "parola", false);
+  const std::string at = "127.0.0.1:" + std::to_string(server.port);
+  xb::net::MailMessage m;
+  m.url = "smtp://" + at;
+  m.user = "ion";
+  m.password = "parola";
+  m.from = "ion@firma.ro";
+  m.to = {"a@x.ro"};
+  m.subject = "S";
+  m.body = "T";
+  const xb::net::MailResult r = xb::net::send_mail(m);
+  EXPECT_FALSE(r.sent);
+  EXPECT_EQ(r.error, "the server offers no TLS: the password is not sent in clear");
+  const MailArgs args{"ion", "parola", at, "ion@firma.ro", "a@x.ro", "", "", "", "S", "T"};
+  EXPECT_FALSE(H_TRIMITEREMAIL(args));
+  EXPECT_EQ(server.messages(), 0u);
 }
 
 // A sender and a recipient written "Name <address>": the envelope takes the

@@ -13,6 +13,7 @@
 #include "platform/workstation.h"
 #include "xbase/compile.h"
 #include "xbase/filesystem.h"
+#include "xbase/term/headless_terminal.h"
 
 namespace ui {
 namespace {
@@ -198,6 +199,23 @@ TEST(FileManager, StoredExpressionsAndTheHelpRow) {
   xb::rt().state<platform::Edition>().linux_utility = true;
   Created u(t.path);
   EXPECT_EQ(u.window.at(Window::kHelpRow).str(), "Shift F1-ajutor, Alt Enter sau Enter-acceptare, ESC-revenire");
+}
+
+// Entering a directory: "Asteptati !" stands only while it is read; then
+// the help row is back.
+TEST(FileManager, TheHelpRowIsBackAfterEnteringADirectory) {
+  Console c;
+  Tree t;
+  c.script().key("Down").key("Enter");
+  std::string screen = "(nothing waited for a key)";
+  try {
+    run_fileman(c, t.path);
+  } catch (const xb::ScriptExhausted& e) {
+    screen = e.dump;
+  }
+  const std::string bottom = screen.substr(screen.rfind('\n', screen.size() - 2) + 1);
+  EXPECT_NE(bottom.find("Alt Enter sau Enter-acceptare"), std::string::npos) << screen;
+  EXPECT_EQ(bottom.find("Asteptati"), std::string::npos) << screen;
 }
 
 TEST(FileManager, HelpRescanAndTheExtraElement) {

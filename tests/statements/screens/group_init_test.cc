@@ -92,6 +92,25 @@ TEST(GroupInit, InitialisingAGroupWritesItsPeriodsAndDeletesItsValues) {
   });
 }
 
+// After a saved initialisation the current-work browse shows the new
+// period label on the group's line at once (the cursor has not moved), and
+// the bottom row no longer asks "Salvati ?".
+TEST(GroupInit, AfterTheSaveTheBrowseShowsTheLabelAndTheQuestionGoes) {
+  testing::Demo d;
+  d.snapshots();
+  d.keys(
+      "Left\nEnter\nLeft\nEnter\n"  // Init.grupa on A, " Da "
+      "Ctrl+Y\n\"Anul nou\"\nCtrl+W\n\"D\"\nEnter\n"
+      "wait 0.5\nF10\nEsc\n");
+  EXPECT_TRUE(OP_GRSD(xb::Value("OP-CRT"), xb::Value()));
+  ASSERT_EQ(d.shots.size(), 1u);
+  const std::vector<std::string> lines = xb::text_lines(d.shots[0]);
+  bool shown = false;
+  for (const std::string& line : lines) shown = shown || line.find("Anul nou") != std::string::npos;
+  EXPECT_TRUE(shown) << d.shots[0];
+  EXPECT_EQ(lines.back().find("Salvati"), std::string::npos) << d.shots[0];
+}
+
 // On 25 rows a group whose 13th period is named cannot be initialised.
 TEST(GroupInit, TheWindowMustHoldTheLastNamedPeriod) {
   testing::Demo d;

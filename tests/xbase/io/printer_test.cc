@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "io_fixture.h"
 #include "xbase/error.h"
@@ -65,6 +68,23 @@ TEST_F(Printer, OpeningReplacesOrAppendsAndClosesThePreviousOne) {
   p.close();
   EXPECT_EQ(contents("a.prn"), "new");
   EXPECT_EQ(contents("b.prn"), "b");
+}
+
+// A file replaced is written beside under a temporary name: until the
+// device closes, the name asked for keeps the old list whole; afterwards it
+// holds the new one and nothing else is left in the directory.
+TEST_F(Printer, AReplacedFileAppearsWholeWhenClosed) {
+  make_file("c.prn", "old list");
+  PrinterDevice& p = printer();
+  ASSERT_TRUE(p.open(path("c.prn")));
+  p.out(std::string(300 * 1024, 'n'));  // past a block: written meanwhile
+  p.flush();
+  EXPECT_EQ(contents("c.prn"), "old list");
+  EXPECT_EQ(p.close(), 0);
+  EXPECT_EQ(contents("c.prn"), std::string(300 * 1024, 'n'));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path(""))) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"c.prn"});
 }
 
 TEST_F(Printer, NulInAnyCaseWritesNothingButCounts) {

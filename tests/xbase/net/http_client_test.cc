@@ -108,6 +108,31 @@ TEST_F(HttpClient, PostsTextsAndForms) {
   EXPECT_EQ(ev("O:ReadAll()").str_or("?"), "form:a=1&b=x%20y%C4%83%26");
 }
 
+// A header field holding CR or LF (in its value or its name) is refused
+// before anything is sent: it cannot add a header line of its own.
+TEST_F(HttpClient, HeaderFieldsWithLineBreaksAreRefused) {
+  int requests = 0;
+  std::string seen;
+  LoopbackServer server([&](const std::string& request) {
+    ++requests;
+    seen = request;
+    return http_answer(200, "OK", "ok");
+  });
+  for (const char* fields : {"HASH('X-A', 'v' + CHR(13) + CHR(10) + 'X-Injected: 1')", "HASH('X-A', 'v' + CHR(10) + 'X-B: 2')",
+                             "HASH('X-A' + CHR(13) + CHR(10) + 'X-Injected', '1')"}) {
+    SCOPED_TRACE(fields);
+    client_on(server.url("/h"));
+    ev(std::string("O:hFields := ") + fields);
+    EXPECT_EQ(ev("O:ReadAll()").str_or("?"), "");
+    EXPECT_NE(ev("O:cError").str_or("").find("line break"), std::string::npos) << ev("O:cError").str_or("");
+  }
+  EXPECT_EQ(requests, 0) << seen;
+  client_on(server.url("/h"));
+  ev("O:hFields := HASH('X-A', 'plain')");
+  EXPECT_EQ(ev("O:ReadAll()").str_or("?"), "ok");
+  EXPECT_NE(seen.find("X-A: plain\r\n"), std::string::npos) << seen;
+}
+
 TEST_F(HttpClient, LargeBodiesArriveWhole) {
   std::string big(10u << 20, 'x');
   for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);

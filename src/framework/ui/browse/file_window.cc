@@ -578,6 +578,14 @@ void stabilize_browse(const Value& browse) {
   rebuild(w, w.life() == kActive);
 }
 
+void highlight_current_line(const Value& browse, bool on) {
+  Window w(browse);
+  if (w.life() != kCreated && w.life() != kActive) return;
+  PaintScope colours(static_cast<int>(w.num(Window::kPaletteNumber)));
+  Session s(w);
+  paint_line(s.m, s.l, s.m.current_line(), on);
+}
+
 xb::table::WorkArea& browse_area(const Value& browse) { return area_of(Window(browse)); }
 
 bool browse_is_empty(const Value& browse) { return Window(browse).data_at(kLine).int_or(0) == 0; }

@@ -90,6 +90,9 @@ void jump_browse(const xb::Value& browse, int jump, bool repaint);
 // HF_STABILIZE: the lines rebuilt around the remembered record, polling
 // nothing, and painted when the browse is the active window.
 void stabilize_browse(const xb::Value& browse);
+// HF_HILITE (on) / HF_DEHILITE: the current line repainted highlighted or
+// plain, when the browse is on the screen (created or active).
+void highlight_current_line(const xb::Value& browse, bool on);
 // The browse's work area (the current one when it names none).
 xb::table::WorkArea& browse_area(const xb::Value& browse);
 

@@ -64,26 +64,29 @@ void paint_headings(const std::vector<Column>& columns, const Layout& l) {
   }
 }
 
-void paint_lines(BrowseModel& m, const Layout& l) {
+void paint_line(BrowseModel& m, const Layout& l, int line, bool highlighted) {
+  if (line < 1 || line > l.data_lines) return;
   xb::Screen& s = xb::screen();
-  const xb::Attr plain = attr_of(kPlain), lit = attr_of(kHighlight);
-  for (int line = 1; line <= l.data_lines; ++line) {
-    const int row = l.first_data_row + line - 1;
-    s.fill(row, l.client_col, row, l.right - 1, ' ', plain);
-    if (line > static_cast<int>(m.lines().size())) continue;
-    const BrowseModel::Shown& values = m.shown()[static_cast<std::size_t>(line - 1)];
-    const xb::Attr at = line == m.current_line() ? lit : plain;
-    const std::string mark = values.deleted ? "*" : " ";
-    bool first = true;
-    for (std::size_t i = 0; i < m.columns().size(); ++i) {
-      const Column& c = m.columns()[i];
-      if (c.hidden()) continue;
-      const int col = l.client_col + l.offsets[i];
-      if (!first) put_clipped(row, col - 1, mark, 1, l.right, plain);
-      put_clipped(row, col, values.texts[i], c.heading.size(), l.right, at);
-      first = false;
-    }
+  const xb::Attr plain = attr_of(kPlain);
+  const xb::Attr at = highlighted ? attr_of(kHighlight) : plain;
+  const int row = l.first_data_row + line - 1;
+  s.fill(row, l.client_col, row, l.right - 1, ' ', plain);
+  if (line > static_cast<int>(m.lines().size())) return;
+  const BrowseModel::Shown& values = m.shown()[static_cast<std::size_t>(line - 1)];
+  const std::string mark = values.deleted ? "*" : " ";
+  bool first = true;
+  for (std::size_t i = 0; i < m.columns().size(); ++i) {
+    const Column& c = m.columns()[i];
+    if (c.hidden()) continue;
+    const int col = l.client_col + l.offsets[i];
+    if (!first) put_clipped(row, col - 1, mark, 1, l.right, plain);
+    put_clipped(row, col, values.texts[i], c.heading.size(), l.right, at);
+    first = false;
   }
+}
+
+void paint_lines(BrowseModel& m, const Layout& l) {
+  for (int line = 1; line <= l.data_lines; ++line) paint_line(m, l, line, line == m.current_line());
 }
 
 void paint_filter_row(BrowseModel& m, const Layout& l) {

@@ -20,6 +20,8 @@ void paint_headings(const std::vector<Column>& columns, const Layout& l);
 // The data lines as the model holds them (what each showed when the set
 // was read); reads no record.
 void paint_lines(BrowseModel& m, const Layout& l);
+// One data line (from 1) as the model holds it, highlighted or plain.
+void paint_line(BrowseModel& m, const Layout& l, int line, bool highlighted);
 // The filter row and the order marker above the order column's cell; the
 // cursor stands after the current column's text.
 void paint_filter_row(BrowseModel& m, const Layout& l);

@@ -58,6 +58,14 @@ void register_positioning_functions(xb::Registry& r) {
     stabilize_browse(a[0]);
     return Value();
   });
+  r.add("HF_HILITE", [](Args& a) {
+    highlight_current_line(a[0], true);
+    return Value();
+  });
+  r.add("HF_DEHILITE", [](Args& a) {
+    highlight_current_line(a[0], false);
+    return Value();
+  });
 }
 
 }  // namespace ui::browse

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "browse_support.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/records.h"
+#include "framework/ui/window.h"
 #include "xbase/compile.h"
 #include "xbase/registry.h"
 #include "xbase/runtime.h"
@@ -59,6 +61,37 @@ TEST(BrowsePositioning, FilteredMovesThroughTheRegistry) {
   call("HF_GOTOP");
   EXPECT_FALSE(call("HF_EOF").logical_or(true));
   EXPECT_FALSE(call("HF_BOF").logical_or(true));
+}
+
+// HF_DEHILITE paints the current line plain, HF_HILITE highlighted again;
+// the other lines keep their colours.
+TEST(BrowsePositioning, HiliteAndDehiliteTheCurrentLine) {
+  ui::testing::Console c;
+  xb::testing::TempDir dir;
+  testing::codes_table(dir);
+  testing::load_colours(dir);
+  const Value code = xb::eval_text("H_NEWFCOLUMN('Cod ', {|| CODE}, '', '', {|v, t| H_FDOT(v, t)}, '', 1)");
+  const Value w =
+      H_NEWFILEWINDOW("", Value(2), Value(), Value(), Value(), Value(), Value(), make_record({code}), Value());
+  H_CREATEWINDOW(w);
+  const std::optional<int> row = current_line_row(w);
+  ASSERT_TRUE(row.has_value());
+  xb::Screen& s = xb::screen();
+  const auto attr = [&s](int r) {
+    for (int col = 0; col <= s.max_col(); ++col) {
+      if (s.cell(r, col).ch != ' ' && s.cell(r, col).ch < 0xB0) return s.cell(r, col).attr;
+    }
+    return s.cell(r, 1).attr;
+  };
+  const xb::Attr lit = attr(*row), plain = attr(*row + 1);
+  ASSERT_NE(lit, plain);
+  xb::call("HF_DEHILITE", {w});
+  EXPECT_EQ(attr(*row), plain);
+  EXPECT_EQ(attr(*row + 1), plain);
+  xb::call("HF_HILITE", {w});
+  EXPECT_EQ(attr(*row), lit);
+  EXPECT_EQ(attr(*row + 1), plain);
+  H_DESTROYWINDOW(w);
 }
 
 }  // namespace
