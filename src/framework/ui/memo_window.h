@@ -30,8 +30,12 @@
 // program's clipboard (the one forms paste from); in the edit modes Ctrl X
 // cuts it and Ctrl V pastes.
 //
-// Word wrap is not done: a line is at most the line length wide and a key
-// past it beeps.
+// With word wrap (setting 3) the text's paragraphs are kept within the line
+// length and the text comes back with chr(141) LF at each soft line end;
+// Ctrl P switches it (setting 3 follows; the title row shows "Glis" while
+// it is on), and entering line drawing switches it off. Ctrl B reformats
+// the paragraph. Without word wrap a key that leaves the cursor past the
+// line length is typed and beeps. Ins switches insert (setting 4 follows).
 #pragma once
 
 #include <string>

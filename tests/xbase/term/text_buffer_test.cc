@@ -139,18 +139,22 @@ TEST(TextBuffer, EditKeys) {
   }
 }
 
-TEST(TextBuffer, ALineNeverPassesTheLineLength) {
+// Without word wrap a key past the line length is typed, and the cursor
+// then stands beyond it (the editor beeps); joining lines past it is refused.
+TEST(TextBuffer, PastTheLineLengthWithoutWrap) {
   TextBuffer b = make_text_buffer("abcd\r\nef", 4, 5);
   b.row = 0;
   b.col = 4;
   EXPECT_EQ(edit_key(b, 'x'), KeyEffect::Done);
-  EXPECT_EQ(edit_key(b, 'y'), KeyEffect::Refused);   // typing past the length
-  EXPECT_EQ(edit_key(b, k::kDel), KeyEffect::Refused);  // "abcdx" + "ef" would not fit
+  EXPECT_FALSE(beyond_line_length(b));
+  EXPECT_EQ(edit_key(b, 'y'), KeyEffect::Done);  // typing past the length
+  EXPECT_TRUE(beyond_line_length(b));
+  EXPECT_EQ(edit_key(b, k::kDel), KeyEffect::Refused);  // "abcdxy" + "ef" would not fit
   EXPECT_EQ(edit_key(b, k::kTab), KeyEffect::Refused);
   b.insert = false;
   b.col = 0;
   EXPECT_EQ(edit_key(b, 'z'), KeyEffect::Done);  // overwriting inside the line is fine
-  EXPECT_EQ(buffer_text(b), "zbcdx\r\nef");
+  EXPECT_EQ(buffer_text(b), "zbcdxy\r\nef");
   EXPECT_TRUE(b.changed);
 }
 
