@@ -144,7 +144,9 @@ void paint_status(const Window& w, const xb::TextBuffer& b, const Settings& s) {
 
 void paint_text(const Window& w, const xb::TextBuffer& b, const Settings& s) {
   ui::PaintScope colours(w.num(Window::kPaletteNumber));
-  xb::paint_buffer(b, w.num(Window::kOriginRow), w.num(Window::kOriginCol), xb::screen().attr());
+  // The selection in the palette's selected colour.
+  xb::paint_buffer(b, w.num(Window::kOriginRow), w.num(Window::kOriginCol), xb::screen().attr(),
+                   xb::screen().attr(1));
   paint_status(w, b, s);
   xb::screen().set_pos(w.num(Window::kOriginRow) + b.row - b.top,
                        w.num(Window::kOriginCol) + xb::shown_column(b, b.row, b.col) - b.left);
@@ -276,8 +278,8 @@ bool drawing_key(const Window& w, xb::TextBuffer& b, int k, char& mode) {
 }
 
 // Selection and the clipboard the forms share: Ctrl A selects the whole
-// text, Ctrl C copies the selection; in the edit modes Ctrl X cuts it and
-// Ctrl V pastes (replacing a selection).
+// text, Ctrl C copies the selection; in the edit modes Ctrl X and Shift Del
+// cut it and Ctrl V and Shift Ins paste (replacing a selection).
 bool clipboard_key(xb::TextBuffer& b, int k, bool edit) {
   if (k == key::ctrl('a')) {
     xb::select_all(b);
@@ -289,14 +291,14 @@ bool clipboard_key(xb::TextBuffer& b, int k, bool edit) {
     return true;
   }
   if (!edit) return false;
-  if (k == key::ctrl('x')) {
+  if (k == key::ctrl('x') || k == key::kShiftDel) {
     if (b.selecting) {
       platform::set_clipboard_text(xb::selected_text(b));
       xb::erase_selection(b);
     }
     return true;
   }
-  if (k == key::ctrl('v')) {
+  if (k == key::ctrl('v') || k == key::kShiftIns) {
     xb::insert_text(b, platform::clipboard_text());
     return true;
   }

@@ -26,9 +26,10 @@
 //
 // In the edit modes F2 and F3 switch single and double line drawing (insert
 // goes off): the arrows then draw box characters (xbase/term/box_chars.h).
-// Ctrl A selects the whole text and Ctrl C copies the selection into the
-// program's clipboard (the one forms paste from); in the edit modes Ctrl X
-// cuts it and Ctrl V pastes.
+// Shift with the cursor keys selects (shown in the palette's selected
+// colour), Ctrl A selects the whole text and Ctrl C copies the selection
+// into the program's clipboard (the one forms paste from); in the edit modes
+// Ctrl X and Shift Del cut it and Ctrl V and Shift Ins paste.
 //
 // With word wrap (setting 3) the text's paragraphs are kept within the line
 // length and the text comes back with chr(141) LF at each soft line end;

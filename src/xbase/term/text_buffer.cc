@@ -430,7 +430,38 @@ void insert_text(TextBuffer& b, std::string_view text) {
   keep_in_view(b);
 }
 
+namespace {
+
+// The moving key a Shift key stands for, or 0.
+int unshifted(int k) {
+  switch (k) {
+    case key::kShiftUp: return key::kUp;
+    case key::kShiftDown: return key::kDown;
+    case key::kShiftLeft: return key::kLeft;
+    case key::kShiftRight: return key::kRight;
+    case key::kShiftHome: return key::kHome;
+    case key::kShiftEnd: return key::kEnd;
+    default: return 0;
+  }
+}
+
+// Shift with a cursor key: the selection runs from where it began (the
+// cursor before the first such key) to the cursor.
+KeyEffect select_key(TextBuffer& b, int k) {
+  keep_in_view(b);
+  if (!b.selecting) {
+    b.selecting = true;
+    b.anchor = TextPos{b.row, b.col};
+  }
+  const KeyEffect e = move_key(b, unshifted(k));
+  keep_in_view(b);
+  return e;
+}
+
+}  // namespace
+
 KeyEffect view_key(TextBuffer& b, int k) {
+  if (unshifted(k) != 0) return select_key(b, k);
   if (k == key::kEnter) k = key::kDown;
   const KeyEffect e = move_key(b, k);
   if (e != KeyEffect::NotMine) b.selecting = false;
@@ -439,6 +470,7 @@ KeyEffect view_key(TextBuffer& b, int k) {
 }
 
 KeyEffect edit_key(TextBuffer& b, int k) {
+  if (unshifted(k) != 0) return select_key(b, k);
   KeyEffect e = move_key(b, k);
   if (e != KeyEffect::NotMine) b.selecting = false;
   if (b.selecting && (k == key::kDel || k == key::kBackspace)) {
@@ -508,7 +540,27 @@ std::string shown_line(const TextBuffer& b, std::string_view s, std::size_t limi
 
 }  // namespace
 
-void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) {
+namespace {
+
+// The selected part of text line `row`, shown on screen row `screen_row`:
+// from the selection's start (or the line's) to its end (or one cell past
+// the line, for its line end).
+void paint_selected(const TextBuffer& b, int row, int screen_row, int left, Attr selected) {
+  const auto [from, to] = selection_span(b);
+  if (row < from.row || row > to.row || from == to) return;
+  const int first = shown_column(b, row, row == from.row ? from.col : 0) - b.left;
+  const int end = row == to.row ? shown_column(b, row, to.col)
+                                : shown_column(b, row, size_of(b.lines[static_cast<std::size_t>(row)])) + 1;
+  for (int c = std::max(0, first); c < std::min(b.cols, end - b.left); ++c) {
+    screen().set_attr(screen_row, left + c, selected);
+  }
+}
+
+}  // namespace
+
+void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) { paint_buffer(b, top, left, attr, attr); }
+
+void paint_buffer(const TextBuffer& b, int top, int left, Attr attr, Attr selected) {
   Screen& s = screen();
   for (int r = 0; r < b.rows; ++r) {
     const std::size_t at = static_cast<std::size_t>(b.top + r);
@@ -524,6 +576,7 @@ void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) {
     }
     shown.resize(static_cast<std::size_t>(b.cols), ' ');
     s.put(top + r, left, shown, attr);
+    if (b.selecting && at < b.lines.size()) paint_selected(b, static_cast<int>(at), top + r, left, selected);
   }
   s.set_pos(top + b.row - b.top, left + shown_column(b, b.row, b.col) - b.left);
 }

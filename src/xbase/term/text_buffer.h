@@ -94,7 +94,8 @@ KeyEffect edit_key(TextBuffer& b, int key);
 KeyEffect type_character(TextBuffer& b, char c);
 
 // The selection (a pair of positions, the first not after the second):
-// select_all takes the whole text; selected_text gives it with CR LF between
+// Shift with Up, Down, Left, Right, Home or End extends it (in view mode
+// too); select_all takes the whole text; selected_text gives it with CR LF between
 // lines; erase_selection removes it (the cursor at its start); insert_text
 // puts a text at the cursor in one operation (its CR LF, LF and lone CR
 // ending lines, the cursor after it), replacing a selection. A moving key
@@ -119,5 +120,7 @@ void keep_in_view(TextBuffer& b);
 // cursor on the text cursor (`left` counts screen columns, see
 // shown_column).
 void paint_buffer(const TextBuffer& b, int top, int left, Attr attr);
+// The same with the selection shown in `selected`.
+void paint_buffer(const TextBuffer& b, int top, int left, Attr attr, Attr selected);
 
 }  // namespace xb

@@ -69,5 +69,22 @@ TEST(MemoWindowWrap, CtrlBReformatsAndEscKeepsTheText) {
   EXPECT_EQ(m.text(), "one two \x8d\nthree four\r\nnext");
 }
 
+// Shift with the arrows selects, Shift Del cuts into the clipboard the
+// forms share, Shift Ins pastes; in view mode the text stays as it was.
+TEST(MemoWindowSelection, ShiftDelCutsAndShiftInsPastes) {
+  Console c;
+  MemoRun m("one two\r\nthree", Value(false));
+  c.script().key("Shift+Right").key("Shift+Right").key("Shift+Right").key("Shift+Del");
+  c.script().key("Down").key("End").key("Shift+Ins").key("Ctrl+W");
+  ASSERT_TRUE(m.run());
+  EXPECT_EQ(m.text(), " two\r\nthreeone");
+  EXPECT_EQ(c.tones(150), 0);
+
+  MemoRun view("one two", Value(false), "V");
+  c.script().key("Shift+End").key("Shift+Del").key("Ctrl+W");
+  EXPECT_FALSE(view.run());
+  EXPECT_EQ(view.text(), "one two");
+}
+
 }  // namespace
 }  // namespace ui

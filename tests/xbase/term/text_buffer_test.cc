@@ -235,6 +235,39 @@ namespace xb {
 namespace {
 
 // Selection, cut and paste against the text they should leave.
+// Shift with the cursor keys selects from where the cursor was (in view
+// mode too); a plain moving key drops the selection; the selection is
+// painted in the selected colour, its line ends included.
+TEST(TextBufferSelection, ShiftWithTheCursorKeys) {
+  testing::TestRuntime t;
+  for (bool view : {false, true}) {
+    TextBuffer b = make_text_buffer("abcd\r\nefgh\r\nijkl", 4, 254);
+    b.rows = 3;
+    b.cols = 10;
+    b.col = 1;
+    auto press = [&](int k) { return view ? view_key(b, k) : edit_key(b, k); };
+    EXPECT_EQ(press(k::kShiftRight), KeyEffect::Done);
+    EXPECT_EQ(press(k::kShiftDown), KeyEffect::Done);
+    EXPECT_EQ(selected_text(b), "bcd\r\nef");
+    EXPECT_EQ(press(k::kShiftHome), KeyEffect::Done);
+    EXPECT_EQ(selected_text(b), "bcd\r\n");
+    EXPECT_EQ(press(k::kShiftUp), KeyEffect::Done);  // back over the anchor
+    EXPECT_EQ(selected_text(b), "a");
+    EXPECT_EQ(press(k::kShiftEnd), KeyEffect::Done);
+    EXPECT_EQ(press(k::kShiftDown), KeyEffect::Done);
+    const Attr normal{7}, selected{112};
+    paint_buffer(b, 0, 0, normal, selected);
+    EXPECT_EQ(screen().cell(0, 0).attr, normal);
+    EXPECT_EQ(screen().cell(0, 1).attr, selected);
+    EXPECT_EQ(screen().cell(0, 4).attr, selected);  // the line end
+    EXPECT_EQ(screen().cell(0, 5).attr, normal);
+    EXPECT_EQ(screen().cell(1, 3).attr, selected);
+    EXPECT_EQ(screen().cell(1, 4).attr, normal);  // the cursor ends it
+    EXPECT_EQ(press(k::kLeft), KeyEffect::Done);
+    EXPECT_FALSE(b.selecting);
+  }
+}
+
 TEST(TextBufferSelection, CutCopyAndPaste) {
   TextBuffer b = make_text_buffer("one two\r\nthree\r\nfour", 4, 254);
   b.rows = 5;
