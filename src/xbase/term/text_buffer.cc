@@ -188,7 +188,17 @@ bool del(TextBuffer& b) {
 bool backspace(TextBuffer& b) {
   if (b.col > 0) return erase_range(b, b.col - 1, b.col);
   if (b.row == 0) return false;
-  if (is_soft(b, b.row - 1) && !b.lines[static_cast<std::size_t>(b.row - 1)].empty()) {
+  if (is_soft(b, b.row - 1) && b.lines[static_cast<std::size_t>(b.row - 1)].empty()) {
+    // An empty line going on in this one holds nothing: the key goes on
+    // past it (it is gone when that succeeds).
+    erase_lines(b, b.row - 1, b.row);
+    --b.row;
+    if (backspace(b)) return true;
+    insert_line(b, b.row, std::string(), true);  // refused: as it was
+    ++b.row;
+    return false;
+  }
+  if (is_soft(b, b.row - 1)) {
     --b.row;
     b.col = size_of(line(b));
     return erase_range(b, b.col - 1, b.col);

@@ -234,7 +234,6 @@ TEST_F(MemoEdit, WrongArgumentsRaiseTheArgumentError) {
 namespace xb {
 namespace {
 
-// Selection, cut and paste against the text they should leave.
 // Shift with the cursor keys selects from where the cursor was (in view
 // mode too); a plain moving key drops the selection; the selection is
 // painted in the selected colour, its line ends included.
@@ -268,6 +267,7 @@ TEST(TextBufferSelection, ShiftWithTheCursorKeys) {
   }
 }
 
+// Selection, cut and paste against the text they should leave.
 TEST(TextBufferSelection, CutCopyAndPaste) {
   TextBuffer b = make_text_buffer("one two\r\nthree\r\nfour", 4, 254);
   b.rows = 5;
