@@ -19,6 +19,7 @@
 #include "xbase/term/term.h"
 #include "xbase/term/box_chars.h"
 #include "xbase/term/text_buffer.h"
+#include "xbase/term/text_wrap.h"
 
 namespace ui {
 
@@ -33,6 +34,7 @@ constexpr int kF10 = -9;
 struct Settings {
   std::string mode = "E";
   int tab_width = 4;
+  bool wrap = true;
   bool insert = true;
   int line_length = 0;  // 0: the text area's width
   int page_length = 66;
@@ -50,6 +52,7 @@ Settings read_settings(const Value& state) {
   // A tab width of 0 keeps the text's TAB bytes (see text_buffer.h).
   const Value& tab = ui::element(a, 2);
   s.tab_width = tab.is_number() && tab.num() == 0 ? 0 : positive_or(tab, 4);
+  if (ui::element(a, 3).is_logical()) s.wrap = ui::element(a, 3).logical();
   if (ui::element(a, 4).is_logical()) s.insert = ui::element(a, 4).logical();
   s.line_length = positive_or(ui::element(a, 5), 0);
   s.page_length = positive_or(ui::element(a, 6), 66);
@@ -57,6 +60,22 @@ Settings read_settings(const Value& state) {
 }
 
 bool editing(const Settings& s) { return s.mode == "E" || s.mode == "A"; }
+
+// Settings 3 (word wrap) and 4 (insert) follow the user's switches while
+// the window lives.
+void keep_setting(const Window& w, std::size_t entry, bool on) {
+  const Value& state = w.at(Window::kState).deref();
+  if (!state.is_array()) return;
+  auto& items = state.arr().items;
+  if (items.size() < entry) items.resize(entry);
+  items[entry - 1] = Value(on);
+}
+
+// Kind data 5: the line-drawing mode, " ", "S" or "D".
+char drawing_mode(const Window& w) {
+  const Value& mode = w.data_at(5);
+  return mode.is_string() && !mode.str().empty() ? mode.str()[0] : ' ';
+}
 
 int title_row(const Window& w) { return w.num(Window::kOriginRow) - (w.framed() ? 2 : 1); }
 int text_rows(const Window& w) {
@@ -67,7 +86,7 @@ int text_cols(const Window& w) { return std::max(1, w.right() - w.left() - 1 + (
 // The text buffer over the window's text, at the place editing stopped.
 xb::TextBuffer buffer_of(const Window& w, const Settings& s) {
   xb::TextBuffer b = xb::make_text_buffer(memo_text(w.value()), s.tab_width,
-                                          s.line_length > 0 ? s.line_length : text_cols(w));
+                                          s.line_length > 0 ? s.line_length : text_cols(w), s.wrap);
   b.rows = text_rows(w);
   b.cols = text_cols(w);
   b.insert = s.insert;
@@ -89,8 +108,17 @@ std::string number_text(int n, int width) {
   return s.size() >= static_cast<std::size_t>(width) ? s : std::string(width - s.size(), ' ') + s;
 }
 
-// "Col:", "Lin:" and "Pag:" on the title row, from the right edge inwards,
-// each only where it fits beside the title.
+// The indicator outside view mode: "Glis" with word wrap on, else blanks;
+// four line characters while drawing.
+std::string drawing_indicator(const xb::TextBuffer& b, char mode) {
+  if (mode == 'S') return std::string(4, '\xc4');
+  if (mode == 'D') return std::string(4, '\xcd');
+  return b.wrap ? "Glis" : "    ";
+}
+
+// On the title row, from the right edge inwards: the drawing indicator
+// (outside view mode), "Col:", "Lin:" and "Pag:", each only where it fits
+// beside the title.
 void paint_status(const Window& w, const xb::TextBuffer& b, const Settings& s) {
   if (w.title().empty()) return;
   const int line = b.row + 1;
@@ -99,6 +127,10 @@ void paint_status(const Window& w, const xb::TextBuffer& b, const Settings& s) {
   int right = origin + text_cols(w) - 5;
   xb::Screen& screen = xb::screen();
   const int previous = ui::H_SETCOLOR(ui::kTitleColor);
+  if (s.mode != "V" && right + 4 <= origin + text_cols(w) + 1 && right > title_end) {
+    screen.put(title_row(w), right, drawing_indicator(b, drawing_mode(w)), screen.attr());
+    right -= 4;
+  }
   for (const std::string& field : {"Col:" + number_text(b.col + 1, 3),
                                    "Lin:" + number_text((line - 1) % s.page_length + 1, 3),
                                    "Pag:" + number_text((line - 1) / s.page_length + 1, 3)}) {
@@ -112,7 +144,9 @@ void paint_status(const Window& w, const xb::TextBuffer& b, const Settings& s) {
 
 void paint_text(const Window& w, const xb::TextBuffer& b, const Settings& s) {
   ui::PaintScope colours(w.num(Window::kPaletteNumber));
-  xb::paint_buffer(b, w.num(Window::kOriginRow), w.num(Window::kOriginCol), xb::screen().attr());
+  // The selection in the palette's selected colour.
+  xb::paint_buffer(b, w.num(Window::kOriginRow), w.num(Window::kOriginCol), xb::screen().attr(),
+                   xb::screen().attr(1));
   paint_status(w, b, s);
   xb::screen().set_pos(w.num(Window::kOriginRow) + b.row - b.top,
                        w.num(Window::kOriginCol) + xb::shown_column(b, b.row, b.col) - b.left);
@@ -142,8 +176,9 @@ void help(const Window& w) {
         "Taste de editare",
         {key_line("Del", "Sterge caracterul curent"), key_line("Backspace", "Sterge car. din stinga cursorului"),
          key_line("Ctrl T", "Sterge cuvintul urmator"), key_line("Ctrl Y", "Sterge rindul curent"),
-         key_line("Tab", "Tabulator: " + number_text(s.tab_width > 0 ? s.tab_width : 4, 3) + " coloane"), key_line("Ins", "Inserare"),
-         key_line("Ins", "Suprascrire")}));
+         key_line("Tab", "Tabulator: " + number_text(s.tab_width > 0 ? s.tab_width : 4, 3) + " coloane"),
+         key_line("Ctrl B", "Reformare paragraf"), key_line("Ins", "Inserare"), key_line("Ins", "Suprascrire"),
+         key_line("Ctrl P", "Glisare cuvinte pe rindul urmator: DA/NU")}));
     pages.push_back(ui::key_lines_page(
         "Atribute de text",
         {key_line("Alt B", "aldine: DA/NU"), key_line("Alt S", "subliniat: DA/NU"), key_line("Alt I", "cursiv: DA/NU"),
@@ -215,16 +250,26 @@ int markup_of(int k) {
 constexpr int kF2 = -1;
 constexpr int kF3 = -2;
 
+// Ctrl P switches word wrap (setting 3 keeps it).
+void switch_wrap(const Window& w, xb::TextBuffer& b) {
+  xb::set_wrap(b, !b.wrap);
+  keep_setting(w, 3, b.wrap);
+}
+
 // The line-drawing mode: ' ' off, 'S' single, 'D' double. F2 and F3
-// switch it; entering a mode turns insert off, so drawing overwrites.
-bool drawing_key(xb::TextBuffer& b, int k, char& mode) {
+// switch it; entering a mode turns insert and word wrap off, so drawing
+// overwrites without wrapping.
+bool drawing_key(const Window& w, xb::TextBuffer& b, int k, char& mode) {
   if (k == kF2 || k == kF3) {
     const char was = mode;
     mode = k == kF2 ? (mode == 'S' ? ' ' : 'S') : (mode == 'D' ? ' ' : 'D');
+    w.at(Window::kKindData).deref().arr().items[4] = Value(std::string(1, mode));
     if (was == ' ' && mode != ' ' && b.insert) {
       b.insert = false;
+      keep_setting(w, 4, false);
       xb::screen().set_cursor(xb::kCursorNormal);
     }
+    if (was == ' ' && mode != ' ' && b.wrap) switch_wrap(w, b);
     return true;
   }
   if (mode == ' ' || (k != key::kUp && k != key::kDown && k != key::kLeft && k != key::kRight)) return false;
@@ -233,8 +278,8 @@ bool drawing_key(xb::TextBuffer& b, int k, char& mode) {
 }
 
 // Selection and the clipboard the forms share: Ctrl A selects the whole
-// text, Ctrl C copies the selection; in the edit modes Ctrl X cuts it and
-// Ctrl V pastes (replacing a selection).
+// text, Ctrl C copies the selection; in the edit modes Ctrl X and Shift Del
+// cut it and Ctrl V and Shift Ins paste (replacing a selection).
 bool clipboard_key(xb::TextBuffer& b, int k, bool edit) {
   if (k == key::ctrl('a')) {
     xb::select_all(b);
@@ -246,14 +291,14 @@ bool clipboard_key(xb::TextBuffer& b, int k, bool edit) {
     return true;
   }
   if (!edit) return false;
-  if (k == key::ctrl('x')) {
+  if (k == key::ctrl('x') || k == key::kShiftDel) {
     if (b.selecting) {
       platform::set_clipboard_text(xb::selected_text(b));
       xb::erase_selection(b);
     }
     return true;
   }
-  if (k == key::ctrl('v')) {
+  if (k == key::ctrl('v') || k == key::kShiftIns) {
     xb::insert_text(b, platform::clipboard_text());
     return true;
   }
@@ -261,12 +306,20 @@ bool clipboard_key(xb::TextBuffer& b, int k, bool edit) {
 }
 
 // One key of the run loop that is neither an exit key nor the window's own.
-void apply(xb::TextBuffer& b, int k, bool edit) {
+// Without word wrap a key that leaves the cursor past the line length beeps.
+void apply(const Window& w, xb::TextBuffer& b, int k, bool edit) {
+  if (edit && k == key::ctrl('p')) {
+    switch_wrap(w, b);
+    return;
+  }
   const xb::KeyEffect e = edit && markup_of(k) >= 0 ? xb::type_character(b, static_cast<char>(markup_of(k)))
                          : edit                     ? xb::edit_key(b, k)
                                                     : xb::view_key(b, k);
-  if (e != xb::KeyEffect::Done) ui::H_BEEPKEY(false);
-  if (edit && k == key::kIns) xb::screen().set_cursor(b.insert ? xb::kCursorInsert : xb::kCursorNormal);
+  if (e != xb::KeyEffect::Done || (edit && xb::beyond_line_length(b))) ui::H_BEEPKEY(false);
+  if (edit && k == key::kIns) {
+    xb::screen().set_cursor(b.insert ? xb::kCursorInsert : xb::kCursorNormal);
+    keep_setting(w, 4, b.insert);
+  }
 }
 
 bool ask_delete() {
@@ -296,7 +349,7 @@ Value run(std::span<const Value> args) {
   xb::TextBuffer b = buffer_of(w, s);
   xb::Screen& screen = xb::screen();
   const int shape = screen.cursor();
-  char draw_mode = ' ';
+  char draw_mode = drawing_mode(w);
   screen.set_cursor(edit && b.insert ? xb::kCursorInsert : xb::kCursorNormal);
   for (;;) {
     paint_text(w, b, s);
@@ -309,9 +362,9 @@ Value run(std::span<const Value> args) {
       data[1] = result;
       break;
     }
-    if (edit && drawing_key(b, k, draw_mode)) continue;
+    if (edit && drawing_key(w, b, k, draw_mode)) continue;
     if (clipboard_key(b, k, edit)) continue;
-    apply(b, k, edit);
+    apply(w, b, k, edit);
   }
   screen.set_cursor(shape);
   paint_text(w, buffer_of(w, s), s);

@@ -26,12 +26,17 @@
 //
 // In the edit modes F2 and F3 switch single and double line drawing (insert
 // goes off): the arrows then draw box characters (xbase/term/box_chars.h).
-// Ctrl A selects the whole text and Ctrl C copies the selection into the
-// program's clipboard (the one forms paste from); in the edit modes Ctrl X
-// cuts it and Ctrl V pastes.
+// Shift with the cursor keys selects (shown in the palette's selected
+// colour), Ctrl A selects the whole text and Ctrl C copies the selection
+// into the program's clipboard (the one forms paste from); in the edit modes
+// Ctrl X and Shift Del cut it and Ctrl V and Shift Ins paste.
 //
-// Word wrap is not done: a line is at most the line length wide and a key
-// past it beeps.
+// With word wrap (setting 3) the text's paragraphs are kept within the line
+// length and the text comes back with chr(141) LF at each soft line end;
+// Ctrl P switches it (setting 3 follows; the title row shows "Glis" while
+// it is on), and entering line drawing switches it off. Ctrl B reformats
+// the paragraph. Without word wrap a key that leaves the cursor past the
+// line length is typed and beeps. Ins switches insert (setting 4 follows).
 #pragma once
 
 #include <string>

@@ -58,6 +58,17 @@ inline constexpr int kAltPgDn = 417;
 inline constexpr int kAltIns = 418;
 inline constexpr int kAltDel = 419;
 
+// Shift with a cursor key, Ins or Del (the text selection of the memo
+// editor); terminals send them as the xterm sequences with modifier 2.
+inline constexpr int kShiftUp = 1101;
+inline constexpr int kShiftDown = 1102;
+inline constexpr int kShiftLeft = 1103;
+inline constexpr int kShiftRight = 1104;
+inline constexpr int kShiftHome = 1105;
+inline constexpr int kShiftEnd = 1106;
+inline constexpr int kShiftIns = 1107;
+inline constexpr int kShiftDel = 1108;
+
 // F1 is 28, F2-F10 are -1..-9, F11/F12 -40/-41. With Shift -10..-19 and
 // -42/-43, with Ctrl -20..-29 and -44/-45, with Alt -30..-39 and -46/-47.
 inline constexpr int kF1 = 28;

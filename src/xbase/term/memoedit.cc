@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "xbase/blanks.h"
 #include "xbase/error.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
+#include "xbase/term/memo_editor.h"
 #include "xbase/term/term.h"
 #include "xbase/term/text_buffer.h"
 
@@ -24,34 +26,6 @@ int number_arg(const Args& a, std::size_t i, int fallback, const char* name) {
   if (a[i].is_nil()) return fallback;
   if (!a[i].is_number()) argument_error(std::string(name) + " Argument type error");
   return static_cast<int>(std::clamp(a[i].num(), -1e6, 1e6));
-}
-
-void beep() { term().tone(150, 1); }
-
-// Reads keys until Ctrl W or Esc; whether Ctrl W ended it.
-bool edit_loop(TextBuffer& b, int top, int left, bool editing) {
-  Screen& s = screen();
-  Keyboard& kb = keyboard();
-  const int shape = s.cursor();
-  struct CursorBack {
-    Screen& s;
-    int shape;
-    ~CursorBack() { s.set_cursor(shape); }
-  } cursor_back{s, shape};
-  for (;;) {
-    s.set_cursor(editing && !b.insert ? kCursorNormal : editing ? kCursorInsert : kCursorNormal);
-    paint_buffer(b, top, left, s.attr());
-    const int k = kb.inkey(0.0);
-    if (const Value hook = kb.key_block(k); hook.is_block()) {
-      eval(hook, {Value(procname(0)), Value(procline(0)), Value("")});
-      continue;
-    }
-    if (k == key::kCtrlW) return true;
-    if (k == key::kEsc) return false;
-    const KeyEffect e = editing ? edit_key(b, k) : view_key(b, k);
-    if (editing && k == key::kIns) rt().settings.insert = b.insert;
-    if (e != KeyEffect::Done) beep();
-  }
 }
 
 Value memoedit(Args& a) {
@@ -76,7 +50,13 @@ Value memoedit(Args& a) {
   const int window_col = number_arg(a, 12, text_col, "<nWindowColumn>");
   if (top > bottom || left > right) argument_error("<nTop,nLeft,nRight,nBottom> Argument error");
 
-  TextBuffer b = make_text_buffer(text, tab_size, line_length);
+  auto editor = std::make_shared<MemoEditor>();
+  editor->top = top;
+  editor->left = left;
+  editor->editing = editing;
+  if (user.is_string()) editor->user_function = std::string(trimmed(user.str()));
+  TextBuffer& b = editor->buffer;
+  b = make_text_buffer(text, tab_size, line_length, true);
   b.rows = bottom - top + 1;
   b.cols = right - left + 1;
   b.insert = rt().settings.insert;
@@ -90,7 +70,7 @@ Value memoedit(Args& a) {
     s.set_pos(std::min(bottom, s.max_row()), 0);
     return Value(text);
   }
-  const bool saved = edit_loop(b, top, left, editing);
+  const bool saved = run_memo_editor(editor);
   return Value(saved && editing ? buffer_text(b) : text);
 }
 

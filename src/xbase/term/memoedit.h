@@ -1,5 +1,5 @@
-// MEMOEDIT: a text edited (or only shown) in a rectangle of the screen, on
-// the text buffer of text_buffer.h, without word wrap.
+// MEMOEDIT: a text edited (or only shown) in a rectangle of the screen, by
+// the editor of memo_editor.h (word wrap on).
 //
 //   MEMOEDIT(text, top, left, bottom, right, edit mode, user function,
 //            line length, tab size, text row, text column, window row,
@@ -14,12 +14,13 @@
 // error".
 //
 // Ctrl W gives the edited text back (in edit mode; in view mode the text it
-// was given), Esc the text it was given. A key with a SETKEY block runs the
-// block with the routine's name, line and "" and is not edited. A user
-// function given as a logical value means display only: the text is shown,
-// the cursor goes to the window's bottom row, and the text comes back at
-// once. A user function given by name is not called: the memo window that
-// needs one reads its keys itself, on the same buffer.
+// was given; soft line ends of the wrap as chr(141) LF), Esc the text it
+// was given. A key with a SETKEY block runs the block with the routine's
+// name, line and "" and is not edited. A user function given as a logical
+// value means display only: the text is shown, the cursor goes to the
+// window's bottom row, and the text comes back at once. A user function
+// given by name is called as memo_editor.h says (an empty name, or one that
+// names no routine, is none).
 #pragma once
 
 #include "xbase/registry.h"

@@ -6,6 +6,7 @@
 
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
+#include "xbase/term/text_wrap.h"
 
 namespace xb {
 
@@ -114,39 +115,43 @@ KeyEffect move_key(TextBuffer& b, int k) {
 bool type_char(TextBuffer& b, char c) {
   std::string& s = line(b);
   const bool replaces = !b.insert && b.col < size_of(s);
-  if (!replaces && size_of(s) >= b.line_length) return false;
   if (replaces) {
     s[static_cast<std::size_t>(b.col)] = c;
   } else {
     s.insert(static_cast<std::size_t>(b.col), 1, c);
   }
   ++b.col;
+  rewrap_from(b, wrap_start(b, b.row), b.row);
   return true;
 }
 
 bool enter(TextBuffer& b) {
   if (!b.insert) {
-    if (b.row == last_row(b)) b.lines.emplace_back();
+    if (b.row == last_row(b)) insert_line(b, b.row + 1, std::string(), false);
     ++b.row;
     b.col = 0;
     return true;
   }
   std::string rest = line(b).substr(static_cast<std::size_t>(b.col));
   line(b).resize(static_cast<std::size_t>(b.col));
-  b.lines.insert(b.lines.begin() + b.row + 1, std::move(rest));
+  insert_line(b, b.row + 1, std::move(rest), is_soft(b, b.row));
+  set_soft(b, b.row, false);
   ++b.row;
   b.col = 0;
+  rewrap_from(b, wrap_start(b, b.row - 1), b.row);
   return true;
 }
 
-// Joins line `row` + 1 to line `row`, when the two fit one line.
+// Joins line `row` + 1 to line `row` (without word wrap only when the two
+// fit one line); the joined line takes the second one's end.
 bool join_next(TextBuffer& b, int row) {
   if (row >= last_row(b)) return false;
   std::string& s = b.lines[static_cast<std::size_t>(row)];
   const std::string& next = b.lines[static_cast<std::size_t>(row + 1)];
-  if (size_of(s) + size_of(next) > b.line_length) return false;
+  if (!b.wrap && size_of(s) + size_of(next) > b.line_length) return false;
   s += next;
-  b.lines.erase(b.lines.begin() + row + 1);
+  set_soft(b, row, is_soft(b, row + 1));
+  erase_lines(b, row + 1, row + 2);
   return true;
 }
 
@@ -154,31 +159,80 @@ bool erase_range(TextBuffer& b, int from, int to) {
   if (from >= to) return false;
   line(b).erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
   b.col = from;
+  rewrap_from(b, wrap_start(b, b.row), b.row);
   return true;
 }
 
+// Del at a line's end joins the next line; at a soft end (the line goes on
+// in the next) it deletes the next line's first character.
 bool del(TextBuffer& b) {
   if (b.col < size_of(line(b))) return erase_range(b, b.col, b.col + 1);
-  return join_next(b, b.row);
+  if (is_soft(b, b.row) && b.row < last_row(b)) {
+    const int row = b.row;
+    b.row = row + 1;
+    b.col = 0;
+    if (!del(b)) return false;
+    if (b.row == row + 1 && b.col == 0) {
+      b.row = row;
+      b.col = size_of(line(b));
+    }
+    return true;
+  }
+  if (!join_next(b, b.row)) return false;
+  rewrap_from(b, wrap_start(b, b.row), b.row);
+  return true;
 }
 
+// Backspace at a line's start joins it to the previous line; after a soft
+// end it deletes the previous line's last character.
 bool backspace(TextBuffer& b) {
   if (b.col > 0) return erase_range(b, b.col - 1, b.col);
   if (b.row == 0) return false;
+  if (is_soft(b, b.row - 1) && b.lines[static_cast<std::size_t>(b.row - 1)].empty()) {
+    // An empty line going on in this one holds nothing: the key goes on
+    // past it (it is gone when that succeeds).
+    erase_lines(b, b.row - 1, b.row);
+    --b.row;
+    if (backspace(b)) return true;
+    insert_line(b, b.row, std::string(), true);  // refused: as it was
+    ++b.row;
+    return false;
+  }
+  if (is_soft(b, b.row - 1)) {
+    --b.row;
+    b.col = size_of(line(b));
+    return erase_range(b, b.col - 1, b.col);
+  }
   const int col = size_of(b.lines[static_cast<std::size_t>(b.row - 1)]);
   if (!join_next(b, b.row - 1)) return false;
   --b.row;
   b.col = col;
+  rewrap_from(b, wrap_start(b, b.row), b.row);
   return true;
 }
 
+// Ctrl Y: the line goes; the paragraph before it ends where it ended.
 bool delete_line(TextBuffer& b) {
   if (b.lines.size() == 1) {
     b.lines[0].clear();
+    b.soft.clear();
   } else {
-    b.lines.erase(b.lines.begin() + b.row);
+    if (b.row > 0) set_soft(b, b.row - 1, is_soft(b, b.row - 1) && is_soft(b, b.row));
+    erase_lines(b, b.row, b.row + 1);
     b.row = std::min(b.row, last_row(b));
   }
+  b.col = 0;
+  rewrap_from(b, wrap_start(b, b.row), b.row);
+  return true;
+}
+
+// Ctrl N: an empty line above the cursor's line, the cursor on it.
+bool new_line_above(TextBuffer& b) {
+  if (b.row > 0 && is_soft(b, b.row - 1)) {
+    // Inside a paragraph: the line before now ends it.
+    set_soft(b, b.row - 1, false);
+  }
+  insert_line(b, b.row, std::string(), false);
   b.col = 0;
   return true;
 }
@@ -194,9 +248,10 @@ bool tab(TextBuffer& b) {
     return true;
   }
   const int blanks = stop - b.col;
-  if (size_of(line(b)) + blanks > b.line_length) return false;
+  if (!b.wrap && size_of(line(b)) + blanks > b.line_length) return false;
   line(b).insert(static_cast<std::size_t>(b.col), static_cast<std::size_t>(blanks), ' ');
   b.col = stop;
+  rewrap_from(b, wrap_start(b, b.row), b.row);
   return true;
 }
 
@@ -208,6 +263,8 @@ KeyEffect change_key(TextBuffer& b, int k) {
     case key::kCtrlBackspace: return effect(erase_range(b, word_left(line(b), b.col), b.col));
     case key::kCtrlT: return effect(erase_range(b, b.col, word_right(line(b), b.col)));
     case key::kCtrlY: return effect(delete_line(b));
+    case key::ctrl('n'): return effect(new_line_above(b));
+    case key::ctrl('b'): return effect(reformat_paragraph(b));
     case key::kTab: return effect(tab(b));
     default: break;
   }
@@ -217,8 +274,9 @@ KeyEffect change_key(TextBuffer& b, int k) {
 
 }  // namespace
 
-TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length) {
+TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length, bool wrap) {
   TextBuffer b;
+  b.wrap = wrap;
   b.keep_tabs = tab_size <= 0;
   b.tab_size = b.keep_tabs ? kShownTabWidth : tab_size;
   b.line_length = std::max(1, line_length);
@@ -239,6 +297,15 @@ TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (wrap && c == kSoftBreak[0] && i + 1 < text.size() && text[i + 1] == '\n') {
+      // A soft break of an earlier wrap: the line goes on in the next.
+      take(i);
+      b.lines.push_back(std::move(current));
+      current.clear();
+      set_soft(b, static_cast<int>(b.lines.size()) - 1, true);
+      start = ++i + 1;
+      continue;
+    }
     if (c != '\r' && c != '\n') continue;
     take(i);
     b.lines.push_back(std::move(current));
@@ -252,6 +319,8 @@ TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length
   b.lines.push_back(std::move(current));
   b.lf_only = any_end && !other_ends;
   b.has_tabs = b.keep_tabs && text.find('\t') != std::string_view::npos;
+  if (!b.soft.empty()) set_soft(b, static_cast<int>(b.lines.size()) - 1, false);
+  wrap_all(b);
   return b;
 }
 
@@ -261,7 +330,7 @@ std::string buffer_text(const TextBuffer& b, std::string_view eol) {
   std::string out;
   out.reserve(size);
   for (std::size_t i = 0; i < b.lines.size(); ++i) {
-    if (i > 0) out.append(eol);
+    if (i > 0) out.append(is_soft(b, static_cast<int>(i) - 1) ? std::string_view(kSoftBreak) : eol);
     out += b.lines[i];
   }
   return out;
@@ -301,7 +370,7 @@ std::string selected_text(const TextBuffer& b) {
     const std::string& s = b.lines[static_cast<std::size_t>(r)];
     const std::size_t a = r == from.row ? std::min(s.size(), static_cast<std::size_t>(from.col)) : 0;
     const std::size_t z = r == to.row ? std::min(s.size(), static_cast<std::size_t>(to.col)) : s.size();
-    if (r > from.row) out += "\r\n";
+    if (r > from.row && !is_soft(b, r - 1)) out += "\r\n";
     if (z > a) out.append(s, a, z - a);
   }
   return out;
@@ -317,10 +386,12 @@ bool erase_selection(TextBuffer& b) {
   std::string tail = last.substr(std::min(last.size(), static_cast<std::size_t>(to.col)));
   first.resize(std::min(first.size(), static_cast<std::size_t>(from.col)));
   first += tail;
-  b.lines.erase(b.lines.begin() + from.row + 1, b.lines.begin() + to.row + 1);
+  set_soft(b, from.row, is_soft(b, to.row));
+  erase_lines(b, from.row + 1, to.row + 1);
   b.row = from.row;
   b.col = from.col;
   b.changed = true;
+  rewrap_from(b, wrap_start(b, b.row), b.row);
   keep_in_view(b);
   return true;
 }
@@ -331,6 +402,10 @@ void insert_text(TextBuffer& b, std::string_view text) {
   std::vector<std::string> pieces(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (b.wrap && c == kSoftBreak[0] && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;  // a soft break: the paragraph goes on, wrapped here anew
+      continue;
+    }
     if (c == '\r' || c == '\n') {
       pieces.emplace_back();
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -345,20 +420,58 @@ void insert_text(TextBuffer& b, std::string_view text) {
   s.resize(static_cast<std::size_t>(b.col));
   s += pieces.front();
   const int end_col = pieces.size() == 1 ? size_of(s) : size_of(pieces.back());
-  if (pieces.size() > 1) {
+  const int first = b.row;
+  const int added = static_cast<int>(pieces.size()) - 1;
+  if (added > 0) {
     pieces.back() += tail;
-    b.lines.insert(b.lines.begin() + b.row + 1, std::make_move_iterator(pieces.begin() + 1),
+    const bool end_soft = is_soft(b, first);
+    b.lines.insert(b.lines.begin() + first + 1, std::make_move_iterator(pieces.begin() + 1),
                    std::make_move_iterator(pieces.end()));
+    if (first < static_cast<int>(b.soft.size())) b.soft.insert(b.soft.begin() + first + 1, static_cast<std::size_t>(added), 0);
+    set_soft(b, first, false);
+    set_soft(b, first + added, end_soft);
   } else {
     s += tail;
   }
-  b.row += static_cast<int>(pieces.size()) - 1;
+  b.row += added;
   b.col = end_col;
   b.changed = true;
+  rewrap_from(b, wrap_start(b, first), first + added);
   keep_in_view(b);
 }
 
+namespace {
+
+// The moving key a Shift key stands for, or 0.
+int unshifted(int k) {
+  switch (k) {
+    case key::kShiftUp: return key::kUp;
+    case key::kShiftDown: return key::kDown;
+    case key::kShiftLeft: return key::kLeft;
+    case key::kShiftRight: return key::kRight;
+    case key::kShiftHome: return key::kHome;
+    case key::kShiftEnd: return key::kEnd;
+    default: return 0;
+  }
+}
+
+// Shift with a cursor key: the selection runs from where it began (the
+// cursor before the first such key) to the cursor.
+KeyEffect select_key(TextBuffer& b, int k) {
+  keep_in_view(b);
+  if (!b.selecting) {
+    b.selecting = true;
+    b.anchor = TextPos{b.row, b.col};
+  }
+  const KeyEffect e = move_key(b, unshifted(k));
+  keep_in_view(b);
+  return e;
+}
+
+}  // namespace
+
 KeyEffect view_key(TextBuffer& b, int k) {
+  if (unshifted(k) != 0) return select_key(b, k);
   if (k == key::kEnter) k = key::kDown;
   const KeyEffect e = move_key(b, k);
   if (e != KeyEffect::NotMine) b.selecting = false;
@@ -367,6 +480,7 @@ KeyEffect view_key(TextBuffer& b, int k) {
 }
 
 KeyEffect edit_key(TextBuffer& b, int k) {
+  if (unshifted(k) != 0) return select_key(b, k);
   KeyEffect e = move_key(b, k);
   if (e != KeyEffect::NotMine) b.selecting = false;
   if (b.selecting && (k == key::kDel || k == key::kBackspace)) {
@@ -395,6 +509,15 @@ KeyEffect type_character(TextBuffer& b, char c) {
   keep_in_view(b);
   return effect(typed);
 }
+
+void set_wrap(TextBuffer& b, bool wrap) {
+  b.wrap = wrap;
+  keep_in_view(b);
+  rewrap_from(b, wrap_start(b, b.row), b.row);
+  keep_in_view(b);
+}
+
+bool beyond_line_length(const TextBuffer& b) { return !b.wrap && b.col > b.line_length; }
 
 void keep_in_view(TextBuffer& b) {
   if (b.lines.empty()) b.lines.emplace_back();
@@ -427,7 +550,27 @@ std::string shown_line(const TextBuffer& b, std::string_view s, std::size_t limi
 
 }  // namespace
 
-void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) {
+namespace {
+
+// The selected part of text line `row`, shown on screen row `screen_row`:
+// from the selection's start (or the line's) to its end (or one cell past
+// the line, for its line end).
+void paint_selected(const TextBuffer& b, int row, int screen_row, int left, Attr selected) {
+  const auto [from, to] = selection_span(b);
+  if (row < from.row || row > to.row || from == to) return;
+  const int first = shown_column(b, row, row == from.row ? from.col : 0) - b.left;
+  const int end = row == to.row ? shown_column(b, row, to.col)
+                                : shown_column(b, row, size_of(b.lines[static_cast<std::size_t>(row)])) + 1;
+  for (int c = std::max(0, first); c < std::min(b.cols, end - b.left); ++c) {
+    screen().set_attr(screen_row, left + c, selected);
+  }
+}
+
+}  // namespace
+
+void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) { paint_buffer(b, top, left, attr, attr); }
+
+void paint_buffer(const TextBuffer& b, int top, int left, Attr attr, Attr selected) {
   Screen& s = screen();
   for (int r = 0; r < b.rows; ++r) {
     const std::size_t at = static_cast<std::size_t>(b.top + r);
@@ -443,6 +586,7 @@ void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) {
     }
     shown.resize(static_cast<std::size_t>(b.cols), ' ');
     s.put(top + r, left, shown, attr);
+    if (b.selecting && at < b.lines.size()) paint_selected(b, static_cast<int>(at), top + r, left, selected);
   }
   s.set_pos(top + b.row - b.top, left + shown_column(b, b.row, b.col) - b.left);
 }

@@ -10,10 +10,15 @@
 // comes back byte for byte apart from its line ends. `lf_only` says the text
 // had line ends and all of them were a lone LF.
 //
-// There is no word wrap: a line holds at most `line_length` characters, and
-// a key that would make it longer is refused (the caller beeps). The cursor
-// column runs from 0 to the end of its line; Right at the end of a line goes
-// to the start of the next one, Left at the start to the end of the previous.
+// With word wrap (`wrap`, text_wrap.h) a paragraph is kept in lines of at
+// most `line_length` characters: a text coming in has its chr(141) LF soft
+// breaks marked on its lines and its longer lines wrapped; going out, each
+// soft line end is chr(141) LF again. Without word wrap the lines are the
+// text's own: a character typed past the line length is typed (the caller
+// beeps, see beyond_line_length) and joining two lines that would not fit
+// the line length is refused. The cursor column runs from 0 to the end of
+// its line; Right at the end of a line goes to the start of the next one,
+// Left at the start to the end of the previous.
 //
 // Keys (codes as the keyboard reads them):
 //   moving  Up, Down, Left, Right, Ctrl Left / Ctrl Right (a word), Home,
@@ -22,9 +27,10 @@
 //           (previous tab stop), and in view mode Enter (next line)
 //   editing Enter (splits the line; in overwrite mode goes to the start of
 //           the next one), Del, Backspace, Ctrl Backspace (the word to the
-//           left), Ctrl T (the word to the right), Ctrl Y (the line), Tab
-//           (blanks up to the next tab stop), Ins (insert / overwrite), and
-//           the characters 32-255
+//           left), Ctrl T (the word to the right), Ctrl Y (the line), Ctrl B
+//           (reformats the paragraph), Ctrl N (an empty line above the
+//           cursor's), Tab (blanks up to the next tab stop), Ins (insert /
+//           overwrite), and the characters 32-255
 #pragma once
 
 #include <string>
@@ -52,6 +58,9 @@ struct TextBuffer {
   int line_length = 254;
   int tab_size = 4;
   bool keep_tabs = false;
+  bool wrap = false;
+  // A soft line end (word wrap) per line; missing entries are hard ends.
+  std::vector<char> soft;
   bool has_tabs = false;  // kept TABs are (or were) in the text: columns shift
   bool lf_only = false;
   bool insert = true;
@@ -64,8 +73,9 @@ struct TextBuffer {
 // The glyph a chr(0) of the text shows as.
 inline constexpr char kHeldNul = 23;
 
-TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length);
-// The edited text: lines joined by `eol` (CR LF by default).
+TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length, bool wrap = false);
+// The edited text: lines joined by `eol` (CR LF by default), a soft line
+// end by chr(141) LF.
 std::string buffer_text(const TextBuffer& b, std::string_view eol = "\r\n");
 
 // The screen column (from 0, before the window's left edge is taken off) of
@@ -84,7 +94,8 @@ KeyEffect edit_key(TextBuffer& b, int key);
 KeyEffect type_character(TextBuffer& b, char c);
 
 // The selection (a pair of positions, the first not after the second):
-// select_all takes the whole text; selected_text gives it with CR LF between
+// Shift with Up, Down, Left, Right, Home or End extends it (in view mode
+// too); select_all takes the whole text; selected_text gives it with CR LF between
 // lines; erase_selection removes it (the cursor at its start); insert_text
 // puts a text at the cursor in one operation (its CR LF, LF and lone CR
 // ending lines, the cursor after it), replacing a selection. A moving key
@@ -95,6 +106,13 @@ std::string selected_text(const TextBuffer& b);
 bool erase_selection(TextBuffer& b);
 void insert_text(TextBuffer& b, std::string_view text);
 
+// Switches word wrap: on, the cursor's paragraph is wrapped from its line.
+void set_wrap(TextBuffer& b, bool wrap);
+
+// Whether the cursor stands past the line length (word wrap off: the editor
+// beeps after such a key).
+bool beyond_line_length(const TextBuffer& b);
+
 // Puts the cursor inside the text and the window over the cursor.
 void keep_in_view(TextBuffer& b);
 
@@ -102,5 +120,7 @@ void keep_in_view(TextBuffer& b);
 // cursor on the text cursor (`left` counts screen columns, see
 // shown_column).
 void paint_buffer(const TextBuffer& b, int top, int left, Attr attr);
+// The same with the selection shown in `selected`.
+void paint_buffer(const TextBuffer& b, int top, int left, Attr attr, Attr selected);
 
 }  // namespace xb

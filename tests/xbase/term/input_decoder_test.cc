@@ -57,7 +57,11 @@ TEST(InputDecoder, KeysFromXtermAndLinuxConsoleSequences) {
       {"\x1B[2~\x1B[3~\x1B[5~\x1B[6~", "22 7 18 3"},
       {"\x1B[1;5A\x1B[1;5B\x1B[1;5C\x1B[1;5D", "397 401 2 26"},
       {"\x1B[1;5H\x1B[1;5F\x1B[5;5~\x1B[6;5~", "29 23 31 30"},
-      {"\x1B[1;3A\x1B[1;3D\x1B[1;2A", "408 411 5"},
+      {"\x1B[1;3A\x1B[1;3D", "408 411"},
+      // Shift with the cursor keys, Ins and Del (the memo editor's selection)
+      {"\x1B[1;2A\x1B[1;2B\x1B[1;2D\x1B[1;2C\x1B[1;2H\x1B[1;2F\x1B[2;2~\x1B[3;2~",
+       "1101 1102 1103 1104 1105 1106 1107 1108"},
+      {"\x1BO2A\x1B[5;2~", "1101 18"},  // Shift PgUp has no code of its own
       {"\x1BOP\x1BOQ\x1BOR\x1BOS", "28 -1 -2 -3"},
       {"\x1B[15~\x1B[17~\x1B[18~\x1B[19~\x1B[20~\x1B[21~\x1B[23~\x1B[24~", "-4 -5 -6 -7 -8 -9 -40 -41"},
       {"\x1B[1;2P\x1B[1;2S\x1B[15;2~\x1B[21;2~\x1B[24;2~", "-10 -13 -14 -19 -43"},

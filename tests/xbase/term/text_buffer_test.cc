@@ -139,18 +139,22 @@ TEST(TextBuffer, EditKeys) {
   }
 }
 
-TEST(TextBuffer, ALineNeverPassesTheLineLength) {
+// Without word wrap a key past the line length is typed, and the cursor
+// then stands beyond it (the editor beeps); joining lines past it is refused.
+TEST(TextBuffer, PastTheLineLengthWithoutWrap) {
   TextBuffer b = make_text_buffer("abcd\r\nef", 4, 5);
   b.row = 0;
   b.col = 4;
   EXPECT_EQ(edit_key(b, 'x'), KeyEffect::Done);
-  EXPECT_EQ(edit_key(b, 'y'), KeyEffect::Refused);   // typing past the length
-  EXPECT_EQ(edit_key(b, k::kDel), KeyEffect::Refused);  // "abcdx" + "ef" would not fit
+  EXPECT_FALSE(beyond_line_length(b));
+  EXPECT_EQ(edit_key(b, 'y'), KeyEffect::Done);  // typing past the length
+  EXPECT_TRUE(beyond_line_length(b));
+  EXPECT_EQ(edit_key(b, k::kDel), KeyEffect::Refused);  // "abcdxy" + "ef" would not fit
   EXPECT_EQ(edit_key(b, k::kTab), KeyEffect::Refused);
   b.insert = false;
   b.col = 0;
   EXPECT_EQ(edit_key(b, 'z'), KeyEffect::Done);  // overwriting inside the line is fine
-  EXPECT_EQ(buffer_text(b), "zbcdx\r\nef");
+  EXPECT_EQ(buffer_text(b), "zbcdxy\r\nef");
   EXPECT_TRUE(b.changed);
 }
 
@@ -229,6 +233,39 @@ TEST_F(MemoEdit, WrongArgumentsRaiseTheArgumentError) {
 
 namespace xb {
 namespace {
+
+// Shift with the cursor keys selects from where the cursor was (in view
+// mode too); a plain moving key drops the selection; the selection is
+// painted in the selected colour, its line ends included.
+TEST(TextBufferSelection, ShiftWithTheCursorKeys) {
+  testing::TestRuntime t;
+  for (bool view : {false, true}) {
+    TextBuffer b = make_text_buffer("abcd\r\nefgh\r\nijkl", 4, 254);
+    b.rows = 3;
+    b.cols = 10;
+    b.col = 1;
+    auto press = [&](int k) { return view ? view_key(b, k) : edit_key(b, k); };
+    EXPECT_EQ(press(k::kShiftRight), KeyEffect::Done);
+    EXPECT_EQ(press(k::kShiftDown), KeyEffect::Done);
+    EXPECT_EQ(selected_text(b), "bcd\r\nef");
+    EXPECT_EQ(press(k::kShiftHome), KeyEffect::Done);
+    EXPECT_EQ(selected_text(b), "bcd\r\n");
+    EXPECT_EQ(press(k::kShiftUp), KeyEffect::Done);  // back over the anchor
+    EXPECT_EQ(selected_text(b), "a");
+    EXPECT_EQ(press(k::kShiftEnd), KeyEffect::Done);
+    EXPECT_EQ(press(k::kShiftDown), KeyEffect::Done);
+    const Attr normal{7}, selected{112};
+    paint_buffer(b, 0, 0, normal, selected);
+    EXPECT_EQ(screen().cell(0, 0).attr, normal);
+    EXPECT_EQ(screen().cell(0, 1).attr, selected);
+    EXPECT_EQ(screen().cell(0, 4).attr, selected);  // the line end
+    EXPECT_EQ(screen().cell(0, 5).attr, normal);
+    EXPECT_EQ(screen().cell(1, 3).attr, selected);
+    EXPECT_EQ(screen().cell(1, 4).attr, normal);  // the cursor ends it
+    EXPECT_EQ(press(k::kLeft), KeyEffect::Done);
+    EXPECT_FALSE(b.selecting);
+  }
+}
 
 // Selection, cut and paste against the text they should leave.
 TEST(TextBufferSelection, CutCopyAndPaste) {

@@ -1,0 +1,216 @@
+#include "xbase/term/text_wrap.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace xb {
+
+namespace {
+
+int wrap_size(const std::string& s) { return static_cast<int>(s.size()); }
+int wrap_rows(const TextBuffer& b) { return static_cast<int>(b.lines.size()); }
+
+// Where a line longer than `length` is cut: after its last blank within the
+// length, else at the length.
+int wrap_cut(const std::string& s, int length) {
+  for (int i = std::min(length, wrap_size(s)); i > 0; --i) {
+    if (s[static_cast<std::size_t>(i - 1)] == ' ') return i;
+  }
+  return length;
+}
+
+// How much of the start of `next` fits in `room` columns, cut after a blank
+// (0 when not even its first word fits).
+int wrap_pull(const std::string& next, int room) {
+  for (int i = std::min(room, wrap_size(next)); i > 0; --i) {
+    if (next[static_cast<std::size_t>(i - 1)] == ' ') return i;
+  }
+  return 0;
+}
+
+// Line `row` cut at `cut`: the rest begins the next line of the paragraph
+// (a new one when the line ended the paragraph).
+void wrap_split(TextBuffer& b, int row, int cut) {
+  std::string& s = b.lines[static_cast<std::size_t>(row)];
+  std::string rest = s.substr(static_cast<std::size_t>(cut));
+  s.resize(static_cast<std::size_t>(cut));
+  const int moved = wrap_size(rest);
+  if (is_soft(b, row) && row + 1 < wrap_rows(b)) {
+    b.lines[static_cast<std::size_t>(row + 1)].insert(0, rest);
+    if (b.row == row + 1) b.col += moved;
+  } else {
+    insert_line(b, row + 1, std::move(rest), is_soft(b, row));
+    set_soft(b, row, true);
+    if (b.row > row) ++b.row;
+  }
+  if (b.row == row && b.col > cut) {
+    b.row = row + 1;
+    b.col -= cut;
+  }
+}
+
+// The first `take` bytes of line `row` + 1 moved to the end of line `row`
+// (the whole line, and its end, when it all goes).
+void wrap_pull_up(TextBuffer& b, int row, int take) {
+  std::string& s = b.lines[static_cast<std::size_t>(row)];
+  std::string& next = b.lines[static_cast<std::size_t>(row + 1)];
+  const int at = wrap_size(s);
+  if (take >= wrap_size(next)) {
+    s += next;
+    set_soft(b, row, is_soft(b, row + 1));
+    erase_lines(b, row + 1, row + 2);
+    if (b.row == row + 1) {
+      b.row = row;
+      b.col += at;
+    } else if (b.row > row + 1) {
+      --b.row;
+    }
+    return;
+  }
+  s.append(next, 0, static_cast<std::size_t>(take));
+  next.erase(0, static_cast<std::size_t>(take));
+  if (b.row == row + 1) {
+    if (b.col < take) {
+      b.row = row;
+      b.col += at;
+    } else {
+      b.col -= take;
+    }
+  }
+}
+
+}  // namespace
+
+bool is_soft(const TextBuffer& b, int row) {
+  return row >= 0 && row < static_cast<int>(b.soft.size()) && b.soft[static_cast<std::size_t>(row)] != 0;
+}
+
+void set_soft(TextBuffer& b, int row, bool soft) {
+  if (row < 0) return;
+  if (row >= static_cast<int>(b.soft.size())) {
+    if (!soft) return;
+    b.soft.resize(static_cast<std::size_t>(row) + 1, 0);
+  }
+  b.soft[static_cast<std::size_t>(row)] = soft ? 1 : 0;
+}
+
+void insert_line(TextBuffer& b, int at, std::string text, bool soft) {
+  b.lines.insert(b.lines.begin() + at, std::move(text));
+  if (at < static_cast<int>(b.soft.size())) {
+    b.soft.insert(b.soft.begin() + at, soft ? 1 : 0);
+  } else {
+    set_soft(b, at, soft);
+  }
+}
+
+void erase_lines(TextBuffer& b, int from, int to) {
+  if (from >= to) return;
+  b.lines.erase(b.lines.begin() + from, b.lines.begin() + to);
+  const int n = static_cast<int>(b.soft.size());
+  if (from < n) b.soft.erase(b.soft.begin() + from, b.soft.begin() + std::min(to, n));
+}
+
+int wrap_start(const TextBuffer& b, int row) { return row > 0 && is_soft(b, row - 1) ? row - 1 : row; }
+
+void rewrap_from(TextBuffer& b, int from, int through) {
+  if (!b.wrap) return;
+  const int length = std::max(1, b.line_length);
+  // Counted from the text's end: lines come and go above it.
+  const int through_from_end = wrap_rows(b) - through;
+  int row = std::max(0, from);
+  while (row < wrap_rows(b)) {
+    const std::string& s = b.lines[static_cast<std::size_t>(row)];
+    if (wrap_size(s) > length) {
+      wrap_split(b, row, wrap_cut(s, length));
+      ++row;  // the next line grew: it may need cutting in turn
+      continue;
+    }
+    if (is_soft(b, row) && row + 1 < wrap_rows(b)) {
+      const std::string& next = b.lines[static_cast<std::size_t>(row + 1)];
+      const int room = length - wrap_size(s);
+      const bool mid_word = !s.empty() && s.back() != ' ' && !next.empty() && next.front() != ' ';
+      const std::size_t blank = s.rfind(' ');
+      if (mid_word && blank != std::string::npos) {
+        // The line ends inside a word that goes on below: the word moves down.
+        wrap_split(b, row, static_cast<int>(blank) + 1);
+        ++row;
+        continue;
+      }
+      int take = wrap_size(next) <= room ? wrap_size(next) : wrap_pull(next, room);
+      if (take == 0 && mid_word) {
+        // A word cut at the line length: its letters come back up.
+        take = std::min(room, static_cast<int>(std::min(next.size(), next.find(' '))));
+      }
+      if (take > 0 || next.empty()) {
+        const bool whole = take >= wrap_size(next);
+        wrap_pull_up(b, row, take);
+        if (!whole) ++row;  // the next line got shorter: it may take words in turn
+        continue;
+      }
+    }
+    if (row >= wrap_rows(b) - through_from_end) break;
+    ++row;
+  }
+  if (!b.lines.empty()) set_soft(b, wrap_rows(b) - 1, false);
+}
+
+void wrap_all(TextBuffer& b) {
+  if (!b.wrap) return;
+  const int length = std::max(1, b.line_length);
+  bool any_long = false;
+  for (const std::string& s : b.lines) any_long = any_long || wrap_size(s) > length;
+  if (!any_long) return;
+  std::vector<std::string> lines;
+  std::vector<char> soft;
+  lines.reserve(b.lines.size());
+  for (std::size_t i = 0; i < b.lines.size(); ++i) {
+    std::string& s = b.lines[i];
+    std::size_t at = 0;
+    while (s.size() - at > static_cast<std::size_t>(length)) {
+      const std::string_view rest(s.data() + at, s.size() - at);
+      int cut = length;
+      for (int j = length; j > 0; --j) {
+        if (rest[static_cast<std::size_t>(j - 1)] == ' ') {
+          cut = j;
+          break;
+        }
+      }
+      lines.emplace_back(rest.substr(0, static_cast<std::size_t>(cut)));
+      soft.push_back(1);
+      at += static_cast<std::size_t>(cut);
+    }
+    lines.emplace_back(at == 0 ? std::move(s) : s.substr(at));
+    soft.push_back(is_soft(b, static_cast<int>(i)) ? 1 : 0);
+  }
+  b.lines = std::move(lines);
+  b.soft = std::move(soft);
+}
+
+bool reformat_paragraph(TextBuffer& b) {
+  keep_in_view(b);
+  const int first = b.row;
+  int last = first;
+  while (last + 1 < wrap_rows(b) && is_soft(b, last)) ++last;
+  std::string joined;
+  for (int r = first; r <= last; ++r) joined += b.lines[static_cast<std::size_t>(r)];
+  const bool end_soft = is_soft(b, last);
+  erase_lines(b, first + 1, last + 1);
+  b.lines[static_cast<std::size_t>(first)] = std::move(joined);
+  set_soft(b, first, end_soft);
+  const int before = wrap_rows(b);
+  const bool wrap = b.wrap;
+  b.wrap = true;
+  b.row = first;
+  b.col = 0;
+  rewrap_from(b, first, first);
+  b.wrap = wrap;
+  const int paragraph_end = first + (wrap_rows(b) - before);
+  b.row = std::min(paragraph_end + 1, wrap_rows(b) - 1);
+  b.col = b.row > paragraph_end ? 0 : wrap_size(b.lines[static_cast<std::size_t>(b.row)]);
+  b.changed = true;
+  keep_in_view(b);
+  return true;
+}
+
+}  // namespace xb
