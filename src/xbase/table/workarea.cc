@@ -236,6 +236,7 @@ void WorkArea::flush() {
   try {
     changes = key_changes(original_.data(), buffer_.data());
     dbf_->prepare_write(recno_);
+    if (write_watch_) write_watch_(*this, recno_, std::string_view(buffer_.data(), buffer_.size()));
     add_new_keys_or_none(changes, recno_);
   } catch (...) {
     buffer_ = original_;
@@ -515,6 +516,7 @@ void WorkArea::add_record(std::uint32_t recno) {
   bool announced = false;
   try {
     changes = key_changes(nullptr, buffer_.data());
+    if (write_watch_) write_watch_(*this, recno, std::string_view(buffer_.data(), buffer_.size()));
     announced = !orders_.empty() && dbf_->announce_append(recno);
     dbf_->append(buffer_.data());
   } catch (...) {
