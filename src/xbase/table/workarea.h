@@ -310,6 +310,12 @@ class WorkArea {
   // (a killed writer): built anew, in a private scratch file for a read-only
   // open (the file on disk stays as it is).
   void build_after_crash(Order& o);
+  // The file names of the open orders (what intents name a writer's
+  // indexes by).
+  std::vector<std::string> order_files() const;
+  // Keys the appends a killed writer left, claimed by this area, into each
+  // of its orders; the area's position is kept.
+  void key_claimed_appends();
   // ZAP's empty memo file, written beside `memo` (raises on failure).
   File empty_memo_beside(const std::string& memo);
   // PACK and ZAP: every order built again after the table was replaced.
