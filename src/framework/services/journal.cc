@@ -28,6 +28,10 @@ struct Transaction {
   std::string name;  // empty: none open
   std::int64_t offset = 0;
   std::vector<std::string> warnings;
+  // The appended records' identities, written after the end mark; the next
+  // block goes at identities_end.
+  std::vector<journal::Identity> identities;
+  std::int64_t identities_end = 0;
 };
 
 Transaction& transaction() { return xb::rt().state<Transaction>(); }
@@ -109,6 +113,40 @@ void restore_image(xb::table::WorkArea& a, const std::string& data) {
   }
 }
 
+// The watch on an area with a journalled append: before each write of the
+// appended record, the hash of what it is given goes to the journal, so
+// that a rollback knows the record as its own whatever moment a kill
+// stopped it at.
+void note_appended_image(const std::string& alias, std::uint32_t recno, std::string_view bytes) {
+  Transaction& t = transaction();
+  if (t.name.empty()) return;
+  std::vector<journal::Identity>& ids = t.identities;
+  const auto is_mark = [&](const journal::Identity& id) { return id.alias == alias && id.recno == recno && !id.image; };
+  if (std::none_of(ids.begin(), ids.end(), is_mark)) return;
+  const journal::Identity image{alias, recno, journal::image_hash(bytes)};
+  if (std::find(ids.begin(), ids.end(), image) != ids.end()) return;
+  ids.push_back(image);
+  const std::string block = journal::identities_bytes(ids);
+  journal::write_after_end(journal_file(t.name), t.identities_end, block);
+  t.identities_end += static_cast<std::int64_t>(block.size());
+}
+
+void stop_watching_writes() {
+  for (xb::table::WorkArea* a : xb::table::work_areas().open_areas()) a->watch_writes({});
+}
+
+// Whether record `r.recno`, loaded in `a`, is the one the "A" entry `r`
+// appended: a journal that marked the entry holds the hash of every image
+// the record was given, and another station's record of that number (our
+// append never reached the table) holds none of them. A journal without
+// the mark (an earlier version's) undoes whatever record has the number.
+bool appended_by_entry(const journal::Record& r, const std::vector<journal::Identity>& ids, xb::table::WorkArea& a) {
+  const auto is_mark = [&](const journal::Identity& id) { return id.alias == r.alias && id.recno == r.recno && !id.image; };
+  if (std::none_of(ids.begin(), ids.end(), is_mark)) return true;
+  const journal::Identity now{r.alias, r.recno, journal::image_hash(a.record_bytes())};
+  return std::find(ids.begin(), ids.end(), now) != ids.end();
+}
+
 // Shows the tables whose record numbers reached the warning threshold.
 void warn(const std::vector<std::string>& aliases) {
   xb::ArrayPtr lines = xb::make_array({xb::Value(""), xb::Value("Fisiere implicate in jurnalizare,"),
@@ -184,7 +222,7 @@ Rollback open_tables(const std::vector<journal::Record>& records, RollbackTables
 // The backward pass: newest first, so a record changed twice ends with its
 // oldest image. Positioning goes by record number (natural order); then
 // each table's indexes are settled for the records written back.
-void restore(const std::vector<journal::Record>& records) {
+void restore(const std::vector<journal::Record>& records, const std::vector<journal::Identity>& identities) {
   xb::table::WorkAreas& w = xb::table::work_areas();
   struct Touched {
     int order;
@@ -203,7 +241,7 @@ void restore(const std::vector<journal::Record>& records) {
     if (it->recno > a->lastrec()) continue;
     a->go_to(it->recno);
     if (it->op == 'A') {
-      if (!a->deleted()) a->remove();
+      if (!a->deleted() && appended_by_entry(*it, identities, *a)) a->remove();
     } else if (it->op == 'D') {
       if (a->deleted()) a->recall();
     } else {
@@ -259,7 +297,21 @@ void H_WRITETRANSACTION(const std::string& alias, std::uint32_t recno, const std
     r.data = image_of(*a);
     a->go_to(was);
   }
-  t.offset = journal::append_record(journal_file(t.name), t.offset, r);
+  xb::table::WorkArea* appending = nullptr;
+  if (op == "A") {
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    const int area = w.number_of(alias);
+    appending = area ? w.find(area) : nullptr;
+    if (appending) t.identities.push_back({alias, recno, std::nullopt});
+  }
+  const std::string block = journal::identities_bytes(t.identities);
+  t.offset = journal::append_record(journal_file(t.name), t.offset, r, block);
+  t.identities_end = t.offset + static_cast<std::int64_t>(journal::kHead + block.size());
+  if (appending) {
+    appending->watch_writes([alias](xb::table::WorkArea&, std::uint32_t n, std::string_view bytes) {
+      note_appended_image(alias, n, bytes);
+    });
+  }
   const double threshold = xb::rt().vars.get("H_JURCRRECNB").num_or(1000000);
   if (recno >= threshold && std::find(t.warnings.begin(), t.warnings.end(), alias) == t.warnings.end()) {
     t.warnings.push_back(alias);
@@ -270,6 +322,7 @@ void H_ENDTRANSACTION() {
   Transaction& t = transaction();
   if (t.name.empty()) H_END(2, "Incercare de a termina o tranzactie neinceputa");
   commit_all();
+  stop_watching_writes();
   const std::string file = journal_file(t.name);
   if (!journal::erase(file)) H_END(2, "Fisierul jurnal " + file + " nu poate fi sters !");
   const std::vector<std::string> warnings = t.warnings;
@@ -286,6 +339,7 @@ Rollback roll_back(const std::string& name_in) {
   const std::string file = journal_file(name);
   xb::table::WorkAreas& w = xb::table::work_areas();
   const int entry_area = w.current_number();
+  stop_watching_writes();
   if (!xb::rt().fs().exists(file)) {
     t = Transaction{};
     release_mutex();
@@ -300,7 +354,7 @@ Rollback roll_back(const std::string& name_in) {
   if (contents) {
     RollbackTables tables;
     result = open_tables(contents->records, tables);
-    if (result == Rollback::Restored) restore(contents->records);
+    if (result == Rollback::Restored) restore(contents->records, contents->identities);
     tables.close();
   }
   if (result == Rollback::Restored) {

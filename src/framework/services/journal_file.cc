@@ -83,7 +83,77 @@ void sync_directory(const std::string& file) {
   dir.close();
 }
 
+std::uint64_t journal_fnv(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ULL;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+std::string hex16(std::uint64_t v) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = digits[v & 15];
+  return s;
+}
+
+std::optional<std::uint64_t> from_hex16(std::string_view s) {
+  if (s.size() != 16) return std::nullopt;
+  std::uint64_t v = 0;
+  for (const char c : s) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return std::nullopt;
+    v = v << 4 | static_cast<std::uint64_t>(d);
+  }
+  return v;
+}
+
+constexpr std::string_view kIdentitiesMagic = "VMJA";
+constexpr std::size_t kIdentity = 4 + 7 + 16;
+const std::string kMarkOnly(16, '-');
+
+// One identities block at the start of `bytes`: its identities and length.
+std::optional<std::pair<std::vector<Identity>, std::size_t>> identities_block(std::string_view bytes) {
+  if (bytes.size() < 10 || bytes.substr(0, 4) != kIdentitiesMagic) return std::nullopt;
+  const std::optional<std::uint32_t> count = number(bytes.substr(4, 6));
+  if (!count || *count > (bytes.size() - 10) / kIdentity) return std::nullopt;
+  const std::size_t body = 10 + *count * kIdentity;
+  if (bytes.size() < body + 16 || from_hex16(bytes.substr(body, 16)) != journal_fnv(bytes.substr(0, body))) {
+    return std::nullopt;
+  }
+  std::vector<Identity> ids;
+  for (std::size_t at = 10; at < body; at += kIdentity) {
+    const std::string_view e = bytes.substr(at, kIdentity);
+    const std::optional<std::uint32_t> recno = number(e.substr(4, 7));
+    if (!recno) return std::nullopt;
+    Identity id{rtrim(e.substr(0, 4)), *recno, std::nullopt};
+    if (e.substr(11) != kMarkOnly) {
+      id.image = from_hex16(e.substr(11));
+      if (!id.image) return std::nullopt;
+    }
+    ids.push_back(std::move(id));
+  }
+  return std::make_pair(std::move(ids), body + 16);
+}
+
 }  // namespace
+
+std::uint64_t image_hash(std::string_view bytes) { return journal_fnv(bytes); }
+
+std::string identities_bytes(const std::vector<Identity>& ids) {
+  if (ids.empty()) return {};
+  std::string s(kIdentitiesMagic);
+  s += right(std::to_string(ids.size()), 6);
+  for (const Identity& id : ids) {
+    s += padded(id.alias, 4);
+    s += right(std::to_string(id.recno), 7);
+    s += id.image ? hex16(*id.image) : kMarkOnly;
+  }
+  s += hex16(journal_fnv(s));
+  return s;
+}
 
 std::string end_mark() { return std::string(kHead, '#'); }
 
@@ -104,7 +174,16 @@ std::optional<Contents> parse(std::string_view bytes) {
   for (std::size_t at = kHeader;;) {
     if (bytes.size() - at < kHead) return std::nullopt;
     const std::string_view head = bytes.substr(at, kHead);
-    if (head.find('#') != std::string_view::npos) return c;
+    if (head.find('#') != std::string_view::npos) {
+      // Past the end mark: the last whole identities block, if any.
+      for (std::size_t next = at + kHead;;) {
+        auto block = identities_block(bytes.substr(next));
+        if (!block) break;
+        c.identities = std::move(block->first);
+        next += block->second;
+      }
+      return c;
+    }
     const std::optional<std::uint32_t> length = number(head.substr(0, 6));
     const std::optional<std::uint32_t> recno = number(head.substr(10, 7));
     const char op = head[17];
@@ -129,16 +208,23 @@ void create_whole(const std::string& file, const std::string& bytes) {
   sync_directory(file);
 }
 
-std::int64_t append_record(const std::string& file, std::int64_t offset, const Record& r) {
+std::int64_t append_record(const std::string& file, std::int64_t offset, const Record& r, const std::string& after) {
   Fd f(file, O_RDWR);
   // The head position holds the end mark already: the data and the next end
   // mark, then the head.
-  f.write_at(end_mark() + r.data + end_mark(), offset);
+  f.write_at(end_mark() + r.data + end_mark() + after, offset);
   f.sync();
   f.write_at(head_bytes(r), offset);
   f.sync();
   f.close();
   return offset + static_cast<std::int64_t>(kHead + r.data.size());
+}
+
+void write_after_end(const std::string& file, std::int64_t offset, const std::string& bytes) {
+  Fd f(file, O_RDWR);
+  f.write_at(bytes, offset);
+  f.sync();
+  f.close();
 }
 
 std::optional<std::string> read_all(const std::string& file, std::size_t limit) {

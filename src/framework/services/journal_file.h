@@ -11,6 +11,17 @@
 //            before-image: the deletion flag and every field at its width
 //   the end mark: a head position holding "#"; 18 "#" always follow the
 //            last record.
+//   the appended records' identities, after the end mark (where a reader
+//            that stops at the end mark never looks, so a journal stays
+//            what every earlier reader accepts): "VMJA", their count
+//            right-aligned in 6, then per identity the alias padded to 4,
+//            the record number right-aligned in 7 and 16 hex digits (the
+//            FNV-1a hash of a record image, or 16 "-" for the mark that an
+//            "A" entry was written with identities), then 16 hex digits
+//            hashing the block. A newer block is written after the last
+//            one; a reader takes the last whole one. A journal without any
+//            is read as before: an "A" entry undoes whatever record has its
+//            number.
 //
 // Write order: a record's head position already holds the end mark, so its
 // data and the next end mark are written (and synced) first, and its head
@@ -45,6 +56,18 @@ struct Record {
   std::string data;  // the before-image ("E" only)
 };
 
+// One identity of an appended record: the mark (no image) or the hash of
+// an image the record was given.
+struct Identity {
+  std::string alias;
+  std::uint32_t recno = 0;
+  std::optional<std::uint64_t> image;
+  bool operator==(const Identity&) const = default;
+};
+std::uint64_t image_hash(std::string_view bytes);
+// The block after the end mark holding `ids` (empty: nothing).
+std::string identities_bytes(const std::vector<Identity>& ids);
+
 struct Header {
   std::string station;  // as stored, padded
   std::string code;
@@ -65,6 +88,7 @@ std::string head_bytes(const Record& r);
 struct Contents {
   Header header;
   std::vector<Record> records;
+  std::vector<Identity> identities;  // from the last whole block, if any
 };
 std::optional<Contents> parse(std::string_view bytes);
 
@@ -74,8 +98,12 @@ std::optional<Contents> parse(std::string_view bytes);
 // rename, directory sync).
 void create_whole(const std::string& file, const std::string& bytes);
 // Appends a record at `offset`, where the end mark stands, in the crash-safe
-// order; returns the new offset of the end mark.
-std::int64_t append_record(const std::string& file, std::int64_t offset, const Record& r);
+// order, with `after` (an identities block) written behind the new end mark
+// together with its data; returns the new offset of the end mark.
+std::int64_t append_record(const std::string& file, std::int64_t offset, const Record& r,
+                           const std::string& after = {});
+// Writes `bytes` at `offset` past the end mark and syncs.
+void write_after_end(const std::string& file, std::int64_t offset, const std::string& bytes);
 // Reads the file (at most `limit` bytes); nothing when it cannot be opened.
 std::optional<std::string> read_all(const std::string& file, std::size_t limit = SIZE_MAX);
 // Erases a file and syncs its directory; false when it is still there.

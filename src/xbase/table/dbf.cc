@@ -145,15 +145,18 @@ void Dbf::cut_past_count() {
   if (file_.size() > now_end + 1 && file_.try_write_at(&eof, 1, now_end) == 0) file_.fs().truncate(file_.fd(), now_end + 1);
 }
 
-void Dbf::claim_append(const Orphan& o) {
+void Dbf::claim_append(const Orphan& o, bool file_locked) {
   if (!exclusive_) refresh_count();
   // Killed before its count (cut off above), or an intent never finished.
   if (!o.complete || o.recno > header_.records) {
     intents().clear(o);
     return;
   }
+  // Under the area's own file lock the record is held already (and its
+  // byte is part of that lock: it is neither taken nor given back here).
+  const bool lock_record = !exclusive_ && !file_locked;
   const std::int64_t lock_at = dbf::kLockBase + o.recno;
-  if (!exclusive_ && file_.lock(F_OFD_SETLK, F_WRLCK, lock_at, 1) != 0) {
+  if (lock_record && file_.lock(F_OFD_SETLK, F_WRLCK, lock_at, 1) != 0) {
     intents().let_go(o);  // another station holds the record: a later open completes it
     return;
   }
@@ -167,8 +170,13 @@ void Dbf::claim_append(const Orphan& o) {
     block_count_ = 0;
     drop_groups();
   }
-  if (!exclusive_) file_.lock(F_OFD_SETLK, F_UNLCK, lock_at, 1);
+  if (lock_record) file_.lock(F_OFD_SETLK, F_UNLCK, lock_at, 1);
   unkeyed_.push_back(o);
+}
+
+bool Dbf::holds(const Orphan& o) const {
+  const auto same = [&](const Orphan& h) { return h.slot == o.slot; };
+  return std::any_of(unkeyed_.begin(), unkeyed_.end(), same) || std::any_of(rebuild_.begin(), rebuild_.end(), same);
 }
 
 std::vector<std::uint32_t> Dbf::unkeyed_appends() const {
@@ -177,8 +185,14 @@ std::vector<std::uint32_t> Dbf::unkeyed_appends() const {
   return out;
 }
 
-void Dbf::appends_keyed() {
-  for (const Orphan& o : unkeyed_) intents().clear(o);
+void Dbf::appends_keyed(const std::vector<std::string>& index_paths) {
+  for (const Orphan& o : unkeyed_) {
+    if (includes(index_paths, o.orders)) {
+      intents().clear(o);
+    } else {
+      intents().let_go(o);  // an index the writer had is not open here
+    }
+  }
   unkeyed_.clear();
 }
 
@@ -187,16 +201,22 @@ bool Dbf::append_pending(std::uint32_t recno) {
   return std::find(pending.begin(), pending.end(), recno) != pending.end();
 }
 
-bool Dbf::announce_append(std::uint32_t recno) {
+bool Dbf::announce_append(std::uint32_t recno, OrderSet orders) {
   const int err = intents().reserve();
   if (err == ENOSPC || err == EDQUOT || err == EIO) io_failure(true, intents().path(), err);
   if (err) return false;
-  if (const int e = intents().begin_append(recno)) io_failure(true, intents().path(), e);
+  if (const int e = intents().begin_append(recno, orders)) io_failure(true, intents().path(), e);
   return true;
 }
 
-void Dbf::rebuild_done() {
-  for (const Orphan& o : rebuild_) intents().clear(o);
+void Dbf::rebuild_done(const std::vector<std::string>& index_paths) {
+  for (const Orphan& o : rebuild_) {
+    if (includes(index_paths, o.orders)) {
+      intents().clear(o);
+    } else {
+      intents().let_go(o);  // an index the writer had is not built yet
+    }
+  }
   rebuild_.clear();
   rebuild_pending_ = false;
 }
@@ -227,10 +247,21 @@ void Dbf::replay(const Orphan& o) {
   intents().clear(o);
 }
 
-void Dbf::recover(std::uint32_t recno) {
+void Dbf::recover(std::uint32_t recno, bool claim_appends) {
   if (!file_.writable() || (recno && !crosses_page(recno))) return;
   const std::vector<Orphan> found = intents().orphans(recno, true);
-  for (const Orphan& o : found) replay(o);
+  for (const Orphan& o : found) {
+    // Slots this open claimed at its start stay claimed: their repair is
+    // under way in its work area.
+    if (holds(o)) continue;
+    if (o.append && claim_appends) {
+      claim_append(o, true);
+    } else if (o.append || o.recno == 0) {
+      intents().let_go(o);  // left for an open that keys or builds the orders
+    } else {
+      replay(o);
+    }
+  }
 }
 
 void Dbf::prepare_write(std::uint32_t recno) {
@@ -242,11 +273,11 @@ void Dbf::prepare_write(std::uint32_t recno) {
   if (err == ENOSPC || err == EDQUOT || err == EIO) io_failure(true, intents().path(), err);
 }
 
-void Dbf::begin_rebuild() {
+void Dbf::begin_rebuild(OrderSet orders) {
   const int err = intents().reserve();
   if (err == ENOSPC || err == EDQUOT || err == EIO) io_failure(true, intents().path(), err);
   if (err == 0) {
-    if (const int e = intents().begin(0, nullptr)) io_failure(true, intents().path(), e);
+    if (const int e = intents().begin(0, nullptr, orders)) io_failure(true, intents().path(), e);
   }
 }
 

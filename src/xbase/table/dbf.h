@@ -90,37 +90,41 @@ class Dbf {
   void prepare_write(std::uint32_t recno);
   // Completes writes of `recno` (0: of every record) that a killed process
   // left half done. The caller holds the record (or the file, or the table
-  // exclusively).
-  void recover(std::uint32_t recno);
+  // exclusively). With `claim_appends` (the file lock just taken by an area
+  // with orders) a killed writer's appends are claimed as a writable open
+  // claims them, for the area to key them at once.
+  void recover(std::uint32_t recno, bool claim_appends = false);
   // Whether this open found signs of a process killed while writing (see
   // above): the indexes may be out of step with the table.
   bool crash_signs() const { return crash_signs_; }
   // Notes a whole-table rebuild (PACK, ZAP) in the intent file until
   // end_rebuild(), so that a kill in between is a crash sign for the next
   // open. Raises on a full disk before anything is changed.
-  void begin_rebuild();
+  void begin_rebuild(OrderSet orders);
   void end_rebuild();
   // Announces the append of record `recno` in the intent file until
   // end_append(), so that a kill before its keys are all in is completed by
   // the next writable open. False when it could not be announced (no slot:
   // the append goes on unguarded); raises on a full disk.
-  bool announce_append(std::uint32_t recno);
+  bool announce_append(std::uint32_t recno, OrderSet orders);
   void end_append();
   // Appends a killed writer announced and left: the records this writable
   // open claimed at its start (each marked deleted when it was still the
   // blank record), whose keys its orders must take in; appends_keyed()
-  // clears them once they have.
+  // clears those whose writer's indexes are all among `index_paths` (the
+  // orders that keyed them) and leaves the others to later opens.
   std::vector<std::uint32_t> unkeyed_appends() const;
-  void appends_keyed();
+  void appends_keyed(const std::vector<std::string>& index_paths);
   // Whether record `recno` is announced as appended with its keys not all
   // in (by a living writer, or a killed one nobody has completed yet): an
   // index may lack it without being damaged.
   bool append_pending(std::uint32_t recno);
   // Whether this open found a PACK or ZAP whose writer was killed before
   // the indexes were built again: the work area builds each order it opens
-  // anew (a read-only one privately); rebuild_done() clears the intent.
+  // anew (a read-only one privately); rebuild_done() clears the intent when
+  // the writer's indexes are all among `index_paths` (the orders built).
   bool rebuild_pending() const { return rebuild_pending_; }
-  void rebuild_done();
+  void rebuild_done(const std::vector<std::string>& index_paths);
   // Writes `record` after the last record, with the end-of-file mark, then
   // the new count and today's date into the header. Shared callers hold the
   // header lock and have refreshed the count. Returns the new record number.
@@ -180,7 +184,9 @@ class Dbf {
   void cut_past_count();
   void replay(const Orphan& o);
   // An append intent found at open: claimed for the work area to key it.
-  void claim_append(const Orphan& o);
+  void claim_append(const Orphan& o, bool file_locked = false);
+  // Whether this open holds the orphan's slot already (claimed at its open).
+  bool holds(const Orphan& o) const;
   // Records first..first+count-1 just read into `records`: one that a
   // writer killed in the middle of its write left half written is replaced
   // by the writer's intent. Shared opens only (an exclusive one completed

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -127,7 +129,38 @@ int IntentLog::reserve() {
   return EAGAIN;  // every slot taken: the caller writes unguarded
 }
 
-int IntentLog::begin(std::uint32_t recno, const char* image) {
+OrderSet order_set(const std::vector<std::string>& index_paths) {
+  std::vector<std::string> names;
+  for (const std::string& p : index_paths) {
+    std::string name = p.substr(p.find_last_of('/') + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  std::uint64_t h = fnv(nullptr, 0);
+  for (const std::string& n : names) h = fnv(n.data(), n.size() + 1, h);  // the terminator separates
+  return {static_cast<std::uint32_t>(names.size()), static_cast<std::uint32_t>(h ^ (h >> 32))};
+}
+
+bool includes(const std::vector<std::string>& index_paths, OrderSet s) {
+  if (s.count == 0) return true;
+  const std::size_t n = index_paths.size();
+  if (s.count > n || n > 24) return false;
+  // Every choice of s.count of them (few indexes: at most a few thousand).
+  std::vector<bool> pick(n, false);
+  std::fill(pick.begin(), pick.begin() + s.count, true);
+  do {
+    std::vector<std::string> chosen;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (pick[i]) chosen.push_back(index_paths[i]);
+    }
+    const OrderSet t = order_set(chosen);
+    if (t.hash == s.hash) return true;
+  } while (std::prev_permutation(pick.begin(), pick.end()));
+  return false;
+}
+
+int IntentLog::begin(std::uint32_t recno, const char* image, OrderSet orders) {
   const std::size_t n = recno ? static_cast<std::size_t>(record_length_) : 0;
   if (n) {
     if (const int err = file_.try_write_at(image, n, image_offset(slot_))) return err;
@@ -135,16 +168,19 @@ int IntentLog::begin(std::uint32_t recno, const char* image) {
   std::uint8_t h[kSlotHeader] = {};
   dbf::put32(h, recno ? kRecordMagic : kRebuildMagic);
   dbf::put32(h + 4, recno);
-  dbf::put32(h + 8, static_cast<std::uint32_t>(n));
+  dbf::put32(h + 8, recno ? static_cast<std::uint32_t>(n) : orders.count);
+  if (!recno) dbf::put32(h + 12, orders.hash);
   put64(h + 16, identity_);
   put64(h + 24, fnv(image, n, fnv(h, 24)));
   return file_.try_write_at(h, sizeof h, slot_ * kSlotHeader);
 }
 
-int IntentLog::begin_append(std::uint32_t recno) {
+int IntentLog::begin_append(std::uint32_t recno, OrderSet orders) {
   std::uint8_t h[kSlotHeader] = {};
   dbf::put32(h, kAppendMagic);
   dbf::put32(h + 4, recno);
+  dbf::put32(h + 8, orders.count);
+  dbf::put32(h + 12, orders.hash);
   put64(h + 16, identity_);
   put64(h + 24, fnv(h, 24));
   return file_.try_write_at(h, sizeof h, slot_ * kSlotHeader);
@@ -182,8 +218,10 @@ std::vector<Orphan> IntentLog::orphans(std::uint32_t recno, bool claim) {
                    get64(now + 24) == fnv(o.image.data(), n, fnv(now, 24));
     } else if (magic == kRebuildMagic) {
       o.complete = true;
+      o.orders = {dbf::get32(now + 8), dbf::get32(now + 12)};
     } else if (magic == kAppendMagic) {
       o.append = true;
+      o.orders = {dbf::get32(now + 8), dbf::get32(now + 12)};
       o.complete = get64(now + 16) == identity_ && get64(now + 24) == fnv(now, 24);
     }
     const bool other = magic == 0 || (recno && (o.recno != recno || magic != kRecordMagic));

@@ -17,7 +17,9 @@
 // Layout: page 0 holds 128 slot headers of 32 bytes
 //   magic u32 ("VMI1": a record image, "VMIR": a whole-table rebuild,
 //   "VMIA": an append whose keys are not all in yet),
-//   record number u32, record length u32, 0 u32, table identity u64 (the
+//   record number u32, record length u32 (for a rebuild or an append: the
+//   number of indexes its writer had open), 0 u32 (for a rebuild or an
+//   append: a hash of those indexes' names), table identity u64 (the
 //   file's inode), checksum u64 (FNV-1a over the header's first 24 bytes
 //   and the image);
 // slot k's image follows at 4096 + k x record length (rounded up to 16).
@@ -41,6 +43,19 @@
 
 namespace xb::table {
 
+// The indexes a writer had open, as its rebuild or append intent names
+// them: how many, and a hash of their file names (without directory, upper
+// case, sorted). A repairer clears such an intent only once its own orders
+// include every one of them; until then later opens repair again.
+struct OrderSet {
+  std::uint32_t count = 0;
+  std::uint32_t hash = 0;
+};
+OrderSet order_set(const std::vector<std::string>& index_paths);
+// Whether the indexes at `index_paths` include the set `s` (a set of none,
+// as intents written before sets were named hold, is included in any).
+bool includes(const std::vector<std::string>& index_paths, OrderSet s);
+
 // An intent left by a writer that is gone; its slot is held by this open
 // until cleared or let go.
 struct Orphan {
@@ -48,6 +63,7 @@ struct Orphan {
   std::uint32_t recno = 0;   // 0: a whole-table rebuild was under way
   bool complete = false;     // the image is whole (checksum right)
   bool append = false;       // an append killed before its keys were all in
+  OrderSet orders;           // a rebuild's or an append's writer's indexes
   std::vector<char> image;
 };
 
@@ -71,9 +87,9 @@ class IntentLog {
   int reserve();
   // Writes the intent to put `image` (recno 0: a rebuild, no image) in
   // whole; reserve() has succeeded. 0 or errno.
-  int begin(std::uint32_t recno, const char* image);
+  int begin(std::uint32_t recno, const char* image, OrderSet orders = {});
   // Announces the append of record `recno` (no image). 0 or errno.
-  int begin_append(std::uint32_t recno);
+  int begin_append(std::uint32_t recno, OrderSet orders);
   // Clears this open's intent (a failure is left: replaying the intent
   // writes what was written).
   void end();

@@ -47,9 +47,9 @@ Ntx::~Ntx() {
 
 // ---- Access ------------------------------------------------------------------
 
-Ntx::Access::Access(Ntx& ntx, bool write)
+Ntx::Access::Access(Ntx& ntx, bool write, bool optimistic)
     : ntx_(ntx), outer_(ntx.depth_ == 0), exceptions_(std::uncaught_exceptions()) {
-  if (outer_) ntx_.begin(write);
+  if (outer_) ntx_.begin(write, optimistic);
   ++ntx_.depth_;
 }
 
@@ -58,29 +58,74 @@ Ntx::Access::~Access() noexcept(false) {
   if (outer_) ntx_.end(std::uncaught_exceptions() == exceptions_);
 }
 
-void Ntx::begin(bool write) {
+void Ntx::begin(bool write, bool optimistic) {
   writing_ = write;
   changed_ = false;
   if (shared_) {
-    // The index lock is held only for the length of one operation, so
-    // waiting for it is short; a failure of the wait itself goes to the
-    // error block, which may retry.
-    for (;;) {
-      const int r = file_.lock(F_OFD_SETLKW, write ? F_WRLCK : F_RDLCK, ntx::kLockOffset, 1);
-      if (r == 0) break;
-      if (r == -EINTR) continue;
-      Error e = table_error(ErrorCode::Lock, sub::kLock, file_.path(), "Lock failure", -r);
-      if (!raise_retry(e)) raise_fatal(std::move(e));
-    }
-    try {
-      check_header();
-    } catch (...) {
-      file_.lock(F_OFD_SETLK, F_UNLCK, ntx::kLockOffset, 1);
-      throw;
+    if (!write && optimistic && header_unchanged()) {
+      unlocked_ = true;
+    } else {
+      lock_index(write);
+      try {
+        check_header();
+      } catch (...) {
+        unlock_index();
+        throw;
+      }
     }
   }
   root_before_ = header_.root;
   next_new_ = 0xFFFFFC00u;
+}
+
+void Ntx::lock_index(bool write) {
+  // The index lock is held only for the length of one operation, so
+  // waiting for it is short; a failure of the wait itself goes to the
+  // error block, which may retry.
+  for (;;) {
+    const int r = file_.lock(F_OFD_SETLKW, write ? F_WRLCK : F_RDLCK, ntx::kLockOffset, 1);
+    if (r == 0) break;
+    if (r == -EINTR) continue;
+    Error e = table_error(ErrorCode::Lock, sub::kLock, file_.path(), "Lock failure", -r);
+    if (!raise_retry(e)) raise_fatal(std::move(e));
+  }
+  locked_ = true;
+}
+
+void Ntx::unlock_index() {
+  if (locked_) file_.lock(F_OFD_SETLK, F_UNLCK, ntx::kLockOffset, 1);
+  locked_ = false;
+}
+
+bool Ntx::header_unchanged() {
+  std::uint8_t b[12];
+  if (file_.read_at(b, sizeof b, 0) != sizeof b) return false;
+  return get16(b + 2) == header_.counter && get32(b + 4) == header_.root && get32(b + 8) == header_.free;
+}
+
+void Ntx::lock_for_page() {
+  unlocked_ = false;
+  lock_index(false);
+  if (header_unchanged()) return;
+  check_header();
+  throw Moved{};
+}
+
+template <class Fn>
+auto Ntx::reading(Cursor* c, Fn&& fn) {
+  if (depth_ > 0 || !shared_) {
+    Access a(*this, false);
+    return fn();
+  }
+  const Cursor saved = c ? *c : Cursor{};
+  try {
+    Access a(*this, false, true);
+    return fn();
+  } catch (const Moved&) {
+    if (c) *c = saved;
+  }
+  Access a(*this, false);
+  return fn();
 }
 
 void Ntx::end(bool keep) {
@@ -89,7 +134,8 @@ void Ntx::end(bool keep) {
     ~Release() {
       n.writing_ = false;
       n.changed_ = false;
-      if (n.shared_) n.file_.lock(F_OFD_SETLK, F_UNLCK, ntx::kLockOffset, 1);
+      n.unlocked_ = false;
+      n.unlock_index();
     }
   } release{*this};
   if (!keep) {
@@ -153,6 +199,7 @@ const std::uint8_t* Ntx::page(std::uint32_t offset) {
     cache_.erase(victim);
   }
   if (!p) p = std::make_unique<Page>();
+  if (unlocked_) lock_for_page();
   file_.read_exact(p->data(), ntx::kPageSize, offset);
   check_page(offset, p->data());
   const std::uint8_t* data = p->data();
@@ -246,17 +293,19 @@ void Ntx::descend_last(Cursor& c, std::uint32_t pg) {
 }
 
 bool Ntx::first(Cursor& c) {
-  Access a(*this, false);
-  c.path.clear();
-  descend_first(c, header_.root);
-  return c.on;
+  return reading(&c, [&] {
+    c.path.clear();
+    descend_first(c, header_.root);
+    return c.on;
+  });
 }
 
 bool Ntx::last(Cursor& c) {
-  Access a(*this, false);
-  c.path.clear();
-  descend_last(c, header_.root);
-  return c.on;
+  return reading(&c, [&] {
+    c.path.clear();
+    descend_last(c, header_.root);
+    return c.on;
+  });
 }
 
 bool Ntx::revalidate(Cursor& c, bool& exact) {
@@ -274,80 +323,82 @@ void Ntx::check_order(const Cursor& c, const std::string& before, std::uint32_t 
 }
 
 bool Ntx::next(Cursor& c) {
-  Access a(*this, false);
-  if (!c.on) return false;
-  bool exact = true;
-  const std::string before = c.key;
-  const std::uint32_t before_recno = c.recno;
-  if (!revalidate(c, exact)) return false;
-  if (!exact) return true;  // the entry went away: the one after it is next
-  auto [pg, pos] = c.path.back();
-  const std::uint8_t* p = page(pg);
-  const std::uint32_t ch = child(p, pos + 1);
-  if (ch) {
-    c.path.back().second = pos + 1;
-    descend_first(c, ch);
-    if (!c.on) corrupt(file_.path(), "empty page inside the tree");
-  } else if (pos + 1 < count(p)) {
-    c.path.back().second = pos + 1;
-    set_current(c);
-  } else {
-    c.path.pop_back();
-    for (;;) {
-      if (c.path.empty()) {
-        c.on = false;
-        return false;
-      }
-      const auto [qg, j] = c.path.back();
-      if (j < count(page(qg))) {
-        set_current(c);
-        break;
-      }
+  return reading(&c, [&] {
+    if (!c.on) return false;
+    bool exact = true;
+    const std::string before = c.key;
+    const std::uint32_t before_recno = c.recno;
+    if (!revalidate(c, exact)) return false;
+    if (!exact) return true;  // the entry went away: the one after it is next
+    auto [pg, pos] = c.path.back();
+    const std::uint8_t* p = page(pg);
+    const std::uint32_t ch = child(p, pos + 1);
+    if (ch) {
+      c.path.back().second = pos + 1;
+      descend_first(c, ch);
+      if (!c.on) corrupt(file_.path(), "empty page inside the tree");
+    } else if (pos + 1 < count(p)) {
+      c.path.back().second = pos + 1;
+      set_current(c);
+    } else {
       c.path.pop_back();
+      for (;;) {
+        if (c.path.empty()) {
+          c.on = false;
+          return false;
+        }
+        const auto [qg, j] = c.path.back();
+        if (j < count(page(qg))) {
+          set_current(c);
+          break;
+        }
+        c.path.pop_back();
+      }
     }
-  }
-  check_order(c, before, before_recno, true);
-  return true;
+    check_order(c, before, before_recno, true);
+    return true;
+  });
 }
 
 bool Ntx::prev(Cursor& c) {
-  Access a(*this, false);
-  if (!c.on) return false;
-  bool exact = true;
-  const std::string before = c.key;
-  const std::uint32_t before_recno = c.recno;
-  if (!revalidate(c, exact) && c.path.empty()) {
-    // Everything from the old entry on went away: the last entry is previous.
-    descend_last(c, header_.root);
-    return c.on;
-  }
-  auto [pg, pos] = c.path.back();
-  const std::uint8_t* p = page(pg);
-  const std::uint32_t ch = child(p, pos);
-  if (ch) {
-    descend_last(c, ch);
-    if (!c.on) corrupt(file_.path(), "empty page inside the tree");
-  } else if (pos > 0) {
-    c.path.back().second = pos - 1;
-    set_current(c);
-  } else {
-    c.path.pop_back();
-    for (;;) {
-      if (c.path.empty()) {
-        c.on = false;
-        return false;
-      }
-      const auto [qg, j] = c.path.back();
-      if (j > 0) {
-        c.path.back().second = j - 1;
-        set_current(c);
-        break;
-      }
-      c.path.pop_back();
+  return reading(&c, [&] {
+    if (!c.on) return false;
+    bool exact = true;
+    const std::string before = c.key;
+    const std::uint32_t before_recno = c.recno;
+    if (!revalidate(c, exact) && c.path.empty()) {
+      // Everything from the old entry on went away: the last entry is previous.
+      descend_last(c, header_.root);
+      return c.on;
     }
-  }
-  check_order(c, before, before_recno, false);
-  return true;
+    auto [pg, pos] = c.path.back();
+    const std::uint8_t* p = page(pg);
+    const std::uint32_t ch = child(p, pos);
+    if (ch) {
+      descend_last(c, ch);
+      if (!c.on) corrupt(file_.path(), "empty page inside the tree");
+    } else if (pos > 0) {
+      c.path.back().second = pos - 1;
+      set_current(c);
+    } else {
+      c.path.pop_back();
+      for (;;) {
+        if (c.path.empty()) {
+          c.on = false;
+          return false;
+        }
+        const auto [qg, j] = c.path.back();
+        if (j > 0) {
+          c.path.back().second = j - 1;
+          set_current(c);
+          break;
+        }
+        c.path.pop_back();
+      }
+    }
+    check_order(c, before, before_recno, false);
+    return true;
+  });
 }
 
 // The one descent behind the seeks. On each page a binary search finds the
@@ -396,25 +447,28 @@ bool Ntx::descend_to(Cursor& c, Compare compare, bool last, bool* exact) {
 }
 
 bool Ntx::seek(Cursor& c, std::string_view key) {
-  Access a(*this, false);
-  const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
-  return descend_to(
-      c, [&](const std::uint8_t* p, int i) { return std::memcmp(item_key(p, i), key.data(), len); }, false, nullptr);
+  return reading(&c, [&] {
+    const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
+    return descend_to(
+        c, [&](const std::uint8_t* p, int i) { return std::memcmp(item_key(p, i), key.data(), len); }, false, nullptr);
+  });
 }
 
 bool Ntx::seek_last(Cursor& c, std::string_view key) {
-  Access a(*this, false);
-  const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
-  return descend_to(
-      c, [&](const std::uint8_t* p, int i) { return std::memcmp(item_key(p, i), key.data(), len); }, true, nullptr);
+  return reading(&c, [&] {
+    const std::size_t len = std::min(key.size(), static_cast<std::size_t>(header_.key_size));
+    return descend_to(
+        c, [&](const std::uint8_t* p, int i) { return std::memcmp(item_key(p, i), key.data(), len); }, true, nullptr);
+  });
 }
 
 bool Ntx::seek_entry(Cursor& c, std::string_view key_in, std::uint32_t recno, bool& exact) {
-  Access a(*this, false);
-  const std::string key = padded(key_in);
-  exact = false;
-  return descend_to(
-      c, [&](const std::uint8_t* p, int i) { return compare_entry(p, i, key, recno); }, false, &exact);
+  return reading(&c, [&] {
+    const std::string key = padded(key_in);
+    exact = false;
+    return descend_to(
+        c, [&](const std::uint8_t* p, int i) { return compare_entry(p, i, key, recno); }, false, &exact);
+  });
 }
 
 bool Ntx::contains_key(std::string_view key) {
@@ -424,11 +478,12 @@ bool Ntx::contains_key(std::string_view key) {
 }
 
 std::vector<std::string> Ntx::root_keys() {
-  Access a(*this, false);
-  const std::uint8_t* p = page(header_.root);
-  std::vector<std::string> out;
-  for (int i = 0; i < count(p); ++i) out.emplace_back(item_key(p, i), static_cast<std::size_t>(header_.key_size));
-  return out;
+  return reading(nullptr, [&] {
+    const std::uint8_t* p = page(header_.root);
+    std::vector<std::string> out;
+    for (int i = 0; i < count(p); ++i) out.emplace_back(item_key(p, i), static_cast<std::size_t>(header_.key_size));
+    return out;
+  });
 }
 
 }  // namespace xb::table

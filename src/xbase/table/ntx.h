@@ -19,7 +19,12 @@
 // read lock to walk, a write lock to change) and re-reads the header; when
 // the change counter, root or free list moved since the last look, the page
 // cache is dropped and every cursor is re-found by its (key, record) pair, so
-// pages another station split or freed are never used. Exclusive and
+// pages another station split or freed are never used. A walk or seek of
+// its own (first, last, next, prev, the seeks) first reads the header
+// without the lock: when nothing moved, the cached pages are the live tree's
+// (a writer writes only pages outside it before its header switch) and no
+// lock is needed; the lock is taken only to read a page from the file, and
+// when the header moved by then the operation starts again under the lock. Exclusive and
 // read-only opens cache freely (the cache is bounded, so memory stays flat
 // with the size of the index).
 //
@@ -64,7 +69,8 @@ class Ntx {
   // and are dropped when it ends by an exception.
   class Access {
    public:
-    Access(Ntx& ntx, bool write);
+    // `optimistic` (a read of Ntx's own): no lock while the cache serves.
+    Access(Ntx& ntx, bool write, bool optimistic = false);
     ~Access() noexcept(false);
     Access(const Access&) = delete;
     Access& operator=(const Access&) = delete;
@@ -130,8 +136,21 @@ class Ntx {
   };
   using Page = std::array<std::uint8_t, ntx::kPageSize>;
 
-  void begin(bool write);
+  void begin(bool write, bool optimistic);
   void end(bool keep);
+  void lock_index(bool write);
+  void unlock_index();
+  // Whether the header on file is the one this open knows (one read).
+  bool header_unchanged();
+  // A lock-free read scope about to read a page from the file: takes the
+  // read lock; when the header moved meanwhile, raises Moved (the cache is
+  // dropped) and the operation runs again under the lock.
+  struct Moved {};
+  void lock_for_page();
+  // Runs a read operation in its own scope, optimistic first; `c` is put
+  // back as it was before a second try.
+  template <class Fn>
+  auto reading(Cursor* c, Fn&& fn);
   void write_header();
   // Writes the update's pages and switches the root to them; abandon()
   // forgets them.
@@ -201,6 +220,8 @@ class Ntx {
   }
   std::uint64_t stamp_ = 1;
   int depth_ = 0;  // nesting of Access scopes
+  bool locked_ = false;    // the scope holds the index lock
+  bool unlocked_ = false;  // a read scope running on the cache without it
   bool writing_ = false;
   bool changed_ = false;
 };

@@ -63,8 +63,8 @@ void WorkArea::close(bool quiet) {
   }
   closed_ = true;
   // A killed writer's appends are keyed in every order this area opened.
-  if (keyed_after_crash_) dbf_->appends_keyed();
-  if (built_after_crash_ && !mode_.readonly) dbf_->rebuild_done();
+  if (keyed_after_crash_) dbf_->appends_keyed(order_files());
+  if (built_after_crash_ && !mode_.readonly) dbf_->rebuild_done(order_files());
   locks_.unlock_all();
   orders_.clear();
   dbt_.reset();
@@ -236,6 +236,7 @@ void WorkArea::flush() {
   try {
     changes = key_changes(original_.data(), buffer_.data());
     dbf_->prepare_write(recno_);
+    if (write_watch_) write_watch_(*this, recno_, std::string_view(buffer_.data(), buffer_.size()));
     add_new_keys_or_none(changes, recno_);
   } catch (...) {
     buffer_ = original_;
@@ -515,7 +516,8 @@ void WorkArea::add_record(std::uint32_t recno) {
   bool announced = false;
   try {
     changes = key_changes(nullptr, buffer_.data());
-    announced = !orders_.empty() && dbf_->announce_append(recno);
+    if (write_watch_) write_watch_(*this, recno, std::string_view(buffer_.data(), buffer_.size()));
+    announced = !orders_.empty() && dbf_->announce_append(recno, order_set(order_files()));
     dbf_->append(buffer_.data());
   } catch (...) {
     if (announced) dbf_->end_append();
@@ -567,9 +569,39 @@ bool WorkArea::lock_record(std::uint32_t recno, bool release_others) {
 bool WorkArea::lock_file() {
   flush();
   if (!locks_.lock_file()) return false;
-  dbf_->recover(0);
+  // The station holding the whole file completes what a killed writer left:
+  // record writes, and appends whose keys never went in (into this area's
+  // orders, at once).
+  const bool keys = !mode_.readonly && !orders_.empty();
+  dbf_->recover(0, keys);
   refresh_after_lock();
+  if (keys) key_claimed_appends();
   return true;
+}
+
+std::vector<std::string> WorkArea::order_files() const {
+  std::vector<std::string> out;
+  for (const auto& o : orders_) out.push_back(o->ntx->path());
+  return out;
+}
+
+void WorkArea::key_claimed_appends() {
+  const std::vector<std::uint32_t> claimed = dbf_->unkeyed_appends();
+  if (claimed.empty()) return;
+  const std::uint32_t was = recno_;
+  const bool was_eof = eof_;
+  const bool was_bof = bof_;
+  for (const std::uint32_t r : claimed) {
+    if (r > dbf_->record_count()) continue;
+    for (const auto& o : orders_) {
+      load(r);
+      key_into(*o, r);
+    }
+    keyed_after_crash_ = true;
+  }
+  back_to(was, was_eof);
+  bof_ = was_bof;
+  drop_positions();
 }
 
 void WorkArea::unlock(std::uint32_t recno) {

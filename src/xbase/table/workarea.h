@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -130,6 +131,18 @@ class WorkArea {
   void flush();
   // flush() and hand the files (table, memo and indexes) to the disk.
   void commit();
+  // The current record's bytes as they stand in the record buffer (the
+  // deletion flag, then every field), record_length bytes.
+  std::string_view record_bytes() {
+    ensure_loaded();
+    return std::string_view(current_, buffer_.size());
+  }
+  // Called with the record number and the bytes just before each write of a
+  // whole record by this area (an append's blank record, a flush), so that
+  // the undo journal can note what an appended record holds before it does.
+  // What it raises stops the write. One watcher; an empty one removes it.
+  using WriteWatch = std::function<void(WorkArea&, std::uint32_t recno, std::string_view bytes)>;
+  void watch_writes(WriteWatch watch) { write_watch_ = std::move(watch); }
 
   // ---- Orders ----
   int order_count() const { return static_cast<int>(orders_.size()); }
@@ -297,6 +310,12 @@ class WorkArea {
   // (a killed writer): built anew, in a private scratch file for a read-only
   // open (the file on disk stays as it is).
   void build_after_crash(Order& o);
+  // The file names of the open orders (what intents name a writer's
+  // indexes by).
+  std::vector<std::string> order_files() const;
+  // Keys the appends a killed writer left, claimed by this area, into each
+  // of its orders; the area's position is kept.
+  void key_claimed_appends();
   // ZAP's empty memo file, written beside `memo` (raises on failure).
   File empty_memo_beside(const std::string& memo);
   // PACK and ZAP: every order built again after the table was replaced.
@@ -350,6 +369,7 @@ class WorkArea {
   bool bof_ = true;
   bool found_ = false;
 
+  WriteWatch write_watch_;
   BlockPtr filter_;
   std::string filter_text_;
   BlockPtr locate_;

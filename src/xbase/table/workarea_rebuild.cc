@@ -143,7 +143,7 @@ void WorkArea::zap() {
   flush();
   remove_stale_temps(dbf_->file().fs(), dir_part(path()));
   FileSystem& fs = dbf_->file().fs();
-  dbf_->begin_rebuild();
+  dbf_->begin_rebuild(order_set(order_files()));
   // Both files are made before either is put in place; the table first: an
   // empty table beside the old memo file is whole (its memos are
   // unreferenced), the other way round is not.
@@ -169,7 +169,7 @@ void WorkArea::pack() {
   ensure_exclusive("PACK");
   flush();
   remove_stale_temps(dbf_->file().fs(), dir_part(path()));
-  dbf_->begin_rebuild();
+  dbf_->begin_rebuild(order_set(order_files()));
   // The memo file stays: the kept records' memos are where they were.
   const std::uint32_t count = dbf_->record_count();
   std::uint32_t r = 0;

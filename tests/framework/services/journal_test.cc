@@ -72,8 +72,17 @@ TEST(Journal, FileLayout) {
   EXPECT_EQ(d.journal(), kHeader + "    17sitb      5E" + image + std::string(18, '#'));
   H_WRITETRANSACTION("sitb", 6, "A");
   H_WRITETRANSACTION("sitb", 2, "D");
-  EXPECT_EQ(d.journal(), kHeader + "    17sitb      5E" + image + "     0sitb      6A" + "     0sitb      2D" +
-                             std::string(18, '#'));
+  // Up to its end mark the journal is what every earlier reader accepts; the
+  // appended record's identities follow the end mark, where they look no
+  // further.
+  const std::string read_by_all =
+      kHeader + "    17sitb      5E" + image + "     0sitb      6A" + "     0sitb      2D" + std::string(18, '#');
+  const std::string bytes = d.journal();
+  EXPECT_EQ(bytes.substr(0, read_by_all.size()), read_by_all);
+  EXPECT_EQ(bytes.substr(read_by_all.size()), journal::identities_bytes({{"sitb", 6, std::nullopt}}));
+  const std::optional<journal::Contents> parsed = journal::parse(bytes);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->records.size(), 3u);
   // Commit erases the journal and frees the mutex for another station.
   H_ENDTRANSACTION();
   EXPECT_FALSE(xb::rt().fs().exists(d.data + "JURNAL/JUR_B.JUR"));
@@ -410,6 +419,77 @@ TEST(Journal, AStartThatCannotRollBackGoesOn) {
   recover_pending_journal();
   EXPECT_TRUE(t.terminal->script().empty());
   EXPECT_EQ(d.journal(), pending.substr(0, pending.size() - 20));
+}
+
+// An "A" entry undoes only the record it appended. A save appends record 6
+// under the file lock and dies at some moment; another station then appends
+// without a journal (its record is 6 when the save's append never reached
+// the table); the next run rolls the journal back.
+TEST(Journal, AnAppendIsUndoneOnlyWhereTheRecordIsStillTheOneAppended) {
+  enum Stage { BeforeAppend, BlankAppended, Filled, FilledEarlierVersion };
+  const struct {
+    Stage stage;
+    std::uint32_t other;      // the other station's record number
+    bool sixth_deleted;       // record 6 afterwards
+  } cases[] = {
+      {BeforeAppend, 6, false},
+      {BlankAppended, 7, true},
+      {Filled, 7, true},
+      // A journal without identities (an earlier version's) undoes as before.
+      {FilledEarlierVersion, 7, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.stage));
+    ServiceRuntime t;
+    JournalDir d;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ServiceRuntime child;
+      d.start();
+      if (!H_BEGTRANSACTION("JUR_B").value_or(false) || !H_USEALIAS(xb::Value("sitb"), nullptr)) ::_exit(3);
+      WorkArea& a = xb::table::current_table();
+      if (!a.lock_file()) ::_exit(4);
+      H_WRITETRANSACTION("sitb", a.lastrec() + 1, "A");
+      if (c.stage != BeforeAppend) {
+        if (!a.append(false)) ::_exit(5);
+        a.flush();
+      }
+      if (c.stage == Filled || c.stage == FilledEarlierVersion) {
+        xb::eval_text("CODE := 'NEW'");
+        a.flush();
+      }
+      ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+    if (c.stage == FilledEarlierVersion) {
+      const std::string bytes = d.journal();
+      xb::testing::write_bytes(d.data + "JURNAL/JUR_B.JUR", bytes.substr(0, bytes.find('#') + 18));
+    }
+    {
+      ServiceRuntime other;
+      ASSERT_TRUE(xb::testing::use(d.data + "SITB.DBF", "OTHER", true));
+      WorkArea& o = xb::table::current_table();
+      ASSERT_TRUE(o.append());
+      xb::eval_text("CODE := 'OTH'");
+      o.commit();
+      ASSERT_EQ(o.recno(), c.other);
+      xb::table::work_areas().close_all();
+    }
+    ServiceRuntime next;
+    d.start();
+    ASSERT_TRUE(H_ROLLBACKTRANSACTION("JUR_B").value_or(false));
+    ASSERT_TRUE(xb::testing::use(d.data + "SITB.DBF", "CHECK", true, true));
+    WorkArea& check = xb::table::current_table();
+    ASSERT_EQ(check.lastrec(), c.other);
+    check.go_to(6);
+    EXPECT_EQ(check.deleted(), c.sixth_deleted);
+    check.go_to(c.other);
+    EXPECT_EQ(xb::eval_text("CODE").str(), "OTH ");
+    EXPECT_FALSE(check.deleted());
+    xb::table::work_areas().close_all();
+  }
 }
 
 // Two stations: while one holds a transaction, the other's query answers

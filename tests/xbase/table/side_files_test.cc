@@ -201,7 +201,7 @@ TEST(TableSideFiles, TheIntentFileGoesWithTheCleanCloseOfItsLastWriter) {
   {
     IntentLog log(rt().fs(), dir.file("T.DBF"), 0, 8);
     ASSERT_EQ(log.reserve(), 0);
-    ASSERT_EQ(log.begin_append(99), 0);
+    ASSERT_EQ(log.begin_append(99, {}), 0);
   }
   EXPECT_TRUE(fs::exists(dbj));
 }
