@@ -1,0 +1,131 @@
+// The constants screen on the headless screen: adding a progressive
+// function and its first intervals, the type D rules, deleting a function
+// with its intervals, and "CALCULE".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "constants_screen_fixture.h"
+#include "reference/cf_lookups.h"
+#include "reference/constants_screen.h"
+#include "reference/intervals_screen.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+
+namespace reference {
+namespace {
+
+using testing::ConstantsDir;
+using xb::Value;
+
+double funi_field(const char* name) {
+  xb::table::WorkArea& a = xb::table::aliased_table("funi");
+  return a.get(a.field_index(name)).num_or(-1);
+}
+
+TEST(ConstantsScreen, AddingAProgressiveFunctionAsksForItsIntervals) {
+  ConstantsDir d;
+  // Adaugare / the sixth type (P); the function's form; its first interval
+  // (0, 1000, 0, 10), then the proposal of the second one waits.
+  d.keys(
+      "Right\nRight\nEnter\nDown\nDown\nDown\nDown\nDown\nEnter\n"
+      "\"IMP\"\nEnter\n\"Impozit test\"\nEnter\nEnter\nEnter\nEnter\n"
+      "\"0\"\nEnter\n\"1000\"\nEnter\n\"0\"\nEnter\n\"10\"\nEnter\n");
+  const std::string screen = d.screen_when_waiting([] { OP_CF(Value("")); });
+  EXPECT_NE(screen.find("ADAUGARE FUNCTIE PE INTERVAL"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("1000.00"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("100.00"), std::string::npos) << screen;
+  d.with_tables([] {
+    ASSERT_TRUE(VF_CF("IMP").found);
+    xb::table::WorkArea& cf = xb::table::aliased_table("cf");
+    EXPECT_EQ(std::string(cf.raw(cf.field_index("TIP"))), "P");
+    EXPECT_EQ(ConstantsDir::count("funi", "COD", "IMP "), 1);
+    ASSERT_TRUE(VF_FUNI("IMP").found);
+    EXPECT_EQ(funi_field("ARGI"), 0);
+    EXPECT_EQ(funi_field("ARGS"), 1000);
+    EXPECT_EQ(funi_field("CFIX"), 0);
+    EXPECT_EQ(funi_field("CPRO"), 10);
+  });
+}
+
+}  // namespace
+}  // namespace reference
+
+namespace reference {
+namespace {
+
+TEST(ConstantsScreen, DeletingAFunctionDeletesItsIntervals) {
+  ConstantsDir d;
+  d.with_tables([] {
+    ConstantsDir::impozit();
+    ConstantsDir::add("cf", {{"COD", Value("COTA")}, {"DENUMIRE", Value("Cota")}, {"TIP", Value("C")}});
+    ConstantsDir::add("funi", {{"COD", Value("IMPOZITX")}, {"ARGI", Value(0)}, {"ARGS", Value(5)}});
+  });
+  d.keys("\"D\"\nEnter\n");
+  d.with_tables([] {
+    xb::table::work_areas().select(xb::table::work_areas().number_of("cf"));
+    ASSERT_TRUE(VF_CF("IMPOZIT").found);
+    CF_DELETE();
+    EXPECT_FALSE(VF_CF("IMPOZIT").found);
+    EXPECT_TRUE(VF_CF("COTA").found);
+    EXPECT_EQ(ConstantsDir::count("funi", "COD", "IMPOZIT "), 0);
+    EXPECT_EQ(ConstantsDir::count("funi", "COD", "IMPOZITX"), 1);
+  });
+}
+
+// The code and the value of a dictionary-based constant.
+TEST(ConstantsScreen, DictionaryConstantRules) {
+  struct Case {
+    const char* keys;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"\"LAT20\"\nEnter\n", "Latime termen asociat > 15 !"},
+      {"\"NUEXISTA\"\nEnter\n", "Rubrica inexistenta !"},
+      {"\"CALIT\"\nEnter\n\"N\"\nEnter\nEnter\nEnter\n\"CONTABIL\"\nEnter\n", "Termen inexistent !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ConstantsDir d;
+    d.with_tables([] {
+      const auto term = [](const char* rubric, const char* term, int width) {
+        ConstantsDir::add("dict", {{"RUB", Value(rubric)}, {"TERM", Value(term)}, {"LUNG", Value(width)},
+                                   {"UPPER", Value(true)}, {"TIP", Value("B")}, {"DEN", Value(term)}});
+      };
+      term("LAT20", "A", 20);
+      term("CALIT", "ADMIN", 10);
+    });
+    d.keys(c.keys);
+    const std::string screen = d.screen_when_waiting([] {
+      ConstantsDir::with_cf([] { CF_ADD("D"); });
+    });
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+  }
+}
+
+TEST(ConstantsScreen, CalculeShowsTheFunctionsValue) {
+  struct Case {
+    const char* argument;
+    const char* shown;
+  };
+  const Case cases[] = {{"6000", "680.00"}, {"1000000", "COFCT(), IMPOZIT - argument in afara limitelor !"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    ConstantsDir d;
+    d.with_tables([] { ConstantsDir::impozit(); });
+    d.keys((std::string("\"") + c.argument + "\"\nEnter\n").c_str());
+    const std::string screen = d.screen_when_waiting([] {
+      ConstantsDir::with_cf([] {
+        xb::PrivateFrame frame;
+        frame.declare("CF_COD", Value("IMPOZIT     "));
+        frame.declare("CF_TIP", Value("P"));
+        FUNI_CALC();
+      });
+    });
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    EXPECT_NE(screen.find("CALCULE"), std::string::npos) << screen;
+  }
+}
+
+}  // namespace
+}  // namespace reference
