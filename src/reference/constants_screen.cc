@@ -337,10 +337,13 @@ bool has_intervals(const std::string& code) {
   return found;
 }
 
-services::SaveSteps function_delete_steps(const std::string& code) {
+// The steps of a function's delete: the intervals' file locked inside the
+// constant's record lock, the intervals deleted with it. `refused` tells
+// that the file lock was given up.
+services::SaveSteps function_delete_steps(const std::string& code, const std::shared_ptr<bool>& refused) {
   services::SaveSteps steps = constant_hooks();
   const auto funi_locked = std::make_shared<bool>(false);
-  steps.lock_related = [funi_locked] {
+  steps.lock_related = [funi_locked, refused] {
     if (!xb::call("CF_RELLOCK", {}).logical_or(true)) return false;
     xb::table::WorkAreas& areas = xb::table::work_areas();
     const int was = areas.current_number();
@@ -349,7 +352,7 @@ services::SaveSteps function_delete_steps(const std::string& code) {
     areas.select(was);
     if (!*funi_locked) {
       xb::call("CF_RELUNLOCK", {});
-      ui::H_MESERR("Intervale blocate de alt utilizator. STERGERE ABANDONATA !", 0.0);
+      *refused = true;
     }
     return *funi_locked;
   };
@@ -389,7 +392,10 @@ bool CF_DELETE() {
   std::string answer = "N";
   if (ui::H_MESQRY("Stergeti ? [D,N] : ", "DN", answer) && answer == "D") {
     const std::string code = s.code();
-    s.buffer.remove(function && has_intervals(code) ? function_delete_steps(code) : constant_hooks());
+    const auto refused = std::make_shared<bool>(false);
+    s.buffer.remove(function && has_intervals(code) ? function_delete_steps(code, refused) : constant_hooks());
+    // Told once every lock is given back.
+    if (*refused) ui::H_MESERR("Intervale blocate de alt utilizator. STERGERE ABANDONATA !", 0.0);
   }
   if (function) ui::H_ENDWINDOW(intervals);
   ui::H_ENDWINDOW(form);

@@ -41,6 +41,13 @@ struct ConstantsDir : shell::testing::Console {
     xb::rt().settings.confirm = true;
   }
 
+  // Runs fn with this station's runtime current.
+  template <class Fn>
+  void as_current(Fn&& fn) {
+    xb::RuntimeScope scope(t.runtime);
+    fn();
+  }
+
   // Runs fn with the tables open as the screen's entry opens them.
   template <class Fn>
   void with_tables(Fn&& fn) {
@@ -89,6 +96,24 @@ struct ConstantsDir : shell::testing::Console {
   }
 
   xb::testing::TempDir dir;
+  xb::PrivateFrame program;
+};
+
+// A second workstation on a ConstantsDir's directory (its own runtime and
+// headless screen).
+struct SecondStation : shell::testing::Console {
+  explicit SecondStation(const std::string& dir) {
+    ::unsetenv("H_FIL0");
+    shell::declare_program_state(program);
+    services::H_BEGIN(dir);
+    services::X_CITESTE();
+  }
+  // Runs fn as this station, then gives the caller's runtime back.
+  template <class Fn>
+  void as(Fn&& fn) {
+    xb::RuntimeScope scope(t.runtime);
+    fn();
+  }
   xb::PrivateFrame program;
 };
 

@@ -73,6 +73,37 @@ TEST(ConstantsScreen, DeletingAFunctionDeletesItsIntervals) {
   });
 }
 
+// Another station holds the intervals' file: after the lock's question is
+// answered Abandon, the function's delete is abandoned with its message
+// and nothing is deleted.
+TEST(ConstantsScreen, AFunctionWhoseIntervalsAreLockedIsNotDeleted) {
+  ConstantsDir a;
+  a.with_tables([] { ConstantsDir::impozit(); });
+  testing::SecondStation b(a.dir.path);
+  services::TableUse held;
+  b.as([&] {
+    ASSERT_TRUE(held.open(Value("funi")));
+    ASSERT_TRUE(xb::table::aliased_table("funi").lock_file());
+  });
+  a.as_current([&] {
+    a.keys("\"D\"\nEnter\nwait 15\nEsc\n");
+    const std::string screen = a.screen_when_waiting([] {
+      ConstantsDir::with_cf([] {
+        ASSERT_TRUE(VF_CF("IMPOZIT").found);
+        CF_DELETE();
+      });
+    });
+    EXPECT_NE(screen.find("Intervale blocate de alt utilizator. STERGERE ABANDONATA !"), std::string::npos) << screen;
+  });
+  b.as([&] { held.close(); });
+  a.as_current([&] {
+    a.with_tables([] {
+      EXPECT_TRUE(VF_CF("IMPOZIT").found);
+      EXPECT_EQ(ConstantsDir::count("funi", "COD", "IMPOZIT "), 4);
+    });
+  });
+}
+
 // The code and the value of a dictionary-based constant.
 TEST(ConstantsScreen, DictionaryConstantRules) {
   struct Case {
