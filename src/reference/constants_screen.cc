@@ -25,6 +25,7 @@
 #include "reference/cf_layouts.h"
 #include "reference/cf_lookups.h"
 #include "reference/constants.h"
+#include "reference/constants_list.h"
 #include "reference/constants_pick.h"
 #include "reference/dictionary_lookup.h"
 #include "reference/intervals_screen.h"
@@ -415,10 +416,7 @@ bool CF_ALL() {
                                      ui::H_NEWBCMD(Value("Modificare "), on_current([] { return CF_EDIT(); })),
                                      ui::H_NEWBCMD(Value("Adaugare "), Value(types)),
                                      ui::H_NEWBCMD(Value("Stergere "), on_current([] { return CF_DELETE(); })),
-                                     ui::H_NEWBCMD(Value("Listare selectiva "), always([] {
-                                       ui::run_operation("CF_PRINT", {});
-                                       return true;
-                                     })),
+                                     ui::H_NEWBCMD(Value("Listare selectiva "), always([] { return CF_PRINT(); })),
                                      ui::H_NEWBCMD(Value("Esc-revenire "), ui::returning(Value(false)))}));
   w.columns = Value(xb::make_array(
       {reference_column("    Cod     ", "COD", "H_FDOT(v, t)", 1),
@@ -462,6 +460,7 @@ void register_constants_screen(xb::Registry& r) {
   r.add("CF_EDIT", [](xb::Args&) { return Value(CF_EDIT()); });
   r.add("CF_ADD", [](xb::Args& a) { return Value(CF_ADD(a.str(0, "C"))); });
   r.add("CF_DELETE", [](xb::Args&) { return Value(CF_DELETE()); });
+  r.add("CF_PRINT", [](xb::Args&) { return Value(CF_PRINT()); });
   r.add("CF_SHOWN", [](xb::Args&) { return Value(CF_SHOWN()); });
 }
 

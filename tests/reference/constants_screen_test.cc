@@ -1,14 +1,21 @@
 // The constants screen on the headless screen: adding a progressive
 // function and its first intervals, the type D rules, deleting a function
-// with its intervals, and "CALCULE".
+// with its intervals (and not while another station holds them),
+// "CALCULE", and the listing to a disk list.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "constants_screen_fixture.h"
+#include "print/job.h"
+#include "print/report.h"
+#include "reference/constants_list.h"
 #include "reference/cf_lookups.h"
 #include "reference/constants_screen.h"
 #include "reference/intervals_screen.h"
+#include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
@@ -155,6 +162,74 @@ TEST(ConstantsScreen, CalculeShowsTheFunctionsValue) {
     });
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
     EXPECT_NE(screen.find("CALCULE"), std::string::npos) << screen;
+  }
+}
+
+}  // namespace
+}  // namespace reference
+
+
+namespace reference {
+namespace {
+
+// One C, one D and one P constant with two intervals, to a disk list.
+TEST(ConstantsList, OneLinePerIntervalAndASeparatorAfterEachConstant) {
+  ConstantsDir d;
+  std::string text;
+  d.with_tables([&] {
+    ConstantsDir::add("cf", {{"COD", Value("COTA")}, {"DENUMIRE", Value("Cota TVA")}, {"TLEG", Value("Cod fiscal")},
+                             {"TIP", Value("C")}, {"VALOARE", Value(19.0)}});
+    ConstantsDir::add("cf", {{"COD", Value("CALIT")}, {"DENUMIRE", Value("Calitatea")}, {"TIP", Value("D")},
+                             {"VALCOD", Value("EXPERT")}});
+    ConstantsDir::add("cf", {{"COD", Value("PROG")}, {"DENUMIRE", Value("Progresiv")}, {"RARG", Value("venitul")},
+                             {"TIP", Value("P")}});
+    ConstantsDir::add("funi", {{"COD", Value("PROG")}, {"ARGI", Value(1000)}, {"ARGS", Value(5000)},
+                               {"CFIX", Value(100)}, {"CPRO", Value(16)}});
+    ConstantsDir::add("funi", {{"COD", Value("PROG")}, {"ARGI", Value(0)}, {"ARGS", Value(1000)},
+                               {"CFIX", Value(0)}, {"CPRO", Value(10)}});
+    xb::table::work_areas().select(xb::table::work_areas().number_of("cf"));
+    xb::table::current_table().go_top();
+    print::PrintObject o = constants_list();
+    ASSERT_TRUE(print::run_job(o, [&] { print::H_REPORT(o, Value()); }));
+    std::ifstream in(d.dir.path + "/LISTE/CF.LST", std::ios::binary);
+    text = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    std::string l = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (!xb::trim(l).empty()) lines.push_back(xb::rtrim(l));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  // The code column (a blank and 12), the name (50), four amounts of 15.
+  const auto line = [](const std::string& code, const std::string& name, std::vector<std::string> amounts) {
+    std::string l(" ");
+    l += xb::padded(code, 12);
+    l += xb::padded(name, 50);
+    for (const std::string& a : amounts) l += std::string(15 - a.size(), ' ') + a;
+    return xb::rtrim(l);
+  };
+  std::string separator;
+  for (int i = 0; i < (13 + 50 + 4 * 15) / 4; ++i) separator += " -";
+  const std::vector<std::string> expected = {
+      line("CALIT", "Calitatea", {"", "", "EXPERT         "}),
+      separator,
+      line("COTA", "Cota TVA", {"", "", "19.00"}),
+      line("", "Temei legal: Cod fiscal", {}),
+      separator,
+      line("PROG", "Progresiv", {"0.00", "1000.00", "0.00", "10.00"}),
+      line("", "Argumentul : venitul", {"1000.00", "5000.00", "100.00", "16.00"}),
+      separator,
+  };
+  std::size_t first = 0;
+  // Without the left margin.
+  for (std::string& l : lines) l = l.size() > 10 ? l.substr(10) : std::string();
+  while (first < lines.size() && lines[first].find(" CALIT") != 0) ++first;
+  ASSERT_LT(first, lines.size()) << text;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_LT(first + i, lines.size()) << text;
+    EXPECT_EQ(lines[first + i], expected[i]) << text;
   }
 }
 
