@@ -9,6 +9,7 @@
 #include "reference/constants_screen.h"
 #include "reference/intervals_screen.h"
 #include "reference/dictionary_pick.h"
+#include "reference/dictionary_screen.h"
 #include "reference/dictionary_lookup.h"
 #include "xbase/table/areas.h"
 
@@ -112,6 +113,7 @@ void register_reference_functions(xb::Registry& r) {
   }
   register_constants_screen(r);
   register_intervals_screen(r);
+  register_dictionary_screen(r);
 }
 
 }  // namespace reference
