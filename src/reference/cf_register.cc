@@ -6,7 +6,10 @@
 #include "reference/cf_lookups.h"
 #include "reference/constants.h"
 #include "reference/constants_pick.h"
+#include "reference/constants_screen.h"
+#include "reference/intervals_screen.h"
 #include "reference/dictionary_pick.h"
+#include "reference/dictionary_screen.h"
 #include "reference/dictionary_lookup.h"
 #include "xbase/table/areas.h"
 
@@ -108,6 +111,9 @@ void register_reference_functions(xb::Registry& r) {
   for (const char* hook : {"CF_RELLOCK", "CF_RELUPD", "CF_RELUNLOCK"}) {
     r.add(hook, [](Args&) { return Value(true); });
   }
+  register_constants_screen(r);
+  register_intervals_screen(r);
+  register_dictionary_screen(r);
 }
 
 }  // namespace reference
