@@ -19,6 +19,7 @@
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
 #include "reference/dictionary_lookup.h"
+#include "reference/rates/bnr_frames.h"
 #include "reference/rates/rates_forms.h"
 #include "reference/rates/rates_lists.h"
 #include "reference/rates/rates_table.h"
@@ -100,9 +101,9 @@ Value bar_commands(bool pages) {
       caption("Adaugare "),
       rates_pull({ui::H_NEWPCMD(Value("Adaugare curs operatie"), rates_action([] { return CSCH_ADD(RateKind::Operations); })),
             ui::H_NEWPCMD(Value("Preluare curs operatie de la BNR"),
-                          rates_action([] { return ui::run_operation("CSCH_BNROPE").logical_or(true); })),
+                          rates_action([] { return CSCH_BNROPE(); })),
             ui::H_NEWPCMD(Value("Preluare curs reevaluare de la BNR"),
-                          rates_action([] { return ui::run_operation("CSCH_BNRREV").logical_or(true); }))})));
+                          rates_action([] { return CSCH_BNRREV(); }))})));
   bar->items.push_back(ui::H_NEWBCMD(
       caption("Stergere "), rates_pull({ui::H_NEWPCMD(Value("individuala"), on_browsed_rate([] { return CSCH_DELETE(); })),
                                   ui::H_NEWPCMD(Value("selectiva"), on_browsed_rate([] { return CSCH_DELSEL(); }))})));
@@ -290,6 +291,8 @@ void register_rate_screens(xb::Registry& r) {
     return Value(xb::make_array(std::move(codes)));
   });
   r.add("HLP_CSCH", [](Args& a) { return Value(HLP_CSCH(a[0], a[1], a[2], a[3], a[4], a[5], a.logical(6))); });
+  r.add("CSCH_BNROPE", [](Args&) { return Value(CSCH_BNROPE()); });
+  r.add("CSCH_BNRREV", [](Args&) { return Value(CSCH_BNRREV()); });
   r.add("CSCH_PRINT", [](Args& a) {
     return Value(CSCH_PRINT(a.str(0) == "r" ? RateKind::Revaluation : RateKind::Operations));
   });
