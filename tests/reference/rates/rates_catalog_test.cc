@@ -12,7 +12,9 @@
 #include "reference/rates/rates_catalog.h"
 #include "reference/rates/rates_forms.h"
 #include "reference/rates/rates_screen_fixture.h"
+#include "framework/services/table_access.h"
 #include "xbase/compile.h"
+#include "xbase/term/keyboard.h"
 #include "xbase/runtime.h"
 
 namespace reference {
@@ -171,6 +173,43 @@ TEST(RatesCatalog, CurrencyListIsTheRubricCutToItsWidth) {
   std::vector<std::string> codes;
   for (const Value& v : list.arr().items) codes.push_back(v.str());
   EXPECT_EQ(codes, (std::vector<std::string>{"EUR", "USD", "XAU"}));
+}
+
+// The keys waiting in the keyboard buffer, Ctrl Y as "^Y".
+std::string typed_keys() {
+  std::string out;
+  xb::Keyboard& k = xb::keyboard();
+  for (std::size_t i = 0; i < k.pending(); ++i) {
+    const int code = k.pending_at(i);
+    out += code == 537 ? std::string("^Y") : std::string(1, static_cast<char>(code));
+  }
+  k.clear();
+  return out;
+}
+
+TEST(RatesCatalog, PickListTypesTheCurrencyOfTheRowChosen) {
+  struct Case {
+    const char* call;
+    const char* keys;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"HLP_CSCH(2, 2, 20, .F., '', '')", "Enter\n", "^YEUR"},          // order 1: EUR first
+      {"HLP_CSCH(2, 2, 20, .F., 'USD', '')", "Enter\n", "^YUSD"},       // the list of one currency
+      {"HLP_CSCH(2, 2, 20, {|| DTOS(DATAC)}, 'USD', '')", "wait 0.1\nDown\nwait 0.1\nEnter\n", "^Y20240105"},
+      {"HLP_CSCH(2, 2, 20, .F., '', '')", "Esc\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    RatesScreen s;
+    s.rows({{"EUR", "20240110", 4.98, 0}, {"USD", "20240105", 4.5, 0}, {"USD", "20240110", 4.51, 0}});
+    services::TableUse use;
+    ASSERT_TRUE(use.open(Value(xb::make_array({Value("csch"), Value("dict")}))));
+    xb::keyboard().clear();
+    s.keys(c.keys);
+    xb::eval_text(c.call);
+    EXPECT_EQ(typed_keys(), c.typed);
+  }
 }
 
 }  // namespace

@@ -69,9 +69,10 @@ TEST(Varmolt, TheMainMenuAnswersKeysAndTheMouse) {
   };
   const Case cases[] = {
       {"", {" VARMOLT V 3.30", "DEMO CONSTRUCT SA", "Situatii si analize economico-financiare",
-            "│ Operatii curente │ Descriere situatii │ Configurare │ Terminare │", "░░░░"}},
+            "│ Operatii curente │ Descriere situatii │ Cataloage │ Configurare │ Terminare │", "░░░░"}},
       {"Right\n", {"│ Grupe de situatii │", "│ Situatii          │", "│ Rinduri           │", "│ Corelatii         │"}},
-      {"Right\nRight\n", {"│ Parametri │"}},
+      {"Right\nRight\n", {"│ Cursusri de schimb │"}},
+      {"Right\nRight\nRight\n", {"│ Parametri │"}},
       {"click 4 30\n", {"│ Grupe de situatii │"}},
       {"click 4 50\n", {"│ Parametri │"}},
       {"Enter\n", {"Operatii curente", "Alegere grupa", "A   Situatii financiare anuale"}},
