@@ -144,7 +144,7 @@ TEST(Parameters, TheMemoWindowOnARealTerminal) {
   const std::string command = testing::terminal_command(demo.dir());
   tmux.run("new-session -d -x 80 -y 25 -s params " + testing::quoted(command));
   ASSERT_TRUE(tmux.wait_for("Terminare", 20)) << tmux.screen();
-  tmux.run("send-keys -t params Right Right Down Down Enter");
+  tmux.run("send-keys -t params Right Right Right Down Down Enter");
   ASSERT_TRUE(tmux.wait_for("Ctrl W-terminare cu salvare", 10)) << tmux.screen();
   tmux.run("send-keys -t params Down Down");
   tmux.run("send-keys -t params -l abc");
