@@ -98,7 +98,7 @@ TEST(Varmolt, TheMouseAsksBeforeEndingAsEscDoes) {
   ASSERT_TRUE(demo.ready);
   // The bottom row's Esc button of the bar, of a dropped pull-down, and the
   // pull-down's close mark.
-  const char* clicks[] = {"click 24 44\n", "Right\nclick 24 44\n", "Right\nclick 7 43\n"};
+  const char* clicks[] = {"click 24 44\n", "Right\nclick 24 44\n", "Right\nclick 7 37\n"};
   for (const char* keys : clicks) {
     SCOPED_TRACE(keys);
     const testing::Run asked = run_headless(testing::varmolt_binary(), {demo.dir()}, keys);
