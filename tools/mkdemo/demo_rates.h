@@ -4,9 +4,8 @@
 // section CURS_SCHIMB (BANCA1, BANCA2).
 //
 // Runs in the current runtime; no table is left open and the current work
-// area is kept. The full demo does not call it yet: catalogued, the table
-// brings the " Cataloage " item into the main menu, which waits for the
-// rates catalog screen.
+// area is kept. Catalogued, the table brings " Cataloage " / "Cursusri de
+// schimb" into the main menu.
 #pragma once
 
 #include <string>

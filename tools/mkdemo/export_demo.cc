@@ -23,7 +23,9 @@ void add_export_demo(const std::string& dir) {
                                  {"USER", xb::Value("Export situatii")},
                                  {"USER_SG", xb::Value("Export situatii")}}});
   append_rows(d + "GCMD.DBF", {general_command("EXPSIT", "Export situatii", "EXP_ALEGERE()\r\n"),
-                               general_command("RUND", "Deschidere fisier", "H_MESHLP('Fisier: ' + X_1, 0)\r\n")});
+                               general_command("RUND", "Deschidere fisier",
+                                               "IF(VALTYPE(X_1) == 'A', H_DOS({X_1[1], X_1[2]}, .F., .F.), "
+                                               "H_MESHLP('Fisier: ' + X_1, 0))\r\n")});
   write_index(d + "GCMD.DBF", d + "GCMD1.NTX", "COD");
 }
 

@@ -2,8 +2,9 @@
 // EXPORT, proposed by the export's destination dialog) and two general
 // commands: "EXPSIT" ("Export situatii", the export window of the group,
 // offered by the group's operations pull-down) and "RUND", which shows the
-// file an export wrote on the help row ("Fisier: " + X_1); an installation
-// may start a viewer there instead.
+// file an export wrote on the help row ("Fisier: " + X_1), or, for a web
+// page (X_1 = {browser, address}), starts the browser with the address as
+// its one argument; an installation may start a viewer there instead.
 #pragma once
 
 #include <string>

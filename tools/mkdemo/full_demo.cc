@@ -3,6 +3,7 @@
 #include "mkdemo/cf_demo.h"
 #include "mkdemo/demo_dir.h"
 #include "mkdemo/demo_lists.h"
+#include "mkdemo/demo_rates.h"
 #include "mkdemo/demo_statements.h"
 #include "mkdemo/export_demo.h"
 #include "mkdemo/print_types.h"
@@ -24,6 +25,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   add_export_demo(dir);
   add_supplementary_demo(dir);
   add_utility_demo(dir);
+  add_rates_demo(dir);
   return "";
 }
 

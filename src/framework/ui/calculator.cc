@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "framework/ui/drivers.h"
+#include "framework/ui/browse/fcolumn.h"
+#include "framework/ui/browse/file_window.h"
 #include "framework/ui/form/paste.h"
 #include "framework/ui/form/state.h"
 #include "framework/ui/guards.h"
@@ -272,19 +274,47 @@ Value calc_run(std::span<const Value> args) {
   }
 }
 
-// What the calculator may type into: the active form's numeric field.
-const xb::Get* paste_target() {
-  const xb::Get* g = form::active_get();
-  return g && g->type_letter() == 'N' ? g : nullptr;
+// What the calculator may type into: the active form's numeric field, or
+// the filter of the active browse's current column when that column has a
+// picture and shows a number.
+struct PasteTarget {
+  const xb::Get* get = nullptr;
+  std::string picture;
+  bool browse = false;
+  explicit operator bool() const { return get != nullptr || browse; }
+};
+
+PasteTarget paste_target() {
+  PasteTarget t;
+  if (const xb::Get* g = form::active_get(); g && g->type_letter() == 'N') {
+    t.get = g;
+    t.picture = g->picture;
+    return t;
+  }
+  const Value w = active_window();
+  if (!browse::is_browse(w) || browse::browse_is_empty(w)) return t;
+  const Window bw(w);
+  const Value column = element(bw.items(), static_cast<std::size_t>(bw.state_at(2).num_or(0)));
+  if (!column.is_array()) return t;
+  const std::string picture = browse::FColumn(column).picture();
+  if (!picture.empty() && browse::current_value(w).is_number()) {
+    t.picture = picture;
+    t.browse = true;
+  }
+  return t;
 }
 
-void paste_into(const xb::Get& g, const std::optional<Decimal6>& accumulator) {
-  const std::string text = paste_text(accumulator, g.picture);
+void paste_into(const PasteTarget& target, const std::optional<Decimal6>& accumulator) {
+  const std::string text = paste_text(accumulator, target.picture);
   if (text.empty()) {
     H_BEEPKEY(false);
     return;
   }
   xb::keyboard().put(xb::key::kCtrlY);
+  if (target.browse) {
+    xb::keyboard().put_text(text);
+    return;
+  }
   xb::keyboard().put_text(form::paste_keys(text, 'N', text.size()));
   xb::keyboard().put_text(".");
 }
@@ -452,14 +482,14 @@ Value H_CALCULATOR(const Value& accumulator) {
   if (accumulator.is_number()) m.state.accumulator = Decimal6::from_double(accumulator.num());
   m.state.op = 0;
   m.state.typed.clear();
-  const xb::Get* target = paste_target();
-  w.set_data_at(1, Value(target != nullptr));
+  const PasteTarget target = paste_target();
+  w.set_data_at(1, Value(static_cast<bool>(target)));
   if (target) add_exit_key_if_missing(w, xb::key::kEnter, kCalcEnterHelp, returning(Value(true)));
   for (;;) {
     const Value result = H_POPUPWINDOW(m.window);
     const int key = w.last_key();
     if (result.logical_or(false) && move_calculator(w, key)) continue;
-    if (result.logical_or(false) && target) paste_into(*target, m.state.accumulator);
+    if (result.logical_or(false) && target) paste_into(target, m.state.accumulator);
     break;
   }
   remove_key(w.exit_keys(), xb::key::kEnter);

@@ -5,7 +5,9 @@
 // its result into the field: Ctrl Y, the accumulator rounded half away from
 // zero to the field's picture and formatted with it, and "."; a value the
 // picture cannot show is refused with the invalid-key signal and nothing
-// is typed.
+// is typed. Called over a browse whose current column has a picture and
+// shows a number, it types Ctrl Y and the same text, left-trimmed, into
+// that column's filter.
 //
 // H_CALCULATOR is the calculator of the global key: made once, at its first
 // use, in the top-right corner, and kept with its accumulator for the life

@@ -1,6 +1,7 @@
 #include "reference/rates/rates_register.h"
 
 #include "reference/rates/bnr_cache.h"
+#include "reference/rates/rates_catalog.h"
 #include "reference/rates/rates_table.h"
 #include "xbase/value.h"
 
@@ -55,6 +56,7 @@ void register_rate_functions(xb::Registry& r) {
   });
   add_bank_lookup(r, "H_GETBNRCURS", H_GETBNRCURS);
   add_bank_lookup(r, "H_GETBNRREEV", H_GETBNRREEV);
+  register_rate_screens(r);
 }
 
 }  // namespace reference

@@ -7,6 +7,7 @@
 //   H_INITBNRCURS(year, @first date, @last publication, @error) -> loaded
 //   H_GETBNRCURS(date, currency, @publication date, @error) -> rate
 //   H_GETBNRREEV("aaaa.ll", currency, @publication date, @error) -> rate
+// and the catalog's routines (rates_catalog.h: OP_CSCH, HLP_CSCH, ...).
 // Each program's main() calls it once on the process registry.
 #pragma once
 

@@ -1,4 +1,10 @@
 #include "framework/ui/calculator.h"
+#include "xbase/table/table_fixtures.h"
+#include "xbase/table/areas.h"
+#include "xbase/compile.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/browse/file_window.h"
+#include "framework/ui/browse/fcolumn.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +166,33 @@ TEST(Calculator, F1InANumericFieldTypesTheResult) {
   EXPECT_TRUE(g.run().logical_or(false));
   EXPECT_DOUBLE_EQ(form::testing::var("G").num(), 5);
   EXPECT_GE(c.tones(150), 1);
+}
+
+// Over a browse whose current column shows a number through a picture, the
+// result goes into that column's filter (Ctrl Y first): rounded to the
+// picture, left-trimmed.
+TEST(Calculator, F9OverANumericBrowseColumnTypesItsFilter) {
+  Console c;
+  xb::testing::TempDir dir;
+  const std::string path = dir.file("N.DBF");
+  ASSERT_TRUE(xb::table::create_table(path, {{"SUMA", 'N', 8, 2, 0}}));
+  ASSERT_TRUE(xb::testing::use(path));
+  xb::table::WorkArea& a = xb::table::current_table();
+  for (double v : {5.0, 12.5, 12.51, 7.25}) {
+    a.append();
+    a.put(0, Value::number(v, 2));
+  }
+  a.commit();
+  a.go_top();
+  const Value column = browse::H_NEWFCOLUMN(Value("    Suma"), xb::eval_text("{|| SUMA}"), Value("99999.99"),
+                                            Value(""), xb::eval_text("{|v, t| H_FNUM(v, t)}"), Value(""), Value(),
+                                            Value());
+  const Value w = browse::H_NEWFILEWINDOW("", Value(2), Value(2), Value(12), Value(30), Value(""), Value(),
+                                          Value(xb::make_array({column})), make_record({Value(), Value(1), Value(1)}));
+  H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(9)), "", xb::eval_text("{|| H_CALCULATOR()}")));
+  c.script().key("F9").keys("C").keys("10+2.504").key("Enter").key("Enter").wait(0.1).key("Esc");
+  H_POPUPWINDOW(w);
+  EXPECT_EQ(browse::FColumn(element(Window(w).items(), 1)).filter_text(), "12.50");
 }
 
 }  // namespace

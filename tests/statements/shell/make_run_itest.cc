@@ -42,7 +42,7 @@ TEST(MakeRun, MakesTheDemoDirectoryAndShowsTheMainMenuOnTheTerminal) {
     ASSERT_TRUE(tmux.wait_for("Operatii curente", 120)) << tmux.screen();
     const std::string menu = tmux.screen();
     for (const char* text : {"VARMOLT V 3.30", "Situatii si analize economico-financiare",
-                             "│ Operatii curente │ Descriere situatii │ Configurare │ Terminare │", "░░░░░░"}) {
+                             "│ Operatii curente │ Descriere situatii │ Cataloage │ Configurare │ Terminare │", "░░░░░░"}) {
       EXPECT_NE(menu.find(text), std::string::npos) << text << "\n" << menu;
     }
     EXPECT_TRUE(fs::exists(demo / "FILES.DBF"));

@@ -30,11 +30,11 @@ struct Demo {
   bool ready = false;
 };
 
-// Configurare's pull-down, down to its third command Parametri (after
+// Past " Cataloage ", Configurare's pull-down, down to its third command Parametri (after
 // Constante and Dictionar of the demo), then down to the end of
 // "NR_PASI_CALCUL = 10" of [BILANT].
 const std::string kOpenOnTheLine =
-    "Right\nRight\nDown\nDown\nEnter\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nEnd\n";
+    "Right\nRight\nRight\nDown\nDown\nEnter\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nEnd\n";
 const std::string kEndProgram = "Esc\nEnter\n";
 
 // S_PARAM, NB_UPD and the event log's marks as python3-dbfread reads them.
@@ -144,7 +144,7 @@ TEST(Parameters, TheMemoWindowOnARealTerminal) {
   const std::string command = testing::terminal_command(demo.dir());
   tmux.run("new-session -d -x 80 -y 25 -s params " + testing::quoted(command));
   ASSERT_TRUE(tmux.wait_for("Terminare", 20)) << tmux.screen();
-  tmux.run("send-keys -t params Right Right Down Down Enter");
+  tmux.run("send-keys -t params Right Right Right Down Down Enter");
   ASSERT_TRUE(tmux.wait_for("Ctrl W-terminare cu salvare", 10)) << tmux.screen();
   tmux.run("send-keys -t params Down Down");
   tmux.run("send-keys -t params -l abc");

@@ -69,11 +69,13 @@ TEST(Varmolt, TheMainMenuAnswersKeysAndTheMouse) {
   };
   const Case cases[] = {
       {"", {" VARMOLT V 3.30", "DEMO CONSTRUCT SA", "Situatii si analize economico-financiare",
-            "│ Operatii curente │ Descriere situatii │ Configurare │ Terminare │", "░░░░"}},
+            "│ Operatii curente │ Descriere situatii │ Cataloage │ Configurare │ Terminare │", "░░░░"}},
       {"Right\n", {"│ Grupe de situatii │", "│ Situatii          │", "│ Rinduri           │", "│ Corelatii         │"}},
-      {"Right\nRight\n", {"│ Parametri │"}},
+      {"Right\nRight\n", {"│ Cursusri de schimb │"}},
+      {"Right\nRight\nRight\n", {"│ Parametri │"}},
       {"click 4 30\n", {"│ Grupe de situatii │"}},
-      {"click 4 50\n", {"│ Parametri │"}},
+      {"click 4 50\n", {"│ Cursusri de schimb │"}},
+      {"click 4 60\n", {"│ Parametri │"}},
       {"Enter\n", {"Operatii curente", "Alegere grupa", "A   Situatii financiare anuale"}},
       {"Right\nDown\nEnter\n", {"Listare selectiva", "A001 Bilant"}},
       {"Shift+F1\n", {"Ajutor", "Taste de iesire", "Taste functionale"}},
@@ -96,7 +98,7 @@ TEST(Varmolt, TheMouseAsksBeforeEndingAsEscDoes) {
   ASSERT_TRUE(demo.ready);
   // The bottom row's Esc button of the bar, of a dropped pull-down, and the
   // pull-down's close mark.
-  const char* clicks[] = {"click 24 44\n", "Right\nclick 24 44\n", "Right\nclick 7 43\n"};
+  const char* clicks[] = {"click 24 44\n", "Right\nclick 24 44\n", "Right\nclick 7 37\n"};
   for (const char* keys : clicks) {
     SCOPED_TRACE(keys);
     const testing::Run asked = run_headless(testing::varmolt_binary(), {demo.dir()}, keys);

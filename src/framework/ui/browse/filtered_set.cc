@@ -106,10 +106,29 @@ void FilteredSet::go_bottom() {
     settle(false, &notice);
     return;
   }
-  area_.seek(Value(*above), true);
-  const std::uint32_t landed = area_.recno();
-  if (!step(false)) return;
-  if (!settle(false, &notice) && !area_.bof()) area_.go_to(landed);
+  const auto from_above = [&] {
+    area_.seek(Value(*above), true);
+    const std::uint32_t landed = area_.recno();
+    if (!step(false)) return true;
+    if (settle(false, &notice)) return true;
+    if (!area_.bof()) area_.go_to(landed);
+    return false;
+  };
+  if (from_above()) return;
+  // Nothing of the set below the seek: either the set is empty, or the text
+  // is not sought exactly in the order's keys (a date typed "aaaa.ll" over a
+  // DTOS key lands before its records); then the set is walked from its top.
+  go_top();
+  if (!member()) {
+    from_above();
+    return;
+  }
+  for (std::uint32_t last = area_.recno();; last = area_.recno()) {
+    if (!step(true) || !settle(true, &notice)) {
+      area_.go_to(last);
+      return;
+    }
+  }
 }
 
 long FilteredSet::skip(long n) {

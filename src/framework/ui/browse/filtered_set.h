@@ -17,7 +17,10 @@
 //
 // go_top soft-seeks the text in the active order (soft seek for that seek
 // only), go_bottom soft-seeks H_NEXTSTR of it (or goes to the physical end
-// when there is none) and steps back. skip(n) moves |n| records of the set
+// when there is none) and steps back; when no record of the set lies
+// below that seek but the set is not empty (a text not sought exactly in the
+// order's keys, such as a date typed "aaaa.ll" over a DTOS key, lands before
+// its records), the set is walked from its top instead. skip(n) moves |n| records of the set
 // and returns the count moved (negative backwards); at the end of the set
 // it stays on the last record that counted, so a caller re-checks
 // membership only when the set is empty.

@@ -132,6 +132,39 @@ TEST(FilteredSet, MatchesAPlainScan) {
   }
 }
 
+// A column shown with dots over an undotted key (a date "aaaa.ll.zz" over
+// DTOS): its text seeks before its records; both ends are still found.
+TEST(FilteredSet, ABoundTextSoughtBeforeItsRecordsFindsBothEnds) {
+  Fixture f({{"2312", "a"}, {"2401", "b"}, {"2402", "c"}, {"2405", "d"}, {"2410", "e"}, {"2501", "f"}});
+  WorkArea& a = *f.area;
+  a.set_order(1);
+  const Value dotted = Value(xb::make_block([](std::span<const Value>) {
+    const std::string code = field("CODE").str();
+    return Value(code.substr(0, 2) + "." + code.substr(2));
+  }));
+  struct Case {
+    const char* text;
+    const char* first;
+    const char* last;  // "" an empty set
+  };
+  const Case cases[] = {{"24.0", "2401", "2405"}, {"24.", "2401", "2410"}, {"23.12", "2312", "2312"},
+                        {"24.03", "", ""},        {"26", "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FilteredSet set(a, {{dotted, predicate(&H_FDOT), c.text}}, FilterBound{dotted, c.text});
+    set.go_bottom();
+    EXPECT_EQ(set.member(), *c.last != 0);
+    if (*c.last) {
+      EXPECT_EQ(field("CODE").str(), c.last);
+    }
+    set.go_top();
+    EXPECT_EQ(set.member(), *c.first != 0);
+    if (*c.first) {
+      EXPECT_EQ(field("CODE").str(), c.first);
+    }
+  }
+}
+
 TEST(FilteredSet, SkipPastTheEndsCountsWhatItMoved) {
   std::vector<std::pair<std::string, std::string>> rows;
   for (int i = 1; i <= 6; ++i) rows.push_back({"10" + std::to_string(i), "X"});

@@ -1,0 +1,216 @@
+// The exchange-rate catalog on the headless screen: typed entry with its
+// checks and the plausibility warning, the selective delete under a typed
+// filter, the bank pages, and the helpers behind them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "reference/rates/rates_catalog.h"
+#include "reference/rates/rates_forms.h"
+#include "reference/rates/rates_screen_fixture.h"
+#include "framework/services/table_access.h"
+#include "xbase/compile.h"
+#include "xbase/term/keyboard.h"
+#include "xbase/runtime.h"
+
+namespace reference {
+namespace {
+
+using testing::RatesScreen;
+using xb::Value;
+
+TEST(RateForms, TenPercentTestIsDecimal) {
+  struct Case {
+    double previous, typed;
+    bool refused;
+  };
+  const Case cases[] = {
+      {4.97, 5.60, true},  {4.97, 5.50, false}, {0.9, 1.0, true},   // exactly 10 %: refused
+      {1.1, 1.0, true},    {1.09, 1.0, false},  {0, 5.60, false},  {4.97, 0, false},
+      {300, 333.333333, false}, {300, 333.333334, true},  // 3333.3333 < 3333.33333; 3333.3334 >= 3333.33334
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rate_differs_much(c.previous, c.typed), c.refused) << c.previous << " " << c.typed;
+  }
+}
+
+TEST(RateForms, PicturesAndLimitsFollowTheFieldWidth) {
+  xb::testing::TempDir dir;
+  xb::testing::TestRuntime t;
+  for (int width : {12, 9}) {
+    const std::string file = dir.path + "/W" + std::to_string(width) + ".DBF";
+    std::vector<xb::dbf::Field> fields = rates_fields();
+    fields[2].length = width;
+    ASSERT_TRUE(xb::table::create_table(file, fields));
+    testing::with_scratch_table(file, {}, [width](xb::table::WorkArea& a) {
+      EXPECT_EQ(rate_picture(a, "CURS"), width == 12 ? "99999.999999" : "99.999999");
+      EXPECT_EQ(rate_picture(a, "CURSREV", true), "@Z 99999.999999");
+      EXPECT_TRUE(rate_fits(a, "CURS", 99.999999));
+      EXPECT_EQ(rate_fits(a, "CURS", 100), width == 12);
+      EXPECT_EQ(rate_fits(a, "CURS", 304.1123), width == 12);
+      EXPECT_FALSE(rate_fits(a, "CURSREV", 100000));
+    });
+  }
+}
+
+// Date (today's), currency, rate: Enter after each.
+std::string typed_add(const char* currency, const char* rate) {
+  return std::string("Enter\n\"") + currency + "\"\nEnter\n\"" + rate + "\"\nEnter\n";
+}
+
+TEST(RatesCatalog, TypedAddWarnsOnceAndSavesTheTermOrder) {
+  {
+    RatesScreen s;
+    s.rows({{"EUR", "20240110", 4.97, 0}});
+    s.keys(typed_add("EUR", "5.6").c_str());
+    const std::string screen = s.screen_when_waiting([] { OP_CSCH(Value("A"), Value()); });
+    EXPECT_NE(screen.find("Curs actual difera semnificativ de cursul precedent"), std::string::npos) << screen;
+  }
+  // 5.60 against 4.97 the day before: refused once (a key after the
+  // message), accepted on the next Enter; the next pass (USD, no rate
+  // before) is saved at once.
+  RatesScreen s2;
+  s2.rows({{"EUR", "20240110", 4.97, 0}});
+  s2.keys((typed_add("EUR", "5.6") + "Space\nEnter\n" + "Ctrl+Y\n\"13012024\"\nEnter\n\"USD\"\nEnter\n\"5.5\"\nEnter\nEsc\n")
+              .c_str());
+  EXPECT_TRUE(OP_CSCH(Value("A"), Value()));
+  const std::vector<RatesScreen::Stored> rows = s2.stored();
+  const std::vector<RatesScreen::Stored> want = {{"EUR", "20240111", "001", 5.6, 0},
+                                                 {"EUR", "20240110", "   ", 4.97, 0},
+                                                 {"USD", "20240113", "002", 5.5, 0}};
+  EXPECT_EQ(rows, want);
+}
+
+TEST(RatesCatalog, TypedAddRefusals) {
+  struct Case {
+    const char* keys;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Enter\nEnter\n", "Moneda vida !"},
+      {"Enter\n\"XYZ\"\nEnter\n", "Moneda INEXISTENTA in DICTIONAR !"},
+      {"Enter\n\"USD\"\nEnter\n", "Curs de schimb EXISTENT !"},
+      {"Enter\n\"EUR\"\nEnter\n\"-1\"\nEnter\n", "Curs negativ !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RatesScreen s;
+    s.rows({{"USD", "20240111", 4.5, 0}});
+    s.keys(c.keys);
+    const std::string screen = s.screen_when_waiting([] { OP_CSCH(Value("A"), Value()); });
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+  }
+}
+
+TEST(RatesCatalog, SelectiveDeleteTakesExactlyTheFilteredRows) {
+  for (const char* answer : {"N", "D"}) {
+    SCOPED_TRACE(answer);
+    RatesScreen s;
+    s.rows({{"EUR", "20240105", 4.97, 0}, {"USD", "20240105", 4.5, 0}, {"EUR", "20240110", 4.98, 0},
+            {"USD", "20240110", 4.51, 0}});
+    // In the browse: the currency column, "USD", Enter to the bar (it
+    // starts on "Modificare "); Stergere / selectiva, the answer; then leave.
+    s.keys((std::string("Ctrl+Right\n\"USD\"\nEnter\nRight\nRight\nEnter\nDown\nEnter\n\"") + answer +
+            "\"\nEnter\nEsc\nEsc\nEsc\nEsc\n")
+               .c_str());
+    EXPECT_TRUE(OP_CSCH(Value(""), Value()));
+    std::vector<std::string> left;
+    for (const RatesScreen::Stored& r : s.stored()) left.push_back(r.currency + r.day);
+    if (std::string(answer) == "N") {
+      EXPECT_EQ(left.size(), 4u);
+    } else {
+      EXPECT_EQ(left, (std::vector<std::string>{"EUR20240110", "EUR20240105"}));
+    }
+  }
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(RatesCatalog, BankPagesOpenTheirAddressThroughRund) {
+  RatesScreen s;
+  int width = 0;
+  const Value items = CSCH_GETBANCI(width);
+  ASSERT_EQ(items.arr().size(), 2u);  // BANCAX is no {name, address} pair
+  EXPECT_EQ(items.arr().at1(1).arr().at1(1).str(), "Banca A");
+  EXPECT_EQ(width, 7);
+
+  const std::string out = s.dir.path + "/args.txt";
+  const std::string stub = s.dir.path + "/browser.sh";
+  std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + "'\n";
+  ::chmod(stub.c_str(), 0755);
+  ::setenv("H_EXEHTM", stub.c_str(), 1);
+  s.keys("Enter\n");  // the first page
+  EXPECT_TRUE(OP_CSCH(Value("V"), Value()));
+  ::unsetenv("H_EXEHTM");
+  EXPECT_EQ(read_text(out), "http://127.0.0.1:9/a?x=$(touch x)\n");
+  EXPECT_FALSE(std::filesystem::exists(s.dir.path + "/x"));
+
+}
+
+TEST(RatesCatalog, NoBankPages) {
+  RatesScreen none("");
+  EXPECT_TRUE(bank_pages().empty());
+  const std::string screen = none.screen_when_waiting([] { OP_CSCH(Value("V"), Value()); });
+  EXPECT_NE(screen.find("Nu exista pagini definite in parametrii pentru cursuri de schimb !"), std::string::npos)
+      << screen;
+}
+
+TEST(RatesCatalog, CurrencyListIsTheRubricCutToItsWidth) {
+  RatesScreen s;
+  s.keys("");
+  EXPECT_EQ(xb::eval_text("H_USEALIAS('dict')").logical_or(true), true);
+  const Value list = xb::eval_text("CSCH_LISTMONEDE()");
+  ASSERT_TRUE(list.is_array());
+  std::vector<std::string> codes;
+  for (const Value& v : list.arr().items) codes.push_back(v.str());
+  EXPECT_EQ(codes, (std::vector<std::string>{"EUR", "USD", "XAU"}));
+}
+
+// The keys waiting in the keyboard buffer, Ctrl Y as "^Y".
+std::string typed_keys() {
+  std::string out;
+  xb::Keyboard& k = xb::keyboard();
+  for (std::size_t i = 0; i < k.pending(); ++i) {
+    const int code = k.pending_at(i);
+    out += code == 537 ? std::string("^Y") : std::string(1, static_cast<char>(code));
+  }
+  k.clear();
+  return out;
+}
+
+TEST(RatesCatalog, PickListTypesTheCurrencyOfTheRowChosen) {
+  struct Case {
+    const char* call;
+    const char* keys;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"HLP_CSCH(2, 2, 20, .F., '', '')", "Enter\n", "^YEUR"},          // order 1: EUR first
+      {"HLP_CSCH(2, 2, 20, .F., 'USD', '')", "Enter\n", "^YUSD"},       // the list of one currency
+      {"HLP_CSCH(2, 2, 20, {|| DTOS(DATAC)}, 'USD', '')", "wait 0.1\nDown\nwait 0.1\nEnter\n", "^Y20240105"},
+      {"HLP_CSCH(2, 2, 20, .F., '', '')", "Esc\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    RatesScreen s;
+    s.rows({{"EUR", "20240110", 4.98, 0}, {"USD", "20240105", 4.5, 0}, {"USD", "20240110", 4.51, 0}});
+    services::TableUse use;
+    ASSERT_TRUE(use.open(Value(xb::make_array({Value("csch"), Value("dict")}))));
+    xb::keyboard().clear();
+    s.keys(c.keys);
+    xb::eval_text(c.call);
+    EXPECT_EQ(typed_keys(), c.typed);
+  }
+}
+
+}  // namespace
+}  // namespace reference
