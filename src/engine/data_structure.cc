@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/field_ids.h"
+#include "xbase/blanks.h"
 
 namespace engine {
 
@@ -37,7 +38,7 @@ std::vector<xb::dbf::Field> data_file_structure(const std::vector<FieldShape>& f
   std::vector<xb::dbf::Field> out;
   out.reserve(fields.size() + 1);
   for (const FieldShape& f : fields) {
-    if (field_column(f.id).empty()) continue;
+    if (xb::trimmed(f.id).empty()) continue;
     out.push_back(data_column(f));
   }
   out.push_back({"NB_UPD", 'N', 3, 0, 0});
