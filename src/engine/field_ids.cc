@@ -210,8 +210,7 @@ std::string index_lead_field(std::string_view key, std::string_view code, const 
 
 std::string runtime_type_of_field(std::string_view type, std::string_view mode) {
   const std::string t(type);
-  const bool display = mode == "D";
-  if (t == "T" || t == "F" || (display && (t == "D" || t == "M"))) return "C";
+  if (t == "T" || t == "F" || (mode == "D" && t == "M")) return "C";
   return t;
 }
 

@@ -67,8 +67,9 @@ std::string key_over_current_file(std::string_view key, std::string_view key_cod
 // begins with "S"+code; else "".
 std::string index_lead_field(std::string_view key, std::string_view code, const FileCodes& codes);
 
-// The runtime type of a value of an engine field of type `type`: with mode
-// "D", "T", "M" and "F" give "C"; otherwise "T" and "F" give "C".
+// The runtime type of a value of an engine field of type `type`: "T" and "F"
+// give "C", and with mode "D" (the value as the record holds it) a memo "M"
+// gives "C" too; other letters stay.
 std::string runtime_type_of_field(std::string_view type, std::string_view mode);
 
 }  // namespace engine

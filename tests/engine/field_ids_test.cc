@@ -100,8 +100,9 @@ TEST(FieldIds, LeadFieldOfAnIndexKey) {
 TEST(FieldIds, RuntimeTypes) {
   EXPECT_EQ(runtime_type_of_field("T", ""), "C");
   EXPECT_EQ(runtime_type_of_field("F", "D"), "C");
-  EXPECT_EQ(runtime_type_of_field("D", "D"), "C");
+  EXPECT_EQ(runtime_type_of_field("D", "D"), "D");  // a date field holds a date
   EXPECT_EQ(runtime_type_of_field("M", "D"), "C");
+  EXPECT_EQ(runtime_type_of_field("M", ""), "M");
   EXPECT_EQ(runtime_type_of_field("D", ""), "D");
   EXPECT_EQ(runtime_type_of_field("N", "D"), "N");
 }
