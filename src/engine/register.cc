@@ -96,6 +96,7 @@ void register_engine_functions(xb::Registry& r) {
   r.add("SAL_F2EXPR", [](Args& a) { return Value(columns_to_ids(a.str(0), a.str(1))); }, kPure);
   r.add("SAL_TRSFALIAS", [](Args& a) { return Value(key_over_current_file(a.str(0), a.str(1), a.str(2))); }, kPure);
   r.add("CVIMPI", [](Args& a) { return Value(import_call(a.str(0))); });
+  r.add("IMPI", [](Args& a) { return import_value(a.str(0), a.str(1), a.str(2)); });
   r.add("CMPTIP_CLIPTIP", [](Args& a) { return Value(runtime_type_of_field(a.str(0), a.str(1))); }, kPure);
   r.add("BLDCB", [](Args& a) { return register_text_block(a.str(0)); });
   r.add("BLDFVAL", register_bldfval);
