@@ -1,6 +1,7 @@
 #include "engine/descriptor_load.h"
 
 #include "engine/catalog_layouts.h"
+#include "engine/catalog_lookups.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
@@ -9,7 +10,6 @@
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "framework/services/locking.h"
-#include "framework/services/lookup.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/message_window.h"
 #include "framework/ui/messages.h"
@@ -101,17 +101,12 @@ std::string descriptor_text(xb::table::WorkArea& a, std::string_view name) {
   return descriptor_column(a, name).str_or();
 }
 
-std::string descriptor_user_name(xb::table::WorkArea& a) {
-  const int slot = services::slot_of_area(a.number());
-  return slot ? services::slot_user_name(slot) : a.alias();
-}
-
 // The formulas of a field: {condition, block} per CMPF row with FEXP "  ".
 xb::Value descriptor_formulas(xb::table::WorkArea& cmpf, const std::string& id, bool* failed) {
   std::vector<xb::Value> pairs;
   const std::string key = xb::padded(id, 6) + "  ";
   cmpf.set_order(1);
-  services::seek_or_end(cmpf, xb::Value(key), false, descriptor_user_name(cmpf));
+  if (!catalog_lookup(Catalog::Formulas, key).found) return xb::Value(xb::make_array());
   for (; !cmpf.eof(); cmpf.skip(1)) {
     std::string comp = xb::padded(descriptor_text(cmpf, "COMP"), 6);
     comp.append(xb::padded(descriptor_text(cmpf, "FEXP"), 2));
@@ -245,8 +240,8 @@ bool load_descriptors() {
     xb::AreaGuard keep_cmpf(*cmpf);
     DescriptorSources sources{*cmps, *cmpf, *data, index_lead_fields_of(*data, code)};
     cmps->set_order(1);
-    services::seek_or_end(*cmps, xb::Value(code), false, descriptor_user_name(*cmps));
-    for (; !cmps->eof(); cmps->skip(1)) {
+    const bool any = catalog_lookup(Catalog::Fields, code).found;
+    for (; any && !cmps->eof(); cmps->skip(1)) {
       if (descriptor_text(*cmps, "COMP").compare(0, code.size(), code) != 0) break;
       if (cmps->deleted()) continue;
       bool failed = false;

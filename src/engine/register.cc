@@ -3,7 +3,9 @@
 #include <cctype>
 
 #include "engine/calculation.h"
+#include "engine/catalog_lookups.h"
 #include "engine/descriptor_load.h"
+#include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
@@ -69,6 +71,14 @@ Value register_modifiable(Args& a) {
   return Value(false);
 }
 
+// VF_CMPS, VF_CMPF, VF_TFL: found; by reference the description and the counter.
+Value register_catalog_lookup(Catalog catalog, Args& a) {
+  const CatalogLookup found = catalog_lookup(catalog, a.str(0));
+  a.set(1, Value(found.description));
+  a.set(2, Value(found.counter));
+  return Value(found.found);
+}
+
 Value register_no_formula(Args& a) {
   const std::string op = register_upper(xb::trim(a.str(0)));
   if (op == "INIT") reset_no_formula_marks(static_cast<int>(a.integer(1)));
@@ -107,7 +117,16 @@ void register_engine_functions(xb::Registry& r) {
     return Value();
   });
   r.add("BLDINDORD", register_index_leads);
+  r.add("VF_CMPS", [](Args& a) { return register_catalog_lookup(Catalog::Fields, a); });
+  r.add("VF_CMPF", [](Args& a) { return register_catalog_lookup(Catalog::Formulas, a); });
+  r.add("VF_TFL", [](Args& a) { return register_catalog_lookup(Catalog::Windows, a); });
   r.add("H_MODCIMP", register_modifiable);
+  r.add("SAL_PICTURE", [](Args& a) {
+    const std::string use = a.str(1, "3");
+    const PictureUse how = use == "2" ? PictureUse::Browse : use == "5" ? PictureUse::Print : PictureUse::Input;
+    return Value(descriptor_picture(FieldDescriptor(a[0]), how, static_cast<int>(a.integer(2))));
+  });
+  r.add("SAL_IFLD", [](Args& a) { return Value(index_field_text(a.str(0))); });
 
   // Calculation of a record.
   r.add("SAL_CALC1", [](Args& a) {

@@ -70,6 +70,15 @@ struct TflRow {
   std::string filc, filv, tipf, tipl;
 };
 
+inline TflRow tfl_row(std::string fis, char ord, std::string nr, std::string denum) {
+  TflRow r;
+  r.fis = std::move(fis);
+  r.ord = ord;
+  r.nr = std::move(nr);
+  r.denum = std::move(denum);
+  return r;
+}
+
 struct EngineCatalogs {
   std::vector<CmpsRow> cmps;
   std::vector<CmpfRow> cmpf;

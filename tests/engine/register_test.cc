@@ -21,6 +21,7 @@ struct RoutinesFixture {
     testing::CmpsRow a1 = testing::cmps_row("J_A1", 'T', 20);
     a1.fg = "XM";
     c.cmps = {testing::cmps_row("J_01", 'N', 6), a1, testing::cmps_row("P_01", 'C', 4)};
+    c.tfl = {testing::tfl_row("J_", kTflScreen, "01", "Nota"), testing::tfl_row("J_", kTflWindow, "02", "Sarcini")};
     make_engine_files(dir.path + "/", c,
                       {{"J_", "Notite", "Nota", {"DESCEND(SJ_A1)", "STR(SJ_01,6)"}, {}, {}},
                        {"P_", "Parteneri", "Partener", {"SP_01"}, {}, {}}});
@@ -57,6 +58,31 @@ TEST(EngineRoutines, ThroughStoredExpressions) {
   EXPECT_TRUE(eval_text("H_MODCIMP('j_a1')").logical());
   EXPECT_FALSE(eval_text("H_MODCIMP('J_01')").logical());
   EXPECT_EQ(eval_text("SAL_ADDVAL()").logical(), true);
+  EXPECT_EQ(eval_text("SAL_PICTURE(X_FISIERE[1,4][1], '2', 12)").str(), std::string(12, '9'));
+  EXPECT_EQ(eval_text("SAL_PICTURE(X_FISIERE[1,4][2], '3', 10)").str(), "@xS10 " + std::string(20, 'X'));
+  EXPECT_EQ(eval_text("SAL_IFLD('j_01')").str(), "TRANSFORM(SJ_01,'999999')");
+  EXPECT_EQ(eval_text("SAL_IFLD('J_99')").str(), "\"\"");
+}
+
+TEST(EngineRoutines, CatalogLookups) {
+  RoutinesFixture f;
+  ASSERT_TRUE(eval_text("H_USEALIAS({'tfl', 'cmps'})").logical());
+  eval_text("DBSELECTAREA('cmps')");
+  xb::rt().vars.assign("D", Value());
+  xb::rt().vars.assign("N", Value());
+  EXPECT_TRUE(eval_text("VF_TFL('J_301', @D, @N)").logical());
+  EXPECT_EQ(eval_text("D").str(), "Nota" + std::string(26, ' '));
+  EXPECT_EQ(eval_text("N").num(), 0);
+  EXPECT_EQ(eval_text("tfl->NR").str(), "01");
+  EXPECT_FALSE(eval_text("VF_TFL('J_399', @D, @N)").logical());
+  EXPECT_EQ(eval_text("D").str(), std::string(30, ' '));
+  EXPECT_EQ(eval_text("tfl->NR").str(), "01");  // back on its row
+  EXPECT_TRUE(eval_text("VF_TFL('J_2')").logical());  // a shorter key: the first row of the kind
+  EXPECT_EQ(eval_text("tfl->NR").str(), "02");
+  EXPECT_TRUE(eval_text("VF_CMPS('P_')").logical());
+  EXPECT_EQ(eval_text("cmps->COMP").str(), "P_01  ");
+  EXPECT_EQ(eval_text("ALIAS()").str(), "CMPS");  // the work area as it was
+  EXPECT_FALSE(eval_text("VF_CMPS('X_')").logical());
 }
 
 TEST(EngineRoutines, LeadFieldsOfTheCurrentTablesOrders) {
