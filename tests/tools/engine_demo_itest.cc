@@ -11,7 +11,10 @@
 #include "framework/services/catalog.h"
 #include "framework/services/table_access.h"
 #include "reference/dictionary_lookup.h"
-#include "statements/screens/screens_fixture.h"
+#include "engine/engine_fixture.h"
+#include "mkdemo/cf_demo.h"
+#include "mkdemo/demo_dir.h"
+#include "mkdemo/engine_demo.h"
 #include "xbase/table/areas.h"
 #include "xbase/variables.h"
 
@@ -19,11 +22,13 @@ namespace mkdemo {
 namespace {
 
 TEST(EngineDemo, TheNotesFileLoadsFromItsCatalogs) {
-  statements::screens::testing::Demo d;
-  xb::PrivateFrame host;
-  host.declare("X_FISIERE", xb::Value(xb::make_array({engine::FileEntry::create("J_").value()})));
-  host.declare("X_INDEX", xb::Value(0));
-  host.declare("X_FIL", xb::Value(0));
+  xb::testing::TempDir root;
+  engine::testing::EngineHost host;
+  const std::string dir = root.path + "/demo";
+  ASSERT_EQ(make_demo_directory(dir), "");
+  make_reference_demo(dir);
+  add_engine_demo(dir);
+  host.declare(dir + "/", {"J_"});
   ASSERT_GT(engine::set_current_file(1), 0);
   ASSERT_TRUE(engine::load_descriptors());
   const xb::Array& fields = engine::current_entry().descriptors().arr();
