@@ -5,6 +5,7 @@
 
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
+#include "framework/services/keyed_lookup.h"
 #include "framework/services/lookup.h"
 #include "statement_tables/encodings.h"
 #include "xbase/error.h"
@@ -18,26 +19,6 @@ namespace {
 using xb::table::aliased_table;
 using xb::table::WorkArea;
 
-// The fields whose texts, joined, make a table's key.
-std::vector<int> key_fields(WorkArea& area, const StatementTable& table) {
-  std::vector<int> fields;
-  std::string_view key = table.key;
-  while (!key.empty()) {
-    const auto plus = key.find('+');
-    fields.push_back(area.field_index(key.substr(0, plus)));
-    key = plus == std::string_view::npos ? std::string_view{} : key.substr(plus + 1);
-  }
-  return fields;
-}
-
-bool key_begins_with(WorkArea& area, const std::vector<int>& fields, std::string_view key) {
-  std::string record_key;
-  for (int f : fields) {
-    if (f >= 0) record_key += area.raw(f);
-  }
-  return record_key.compare(0, key.size(), key) == 0 && record_key.size() >= key.size();
-}
-
 std::string_view name_field(const StatementTable& table) {
   if (table.alias == "grsd") return "DENUMIRE";
   if (table.alias == "sitb") return "DENUM";
@@ -45,56 +26,13 @@ std::string_view name_field(const StatementTable& table) {
   return {};
 }
 
-// The table's name for users: its catalog slot's, which is its work area.
-std::string user_name_of(const WorkArea& area, const StatementTable& table) {
-  const int slot = services::slot_of_area(area.number());
-  const std::string name = slot ? services::slot_user_name(slot) : std::string();
-  return name.empty() ? std::string(table.user_name) : name;
-}
-
-[[noreturn]] void end_for_damaged_index(const WorkArea& area, const StatementTable& table) {
-  services::H_END(1, "Indecsii fisierului " + user_name_of(area, table) + " distrusi !");
-}
-
 }  // namespace
 
 Lookup lookup(const StatementTable& table, std::string_view key) {
   WorkArea& area = aliased_table(table.alias);
-  const std::uint32_t saved_record = area.recno();
-  const int saved_order = area.order();
-  const std::vector<int> fields = key_fields(area, table);
-  const bool soft = xb::rt().settings.softseek;
-
-  bool found = false;
-  if (area.order_count() == 0) {
-    area.go_top();
-    for (; !area.eof(); area.skip(1)) {
-      if (!area.deleted() && key_begins_with(area, fields, key)) break;
-    }
-    found = !area.eof();
-  } else {
-    area.set_order(1);
-    found = services::seek_or_end(area, xb::Value(std::string(key)), soft, user_name_of(area, table));
-    if (found && (area.deleted() || !key_begins_with(area, fields, key))) {
-      area.set_order(saved_order);
-      end_for_damaged_index(area, table);
-    }
-  }
-
-  Lookup result;
-  result.found = found;
-  const std::string_view name = name_field(table);
-  const int name_index = name.empty() ? -1 : area.field_index(name);
-  if (found || soft) {
-    if (name_index >= 0) result.name = std::string(area.raw(name_index));
-    const int counter = area.field_index("NB_UPD");
-    if (counter >= 0) result.counter = static_cast<int>(area.get(counter).num_or(0));
-  } else {
-    area.go_to(saved_record);
-    if (name_index >= 0) result.name.assign(static_cast<std::size_t>(area.fields()[name_index].length), ' ');
-  }
-  area.set_order(saved_order);
-  return result;
+  const services::KeyedLookup found =
+      services::keyed_lookup(area, {table.key, name_field(table), table.user_name, false}, key);
+  return {found.found, found.name, found.counter};
 }
 
 Lookup VF_GRSD(std::string_view code) { return lookup(*statement_table("grsd"), code); }

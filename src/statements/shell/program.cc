@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/register.h"
 #include "formula/accounts/register.h"
 #include "formula/extraction/register.h"
 #include "formula/register.h"
@@ -135,6 +136,7 @@ void register_program_functions(xb::Registry& r, bool utility) {
   formula::accounts::register_account_functions(r);
   formula::extraction::register_extraction_functions(r);
   formula::register_verification_functions(r);
+  engine::register_engine_functions(r);
   register_shell_functions(r, utility);
   statements::screens::register_statement_screen_functions(r);
 }

@@ -1,0 +1,273 @@
+#include "engine/descriptor_load.h"
+
+#include "engine/catalog_layouts.h"
+#include "engine/catalog_lookups.h"
+#include "engine/engine_files.h"
+#include "engine/field_descriptor.h"
+#include "engine/field_ids.h"
+#include "engine/imports.h"
+#include "engine/validation_text.h"
+#include "framework/services/catalog.h"
+#include "framework/services/end.h"
+#include "framework/services/locking.h"
+#include "framework/services/table_access.h"
+#include "framework/ui/message_window.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/window.h"
+#include "platform/workstation.h"
+#include "xbase/blanks.h"
+#include "xbase/compile.h"
+#include "xbase/error.h"
+#include "xbase/runtime.h"
+#include "xbase/table/area_guard.h"
+#include "xbase/table/areas.h"
+
+namespace engine {
+
+namespace {
+
+// The small window " Incarcare descrieri " while the descriptors load, with
+// "Asteptati !" on the help row, once the program's screen is up.
+class DescriptorLoadNotice {
+ public:
+  DescriptorLoadNotice() {
+    if (!services::framework_started()) return;
+    window_ = ui::H_NEWMESSAGE("m", {}, {}, {}, {}, {}, {},
+                               xb::Value(xb::make_array({xb::Value(""), xb::Value(" Incarcare descrieri "), xb::Value("")})));
+    ui::H_CREATEWINDOW(window_);
+    ui::H_MESHLP("Asteptati !");
+  }
+  ~DescriptorLoadNotice() {
+    if (!window_.is_array()) return;
+    try {
+      ui::H_DESTROYWINDOW(window_);
+    } catch (const xb::ErrorException&) {
+    } catch (const xb::Break&) {
+    }
+  }
+  DescriptorLoadNotice(const DescriptorLoadNotice&) = delete;
+  DescriptorLoadNotice& operator=(const DescriptorLoadNotice&) = delete;
+
+ private:
+  xb::Value window_;
+};
+
+// Selects a work area for the lifetime of the object.
+class DescriptorAreaSelection {
+ public:
+  explicit DescriptorAreaSelection(int area) : previous_(xb::table::work_areas().current_number()) {
+    xb::table::work_areas().select(area);
+  }
+  ~DescriptorAreaSelection() { xb::table::work_areas().select(previous_); }
+  DescriptorAreaSelection(const DescriptorAreaSelection&) = delete;
+  DescriptorAreaSelection& operator=(const DescriptorAreaSelection&) = delete;
+
+ private:
+  int previous_;
+};
+
+// The CMPS file lock of the load; a lock the caller holds stays its own.
+class DescriptorCatalogLock {
+ public:
+  explicit DescriptorCatalogLock(xb::table::WorkArea& cmps) : cmps_(cmps) {}
+  bool take() {
+    if (cmps_.file_locked()) return true;
+    DescriptorAreaSelection here(cmps_.number());
+    taken_ = services::H_FILLOCK();
+    return taken_;
+  }
+  void release() {
+    if (taken_) cmps_.unlock();
+    taken_ = false;
+  }
+  ~DescriptorCatalogLock() { release(); }
+  DescriptorCatalogLock(const DescriptorCatalogLock&) = delete;
+  DescriptorCatalogLock& operator=(const DescriptorCatalogLock&) = delete;
+
+ private:
+  xb::table::WorkArea& cmps_;
+  bool taken_ = false;
+};
+
+xb::Value descriptor_column(xb::table::WorkArea& a, std::string_view name) {
+  const int i = a.field_index(name);
+  if (i < 0) return xb::Value();
+  xb::Value v = a.get(i);
+  if (v.is_string()) return xb::Value(xb::rtrim(v.str()));
+  return v;
+}
+
+std::string descriptor_text(xb::table::WorkArea& a, std::string_view name) {
+  return descriptor_column(a, name).str_or();
+}
+
+// The formulas of a field: {condition, block} per CMPF row with FEXP "  ".
+xb::Value descriptor_formulas(xb::table::WorkArea& cmpf, const std::string& id, bool* failed) {
+  std::vector<xb::Value> pairs;
+  const std::string key = xb::padded(id, 6) + "  ";
+  cmpf.set_order(1);
+  if (!catalog_lookup(Catalog::Formulas, key).found) return xb::Value(xb::make_array());
+  for (; !cmpf.eof(); cmpf.skip(1)) {
+    std::string comp = xb::padded(descriptor_text(cmpf, "COMP"), 6);
+    comp.append(xb::padded(descriptor_text(cmpf, "FEXP"), 2));
+    if (comp != key) break;
+    if (cmpf.deleted()) continue;
+    xb::Value block = text_block(translate_for_record_work(descriptor_text(cmpf, "FCALC")), failed);
+    const std::string condition = xb::padded(cmpf.get(cmpf.field_index("TIPF")).str_or(), 30);
+    pairs.emplace_back(xb::make_array({xb::Value(condition), std::move(block)}));
+  }
+  return xb::Value(xb::make_array(std::move(pairs)));
+}
+
+struct DescriptorSources {
+  xb::table::WorkArea& cmps;
+  xb::table::WorkArea& cmpf;
+  xb::table::WorkArea& data;
+  std::vector<std::string> leads;
+};
+
+FieldDescriptor descriptor_of_row(DescriptorSources& s, bool* failed) {
+  xb::table::WorkArea& c = s.cmps;
+  FieldDescriptor d = FieldDescriptor::create();
+  const std::string id = xb::padded(descriptor_text(c, "COMP"), 6);
+  d.set_id(id);
+  const std::string type = descriptor_text(c, "TIP");
+  d.set_type(type.empty() ? ' ' : type[0]);
+  d.set_width(static_cast<int>(descriptor_column(c, "LGE").num_or(0)));
+  d.set_decimals(static_cast<int>(descriptor_column(c, "LGZ").num_or(0)));
+  d.set_condition_field(xb::padded(descriptor_text(c, "COND"), 6));
+  const std::string rubric = descriptor_text(c, "RUBR");
+  const std::string table = descriptor_text(c, "FISN");
+  if (!xb::trimmed(rubric).empty()) d.set_reference('D', rubric);
+  else if (!xb::trimmed(table).empty()) d.set_reference('N', xb::padded(table, 4));
+  else d.set_reference(' ', "");
+  const ValidationSplit check = split_validation(descriptor_text(c, "FVAL"));
+  d.set_validation(check.op.empty() ? xb::Value() : text_block(translate_for_record_work(check.expression), failed),
+                   check.op);
+  d.set_initial_value(text_block(descriptor_text(c, "FINI"), failed));
+  d.set_window_marks(descriptor_text(c, "FF"));
+  d.set_column_title(descriptor_text(c, "TF"));
+  d.set_screen_marks(descriptor_text(c, "FG"));
+  d.set_screen_label(descriptor_text(c, "TG"));
+  d.set_list_marks(descriptor_text(c, "LL"));
+  for (int line = 1; line <= 4; ++line) d.set_list_heading(line, descriptor_text(c, "TL" + std::to_string(line)));
+  d.set_formulas(descriptor_formulas(s.cmpf, id, failed));
+  d.set_column(s.data.field_index(field_column(id)) + 1);
+  xb::Value order;
+  for (std::size_t n = 0; n < s.leads.size(); ++n) {
+    if (!s.leads[n].empty() && s.leads[n] == id) {
+      order = xb::Value(static_cast<int>(n) + 1);
+      break;
+    }
+  }
+  d.set_index_order(order);
+  d.set_open(descriptor_column(c, "DESCH").logical_or(false));
+  d.set_description(descriptor_text(c, "DENUM"));
+  const std::vector<std::string>& exports = export_codes();
+  for (std::size_t n = 0; n < exports.size(); ++n) {
+    const xb::Value v = descriptor_column(c, export_condition_column(exports[n]));
+    d.set_export_condition(n, v.is_nil() ? v : xb::Value(xb::padded(v.str_or(), 6)));
+  }
+  return d;
+}
+
+std::vector<std::string> index_lead_fields_of(xb::table::WorkArea& area, const std::string& code) {
+  std::vector<std::string> leads(8);
+  const FileCodes codes = declared_codes();
+  for (int n = 1; n <= 8 && n <= area.order_count(); ++n) {
+    leads[static_cast<std::size_t>(n) - 1] = index_lead_field(area.order_key(n), code, codes);
+  }
+  return leads;
+}
+
+std::string descriptor_lower(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+xb::Value text_block(std::string_view text, bool* failed) {
+  const std::string t = xb::rtrim(text);
+  if (xb::trimmed(t).empty()) return xb::Value();
+  xb::BlockPtr b = xb::try_compile(t);
+  if (!b) {
+    if (failed) *failed = true;
+    return xb::Value();
+  }
+  return xb::Value(std::move(b));
+}
+
+std::vector<std::string> index_lead_fields() {
+  xb::table::WorkArea* area = xb::table::work_areas().current();
+  if (!area) return std::vector<std::string>(8);
+  return index_lead_fields_of(*area, current_code());
+}
+
+bool load_descriptors() {
+  FileEntry entry = current_entry();
+  if (!entry.valid()) return false;
+  if (entry.loaded()) return true;
+  const std::string code = entry.code();
+  if (code.empty()) return false;
+  const int slot = current_slot();
+  if (slot == 0) return false;
+
+  DescriptorLoadNotice notice;
+  services::TableUse tables;
+  xb::table::WorkArea* data = xb::table::work_areas().find(slot);
+  if (!data) {
+    if (!tables.open(xb::Value(descriptor_lower(code)), "R")) return false;
+    data = xb::table::work_areas().find(slot);
+    if (!data) return false;
+  }
+  if (!tables.open(xb::Value(xb::make_array({xb::Value(std::string(kCmpsAlias)), xb::Value(std::string(kCmpfAlias))})),
+                   "R")) {
+    return false;
+  }
+  xb::table::WorkArea* cmps = xb::table::work_areas().find(kCmpsAlias);
+  xb::table::WorkArea* cmpf = xb::table::work_areas().find(kCmpfAlias);
+  if (!cmps || !cmpf) return false;
+
+  DescriptorCatalogLock lock(*cmps);
+  if (!xb::rt().state<platform::Edition>().linux_utility && !lock.take()) return false;
+
+  std::vector<xb::Value> list;
+  std::vector<std::string> faulty;
+  {
+    xb::AreaGuard keep_cmps(*cmps);
+    xb::AreaGuard keep_cmpf(*cmpf);
+    DescriptorSources sources{*cmps, *cmpf, *data, index_lead_fields_of(*data, code)};
+    cmps->set_order(1);
+    const bool any = catalog_lookup(Catalog::Fields, code).found;
+    for (; any && !cmps->eof(); cmps->skip(1)) {
+      if (descriptor_text(*cmps, "COMP").compare(0, code.size(), code) != 0) break;
+      if (cmps->deleted()) continue;
+      bool failed = false;
+      FieldDescriptor d = descriptor_of_row(sources, &failed);
+      if (failed) faulty.push_back(xb::trim(d.id()));
+      list.push_back(d.value());
+    }
+  }
+  lock.release();
+  entry.set_descriptors(xb::Value(xb::make_array(std::move(list))));
+  tables.close();
+  if (!faulty.empty()) {
+    std::string message = "Formula eronata: ";
+    for (std::size_t i = 0; i < faulty.size(); ++i) {
+      if (i) message.append(", ");
+      message.append(faulty[i]);
+    }
+    ui::H_MESWAR(message, 0);
+  }
+  return true;
+}
+
+bool load_descriptors_of(int n) {
+  CurrentFileGuard keep;
+  set_current_file(n);
+  return load_descriptors();
+}
+
+}  // namespace engine
