@@ -14,6 +14,7 @@
 #include "framework/ui/window.h"
 #include "linux/package_check.h"
 #include "linux/package_files.h"
+#include "linux/package_help.h"
 #include "statements/screens/record_screen.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
@@ -56,6 +57,23 @@ Value pick_package_dir() {
       }
     }
     return Value(!chosen.empty());
+  });
+}
+
+// F1 on the name: the packages of the directory in the field; the chosen
+// name replaces the field.
+Value pick_package_name() {
+  return ui::native([](std::span<const Value>) {
+    const std::string dir = absolute_dir(xb::rt().vars.get(kDialogPathVar).str_or());
+    const std::string current = xb::rt().vars.get(kDialogNameVar).str_or();
+    const std::string chosen = PACKHELP(dir, current);
+    if (chosen != current) {
+      if (xb::Get* g = ui::form::active_get()) {
+        g->var_put(Value(xb::padded(chosen, 4)));
+        g->update_buffer();
+      }
+    }
+    return Value(chosen != current);
   });
 }
 
@@ -138,7 +156,8 @@ std::optional<PackageChoice> package_dialog() {
           [] {
             return X_NAMEVALID(xb::rt().vars.get(kDialogNameVar).str_or()) ? std::string()
                                                                            : std::string("Nume pachet nepermis!");
-          });
+          },
+          pick_package_name());
   const Value form = f.window("IMPORT/EXPORT DESCRIERE SITUATII", 4, 12, 17, 68);
   for (;;) {
     if (!ui::H_POPUPWINDOW(form).logical_or(false)) {

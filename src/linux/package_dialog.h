@@ -1,7 +1,8 @@
 // The package dialog "IMPORT/EXPORT DESCRIERE SITUATII" (rows 4 to 17,
 // columns 12 to 68): the directory ("  - Catalog: ", 100 characters shown
 // 40 wide, default TMPB under the catalog's "tmp" directory, F1 the file
-// manager) and the name ("  - Nume:    ", four upper-case characters).
+// manager) and the name ("  - Nume:    ", four upper-case characters, F1
+// the packages of the directory, PACKHELP).
 //
 //   X_PATHVALID(path, message)  the trimmed path is well formed ("Cale de
 //                  acces + nume fisier incorect !") and, without its trailing

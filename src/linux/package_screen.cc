@@ -23,6 +23,7 @@
 #include "statements/screens/record_screen.h"
 #include "statements/screens/table_window.h"
 #include "xbase/blanks.h"
+#include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/keys.h"
@@ -282,9 +283,16 @@ Value panel(const char* alias, int left, int right, const std::string& title, in
   xb::Screen& s = xb::screen();
   // The name column: as much of DENUM as half the screen holds.
   const int name_width = (s.max_col() + 1 + 1 - 17) / 2;
-  Value columns(xb::make_array({statements::screens::column("Sit.", "COD", "", 0),
-                                statements::screens::column(xb::padded("Denumire", static_cast<std::size_t>(name_width)),
-                                                            "LEFT(DENUM, " + std::to_string(name_width) + ")", "")}));
+  // Filters: the code begins with, the name contains the text as typed. F1:
+  // the code and name helps; on the database's codes the group pick list,
+  // whose group code filters the statements by group.
+  const bool package_codes = std::string(alias) == "psit";
+  const Value code_help = xb::eval_text(package_codes ? "{|c| H_HCODE()}" : "{|c| HLP_GRSD1(, , , .F.)}");
+  Value columns(xb::make_array(
+      {statements::screens::column("Sit.", "COD", "H_FDOT(v, t)", order, "", code_help),
+       statements::screens::column(xb::padded("Denumire", static_cast<std::size_t>(name_width)),
+                                   "LEFT(DENUM, " + std::to_string(name_width) + ")", "H_FNAME(v, t)", 0, "",
+                                   xb::eval_text("{|c| H_HNAME()}"))}));
   const Value browse = ui::browse::H_NEWFILEWINDOW("", Value(5), Value(left), Value(s.max_row() - 3), Value(right),
                                                    Value(title), Value(), columns,
                                                    ui::make_record({Value(alias), Value(1), Value(1), Value(order)}));
@@ -329,8 +337,19 @@ bool OP_IMPEXP(const std::string& data_dir) {
   const bool database_empty = first_live_record("sitb") == 0;
   area("psit")->go_top();
   area("sitb")->go_top();
-  const Value background = ui::H_NEWSCREEN("", Value(2), Value(s.max_row() - 1),
-                                            Value("Import/export descriere situatii"), Value(), Value());
+  // The background from row 1, its title on that row centred over the width
+  // less 5 (the bar of the main menu keeps row 0).
+  const Value background = ui::H_NEWSCREEN("", Value(1), Value(s.max_row() - 1), Value(), Value(), Value());
+  {
+    ui::Window bg(background);
+    const Value paint = bg.at(ui::Window::kCreate2);
+    bg.put(ui::Window::kCreate2, ui::native([paint](std::span<const Value> args) {
+      if (paint.is_block()) xb::eval(paint, args);
+      xb::Screen& screen = xb::screen();
+      screen.put(1, 0, ui::H_PADC(Value("Import/export descriere situatii"), screen.max_col() + 1 - 5), screen.attr());
+      return Value();
+    }));
+  }
   try {
     int start = package_empty && !database_empty ? 2 : 1;
     for (;;) {

@@ -16,6 +16,7 @@
 #include "linux/install.h"
 #include "linux/menu_builder.h"
 #include "linux/package_files.h"
+#include "linux/package_help.h"
 #include "linux/package_screen.h"
 #include "statements/screens/entries.h"
 #include "statements/shell/info.h"
@@ -93,6 +94,7 @@ void register_utility_functions(xb::Registry& r) {
   r.add("X_INSTSIT", [](xb::Args& a) { return Value(X_INSTSIT(a.str(0))); });
   r.add("X_NAMEVALID", [](xb::Args& a) { return Value(X_NAMEVALID(a.str(0))); });
   r.add("X_FLDNAME", [](xb::Args& a) { return Value(X_FLDNAME(static_cast<int>(a.integer(0, 0)))); });
+  register_package_help_functions(r);
   if (!r.find("X_UPDATE")) {
     r.add("X_UPDATE", [](xb::Args&) {
       ui::BottomRowKeeper bottom_row;

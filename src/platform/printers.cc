@@ -106,6 +106,7 @@ std::vector<std::vector<std::string>> read_printer_list_file(const std::string& 
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;  // a blank line (the last line's end too) is no record
     std::vector<std::string> fields;
     std::size_t start = 0;
     while (true) {

@@ -52,8 +52,9 @@ std::vector<SystemPrinter> cups_printers();
 bool cups_queue_ready(const std::string& name);
 
 // The printer list file of the utility edition: one printer per line,
-// fields separated by ";", at least five text fields each. The records of
-// the file, or nothing when it is missing or any line is malformed.
+// fields separated by ";", at least five text fields each; empty lines are
+// skipped. The records of the file, or nothing when it is missing or any
+// other line is malformed.
 std::vector<std::vector<std::string>> read_printer_list_file(const std::string& path);
 // The records of the printer list file, read on the first call and kept for
 // the life of the process (an empty list when it was missing or malformed).

@@ -369,12 +369,15 @@ std::string X_FIRSTLOWER(std::string_view text) {
   return s;
 }
 
+std::string printer_list_path() {
+  return services::alias_path("tmp") + "PRINTR" + services::H_STATID() + ".TXT";
+}
+
 std::vector<platform::SystemPrinter> dialog_printers() {
   std::vector<platform::SystemPrinter> out = {{std::string(kNameWidth, ' '), false}};
   std::vector<platform::SystemPrinter> found;
   if (xb::rt().state<platform::Edition>().linux_utility) {
-    const auto& list = platform::cached_printer_list(services::alias_path("tmp") + "PRINTR" +
-                                                     services::H_STATID() + ".TXT");
+    const auto& list = platform::cached_printer_list(printer_list_path());
     const std::string def = platform::GETDEFAULTPRINTER(list);
     for (const platform::ListedPrinter& p : platform::GETPRINTERS(list, true, false))
       found.push_back({p.fields[0], !def.empty() && p.fields[0] == def});
@@ -598,6 +601,23 @@ void X_PRINTMONIT(const PrintObject& o) {
 }
 
 void register_print_dialog_functions(xb::Registry& r) {
+  // The printer list file's routines, over the list the dialog reads.
+  r.add("GETPRINTERS", [](xb::Args& a) {
+    std::vector<Value> out;
+    const auto& list = platform::cached_printer_list(printer_list_path());
+    for (const platform::ListedPrinter& p : platform::GETPRINTERS(list, a.logical(0, false), a.logical(1, false))) {
+      if (p.fields.size() == 1) {
+        out.emplace_back(p.fields[0]);
+        continue;
+      }
+      std::vector<Value> fields(p.fields.begin(), p.fields.end());
+      out.emplace_back(xb::make_array(std::move(fields)));
+    }
+    return Value(xb::make_array(std::move(out)));
+  });
+  r.add("GETDEFAULTPRINTER", [](xb::Args&) {
+    return Value(platform::GETDEFAULTPRINTER(platform::cached_printer_list(printer_list_path())));
+  });
   auto with_object = [](const std::function<Value(PrintObject&)>& f) {
     return [f](xb::Args& a) -> Value {
       Value v = a[0];

@@ -71,6 +71,11 @@ void X_PRINTMONIT(const PrintObject& o);
 // X_VIEWFORMAT: FORMAT.HLP of the list directory, in pages.
 void X_VIEWFORMAT();
 
+// The printer list file of this workstation: "PRINTR" + workstation id +
+// ".TXT" in the "tmp" directory (read by the utility edition's dialog and by
+// GETPRINTERS/GETDEFAULTPRINTER, registered here for both programs).
+std::string printer_list_path();
+
 void register_print_dialog_functions(xb::Registry& r);
 
 }  // namespace print

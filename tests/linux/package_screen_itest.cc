@@ -172,5 +172,42 @@ TEST(PackageScreen, ImportCopiesAStatementIntoTheDatabaseUnderANewCode) {
   EXPECT_NE(rows.find("Q001/0010/12\nQ001/0020/12\n"), std::string::npos) << rows;
 }
 
+// F1 on the dialog's name lists the packages; the title stands on row 1
+// under the bar; the panels' columns have their helps: the code and name
+// helps, and on the database's codes the group pick list, whose choice
+// is typed into the filter cell (the statements of that group).
+TEST(PackageScreen, PackageListTitleRowAndColumnHelps) {
+  ScreenDemo demo;
+  ASSERT_TRUE(demo.ready);
+  testing::write_package(demo.packages(), "BIL", testing::sample_package());
+  const std::string open_by_list = "Enter\nDown\nF1\nwait 0.3\n";
+  struct Case {
+    std::string keys;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {open_by_list, {"Pachete", "Nume pachet  Data pachet", " BIL "}, {}},
+      {open_by_list + "Enter\nEnter\nwait 0.5\n", {"Situatii in pachetul: BIL"}, {}},
+      {std::string(kOpenBil) + "F1\n", {"SELECTARE COD SAU NUME"}, {}},
+      {std::string(kOpenBil) + "Ctrl+Right\nF1\n", {"SELECTARE NUME"}, {}},
+      {std::string(kOpenBil) + "Tab\nwait 0.3\nF1\n", {"Grupe de situatii", "Situatii financiare anuale"}, {}},
+      // The group chosen is typed into the database panel's filter cell.
+      {std::string(kOpenBil) + "Tab\nwait 0.3\nF1\nwait 0.3\nEnter\nwait 0.5\n",
+       {"\u2502 \u2502A" + std::string(36, ' ') + "\u2502", "A001 Bilant"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const shell::testing::Run r = run_headless(utility_binary(), {demo.dir()}, c.keys);
+    for (const std::string& text : c.shown) EXPECT_NE(r.dump.find(text), std::string::npos) << text << "\n" << r.dump;
+    for (const std::string& text : c.absent) EXPECT_EQ(r.dump.find(text), std::string::npos) << text << "\n" << r.dump;
+  }
+  const shell::testing::Run r = run_headless(utility_binary(), {demo.dir()}, kOpenBil);
+  const std::size_t row1 = r.dump.find('\n') + 1;
+  EXPECT_NE(r.dump.substr(row1, r.dump.find('\n', row1) - row1).find("Import/export descriere situatii"),
+            std::string::npos)
+      << r.dump;
+}
+
 }  // namespace
 }  // namespace utility

@@ -53,6 +53,23 @@ TEST(PrinterListFile, OneMalformedLineEmptiesTheListAndTheCacheKeepsIt) {
   std::filesystem::remove(path);
 }
 
+TEST(PrinterListFile, BlankLinesAreSkippedAndOddFilesGiveNothing) {
+  const std::string path = temp_file("\r\nBirou;x;LOCAL;y;D\r\n\n\r\nPDF;p;LOCAL;q;N\r\n\r\n");
+  const auto list = read_printer_list_file(path);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1][0], "PDF");
+  // A line of blanks is a line of one field; NUL bytes and a long line are
+  // text like any other; a directory reads as nothing.
+  std::ofstream(path, std::ios::binary) << "Birou;x;LOCAL;y;D\n \n";
+  EXPECT_TRUE(read_printer_list_file(path).empty());
+  std::ofstream(path, std::ios::binary) << std::string("A\0B;x;LOCAL;y;D\n", 16) << std::string(100000, 'x').append(";;;;\n");
+  const auto odd = read_printer_list_file(path);
+  ASSERT_EQ(odd.size(), 2u);
+  EXPECT_EQ(odd[0][0], std::string("A\0B", 3));
+  EXPECT_TRUE(read_printer_list_file(std::filesystem::temp_directory_path()).empty());
+  std::filesystem::remove(path);
+}
+
 TEST(Process, ArgumentsInputOutputStatusAndLimit) {
   ProcessRun r;
   r.argv = {"sh", "-c", "cat; echo \"$1|$V\" >&2; exit 3", "sh", "a b;'c'"};

@@ -214,8 +214,8 @@ bool H_MD(std::string_view dir_in) {
     if (i != dir.size() && dir[i] != ps.separator) continue;
     const std::string prefix = dir.substr(0, i);
     if (prefix.empty() || fs.is_dir(prefix)) continue;
-    if (fs.mkdir(prefix, utility_edition() ? platform::kSharedRights : 0777) != 0) return false;
-    if (utility_edition() && !give_rights(prefix)) return false;
+    if (fs.mkdir(prefix, 0777) != 0) return false;
+    if (!give_rights(prefix)) return false;
   }
   return fs.is_dir(dir);
 }
@@ -292,7 +292,8 @@ std::string H_FILEONPATH(std::string_view name_in) {
 }
 
 bool H_HFDATTRIB(std::string_view path) {
-  if (!utility_edition()) return true;
+  // Both programs share the data directory between users: the group keeps
+  // the right to write what either makes.
   return give_rights(std::string(path));
 }
 

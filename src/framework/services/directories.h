@@ -36,8 +36,8 @@ bool H_ISDIR(std::string_view path);
 bool H_FILEEX(std::string_view path);
 // "" malformed or missing, "V" a bare drive, "D" a directory, "F" a file.
 std::string H_FDEXIST(std::string_view path);
-// H_MD: makes every missing directory of the chain; true when the whole
-// path is a directory afterwards.
+// H_MD: makes every missing directory of the chain, each with the shared
+// rights (kSharedRights); true when the whole path is a directory afterwards.
 bool H_MD(std::string_view dir);
 bool H_DIRREMOVE(std::string_view dir);
 // H_DIRCHANGE: 0 on success, else the DOS-style code. H_DISKCHANGE: -1
@@ -78,8 +78,9 @@ bool remove_tree(const std::string& root, const TreeErase& erase = {});
 // H_FILEONPATH: the name itself when it exists, else the first directory of
 // PATH holding it joined with the name; "" when none.
 std::string H_FILEONPATH(std::string_view name);
-// H_HFDATTRIB: the utility edition gives the file the shared rights (true
-// when it has them afterwards); the full program answers true.
+// H_HFDATTRIB: adds the shared rights (kSharedRights) to an existing file or
+// directory, in both programs; true when it has them afterwards, false when
+// it is missing, stat fails or chmod fails (nothing changed then).
 bool H_HFDATTRIB(std::string_view path);
 // H_COPYFILE: true when the target exists afterwards (and has its rights).
 bool H_COPYFILE(std::string_view from, std::string_view to);

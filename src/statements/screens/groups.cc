@@ -2,7 +2,10 @@
 // two modes (definition, and current work with "Init.grupa", "Alegere
 // grupa", "Vizualizare grupa" and the group's "Operatii"), the group record
 // screens, choosing a group for work (ALEGERE), the operations pull-down
-// (BLD_PULLDWN, CB_UTIL) and the list of groups (GRSD_PRINT).
+// (BLD_PULLDWN, CB_UTIL) and the list of groups (GRSD_PRINT). The utility
+// edition has the definition mode only, without the statements table: no
+// add, no checks of the code, the periods or the group's statements, all 15
+// periods on the form, paging with PgUp and PgDn only.
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "framework/ui/records.h"
 #include "framework/ui/text.h"
 #include "framework/ui/window.h"
+#include "platform/workstation.h"
 #include "statements/screens/print_lists.h"
 #include "statements/screens/group_rules.h"
 #include "statements/screens/entries.h"
@@ -45,6 +49,8 @@ using xb::Value;
 constexpr const char* kGroupForm = "GRUPA DE SITUATII";
 constexpr unsigned char kLine = 0xC4;
 constexpr int kPeriodWidth = 20;
+
+bool utility_groups() { return xb::rt().state<platform::Edition>().linux_utility; }
 
 std::string group_code() { return services::trim(xb::table::aliased_table("grsd").raw(
                                    xb::table::aliased_table("grsd").field_index("COD"))); }
@@ -103,11 +109,12 @@ std::string period_rule(const RecordScreen& screen, const std::vector<std::strin
 Value group_form(RecordScreen& screen, const std::vector<std::string>& old_names, bool copying) {
   xb::Screen& s = xb::screen();
   const std::string op = screen.operation();
+  const bool utility = utility_groups();
   FormItems f;
   f.say(1, 3, "Cod grupa:");
   f.field(1, 22, variable_block(screen.variable("COD")), screen.variable("COD"), "!", field_status(op, true, copying),
-          [&screen, op] {
-            if (op != "A") return std::string();
+          [&screen, op, utility] {
+            if (op != "A" || utility) return std::string();
             return VF_GRSD(screen.get("COD").str_or()).found ? std::string("Grupa de situatii EXISTENT !")
                                                              : std::string();
           });
@@ -116,11 +123,11 @@ Value group_form(RecordScreen& screen, const std::vector<std::string>& old_names
           field_status(op, false, copying));
   f.say(4, 3, "Perioadele coloanelor:");
   f.say(5, 1, std::string(static_cast<std::size_t>(std::max(0, s.max_col() + 1 - 4)), static_cast<char>(kLine)));
-  const int shown = shell::X_NRMAXCOL();
+  const int shown = utility ? kMaxColumns : shell::X_NRMAXCOL();
   for (int n = 1; n <= shown; ++n) {
     f.field(5 + n, 3, element_block(screen.variable("CP"), n), screen.variable("CP"), "",
             op == "A" && !copying ? ui::form::kValid : field_status(op, false, copying),
-            [&screen, &old_names, n] { return period_rule(screen, old_names, n); });
+            [&screen, &old_names, n, utility] { return utility ? std::string() : period_rule(screen, old_names, n); });
   }
   return f.window(title_prefix(op) + kGroupForm, 1, 0, s.max_row() - 1, s.max_col());
 }
@@ -141,7 +148,7 @@ bool GRSD_VIEW() {
         ui::H_BEGWINDOW(form);
         return form;
       },
-      browse, [] {});
+      browse, [] {}, !utility_groups());
   return true;
 }
 
@@ -156,6 +163,7 @@ bool GRSD_EDIT() {
 
 bool GRSD_ADD(std::string_view sub_operation) {
   RecordScreen screen("grsd", "A");
+  if (utility_groups()) return true;  // groups come with the packages there
   if (!screen.allowed()) return true;
   BrowsedAdd around("grsd", xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value());
   const bool copying = sub_operation == "o";
@@ -180,7 +188,7 @@ bool GRSD_DELETE() {
     const std::string group = services::trim(screen.get("COD").str_or());
     services::SaveSteps more;
     more.checks = [group] {
-      if (xb::table::work_areas().find("sitb") == nullptr) return true;
+      if (utility_groups() || xb::table::work_areas().find("sitb") == nullptr) return true;
       ui::H_MESHLP("Se verifica daca este referit din Situatii");
       if (!VF_SITB(group).found) return true;
       ui::H_MESERR("Grupa are situatii asociate. STERGERE ABANDONATA !", 0.0);
@@ -194,6 +202,7 @@ bool GRSD_DELETE() {
 
 bool ALEGERE(const Value& mode) {
   (void)mode;
+  if (utility_groups()) return true;
   const std::string group = group_code();
   const Lookup init = VF_GRSI(group);
   if (!init.found) {
@@ -289,9 +298,10 @@ bool GRSD_PRINT() {
 }
 
 bool GRSD_ALL(const std::string& mode) {
-  const bool current = mode == "OP-CRT";
+  const bool current = mode == "OP-CRT" && !utility_groups();
   TableWindow w;
   w.alias = "grsd";
+  w.clear_keyboard = !utility_groups();
   xb::ArrayPtr commands = xb::make_array();
   auto add = [&](const char* text, Value act) { commands->items.push_back(ui::H_NEWBCMD(Value(text), act)); };
   if (current) {
@@ -347,6 +357,7 @@ bool OP_GRSD(const Value& operation, const Value& sub_operation) {
   ops.remove = [] { GRSD_DELETE(); };
   ops.add = [](const std::string& sub) { GRSD_ADD(sub); };
   ops.window = [](const std::string& mode) { GRSD_ALL(mode); };
+  if (utility_groups()) return run_entry({"grsd", "grsi", "drdb"}, operation, sub_operation, ops);
   return run_entry({"grsd", "grsi", "drdb", "sitb"}, operation, sub_operation, ops);
 }
 

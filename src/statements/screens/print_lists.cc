@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "framework/ui/text.h"
+#include "platform/workstation.h"
 #include "print/job.h"
 #include "print/report.h"
 #include "statements/print/box.h"
@@ -12,6 +13,7 @@
 #include "statement_tables/lookups.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
+#include "xbase/runtime.h"
 #include "xbase/io/printer.h"
 #include "xbase/table/areas.h"
 
@@ -175,7 +177,9 @@ std::string rows_section_heading(const std::string& code, const std::string& nam
 
 ::print::PrintObject groups_list() {
   std::string periods = "' '";
-  for (int n = 1; n <= kMaxColumns; ++n) {
+  // The utility edition lists the groups without their periods.
+  const bool utility = xb::rt().state<platform::Edition>().linux_utility;
+  for (int n = 1; n <= kMaxColumns && !utility; ++n) {
     const std::string f = numbered_field("CP", n);
     periods += " + IF(EMPTY(" + f + "), '', TRIM(" + f + ") + '  ')";
   }

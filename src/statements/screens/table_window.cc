@@ -57,7 +57,7 @@ Value run_table_window(const TableWindow& w) {
   ui::H_SETEXITKEY(browse, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   xb::PrivateFrame frame;
   frame.declare("X_WFILE", browse);
-  xb::keyboard().clear();
+  if (w.clear_keyboard) xb::keyboard().clear();
   return ui::browse::H_FILEMENU(browse, bar, Value());
 }
 

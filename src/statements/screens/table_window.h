@@ -27,6 +27,7 @@ struct TableWindow {
   xb::Value commands;    // the bar's commands (BCmd records)
   xb::Value columns;     // the browse's FColumn records
   int start_command = 1; // the command the bar starts on
+  bool clear_keyboard = true;  // false: keys typed ahead stay for the window
 };
 
 // Runs the window; gives the last run's result.

@@ -12,6 +12,7 @@
 #include "framework/ui/pull_down.h"
 #include "framework/ui/records.h"
 #include "platform/console.h"
+#include "platform/file_modes.h"
 #include "platform/workstation.h"
 #include "statements/shell/info.h"
 #include "statements/shell/program.h"
@@ -224,6 +225,7 @@ void register_shell_functions(xb::Registry& r, bool utility) {
   // The console windows of the other system: the utility edition does not
   // know their names.
   platform::register_console_functions(r, !utility);
+  platform::register_file_mode_functions(r);
   if (!r.find("H_STATID")) r.add("H_STATID", [](Args&) { return Value(services::H_STATID()); });
 
   for (std::string_view name : offered_routines(utility)) {

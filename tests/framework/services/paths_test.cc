@@ -278,13 +278,13 @@ TEST(Directories, ChainsListingsAndCase) {
   EXPECT_EQ(H_SETFILECASE(kCaseUpper, true), kCaseAsGiven);
   EXPECT_EQ(cased("/home/u/abc.dbf"), "/home/u/ABC.DBF");
 
-  // The utility edition gives new directories the shared rights.
+  // New directories get the shared rights on top of what the umask leaves.
   xb::rt().state<platform::Edition>().linux_utility = true;
   ::umask(022);
   ASSERT_TRUE(H_MD(dir.path + "/u/v"));
   struct ::stat st;
   ASSERT_EQ(::stat((dir.path + "/u/v").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0774u);
+  EXPECT_EQ(st.st_mode & 0777, 0775u);
   EXPECT_EQ(cased("/x/abc.dbf"), "/x/abc.dbf");  // names as given
 }
 

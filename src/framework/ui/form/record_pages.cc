@@ -148,11 +148,12 @@ int browse_skip(const Value& browse, int n) {
   return moved;
 }
 
-void view_pages(const std::function<Value()>& show, const Value& browse, const std::function<void()>& reread) {
+void view_pages(const std::function<Value()>& show, const Value& browse, const std::function<void()>& reread,
+                bool mouse_zones) {
   for (;;) {
     const Value form = show();
     int key = 0;
-    if (ui::H_MPRESENT() && xb::rt().registry->find("X_READVWK")) {
+    if (mouse_zones && ui::H_MPRESENT() && xb::rt().registry->find("X_READVWK")) {
       key = static_cast<int>(xb::call("X_READVWK", {form, Value(!browse.is_nil())}).num_or(xb::key::kEsc));
     } else {
       ui::H_MESHLP(browse.is_nil() ? std::string(ui::kMesAnyKey) : std::string(kPagingHelp));

@@ -82,9 +82,10 @@ bool confirm_delete();
 // The paging viewer. `show` builds and shows the form of the current record
 // and gives the window (destroyed by the viewer after each key); `reread`
 // reads the record the browse reached into the buffer. With `browse` NIL
-// the help row shows the continue text and any key ends.
+// the help row shows the continue text and any key ends. Without
+// `mouse_zones` only PgUp and PgDn page (no "u"/"d" zones).
 void view_pages(const std::function<xb::Value()>& show, const xb::Value& browse,
-                const std::function<void()>& reread);
+                const std::function<void()>& reread, bool mouse_zones = true);
 
 // Moves a browse window through its filters by n records (HF_SKIP); gives
 // the number moved. The browse's highlight follows within its lines.

@@ -11,6 +11,8 @@
 #include "framework/services/table_access.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/filters.h"
+#include "framework/ui/browse/value_lists.h"
+#include "framework/ui/calendar.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/supplementary_fields.h"
 #include "framework/ui/messages.h"
@@ -21,6 +23,7 @@
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/get.h"
+#include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 
 namespace ui::form {
@@ -53,6 +56,9 @@ SupplementaryField supl_from_value(const Value& v) {
   f.rubric = a.at1(kRubric).str_or();
   f.upper = a.at1(kUpper).logical_or(false);
   f.term_length = static_cast<int>(a.at1(kTerm).num_or(0));
+  // The script form carries no decimals: a numeric picture "99.99" has them.
+  if (const std::size_t point = f.picture.rfind('.'); f.type == 'N' && point != std::string::npos)
+    f.decimals = static_cast<int>(f.picture.size() - point - 1);
   return f;
 }
 
@@ -138,19 +144,28 @@ bool supl_type_fits(char type, const Value& v) {
   }
 }
 
-// The dictionary pick list of a rubric, typing the chosen term (and Enter).
-Value dictionary_help(const std::string& rubric, bool enter) {
-  return Value(xb::make_block([rubric, enter](std::span<const Value>) {
-    return run_operation("OP_DICT", {Value("H"), Value(rubric), Value(enter)});
+// The dictionary's pick list of a rubric (HELP_DICT, by name): the chosen
+// term typed after Ctrl Y when `clear` (else at the cursor, into a list of
+// terms), followed by Enter when `enter`.
+Value dictionary_help(const std::string& rubric, bool enter, bool clear) {
+  return Value(xb::make_block([rubric, enter, clear](std::span<const Value>) {
+    const Value typed(xb::make_block([enter](std::span<const Value> a) {
+      std::string text = a.empty() ? std::string() : a[0].str_or();
+      if (enter) text += static_cast<char>(xb::key::kEnter);
+      return Value(text);
+    }));
+    const Value request(xb::make_array(
+        {Value(), Value(), Value(), typed, Value(xb::padded(rubric, 12)), Value(""), Value(clear)}));
+    return run_operation("HELP_DICT", {request});
   }));
 }
 
-// Whether the term is in the dictionary; true while no dictionary routine
-// is there to ask.
+// Whether the term is in the dictionary (VF_DICT of the rubric padded to 12
+// and the term); true while no dictionary routine is there to ask.
 bool term_exists(const std::string& rubric, const Value& term) {
   if (!xb::process_registry()->find("VF_DICT")) return true;
-  const Value name = xb::call("VF_DICT", {Value(xb::padded(rubric, 12)), term});
-  return name.is_string() ? !services::trim(name.str()).empty() : name.logical_or(false);
+  const Value found = xb::call("VF_DICT", {Value(xb::padded(rubric, 12) + term.str_or()), Value(), Value()});
+  return found.is_string() ? !services::trim(found.str()).empty() : found.logical_or(false);
 }
 
 // H_CSGETA(position, row, status, @items, list)
@@ -181,7 +196,7 @@ Value h_csgeta(xb::Args& a) {
   std::string help = "H_MESESC";
   if (!f.rubric.empty()) {
     const bool closed = f.length == f.term_length || f.upper;
-    f1 = dictionary_help(f.rubric, closed);
+    f1 = dictionary_help(f.rubric, closed, closed);
     help = "H_MESF1ESC";
     if (closed) {
       if (status_arg.is_array() && status_arg.arr().size() >= 2 && status_arg.arr().at1(2).is_number())
@@ -210,6 +225,27 @@ std::string supl_date_text(const Value& v) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d.%02d.%02d", y, m, d);
   return text;
+}
+
+// A column's F1 without a rubric: the name help (character), the number
+// help, the "Da/Nu ?" choice at row 12, column 50 (logical), the calendar
+// over the shown date.
+Value column_help(char type, const Value& shown) {
+  return Value(xb::make_block([type, shown](std::span<const Value> args) {
+    const Value column = args.empty() ? Value() : args[0];
+    switch (type) {
+      case 'C':
+        return xb::call("H_HNAME", {});
+      case 'N':
+        return xb::call("H_HNUM", {});
+      case 'L':
+        return Value(browse::H_HLOGIC(Value(12), Value(50), column, Value("Da/Nu ?")));
+      case 'D':
+        return H_HCALENDAR(Value(), Value(), xb::eval(shown, {}), "aaaa.ll.zz");
+      default:
+        return Value(false);
+    }
+  }));
 }
 
 // H_CSFCOL(list[, starting width]): a browse column per descriptor over the
@@ -253,9 +289,7 @@ Value h_csfcol(xb::Args& a) {
       }
       return Value(browse::H_FDOT(v, text));
     }));
-    Value f1;
-    if (!f.rubric.empty()) f1 = dictionary_help(f.rubric, false);
-    else if (type == 'D') f1 = Value(xb::make_block([](std::span<const Value>) { return run_operation("H_CALENDAR"); }));
+    const Value f1 = !f.rubric.empty() ? dictionary_help(f.rubric, false, true) : column_help(type, value);
     columns.push_back(browse::H_NEWFCOLUMN(Value(xb::padded(supplementary_title(f), static_cast<std::size_t>(width))),
                                            value, Value(picture), Value(upper_rubric ? "C" : ""), predicate, Value(""),
                                            Value(), f1));
