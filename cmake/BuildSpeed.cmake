@@ -30,6 +30,12 @@ endif()
 set(VARMOLT_TEST_OPTIMIZE "${varmolt_test_optimize_default}" CACHE STRING
     "Optimisation of the test programs' own code (the last -O given wins)")
 
+# CTest runs each case of a unit-test program as its own process, so that a
+# developer can run one case by name; CI's sanitizer stage runs each unit
+# program as this many processes (gtest's shards) instead. 0: one per case.
+set(VARMOLT_TEST_SHARDS 0 CACHE STRING
+    "Register each unit-test program as this many gtest shards rather than one test per case (0: one per case)")
+
 # Files compiled on their own, outside any batch, relative to the top of the
 # source tree. Each clashes with another file of its target when both sit in
 # one translation unit.
