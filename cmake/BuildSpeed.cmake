@@ -30,6 +30,18 @@ endif()
 set(VARMOLT_TEST_OPTIMIZE "${varmolt_test_optimize_default}" CACHE STRING
     "Optimisation of the test programs' own code (the last -O given wins)")
 
+# The programs are linked by lld where the compiler can use it, on one
+# thread: a third of the CPU time of the default linker (a sanitized test
+# program: 4 CPU-seconds against 13).
+option(VARMOLT_LLD "Link with lld when the compiler can use it" ON)
+if(VARMOLT_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" VARMOLT_HAS_LLD)
+  if(VARMOLT_HAS_LLD)
+    add_link_options(-fuse-ld=lld -Wl,--threads=1)
+  endif()
+endif()
+
 # CTest runs each case of a unit-test program as its own process, so that a
 # developer can run one case by name; CI's sanitizer stage runs each unit
 # program as this many processes (gtest's shards) instead. 0: one per case.
