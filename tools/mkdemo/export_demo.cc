@@ -38,7 +38,7 @@ void append_rows(const std::string& path, const std::vector<Row>& rows) {
   w.select(was);
 }
 
-Row command(const std::string& code, const std::string& name, const std::string& script) {
+Row export_command(const std::string& code, const std::string& name, const std::string& script) {
   return {{"COD", xb::Value(code)},  {"NUME", xb::Value(name)}, {"CMD", xb::Value(script)},
           {"DESCH", xb::Value(true)}, {"APLIC", xb::Value("")},  {"NB_UPD", xb::Value(0)}};
 }
@@ -55,8 +55,8 @@ void add_export_demo(const std::string& dir) {
                                  {"PATH", xb::Value("EXPORT")},
                                  {"USER", xb::Value("Export situatii")},
                                  {"USER_SG", xb::Value("Export situatii")}}});
-  append_rows(d + "GCMD.DBF", {command("EXPSIT", "Export situatii", "EXP_ALEGERE()\r\n"),
-                               command("RUND", "Deschidere fisier", "H_MESHLP('Fisier: ' + X_1, 0)\r\n")});
+  append_rows(d + "GCMD.DBF", {export_command("EXPSIT", "Export situatii", "EXP_ALEGERE()\r\n"),
+                               export_command("RUND", "Deschidere fisier", "H_MESHLP('Fisier: ' + X_1, 0)\r\n")});
   write_index(d + "GCMD.DBF", d + "GCMD1.NTX", "COD");
 }
 

@@ -33,7 +33,7 @@ struct DirectoryStack {
   std::vector<std::string> dirs;
 };
 
-bool utility_edition() { return xb::rt().state<platform::Edition>().linux_utility; }
+bool directories_utility_edition() { return xb::rt().state<platform::Edition>().linux_utility; }
 
 bool give_rights(const std::string& path) {
   struct ::stat st;
@@ -170,7 +170,7 @@ ListingEntry listing_entry(const TreeEntry& e) {
 
 int H_SETFILECASE(int mode, bool doit) {
   FileCaseState& s = xb::rt().state<FileCaseState>();
-  if (!doit && !utility_edition()) return 0;
+  if (!doit && !directories_utility_edition()) return 0;
   const int previous = s.mode;
   s.mode = mode;
   return previous;
@@ -179,7 +179,7 @@ int H_SETFILECASE(int mode, bool doit) {
 int file_case() { return xb::rt().state<FileCaseState>().mode; }
 
 std::string cased(std::string_view path) {
-  const int mode = utility_edition() ? kCaseAsGiven : file_case();
+  const int mode = directories_utility_edition() ? kCaseAsGiven : file_case();
   if (mode == kCaseAsGiven) return std::string(path);
   const std::size_t slash = path.rfind('/');
   const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
@@ -214,8 +214,8 @@ bool H_MD(std::string_view dir_in) {
     if (i != dir.size() && dir[i] != ps.separator) continue;
     const std::string prefix = dir.substr(0, i);
     if (prefix.empty() || fs.is_dir(prefix)) continue;
-    if (fs.mkdir(prefix, utility_edition() ? platform::kSharedRights : 0777) != 0) return false;
-    if (utility_edition() && !give_rights(prefix)) return false;
+    if (fs.mkdir(prefix, directories_utility_edition() ? platform::kSharedRights : 0777) != 0) return false;
+    if (directories_utility_edition() && !give_rights(prefix)) return false;
   }
   return fs.is_dir(dir);
 }
@@ -292,7 +292,7 @@ std::string H_FILEONPATH(std::string_view name_in) {
 }
 
 bool H_HFDATTRIB(std::string_view path) {
-  if (!utility_edition()) return true;
+  if (!directories_utility_edition()) return true;
   return give_rights(std::string(path));
 }
 
