@@ -70,7 +70,7 @@ int description_position(const xb::Array& rows, std::string_view row) {
 
 namespace values {
 
-Value& value_element(std::string_view name, int n) {
+Value& element(std::string_view name, int n) {
   return xb::rt().vars.get(name).arr().items.at(static_cast<std::size_t>(n - 1));
 }
 
@@ -152,7 +152,7 @@ void to_variables(const ValueRow& row) {
 }
 
 bool changed(const ValueRow& row, int n) {
-  return !xb::equal(value_element("RNDB_C", n), row.values[static_cast<std::size_t>(n - 1)], true);
+  return !xb::equal(element("RNDB_C", n), row.values[static_cast<std::size_t>(n - 1)], true);
 }
 
 }  // namespace values
