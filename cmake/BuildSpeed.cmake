@@ -10,6 +10,8 @@
 #   cmake -S . -B build-clash -G Ninja -DVARMOLT_UNITY_BATCH_LIBRARIES=0 -DVARMOLT_UNITY_BATCH_TESTS=0
 #   cmake --build build-clash -j 4 -k 0
 # then rename the clashing helper or add the file to VARMOLT_UNITY_EXCLUDED.
+# A cheaper check of one library: a file that includes every .cc of its
+# folder, compiled with -fsyntax-only (errors "redefinition of", "ambiguous").
 
 option(VARMOLT_UNITY_BUILD "Compile the libraries and the test programs in unity batches" ON)
 set(VARMOLT_UNITY_BATCH_LIBRARIES 8 CACHE STRING
@@ -30,27 +32,28 @@ endif()
 set(VARMOLT_TEST_OPTIMIZE "${varmolt_test_optimize_default}" CACHE STRING
     "Optimisation of the test programs' own code (the last -O given wins)")
 
+# The programs are linked by lld where the compiler can use it, on one
+# thread: a third of the CPU time of the default linker (a sanitized test
+# program: 4 CPU-seconds against 13).
+option(VARMOLT_LLD "Link with lld when the compiler can use it" ON)
+if(VARMOLT_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" VARMOLT_HAS_LLD)
+  if(VARMOLT_HAS_LLD)
+    add_link_options(-fuse-ld=lld -Wl,--threads=1)
+  endif()
+endif()
+
+# CTest runs each case of a unit-test program as its own process, so that a
+# developer can run one case by name; CI's sanitizer stage runs each unit
+# program as this many processes (gtest's shards) instead. 0: one per case.
+set(VARMOLT_TEST_SHARDS 0 CACHE STRING
+    "Register each unit-test program as this many gtest shards rather than one test per case (0: one per case)")
+
 # Files compiled on their own, outside any batch, relative to the top of the
 # source tree. Each clashes with another file of its target when both sit in
 # one translation unit.
 set(VARMOLT_UNITY_EXCLUDED
-  src/formula/extraction/extraction.cc
-  src/formula/extraction/runs.cc
-  src/formula/register.cc
-  src/framework/services/automation.cc
-  src/framework/services/begin.cc
-  src/framework/services/directories.cc
-  src/framework/services/event_log.cc
-  src/framework/services/foreign.cc
-  src/framework/services/gcmd.cc
-  src/framework/services/mail.cc
-  src/framework/services/param_edit.cc
-  src/framework/services/params.cc
-  src/framework/services/paths.cc
-  src/framework/services/script/run_state.cc
-  src/framework/services/submemo.cc
-  src/framework/services/table_access.cc
-  src/framework/services/workstation_tool.cc
   src/framework/ui/browse/file_window.cc
   src/framework/ui/browse/filter_help.cc
   src/framework/ui/browse/pick_list.cc
@@ -67,15 +70,6 @@ set(VARMOLT_UNITY_EXCLUDED
   src/framework/ui/question.cc
   src/framework/ui/window.cc
   src/print/print_object.cc
-  src/print/viewer/view_file.cc
-  src/statements/screens/group_init.cc
-  src/statements/screens/groups.cc
-  src/statements/screens/row_form.cc
-  src/statements/screens/row_helps.cc
-  src/statements/screens/rows.cc
-  src/statements/screens/statements.cc
-  src/statements/screens/values_row.cc
-  src/statements/shell/routines.cc
   tests/formula/verification_run_test.cc
   tests/framework/services/app_records_test.cc
   tests/framework/services/table_access_test.cc
@@ -109,7 +103,6 @@ set(VARMOLT_UNITY_EXCLUDED
   tests/xbase/table/sharing_test.cc
   tests/xbase/term/input_decoder_test.cc
   tests/xbase/term/terminal_session_test.cc
-  tools/mkdemo/export_demo.cc
 )
 
 # varmolt_unity(TARGET BATCH): TARGET's sources in unity batches of BATCH

@@ -21,7 +21,8 @@ endfunction()
 
 # varmolt_tests(NAME DIRS... LABEL PATTERN EXCLUDE... DEPS...): one test
 # program of every file under DIRS that matches PATTERN (default *_test.cc),
-# each test case registered with CTest under the given label. Files named
+# each test case registered with CTest under the given label (with
+# VARMOLT_TEST_SHARDS, the unit programs as that many shards instead). Files named
 # *_support.cc under DIRS are shared fixtures linked into the program.
 function(varmolt_tests name)
   cmake_parse_arguments(ARG "" "LABEL;PATTERN" "DIRS;DEPS;EXCLUDE" ${ARGN})
@@ -52,8 +53,20 @@ function(varmolt_tests name)
   varmolt_unity(${name} ${VARMOLT_UNITY_BATCH_TESTS})
   varmolt_test_pch(${name})
   varmolt_test_optimize(${name})
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS ${ARG_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  if(ARG_LABEL STREQUAL "unit" AND VARMOLT_TEST_SHARDS GREATER 0)
+    # The whole program in a few processes, each running every Nth case
+    # (gtest's own sharding): a sanitized program costs a third of a
+    # CPU-second to start and end, more than most of its cases.
+    math(EXPR last "${VARMOLT_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_shard_${shard} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+      set_tests_properties(${name}_shard_${shard} PROPERTIES LABELS ${ARG_LABEL}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VARMOLT_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      PROPERTIES LABELS ${ARG_LABEL}
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -41,7 +41,7 @@ std::vector<FormulaError> errors_of(const xb::Value& list) {
   return errors;
 }
 
-std::string variable_text(std::string_view name) { return code_text(xb::rt().vars.get(name)); }
+std::string formula_variable_text(std::string_view name) { return code_text(xb::rt().vars.get(name)); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void register_formula_functions(xb::Registry& r) {
     std::string text = a.str(0);
     int count = static_cast<int>(a.num(3));
     const std::vector<FormulaError> errors = errors_of(a[1]);
-    const CellPlace place{variable_text("XB_SIT"), variable_text("XB_RIND"), variable_text("ICOL")};
+    const CellPlace place{formula_variable_text("XB_SIT"), formula_variable_text("XB_RIND"), formula_variable_text("ICOL")};
     add_cell_errors(text, count, place, errors, a.str(2));
     if (!errors.empty()) xb::rt().vars.assign("XB_ERROR", xb::Value(1));
     a.set(0, xb::Value(std::move(text)));

@@ -16,6 +16,7 @@
 #include "framework/services/app_records.h"
 #include "framework/services/table_access.h"
 #include "mkdemo/full_demo.h"
+#include "tools/demo_copy.h"
 #include "mkdemo/official_demo.h"
 #include "statements/shell/shell_fixture.h"
 #include "statement_tables/encodings.h"
@@ -30,9 +31,12 @@ namespace formula::testing {
 struct OfficialDemo : shell::testing::Console {
   // `fs`, when given, is the runtime's file system from the start.
   explicit OfficialDemo(std::unique_ptr<xb::FileSystem> fs = nullptr) {
+    const bool own_fs = fs != nullptr;
     if (fs) xb::rt().set_fs(std::move(fs));
     ::unsetenv("H_FIL0");
-    EXPECT_EQ(mkdemo::make_full_demo(dir.path), "");
+    // Copied from the one the program built, unless built through the
+    // test's own file system.
+    EXPECT_EQ(own_fs ? mkdemo::make_full_demo(dir.path) : mkdemo::testing::copy_full_demo(dir.path), "");
     mkdemo::add_official_demo(dir.path);
     shell::declare_program_state(program);
     services::H_BEGIN(dir.path);

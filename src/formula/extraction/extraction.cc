@@ -27,7 +27,7 @@ using statements::LayoutRow;
 using statements::LayoutTitleColumn;
 using xb::table::WorkArea;
 
-std::string trimmed(std::string_view s) { return xb::trim(s); }
+std::string extraction_trimmed(std::string_view s) { return xb::trim(s); }
 
 // Where a pass stops.
 struct Stop {
@@ -152,7 +152,7 @@ class Walker {
           result = compute(cell, row.code(), column, picture, empty, primary);
         }
         const std::string stored(rndb_.raw(fields_.cell[column]));
-        const bool differs = trimmed(stored) != trimmed(result.text);
+        const bool differs = extraction_trimmed(stored) != extraction_trimmed(result.text);
         if (settle_check) {
           if (differs) {
             set_context(row.code(), column);
@@ -177,7 +177,7 @@ class Walker {
     xb::VariableStore& v = xb::rt().vars;
     const std::string col = std::to_string(column);
     v.assign("XB_SIT", xb::Value(run_.statement));
-    v.assign("XB_RIND", xb::Value(trimmed(row)));
+    v.assign("XB_RIND", xb::Value(extraction_trimmed(row)));
     v.assign("XB_COL", xb::Value(col));
     v.assign("ICOL", xb::Value(col));
   }
@@ -189,7 +189,7 @@ class Walker {
     v.assign("XB_ERROR", xb::Value(0));
     v.assign("ERR", xb::Value(xb::make_array()));
     set_context(row, column);
-    if (run_.display.cell) run_.display.cell(trimmed(row), column, static_cast<int>(v.get("I_ERR").num_or(0)));
+    if (run_.display.cell) run_.display.cell(extraction_trimmed(row), column, static_cast<int>(v.get("I_ERR").num_or(0)));
     xb::Value value = empty;
     const std::string source = source_of(cell);
     if (cell.failed_expression()) {

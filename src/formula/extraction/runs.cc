@@ -35,7 +35,7 @@ namespace {
 using xb::table::WorkArea;
 using xb::table::work_areas;
 
-bool has_routine(std::string_view name) { return xb::rt().registry->find(name) != nullptr; }
+bool run_has_routine(std::string_view name) { return xb::rt().registry->find(name) != nullptr; }
 
 // The values table's file lock for the run's length.
 class ValuesLock {
@@ -146,7 +146,7 @@ void finish_list(ErrorListKind kind, const std::string& selection, bool interrup
   std::string text = v.get("FSTR").str_or() + error_list_closing(kind, count, interrupted);
   C1_ERRLHEAD(text, selection, kind);
   if (!write_error_list(text)) return;
-  if (show && count > 0 && !interrupted && has_routine("COREXTR_VIZ")) {
+  if (show && count > 0 && !interrupted && run_has_routine("COREXTR_VIZ")) {
     xb::call("COREXTR_VIZ", {xb::Value(static_cast<int>(kind))});
   }
 }
@@ -215,7 +215,7 @@ std::string error_list_path() {
   if (dir.empty()) dir = accounts::data_directory();
   if (dir.back() != '/') dir += '/';
   std::string station;
-  if (has_routine("H_STATID")) {
+  if (run_has_routine("H_STATID")) {
     station = xb::call("H_STATID", {}).str_or();
   } else if (const char* s = std::getenv("STATION")) {
     station = xb::rtrim(s);

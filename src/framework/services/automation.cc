@@ -15,7 +15,7 @@ using xb::Value;
 
 namespace {
 
-constexpr std::size_t kLineWidth = 254;
+constexpr std::size_t kAutomationLineWidth = 254;
 
 AutomationError& error_state() { return xb::rt().state<AutomationError>(); }
 
@@ -32,7 +32,7 @@ class CaughtErrors {
   Value saved_;
 };
 
-bool utility_edition() { return xb::rt().state<platform::Edition>().linux_utility; }
+bool automation_utility_edition() { return xb::rt().state<platform::Edition>().linux_utility; }
 
 // The script's lines, each cut at the line width.
 std::vector<std::string> script_lines(const std::string& text) {
@@ -43,7 +43,7 @@ std::vector<std::string> script_lines(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
     if (line.empty()) out.emplace_back();
-    for (std::size_t p = 0; p < line.size(); p += kLineWidth) out.push_back(line.substr(p, kLineWidth));
+    for (std::size_t p = 0; p < line.size(); p += kAutomationLineWidth) out.push_back(line.substr(p, kAutomationLineWidth));
     at = end;
     if (at < text.size() && text[at] == '\r') ++at;
     if (at < text.size() && text[at] == '\n') ++at;
@@ -77,7 +77,7 @@ const AutomationError& last_automation_error() { return error_state(); }
 
 bool H_CREATEOBJECT(const std::string& class_name, Value& object) {
   object = Value();
-  if (utility_edition()) return windows_only();
+  if (automation_utility_edition()) return windows_only();
   try {
     CaughtErrors caught;
     object = xb::call("CREATEOBJECT", {Value(class_name)});
@@ -89,7 +89,7 @@ bool H_CREATEOBJECT(const std::string& class_name, Value& object) {
 
 bool H_OLEEXEC(const Value& script, const std::string&) {
   if (!script.is_string()) H_END(1, "OleExec() -nu s-a transmis o secventa de comenzi valide !");
-  if (utility_edition()) return windows_only();
+  if (automation_utility_edition()) return windows_only();
   std::string statement;
   auto finish = [&statement]() {
     const std::string s(trimmed(statement));

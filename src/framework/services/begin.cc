@@ -29,7 +29,7 @@ struct BeginState {
   std::string data_dir;
 };
 
-std::string application_code() { return rtrim(xb::rt().vars.get("H_APPLCODE").str_or()); }
+std::string begin_application_code() { return rtrim(xb::rt().vars.get("H_APPLCODE").str_or()); }
 
 void declare_public_state() {
   xb::VariableStore& vars = xb::rt().vars;
@@ -140,7 +140,7 @@ std::string read_application() {
   if (!apl.open(xb::Value("apl"), "RS")) H_END(1, "Acces nereusit la APLICATII");
   xb::table::WorkArea* a = xb::table::work_areas().current();
   if (!a) H_END(1, "Acces nereusit la APLICATII");
-  const std::string code = application_code();
+  const std::string code = begin_application_code();
   const int code_field = a->field_index("CODE");
   bool found = false;
   a->set_order(0);
@@ -193,7 +193,7 @@ void H_BEGIN(const std::string& data_dir_in, const xb::Value& first_screen, cons
     for (const char* alias : kFrameworkAliases) vars.assign(slot_variable(alias), xb::Value());
   }
 
-  load_catalog(data_dir, application_code());     // 11
+  load_catalog(data_dir, begin_application_code());     // 11
 
   require("comp", "Fisierul Societate absent !");  // 12
   require("apl", "Fisierul Aplicatii absent !");

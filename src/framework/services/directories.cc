@@ -33,7 +33,7 @@ struct DirectoryStack {
   std::vector<std::string> dirs;
 };
 
-bool utility_edition() { return xb::rt().state<platform::Edition>().linux_utility; }
+bool directories_utility_edition() { return xb::rt().state<platform::Edition>().linux_utility; }
 
 bool give_rights(const std::string& path) {
   struct ::stat st;
@@ -170,7 +170,7 @@ ListingEntry listing_entry(const TreeEntry& e) {
 
 int H_SETFILECASE(int mode, bool doit) {
   FileCaseState& s = xb::rt().state<FileCaseState>();
-  if (!doit && !utility_edition()) return 0;
+  if (!doit && !directories_utility_edition()) return 0;
   const int previous = s.mode;
   s.mode = mode;
   return previous;
@@ -179,7 +179,7 @@ int H_SETFILECASE(int mode, bool doit) {
 int file_case() { return xb::rt().state<FileCaseState>().mode; }
 
 std::string cased(std::string_view path) {
-  const int mode = utility_edition() ? kCaseAsGiven : file_case();
+  const int mode = directories_utility_edition() ? kCaseAsGiven : file_case();
   if (mode == kCaseAsGiven) return std::string(path);
   const std::size_t slash = path.rfind('/');
   const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;

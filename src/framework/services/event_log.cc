@@ -31,7 +31,7 @@ struct LogState {
   std::vector<OpenEntry> open;  // newest last
 };
 
-LogState& state() { return xb::rt().state<LogState>(); }
+LogState& log_state() { return xb::rt().state<LogState>(); }
 
 std::string operation() {
   const xb::Value op = xb::rt().vars.get("X_OPER");
@@ -47,7 +47,7 @@ bool one_of(const std::string& op, std::initializer_list<const char*> list) {
 
 bool active() {
   const int slot = slot_of("hlog");
-  if (!slot || !state().on || slot_mode(slot) == "R") return false;
+  if (!slot || !log_state().on || slot_mode(slot) == "R") return false;
   const std::string op = operation();
   return !(access_regime() == 'R' && slot_mode(slot) == "W" && op != "<" && op != ">");
 }
@@ -89,12 +89,12 @@ bool under_file_lock(xb::table::WorkArea& log, Fn&& fn) {
   return true;
 }
 
-void put(xb::table::WorkArea& a, const char* field, const xb::Value& v) {
+void log_put(xb::table::WorkArea& a, const char* field, const xb::Value& v) {
   const int i = a.field_index(field);
   if (i >= 0) a.put(i, v);
 }
 
-int field_width(xb::table::WorkArea& a, const char* field) {
+int log_field_width(xb::table::WorkArea& a, const char* field) {
   const int i = a.field_index(field);
   return i < 0 ? 0 : a.fields()[static_cast<std::size_t>(i)].length;
 }
@@ -115,7 +115,7 @@ bool well_formed(const std::string& s, int width) {
 
 // The next sequence number: the last well-formed SA00 + 1.
 std::string next_sequence(xb::table::WorkArea& log) {
-  const int width = field_width(log, "SA00");
+  const int width = log_field_width(log, "SA00");
   const int saved_order = log.order();
   log.set_order(0);
   long long last = 0;
@@ -160,8 +160,8 @@ void key_and_counter(xb::table::WorkArea& log, xb::table::WorkArea* caller, cons
                      const std::string& op) {
   const bool wanted = !(key_flag.is_logical() && !key_flag.logical()) && caller &&
                       (one_of(op, {"V", "E", "A", "D", "!"}) || (key_flag.is_logical() && key_flag.logical()));
-  put(log, "SC02", wanted ? record_key(caller->number()) : xb::Value(""));
-  put(log, "SC04", wanted ? counter_of(caller) : xb::Value(0));
+  log_put(log, "SC02", wanted ? record_key(caller->number()) : xb::Value(""));
+  log_put(log, "SC04", wanted ? counter_of(caller) : xb::Value(0));
 }
 
 xb::Value text_variable(const char* name) {
@@ -179,15 +179,15 @@ void open_entry(xb::table::WorkArea& log, xb::table::WorkArea* caller, const xb:
   xb::Clock& clock = xb::rt().clock();
   const xb::Value id = xb::rt().vars.get("H_APPLIDNT");
   const xb::Value appl = xb::rt().vars.get("DATAAPPL");
-  put(log, "SA00", xb::Value(sequence));
-  put(log, "SA01", text_variable("H_APPLCODE"));
-  put(log, "SA021", xb::Value(id.is_array() ? id.arr().at1(3).str_or() : std::string()));
-  put(log, "SA022", xb::Value(appl.is_date() ? appl.date() : xb::Date()));
-  put(log, "SA03", xb::Value(clock.today()));
-  put(log, "SA04", xb::Value(xb::time_text(clock.seconds())));
-  put(log, "SB01", xb::Value(H_STATID()));
-  put(log, "SB02", xb::Value(platform::user_name()));
-  put(log, "SB03", xb::Value(platform::computer_name()));
+  log_put(log, "SA00", xb::Value(sequence));
+  log_put(log, "SA01", text_variable("H_APPLCODE"));
+  log_put(log, "SA021", xb::Value(id.is_array() ? id.arr().at1(3).str_or() : std::string()));
+  log_put(log, "SA022", xb::Value(appl.is_date() ? appl.date() : xb::Date()));
+  log_put(log, "SA03", xb::Value(clock.today()));
+  log_put(log, "SA04", xb::Value(xb::time_text(clock.seconds())));
+  log_put(log, "SB01", xb::Value(H_STATID()));
+  log_put(log, "SB02", xb::Value(platform::user_name()));
+  log_put(log, "SB03", xb::Value(platform::computer_name()));
   std::string table_alias;
   std::string table_name;
   if (!alias.is_nil() || !user_name.is_nil()) {
@@ -199,25 +199,25 @@ void open_entry(xb::table::WorkArea& log, xb::table::WorkArea* caller, const xb:
     const int caller_slot = slot_of_area(caller->number());
     table_name = caller_slot ? slot_user_name(caller_slot) : "?";
   }
-  put(log, "SC01", xb::Value(table_alias));
-  put(log, "SC011", xb::Value(table_name));
+  log_put(log, "SC01", xb::Value(table_alias));
+  log_put(log, "SC011", xb::Value(table_name));
   key_and_counter(log, caller, key_flag, op);
   if (one_of(op, {"V", "E", "A", "D"})) {
-    put(log, "SC03", text_variable("NRFER"));
+    log_put(log, "SC03", text_variable("NRFER"));
   } else if (op == "P") {
-    put(log, "SC03", text_variable("NRLIST"));
+    log_put(log, "SC03", text_variable("NRLIST"));
   } else if (op == "O") {
-    put(log, "SC03", text_variable("X_NROPER"));
+    log_put(log, "SC03", text_variable("X_NROPER"));
   } else {
-    put(log, "SC03", xb::Value(""));
+    log_put(log, "SC03", xb::Value(""));
   }
   std::string kind = op;
   if (!kind.empty() && kind[0] == 'D') kind[0] = 'S';
-  put(log, "SD01", xb::Value(kind));
-  put(log, "SD02", xb::Value(marked ? "<" : ""));
-  put(log, "SD03", xb::Value(text));
+  log_put(log, "SD01", xb::Value(kind));
+  log_put(log, "SD02", xb::Value(marked ? "<" : ""));
+  log_put(log, "SD03", xb::Value(text));
   xb::table::work_areas().flush_all();
-  state().open.push_back({sequence, log.recno()});
+  log_state().open.push_back({sequence, log.recno()});
 }
 
 }  // namespace
@@ -258,14 +258,14 @@ bool H_LOG(const std::string& kind, const xb::Value& key_flag, const std::string
   return in_log_area([&] {
     xb::table::WorkArea& log = *w.find(slot);
     if (kind == ">") {
-      std::vector<OpenEntry>& open = state().open;
+      std::vector<OpenEntry>& open = log_state().open;
       if (open.empty()) H_END(1, "secventa de apelare h_log()");
       const OpenEntry entry = open.back();
       return under_file_lock(log, [&] {
         log.go_to(entry.recno);
         const std::string current = log.eof() ? std::string() : log.get(log.field_index("SA00")).str_or();
         if (current != entry.sequence) H_END(1, "secventa de apelare h_log()");
-        if (marked) put(log, "SD02", xb::Value(">"));
+        if (marked) log_put(log, "SD02", xb::Value(">"));
         key_and_counter(log, caller, key_flag, op);
         xb::table::work_areas().flush_all();
         open.pop_back();
@@ -276,19 +276,19 @@ bool H_LOG(const std::string& kind, const xb::Value& key_flag, const std::string
 }
 
 bool H_LOGSTATE(const xb::Value& on, const xb::Value& view_print) {
-  LogState& s = state();
+  LogState& s = log_state();
   const bool was = s.on;
   if (on.is_logical() && on.logical()) s.on = true;
   if (view_print.is_logical()) s.view_print = view_print.logical();
   return was;
 }
 
-bool H_LOGVPSTATE() { return state().view_print; }
+bool H_LOGVPSTATE() { return log_state().view_print; }
 
-LogEntryGuard::LogEntryGuard() : depth_(state().open.size()) {}
+LogEntryGuard::LogEntryGuard() : depth_(log_state().open.size()) {}
 
 LogEntryGuard::~LogEntryGuard() {
-  std::vector<OpenEntry>& open = state().open;
+  std::vector<OpenEntry>& open = log_state().open;
   if (open.size() > depth_) open.resize(depth_);
 }
 

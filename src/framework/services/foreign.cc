@@ -22,14 +22,14 @@ namespace {
 
 using xb::padded;
 
-std::string field_text(xb::table::WorkArea& a, std::string_view name) {
+std::string foreign_field_text(xb::table::WorkArea& a, std::string_view name) {
   const int i = a.field_index(name);
   return i < 0 ? std::string() : a.get(i).str_or();
 }
 
-bool valid_for(xb::table::WorkArea& a, const std::string& code) {
+bool foreign_valid_for(xb::table::WorkArea& a, const std::string& code) {
   if (a.deleted()) return false;
-  const std::string open = trim(field_text(a, "OPEN"));
+  const std::string open = trim(foreign_field_text(a, "OPEN"));
   return open.empty() || open.find(code) != std::string::npos;
 }
 
@@ -38,19 +38,19 @@ bool valid_for(xb::table::WorkArea& a, const std::string& code) {
 bool find_row(xb::table::WorkArea& a, const std::string& key, const std::string& code) {
   const std::string want = padded(key, 4);
   for (a.go_top(); !a.eof(); a.skip(1)) {
-    if (valid_for(a, code) && padded(field_text(a, "ALIAS"), 4) == want) return true;
+    if (foreign_valid_for(a, code) && padded(foreign_field_text(a, "ALIAS"), 4) == want) return true;
   }
   return false;
 }
 
 std::string row_directory(xb::table::WorkArea& a, const std::string& base) {
-  return H_ADDSL(H_ADDPATH(H_OSPATH(trim(field_text(a, "PATH"))), base));
+  return H_ADDSL(H_ADDPATH(H_OSPATH(trim(foreign_field_text(a, "PATH"))), base));
 }
 
 std::vector<std::string> row_indexes(xb::table::WorkArea& a, const std::string& dir, bool stop_at_empty) {
   std::vector<std::string> out;
   for (int i = 1; i <= kIndexSlots; ++i) {
-    const std::string name = trim(field_text(a, "INDF" + std::to_string(i)));
+    const std::string name = trim(foreign_field_text(a, "INDF" + std::to_string(i)));
     if (name.empty()) {
       if (stop_at_empty) break;
       continue;
@@ -122,13 +122,13 @@ bool X_MAPW(const std::string& appl_code, const std::string& appl_name, const xb
           message = "Fisierul aplicatii nedefinit in " + shown;
           return;
         }
-        const std::string apl_file = row_directory(files, dir) + trim(field_text(files, "NAME"));
+        const std::string apl_file = row_directory(files, dir) + trim(foreign_field_text(files, "NAME"));
         const int apl_area = H_NEWSELECT();
         if (!H_NETUSE(apl_file, "RS", xb::Value(), "aplicatii din " + shown, "aplX")) return;
         opened.push_back(apl_area);
         xb::table::WorkArea& apl = *w.find(apl_area);
         bool allowed = false;
-        for (apl.go_top(); !apl.eof() && !allowed; apl.skip(1)) allowed = trim(field_text(apl, "CODE")) == appl_code;
+        for (apl.go_top(); !apl.eof() && !allowed; apl.skip(1)) allowed = trim(foreign_field_text(apl, "CODE")) == appl_code;
         if (!allowed) {
           message = appl_name + " -aplicatie nepermisa in " + shown;
           return;
@@ -141,15 +141,15 @@ bool X_MAPW(const std::string& appl_code, const std::string& appl_name, const xb
           }
           CatalogEntry e;
           e.path = row_directory(files, dir);
-          e.name = e.path + trim(field_text(files, "NAME"));
-          e.user_name = trim(field_text(files, "USER"));
+          e.name = e.path + trim(foreign_field_text(files, "NAME"));
+          e.user_name = trim(foreign_field_text(files, "USER"));
           e.indexes = std::vector<std::string>(kIndexSlots);
           for (int i = 1; i <= kIndexSlots; ++i) {
-            const std::string index = trim(field_text(files, "INDF" + std::to_string(i)));
+            const std::string index = trim(foreign_field_text(files, "INDF" + std::to_string(i)));
             if (!index.empty()) e.indexes[static_cast<std::size_t>(i - 1)] = e.path + index;
           }
           e.mode = "R";
-          e.key = trim(field_text(files, "INDK1"));
+          e.key = trim(foreign_field_text(files, "INDK1"));
           const int slot = slot_of(local);
           if (slot) {
             write_entry(slot, e);
@@ -244,7 +244,7 @@ class ExtUse final : public xb::Object {
     if (!name.empty()) return H_ADDSL(H_OSPATH(name)) + "FILES";
     if (fil0_.is_string()) return {};
     if (!find_row(files, "fil0", code)) return {};
-    return row_directory(files, path_) + trim(field_text(files, "NAME"));
+    return row_directory(files, path_) + trim(foreign_field_text(files, "NAME"));
   }
 
   bool open() {
@@ -283,8 +283,8 @@ class ExtUse final : public xb::Object {
                                                                             : nullptr;
         if (!row) return fail("Fisierul extern nu este definit: " + e.internal);
         const std::string dir = row_directory(*row, path_);
-        e.file = dir + trim(field_text(*row, "NAME"));
-        e.user = trim(field_text(*row, "USER"));
+        e.file = dir + trim(foreign_field_text(*row, "NAME"));
+        e.user = trim(foreign_field_text(*row, "USER"));
         if (xb::table::locate_file(e.file, ".dbf").empty()) {
           return fail("Nu exista fisierul: " + e.internal + "/" + e.file + ".DBF" + " !");
         }

@@ -36,9 +36,9 @@ struct GcmdState {
   bool esc_abort = true;
 };
 
-GcmdState& state() { return xb::rt().state<GcmdState>(); }
+GcmdState& gcmd_state() { return xb::rt().state<GcmdState>(); }
 
-bool name_char(char c) {
+bool gcmd_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
@@ -53,7 +53,7 @@ std::size_t section_start(const std::string& text, const std::string& header) {
   for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header, at + 1)) {
     const bool line_start = at == 0 || (at >= 2 && text.compare(at - 2, 2, "\r\n") == 0);
     const std::size_t after = at + header.size();
-    if (line_start && (after == text.size() || !name_char(text[after]))) return after;
+    if (line_start && (after == text.size() || !gcmd_name_char(text[after]))) return after;
   }
   return std::string::npos;
 }
@@ -109,7 +109,7 @@ struct EndGuard {
 }  // namespace
 
 bool GCMD_BEGIN(const std::string& code, const CommandArgs& args) {
-  GcmdState& s = state();
+  GcmdState& s = gcmd_state();
   if (s.current) s.interrupted.push_back(std::move(*s.current));
   s.current.reset();
   s.esc_abort = false;
@@ -136,7 +136,7 @@ bool GCMD_BEGIN(const std::string& code, const CommandArgs& args) {
 
 bool GCMD_RUN(const std::string& section, std::string& status) {
   status.assign(1, 'R');
-  GcmdState& s = state();
+  GcmdState& s = gcmd_state();
   if (!s.current || !confirmed(*s.current)) {
     status.clear();
     return false;
@@ -155,7 +155,7 @@ bool GCMD_RUN(const std::string& section, std::string& status) {
 }
 
 void GCMD_END() {
-  GcmdState& s = state();
+  GcmdState& s = gcmd_state();
   s.current.reset();
   if (!s.interrupted.empty()) {
     s.current = std::move(s.interrupted.back());
@@ -192,20 +192,20 @@ std::string command_section(const std::string& text_in, const std::string& name)
 }
 
 std::string GCMD_GETSECTION(const std::string& name) {
-  const GcmdState& s = state();
+  const GcmdState& s = gcmd_state();
   return s.current ? command_section(s.current->script, name) : std::string();
 }
 
 bool GCMD_EXSECT(const std::string& name) { return name.empty() || !GCMD_GETSECTION(name).empty(); }
 
 xb::Value GCMD_DESCR() {
-  const GcmdState& s = state();
+  const GcmdState& s = gcmd_state();
   if (!s.current) return xb::Value(xb::make_array({xb::Value(""), xb::Value(""), xb::Value("")}));
   return xb::Value(xb::make_array({xb::Value(s.current->code), xb::Value(s.current->name), xb::Value(s.current->section)}));
 }
 
 bool GCMD_ESC(const xb::Value& flag) {
-  bool& esc = state().esc_abort;
+  bool& esc = gcmd_state().esc_abort;
   const bool was = esc;
   if (flag.is_logical()) esc = flag.logical_or(was);
   return was;

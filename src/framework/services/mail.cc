@@ -18,9 +18,9 @@ namespace {
 long g_connect_ms = 15000;
 long g_total_ms = 120000;
 
-bool has_line_end(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool mail_has_line_end(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-bool readable_file(const std::string& path) {
+bool mail_readable_file(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -72,7 +72,7 @@ bool windows_only() {
 bool H_TRIMITEREMAIL(const MailArgs& a) {
   if (xb::rt().state<platform::Edition>().linux_utility) return windows_only();
   for (const std::string* s : {&a.from, &a.to, &a.cc, &a.bcc, &a.subject, &a.attachment}) {
-    if (has_line_end(*s)) return false;
+    if (mail_has_line_end(*s)) return false;
   }
   xb::net::MailMessage m;
   // Addresses may carry a display name ("Contabil Sef <sef@firma.ro>"),
@@ -87,7 +87,7 @@ bool H_TRIMITEREMAIL(const MailArgs& a) {
   m.cc = utf8_list(a.cc);
   m.bcc = utf8_list(a.bcc);
   m.attachment = std::string(trimmed(a.attachment));
-  if (!m.attachment.empty() && !readable_file(m.attachment)) return false;
+  if (!m.attachment.empty() && !mail_readable_file(m.attachment)) return false;
   m.url = "smtp://" + std::string(trimmed(a.server));
   m.user = a.user;
   m.password = a.password;

@@ -23,21 +23,21 @@ namespace {
 
 using xb::Value;
 
-constexpr int kLineLength = 254;
+constexpr int kParamEditLineLength = 254;
 
-struct StateRecord {
+struct EditedStateRecord {
   std::uint32_t recno = 0;
   std::string memo;
   int counter = 0;
 };
 
-std::optional<StateRecord> read_state_record() {
+std::optional<EditedStateRecord> read_state_record() {
   xb::table::WorkArea& area = xb::table::current_table();
   area.go_top();
   if (area.eof()) return std::nullopt;
   const int descr = area.field_index("DESCR");
   if (descr < 0) return std::nullopt;
-  StateRecord r;
+  EditedStateRecord r;
   r.recno = area.recno();
   r.counter = read_stable([&] { r.memo = area.get(descr).str_or(); });
   return r;
@@ -55,7 +55,7 @@ struct Place {
 std::optional<std::string> run_window(const std::string& operation, const std::string& text,
                                       const std::string& title, Place& place) {
   const xb::Screen& s = xb::screen();
-  auto settings = xb::make_array({Value(operation), Value(4), Value(false), Value(true), Value(kLineLength),
+  auto settings = xb::make_array({Value(operation), Value(4), Value(false), Value(true), Value(kParamEditLineLength),
                                   Value(66)});
   const Value w = ui::H_NEWMEMO("", Value(1), Value(0), Value(s.max_row() - 1), Value(s.max_col()),
                                    Value(operation == "V" ? std::string() : title), Value(), Value(text),
@@ -69,7 +69,7 @@ std::optional<std::string> run_window(const std::string& operation, const std::s
   return ui::memo_text(w);
 }
 
-bool save(const StateRecord& record, const std::string& memo) {
+bool save(const EditedStateRecord& record, const std::string& memo) {
   xb::table::WorkArea& area = xb::table::current_table();
   area.go_to(record.recno);
   const int descr = area.field_index("DESCR");
@@ -79,7 +79,7 @@ bool save(const StateRecord& record, const std::string& memo) {
 }
 
 // Edits until the text is saved, given up, or refused by another station.
-bool edit(const StateRecord& record, const std::string& submemo, const std::string& title) {
+bool edit(const EditedStateRecord& record, const std::string& submemo, const std::string& title) {
   std::string text = services::H_GETSUBMEMO(record.memo, submemo);
   Place place;
   for (;;) {
@@ -105,7 +105,7 @@ bool OP_XPARAM(const std::string& operation_in, const std::string& submemo, cons
   if (!use.open(Value("stat"), "S")) return false;
   bool saved = false;
   if (X_ACCESTEST(operation, submemo)) {
-    if (std::optional<StateRecord> record = read_state_record()) {
+    if (std::optional<EditedStateRecord> record = read_state_record()) {
       if (operation == "E") {
         saved = edit(*record, submemo, title);
       } else {

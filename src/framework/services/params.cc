@@ -18,10 +18,10 @@ namespace services {
 
 namespace {
 
-constexpr std::size_t kLineWidth = 254;
+constexpr std::size_t kParamLineWidth = 254;
 constexpr const char* kParamSubmemo = "S_PARAM";
 
-// The text's lines, each at most kLineWidth characters (a longer line goes
+// The text's lines, each at most kParamLineWidth characters (a longer line goes
 // on in the next one).
 std::vector<std::string> lines_of(std::string_view text) {
   std::vector<std::string> out;
@@ -31,8 +31,8 @@ std::vector<std::string> lines_of(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     do {
-      out.emplace_back(line.substr(0, kLineWidth));
-      line.remove_prefix(std::min(line.size(), kLineWidth));
+      out.emplace_back(line.substr(0, kParamLineWidth));
+      line.remove_prefix(std::min(line.size(), kParamLineWidth));
     } while (!line.empty());
     if (end == text.size()) break;
     start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);

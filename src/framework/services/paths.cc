@@ -18,7 +18,7 @@ namespace services {
 namespace {
 
 // Tokens of a path.
-enum Token { kDrive = 1, kName = 2, kUp = 3, kSeparator = 4, kNetwork = 5, kEnd = 9 };
+enum Token { kDrive = 1, kPathName = 2, kUp = 3, kSeparator = 4, kNetwork = 5, kEnd = 9 };
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -79,7 +79,7 @@ std::optional<std::vector<Token>> tokens(const PathSystem& ps, std::string_view 
       if (forbidden(ps, p[i])) return std::nullopt;
       ++i;
     }
-    out.push_back(kName);
+    out.push_back(kPathName);
   }
 }
 
@@ -102,13 +102,13 @@ bool valid(const PathSystem& ps, std::string_view path_in, bool wildcards, int& 
     case kNetwork:
       if (!ps.windows) return false;
       ++i;
-      if (at() != kName) return false;
+      if (at() != kPathName) return false;
       ++i;
       if (at() == kEnd) break;
       if (at() != kSeparator) return false;
       ++i;
       if (at() == kEnd) break;
-      if (at() != kName) return false;
+      if (at() != kPathName) return false;
       ++i;
       rooted = true;
       d = 1;
@@ -120,7 +120,7 @@ bool valid(const PathSystem& ps, std::string_view path_in, bool wildcards, int& 
         ++i;
       }
       if (at() == kEnd) break;
-      if (at() == kName) {
+      if (at() == kPathName) {
         d = 1;
       } else if (at() == kUp && !rooted) {
         d = -1;
@@ -133,11 +133,11 @@ bool valid(const PathSystem& ps, std::string_view path_in, bool wildcards, int& 
       rooted = true;
       ++i;
       if (at() == kEnd) break;
-      if (at() != kName) return false;
+      if (at() != kPathName) return false;
       d = 1;
       ++i;
       break;
-    case kName:
+    case kPathName:
       d = 1;
       ++i;
       break;
@@ -152,7 +152,7 @@ bool valid(const PathSystem& ps, std::string_view path_in, bool wildcards, int& 
     if (at() != kSeparator) return false;
     ++i;
     if (at() == kEnd) break;
-    if (at() == kName) {
+    if (at() == kPathName) {
       ++d;
     } else if (at() == kUp) {
       --d;

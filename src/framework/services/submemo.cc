@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kMagic = "HSUBMEMO\r\n";
 constexpr std::string_view kOldLabel = "PgDescr:";
 constexpr std::size_t kOldLength = 40;
-constexpr std::size_t kLineLength = 20;
+constexpr std::size_t kSubmemoLineLength = 20;
 constexpr std::size_t kNameLength = 8;
 constexpr std::size_t kPositionLength = 5;
 constexpr std::size_t kCheckLength = 5;
@@ -57,7 +57,7 @@ std::string current_form(std::string_view memo) {
     if (end != std::string_view::npos) first_line = first_line.substr(0, end);
     std::string text = xb::rtrim(first_line);
     text.erase(0, kOldLabel.size());
-    const std::size_t header = kMagic.size() + kLineLength;
+    const std::size_t header = kMagic.size() + kSubmemoLineLength;
     return std::string(kMagic) + std::string(kOldLabel) + right_aligned(header + 1, kPositionLength) +
            std::string(kCheck) + "\r\n" + text;
   }
@@ -70,15 +70,15 @@ std::vector<Entry> directory(const std::string& memo) {
   if (memo.compare(0, kMagic.size(), kMagic) != 0) damaged();
   std::vector<Entry> entries;
   if (memo.size() == kMagic.size()) return entries;  // a magic line alone: no sections
-  if (memo.size() < kMagic.size() + kLineLength) damaged();
+  if (memo.size() < kMagic.size() + kSubmemoLineLength) damaged();
   const auto first = position_field(std::string_view(memo).substr(kMagic.size() + kNameLength, kPositionLength));
-  if (!first || *first < kMagic.size() + kLineLength + 1 || *first > memo.size() + 1) damaged();
+  if (!first || *first < kMagic.size() + kSubmemoLineLength + 1 || *first > memo.size() + 1) damaged();
   const std::size_t header = *first - 1;
-  if ((header - kMagic.size()) % kLineLength != 0) damaged();
+  if ((header - kMagic.size()) % kSubmemoLineLength != 0) damaged();
   std::size_t previous = *first;
-  for (std::size_t at = kMagic.size(); at < header; at += kLineLength) {
-    const std::string_view line = std::string_view(memo).substr(at, kLineLength);
-    if (line.substr(kLineLength - 2) != "\r\n") damaged();
+  for (std::size_t at = kMagic.size(); at < header; at += kSubmemoLineLength) {
+    const std::string_view line = std::string_view(memo).substr(at, kSubmemoLineLength);
+    if (line.substr(kSubmemoLineLength - 2) != "\r\n") damaged();
     const auto position = position_field(line.substr(kNameLength, kPositionLength));
     if (!position || *position < previous || *position > memo.size() + 1) damaged();
     const std::string_view check = line.substr(kNameLength + kPositionLength, kCheckLength);
@@ -137,7 +137,7 @@ std::optional<std::string> H_PUTSUBMEMO(std::string_view memo_in, std::string_vi
     }
   }
   if (!placed && !text.empty() && !add(key, text, H_MEMOCHKSUM(text))) return std::nullopt;
-  const std::size_t header = kMagic.size() + kLineLength * out.size();
+  const std::size_t header = kMagic.size() + kSubmemoLineLength * out.size();
   if (texts.size() + 1 + header > kMaxPosition) return std::nullopt;
   if (out.empty()) return std::string();
   std::string memo(kMagic);

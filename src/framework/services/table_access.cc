@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kFirstOutsideArea = 201;
 
-std::vector<std::string> alias_list(const xb::Value& v) {
+std::vector<std::string> access_alias_list(const xb::Value& v) {
   std::vector<std::string> out;
   if (v.is_string()) {
     out.push_back(trim(v.str()));
@@ -116,7 +116,7 @@ int first_unused_outside_area() {
 bool H_USEALIAS(const xb::Value& aliases, const xb::ArrayPtr& open_state, std::string_view modes_in,
                 const xb::Value& wait) {
   xb::table::WorkAreas& w = xb::table::work_areas();
-  for (const std::string& alias : alias_list(aliases)) {
+  for (const std::string& alias : access_alias_list(aliases)) {
     const int slot = slot_of(alias);
     if (!slot) H_END(1, "Fisierul: " + alias + " nu este definit !");
     w.select(slot);
@@ -144,7 +144,7 @@ bool H_USEALIAS(const xb::Value& aliases, const xb::ArrayPtr& open_state, std::s
 void H_CLOSEALIAS(const xb::Value& aliases, const xb::ArrayPtr& open_state) {
   xb::table::WorkAreas& w = xb::table::work_areas();
   const int entry_area = w.current_number();
-  const std::vector<std::string> list = alias_list(aliases);
+  const std::vector<std::string> list = access_alias_list(aliases);
   auto listed = [&](const std::string& alias) {
     return aliases.is_nil() ||
            std::any_of(list.begin(), list.end(), [&](const std::string& a) { return xb::iequals(a, trim(alias)); });

@@ -31,7 +31,7 @@ constexpr const char* kNoCommand = "Generare fisier comanda Quindor nereusita !"
 constexpr int kEsc = 27;
 constexpr int kRenameTries = 10;
 
-bool has_line_end(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool tool_has_line_end(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 bool exists(const std::string& path) {
   struct stat st{};
@@ -158,7 +158,7 @@ bool run_tool_request(const ToolRequest& r, std::string& result) {
     result = "tmp -nedefinit in Catalogul fisierelor !";
     return false;
   }
-  if (has_line_end(r.title) || has_line_end(r.command)) {
+  if (tool_has_line_end(r.title) || tool_has_line_end(r.command)) {
     result = kNoBatch;
     return false;
   }

@@ -27,7 +27,7 @@ namespace print::viewer {
 
 namespace {
 
-constexpr int kF10 = -9;
+constexpr int kViewFileF10 = -9;
 
 bool has_any(const std::string& flags, const char* letters) {
   return flags.find_first_of(letters) != std::string::npos;
@@ -121,7 +121,7 @@ bool H_VIEWFILE(const std::string& path, const Value& title, const Value& line_l
   if (view) ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(xb::key::alt('V')), "Alt V      - Vizualizare", key_action(on_view)));
   if (list) ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(xb::key::alt('L')), "Alt L      - Listare", key_action(on_list)));
   if (view || list) {
-    ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(kF10), "F10        - Operatii",
+    ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(kViewFileF10), "F10        - Operatii",
                                      key_action([=] { operations(view, list, on_view, on_list); })));
   }
   return ui::H_POPUPWINDOW(w).logical_or(false);

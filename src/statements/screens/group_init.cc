@@ -44,8 +44,8 @@ namespace {
 using services::SaveResult;
 using xb::Value;
 
-constexpr const char* kForm = "GRUPA DE SITUATII";
-constexpr unsigned char kLine = 0xC4;
+constexpr const char* kGroupInitForm = "GRUPA DE SITUATII";
+constexpr unsigned char kGroupInitLine = 0xC4;
 constexpr int kPeriods = 15;
 
 std::string field_of(const char* alias, const char* field) {
@@ -53,7 +53,7 @@ std::string field_of(const char* alias, const char* field) {
   return std::string(a.raw(a.field_index(field)));
 }
 
-Value element(const std::string& var, int n) {
+Value group_element(const std::string& var, int n) {
   const Value a = xb::rt().vars.get(var);
   return a.is_array() && static_cast<int>(a.arr().size()) >= n ? a.arr().at1(static_cast<std::size_t>(n)) : Value();
 }
@@ -63,7 +63,7 @@ void set_element(const std::string& var, int n, Value v) {
 }
 xb::Date date_of(const Value& v) { return v.is_date() ? v.date() : xb::Date{}; }
 
-bool named(int n) { return !services::trim(element("GRSD_CP", n).str_or()).empty(); }
+bool named(int n) { return !services::trim(group_element("GRSD_CP", n).str_or()).empty(); }
 
 int last_named() {
   int last = 0;
@@ -101,7 +101,7 @@ bool prepare(RecordScreen& screen, const GroupPart& group) {
 }
 
 std::string directory_rule(int n) {
-  const std::string dir = services::trim(element("GRSI_P", n).str_or());
+  const std::string dir = services::trim(group_element("GRSI_P", n).str_or());
   if (dir.empty()) return "";
   std::string error;
   const std::string os = services::H_OSPATH(dir, true, &error);
@@ -115,36 +115,36 @@ struct PeriodFields {
   std::weak_ptr<xb::Get> start, end, dir;
 };
 
-void set_status(const std::weak_ptr<xb::Get>& field, int status) {
+void group_set_status(const std::weak_ptr<xb::Get>& field, int status) {
   if (xb::GetPtr g = field.lock()) {
     ui::form::H_SETGETSTATUS(Value(std::static_pointer_cast<xb::Object>(g)), Value(status), false, true);
   }
 }
 
 std::string start_rule(int n, std::vector<PeriodFields>& fields, bool& had_start) {
-  const xb::Date start = date_of(element("GRSI_DI", n));
+  const xb::Date start = date_of(group_element("GRSI_DI", n));
   if (std::string e = period_start_error(start); !e.empty()) return e;
   PeriodFields& f = fields[static_cast<std::size_t>(n - 1)];
   if (start.empty()) {
     set_element("GRSI_DS", n, Value(xb::Date{}));
     set_element("GRSI_P", n, Value(std::string(kDirectoryWidth, ' ')));
-    set_status(f.end, ui::form::kSkipped);
-    set_status(f.dir, ui::form::kSkipped);
+    group_set_status(f.end, ui::form::kSkipped);
+    group_set_status(f.dir, ui::form::kSkipped);
   } else if (!had_start) {
-    set_status(f.end, ui::form::kNotFilled);
-    set_status(f.dir, ui::form::kNotFilled);
+    group_set_status(f.end, ui::form::kNotFilled);
+    group_set_status(f.dir, ui::form::kNotFilled);
   }
   had_start = !start.empty();
   // The two dates together, unless the cursor goes on to the end date.
-  const xb::Date end = date_of(element("GRSI_DS", n));
+  const xb::Date end = date_of(group_element("GRSI_DS", n));
   if (start.empty() || end.empty() || ui::form::is_next_get(f.end.lock())) return "";
   return period_sequence_error(start, end);
 }
 
 std::string end_rule(int n, const std::vector<PeriodFields>& fields) {
-  const xb::Date start = date_of(element("GRSI_DI", n));
+  const xb::Date start = date_of(group_element("GRSI_DI", n));
   if (start.empty()) return "";
-  const xb::Date end = date_of(element("GRSI_DS", n));
+  const xb::Date end = date_of(group_element("GRSI_DS", n));
   if (std::string e = period_end_error(end); !e.empty()) return e;
   // The two dates together, unless the cursor goes back to the start date.
   if (ui::form::is_next_get(fields[static_cast<std::size_t>(n - 1)].start.lock())) return "";
@@ -171,14 +171,14 @@ Value initialisation_form(RecordScreen& screen, const GroupPart& group, const st
   std::string data = services::data_directory();
   while (data.size() > 1 && (data.back() == '/' || data.back() == '\\')) data.pop_back();
   f.say(5, 45, services::X_FILERIGHT(data, room));
-  f.say(6, 1, std::string(static_cast<std::size_t>(std::max(0, s.max_col() + 1 - 4)), static_cast<char>(kLine)));
+  f.say(6, 1, std::string(static_cast<std::size_t>(std::max(0, s.max_col() + 1 - 4)), static_cast<char>(kGroupInitLine)));
   auto fields = std::make_shared<std::vector<PeriodFields>>(kPeriods);
   const std::string dir_picture = room < static_cast<int>(kDirectoryWidth) ? "@S" + std::to_string(room) : "";
   for (int n = 1; n <= kPeriods && 6 + n <= s.max_row() - 6; ++n) {
     if (!named(n)) continue;
     const int row = 6 + n;
-    const xb::Date start = date_of(element("GRSI_DI", n));
-    const xb::Date end = date_of(element("GRSI_DS", n));
+    const xb::Date start = date_of(group_element("GRSI_DI", n));
+    const xb::Date end = date_of(group_element("GRSI_DS", n));
     int start_status = view ? ui::form::kSkipped : ui::form::kValid;
     int end_status = start_status;
     int dir_status = start_status;
@@ -190,7 +190,7 @@ Value initialisation_form(RecordScreen& screen, const GroupPart& group, const st
       }
       if (start.empty() && end.empty()) end_status = dir_status = ui::form::kValid;
     }
-    f.say(row, 1, services::rtrim(element("GRSD_CP", n).str_or()));
+    f.say(row, 1, services::rtrim(group_element("GRSD_CP", n).str_or()));
     auto had_start = std::make_shared<bool>(!start.empty());
     const Value help_calendar = ui::native([](std::span<const Value>) {
       return ui::run_operation("H_CALENDAR");
@@ -206,14 +206,14 @@ Value initialisation_form(RecordScreen& screen, const GroupPart& group, const st
                      ui::native([n](std::span<const Value>) { return Value(GET_PATHDB(n)); }),
                      "Shift F1-ajutor, F1-fereastra de subdirectoare, Esc-abandon");
   }
-  return f.window(title + kForm, 1, 0, s.max_row() - 1, s.max_col());
+  return f.window(title + kGroupInitForm, 1, 0, s.max_row() - 1, s.max_col());
 }
 
 // The first period whose dates do not go together, with its message.
 std::string dates_error() {
   for (int n = 1; n <= kPeriods; ++n) {
     if (!named(n)) continue;
-    if (std::string e = period_dates_error(date_of(element("GRSI_DI", n)), date_of(element("GRSI_DS", n)));
+    if (std::string e = period_dates_error(date_of(group_element("GRSI_DI", n)), date_of(group_element("GRSI_DS", n)));
         !e.empty()) {
       return e;
     }
@@ -326,7 +326,7 @@ bool INI_GRUP() {
 
 bool GET_PATHDB(int n) {
   const std::string data = services::data_directory();
-  const std::string stored = services::trim(element("GRSI_P", n).str_or());
+  const std::string stored = services::trim(group_element("GRSI_P", n).str_or());
   std::string start;
   if (!stored.empty()) {
     std::string error;

@@ -47,7 +47,7 @@ using services::SaveResult;
 using xb::Value;
 
 constexpr const char* kGroupForm = "GRUPA DE SITUATII";
-constexpr unsigned char kLine = 0xC4;
+constexpr unsigned char kGroupsLine = 0xC4;
 constexpr int kPeriodWidth = 20;
 
 bool utility_groups() { return xb::rt().state<platform::Edition>().linux_utility; }
@@ -122,7 +122,7 @@ Value group_form(RecordScreen& screen, const std::vector<std::string>& old_names
   f.field(2, 22, variable_block(screen.variable("DENUMIRE")), screen.variable("DENUMIRE"), "",
           field_status(op, false, copying));
   f.say(4, 3, "Perioadele coloanelor:");
-  f.say(5, 1, std::string(static_cast<std::size_t>(std::max(0, s.max_col() + 1 - 4)), static_cast<char>(kLine)));
+  f.say(5, 1, std::string(static_cast<std::size_t>(std::max(0, s.max_col() + 1 - 4)), static_cast<char>(kGroupsLine)));
   const int shown = utility ? kMaxColumns : shell::X_NRMAXCOL();
   for (int n = 1; n <= shown; ++n) {
     f.field(5 + n, 3, element_block(screen.variable("CP"), n), screen.variable("CP"), "",

@@ -44,15 +44,15 @@ Value var(std::string_view name) { return xb::rt().vars.get(name); }
 void assign(std::string_view name, Value v) { xb::rt().vars.assign(name, std::move(v)); }
 std::string text_of(std::string_view name) { return var(name).str_or(); }
 
-Value& element(std::string_view name, int n) {
+Value& row_element(std::string_view name, int n) {
   return var(name).arr().items.at(static_cast<std::size_t>(n - 1));
 }
-std::string element_text(std::string_view name, int n) { return element(name, n).str_or(); }
+std::string element_text(std::string_view name, int n) { return row_element(name, n).str_or(); }
 char element_char(std::string_view name, int n) {
   const std::string s = element_text(name, n);
   return s.empty() ? ' ' : s[0];
 }
-int element_number(std::string_view name, int n) { return static_cast<int>(element(name, n).num_or(0)); }
+int element_number(std::string_view name, int n) { return static_cast<int>(row_element(name, n).num_or(0)); }
 
 
 char prim_of(int n) {
@@ -102,7 +102,7 @@ GetPtr add_get(Fields& f, int row, int col, Value block, std::string name, std::
   return f.form.field(row, col, std::move(block), std::move(name), std::move(picture), status);
 }
 
-void set_status(Fields& f, const GetPtr& g, int status) {
+void row_set_status(Fields& f, const GetPtr& g, int status) {
   if (!g) return;
   if (f.running) {
     ui::form::H_SETGETSTATUS(object(g), Value(status), false, true);
@@ -142,16 +142,16 @@ void apply_columns(Fields& f) {
   fill_columns(row.data, row.active, identical);
   for (int n = 1; n <= kMaxColumns; ++n) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
-    element("DRDB_C", n) = Value(row.data.formulas[i] + std::string(kCellWidth - std::min<std::size_t>(kCellWidth, row.data.formulas[i].size()), ' '));
-    element("DRDB_TR", n) = Value(std::string(1, row.data.result_types[i]));
+    row_element("DRDB_C", n) = Value(row.data.formulas[i] + std::string(kCellWidth - std::min<std::size_t>(kCellWidth, row.data.formulas[i].size()), ' '));
+    row_element("DRDB_TR", n) = Value(std::string(1, row.data.result_types[i]));
   }
   assign("DRDB_PRIM", Value(row.data.marks));
   if (f.setup.op == 'V' || f.setup.op == 'D') return;
   for (int n = 1; n <= f.shown; ++n) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
     const bool open = row.active[i] && (!identical || n == 1);
-    set_status(f, f.cells[i], open ? ui::form::kValid : ui::form::kSkipped);
-    set_status(f, f.letters[i], open ? ui::form::kValid : ui::form::kSkipped);
+    row_set_status(f, f.cells[i], open ? ui::form::kValid : ui::form::kSkipped);
+    row_set_status(f, f.letters[i], open ? ui::form::kValid : ui::form::kSkipped);
     redisplay(f, f.cells[i]);
     redisplay(f, f.letters[i]);
   }
@@ -262,10 +262,10 @@ void type_states(Fields& f, int n) {
   const char type = element_char("DRDB_TP", n);
   int width = element_number("DRDB_LG", n), decimals = element_number("DRDB_LZ", n);
   fix_width_decimals(type, width, decimals);
-  element("DRDB_LG", n) = Value::number(width, 0, 2);
-  element("DRDB_LZ", n) = Value::number(decimals, 0, 1);
-  set_status(f, f.widths[i], type == kTypeDate ? ui::form::kSkipped : ui::form::kValid);
-  set_status(f, f.decimals[i], type == kTypeNumber ? ui::form::kValid : ui::form::kSkipped);
+  row_element("DRDB_LG", n) = Value::number(width, 0, 2);
+  row_element("DRDB_LZ", n) = Value::number(decimals, 0, 1);
+  row_set_status(f, f.widths[i], type == kTypeDate ? ui::form::kSkipped : ui::form::kValid);
+  row_set_status(f, f.decimals[i], type == kTypeNumber ? ui::form::kValid : ui::form::kSkipped);
   redisplay(f, f.widths[i]);
   redisplay(f, f.decimals[i]);
 }
@@ -273,17 +273,17 @@ void type_states(Fields& f, int n) {
 bool heading_valid(Fields& f, int n) {
   const std::size_t i = static_cast<std::size_t>(n - 1);
   if (rtrim(element_text("DRDB_C", n)).empty()) {
-    element("DRDB_TP", n) = Value(" ");
-    element("DRDB_PR", n) = Value(std::string(kPeriodWidth, ' '));
-    set_status(f, f.types[i], ui::form::kValid);
-    set_status(f, f.periods_of[i], ui::form::kValid);
+    row_element("DRDB_TP", n) = Value(" ");
+    row_element("DRDB_PR", n) = Value(std::string(kPeriodWidth, ' '));
+    row_set_status(f, f.types[i], ui::form::kValid);
+    row_set_status(f, f.periods_of[i], ui::form::kValid);
     redisplay(f, f.types[i]);
     redisplay(f, f.periods_of[i]);
     type_states(f, n);
     return true;
   }
-  if (element_char("DRDB_TP", n) == ' ') set_status(f, f.types[i], ui::form::kNotFilled);
-  if (rtrim(element_text("DRDB_PR", n)).empty()) set_status(f, f.periods_of[i], ui::form::kNotFilled);
+  if (element_char("DRDB_TP", n) == ' ') row_set_status(f, f.types[i], ui::form::kNotFilled);
+  if (rtrim(element_text("DRDB_PR", n)).empty()) row_set_status(f, f.periods_of[i], ui::form::kNotFilled);
   return true;
 }
 

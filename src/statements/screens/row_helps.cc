@@ -20,7 +20,7 @@ namespace {
 
 using xb::Value;
 
-constexpr int kCtrlY = 537;
+constexpr int kRowHelpCtrlY = 537;
 constexpr int kEnter = 13;
 
 struct Line {
@@ -108,7 +108,7 @@ int choose_in_list(const std::string& title, const std::vector<std::string>& tex
 bool type_code(const std::string& code, bool clear) {
   if (code.empty()) return false;
   xb::Keyboard& k = xb::keyboard();
-  if (clear) k.put(kCtrlY);
+  if (clear) k.put(kRowHelpCtrlY);
   k.put_text(code);
   return true;
 }

@@ -145,7 +145,7 @@ bool governs(const RowBuffer& row) {
   return row.is_title() && rows::governs_data_rows(rows::statement_rows(row.statement), row.row);
 }
 
-Value browse_var() { return var_or("X_WFILE"); }
+Value rows_browse_var() { return var_or("X_WFILE"); }
 
 }  // namespace
 
@@ -296,17 +296,17 @@ struct RowKeyDef {
 const std::vector<RowKeyDef>& row_keys() {
   static const std::vector<RowKeyDef> keys = {
       {"Alt V", xb::key::alt('V'), "Alt V      - Vizualizare rind", "Vizualizare            Alt V", true,
-       [] { return DRDB_VIEW(browse_var()); }},
+       [] { return DRDB_VIEW(rows_browse_var()); }},
       {"Alt M", xb::key::alt('M'), "Alt M      - Modificare rind", "Modificare             Alt M", true,
-       [] { return DRDB_EDIT(browse_var()); }},
+       [] { return DRDB_EDIT(rows_browse_var()); }},
       {"Alt T", xb::key::alt('T'), "Alt T      - Adaugare rind titlu", "Adaugare rind titlu    Alt T", false,
-       [] { return DRDB_ADD(" ", browse_var()); }},
+       [] { return DRDB_ADD(" ", rows_browse_var()); }},
       {"Alt A", xb::key::alt('A'), "Alt A     - Adaugare rind date", "Adaugare rind date     Alt A", false,
-       [] { return DRDB_ADD("D", browse_var()); }},
+       [] { return DRDB_ADD("D", rows_browse_var()); }},
       {"Alt C", xb::key::alt('C'), "Alt C     - Adaugare prin copiere", "Adaugare prin copiere  Alt C", true,
-       [] { return DRDB_ADD("o", browse_var()); }},
+       [] { return DRDB_ADD("o", rows_browse_var()); }},
       {"Alt S", xb::key::alt('S'), "Alt S      - Stergere rind", "Stergere rind          Alt S", true,
-       [] { return DRDB_DELETE(browse_var()); }},
+       [] { return DRDB_DELETE(rows_browse_var()); }},
   };
   return keys;
 }
@@ -412,7 +412,7 @@ Value DRDB_WFILE() {
 namespace {
 
 Value add_action(const char* sub) {
-  return action([sub] { return DRDB_ADD(sub, browse_var()); });
+  return action([sub] { return DRDB_ADD(sub, rows_browse_var()); });
 }
 
 }  // namespace
@@ -435,13 +435,13 @@ bool DRDB_ALL() {
   const Value add_items(xb::make_array(
       {ui::H_NEWPCMD(Value("Rind titlu  "), add_action(" ")), ui::H_NEWPCMD(Value("Rind date   "), add_action("D")),
        ui::H_NEWPCMD(Value(separator), action([] { return ui::H_BEEPKEY(); })),
-       ui::H_NEWPCMD(Value("Prin copiere"), on_record([] { return DRDB_ADD("o", browse_var()); }))}));
+       ui::H_NEWPCMD(Value("Prin copiere"), on_record([] { return DRDB_ADD("o", rows_browse_var()); }))}));
   w.commands = Value(xb::make_array(
-      {ui::H_NEWBCMD(Value("Vizualizare "), on_record([] { return DRDB_VIEW(browse_var()); })),
-       ui::H_NEWBCMD(Value("Modificare "), on_record([] { return DRDB_EDIT(browse_var()); })),
+      {ui::H_NEWBCMD(Value("Vizualizare "), on_record([] { return DRDB_VIEW(rows_browse_var()); })),
+       ui::H_NEWBCMD(Value("Modificare "), on_record([] { return DRDB_EDIT(rows_browse_var()); })),
        ui::H_NEWBCMD(Value("Adaugare "), add_items),
-       ui::H_NEWBCMD(Value("Stergere "), on_record([] { return DRDB_DELETE(browse_var()); })),
-       ui::H_NEWBCMD(Value("Listare selectiva "), on_record([] { return DRDB_PRINT(browse_var()); })),
+       ui::H_NEWBCMD(Value("Stergere "), on_record([] { return DRDB_DELETE(rows_browse_var()); })),
+       ui::H_NEWBCMD(Value("Listare selectiva "), on_record([] { return DRDB_PRINT(rows_browse_var()); })),
        ui::H_NEWBCMD(Value("Esc-revenire "), ui::returning(Value(false)))}));
   run_table_window(w);
   return true;
@@ -458,7 +458,7 @@ bool OP_DRDB(const Value& operation, const Value& sub_operation) {
     return true;
   }
   const std::string op = operation.str_or();
-  const Value browse = browse_var();
+  const Value browse = rows_browse_var();
   if (op == "V") {
     DRDB_VIEW(browse);
   } else if (op == "A") {
@@ -479,11 +479,11 @@ void register_row_functions(xb::Registry& r) {
   r.add("OP_DRDB", [](xb::Args& a) { return Value(OP_DRDB(a[0], a[1])); });
   r.add("DRDB_WFILE", [](xb::Args&) { return DRDB_WFILE(); });
   r.add("DRDB_ALL", [](xb::Args&) { return Value(DRDB_ALL()); });
-  r.add("DRDB_VIEW", [](xb::Args&) { return Value(DRDB_VIEW(browse_var())); });
-  r.add("DRDB_EDIT", [](xb::Args&) { return Value(DRDB_EDIT(browse_var())); });
-  r.add("DRDB_ADD", [](xb::Args& a) { return Value(DRDB_ADD(a.str(0, " "), browse_var())); });
-  r.add("DRDB_DELETE", [](xb::Args&) { return Value(DRDB_DELETE(browse_var())); });
-  r.add("DRDB_PRINT", [](xb::Args&) { return Value(DRDB_PRINT(browse_var())); });
+  r.add("DRDB_VIEW", [](xb::Args&) { return Value(DRDB_VIEW(rows_browse_var())); });
+  r.add("DRDB_EDIT", [](xb::Args&) { return Value(DRDB_EDIT(rows_browse_var())); });
+  r.add("DRDB_ADD", [](xb::Args& a) { return Value(DRDB_ADD(a.str(0, " "), rows_browse_var())); });
+  r.add("DRDB_DELETE", [](xb::Args&) { return Value(DRDB_DELETE(rows_browse_var())); });
+  r.add("DRDB_PRINT", [](xb::Args&) { return Value(DRDB_PRINT(rows_browse_var())); });
 }
 
 }  // namespace statements::screens

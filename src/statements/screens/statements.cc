@@ -50,7 +50,7 @@ namespace {
 using services::SaveResult;
 using xb::Value;
 
-constexpr const char* kForm = "SITUATIE";
+constexpr const char* kStatementForm = "SITUATIE";
 
 std::string current_code() {
   xb::table::WorkArea& sitb = xb::table::aliased_table("sitb");
@@ -144,7 +144,7 @@ Value header_form(StatementScreen& st) {
   f.field(4, 23, variable_block("SITB_UM_FCT"), "SITB_UM_FCT", "", op == "A" ? ui::form::kValid
                                                                        : field_status(op, false, copying));
   const xb::Screen& scr = xb::screen();
-  Value form = f.window(title_prefix(op) + kForm, 1, 0, 9, scr.max_col());
+  Value form = f.window(title_prefix(op) + kStatementForm, 1, 0, 9, scr.max_col());
   if (op == "V") ui::Window(form).put(ui::Window::kType, Value(ui::Window(form).type() + "I"));
   auto save = ui::native([&st](std::span<const Value>) { return Value(st.save()); });
   ui::H_SETEXITKEY(form, ui::H_NEWKEY(Value(xb::key::kEnter), "Enter      - Terminare (numai pe ultimul cimp)", save));

@@ -41,9 +41,9 @@ using formula::extraction::B_BPICTURE;
 using formula::extraction::B_IPICTURE;
 using formula::extraction::B_TRANSFORM;
 
-xb::table::WorkArea& rndb() { return xb::table::aliased_table("rndb"); }
+xb::table::WorkArea& values_rndb() { return xb::table::aliased_table("rndb"); }
 
-std::string field_text(xb::table::WorkArea& a, std::string_view name) {
+std::string values_field_text(xb::table::WorkArea& a, std::string_view name) {
   const int i = a.field_index(name);
   return i < 0 ? std::string() : a.get(i).str_or();
 }
@@ -101,13 +101,13 @@ bool ValueRow::any_enterable() const {
 
 ValueRow RNDB_READ() {
   ValueRow row;
-  xb::table::WorkArea& a = rndb();
+  xb::table::WorkArea& a = values_rndb();
   row.counter = services::read_stable([&] {
-    row.statement = field_text(a, "CODS");
-    row.row = field_text(a, "CODR");
-    for (int n = 1; n <= kMaxColumns; ++n) row.texts[static_cast<std::size_t>(n - 1)] = field_text(a, numbered_field("C", n));
-    row.result_types = field_text(a, "TR");
-    row.rounding = field_text(a, "ROT");
+    row.statement = values_field_text(a, "CODS");
+    row.row = values_field_text(a, "CODR");
+    for (int n = 1; n <= kMaxColumns; ++n) row.texts[static_cast<std::size_t>(n - 1)] = values_field_text(a, numbered_field("C", n));
+    row.result_types = values_field_text(a, "TR");
+    row.rounding = values_field_text(a, "ROT");
   });
   row.layout = ensure_layout(row.statement);
   row.title_position = row.layout ? governing_title_row(*row.layout, row.row) : 0;
@@ -123,8 +123,8 @@ ValueRow RNDB_READ() {
   const Lookup d = VF_DRDB(drdb_key(row.statement, row.row, kDataRow));
   if (d.found) {
     xb::table::WorkArea& drdb = xb::table::aliased_table("drdb");
-    row.title = field_text(drdb, "TITLU");
-    row.coda = field_text(drdb, "CODA");
+    row.title = values_field_text(drdb, "TITLU");
+    row.coda = values_field_text(drdb, "CODA");
     row.description_counter = d.counter;
   }
   return row;
@@ -246,14 +246,14 @@ struct ValueScreen {
   xb::PrivateFrame frame;
 };
 
-Value browse_var() { return xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value(); }
+Value values_browse_var() { return xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value(); }
 
 // Writes the edited cells: a changed value formatted in its column's
 // picture (no unit factor), with its result type and rounding mark by the
 // rule of a hand change. A cell left as read keeps its stored text and
 // marks.
 void write_row(const ValueRow& row) {
-  xb::table::WorkArea& a = rndb();
+  xb::table::WorkArea& a = values_rndb();
   std::string types = row.result_types;
   std::string marks = row.rounding;
   for (int n = 1; n <= kMaxColumns; ++n) {
@@ -290,15 +290,15 @@ bool edit_row(ValueScreen& screen, bool cycle) {
 }
 
 bool same_statement(const std::string& statement) {
-  xb::table::WorkArea& a = rndb();
-  return !a.eof() && key_part(field_text(a, "CODS")) == key_part(statement);
+  xb::table::WorkArea& a = values_rndb();
+  return !a.eof() && key_part(values_field_text(a, "CODS")) == key_part(statement);
 }
 
 // The cycle's step to the next row of the statement: through the browse's
 // filters when there is one, else the next live record. False, on the row
 // it stood on, at the end.
 bool next_row(const Value& browse, const std::string& statement) {
-  xb::table::WorkArea& a = rndb();
+  xb::table::WorkArea& a = values_rndb();
   const std::uint32_t from = a.recno();
   if (ui::browse::is_browse(browse)) {
     if (browse_skip(browse, 1) == 0) return false;
@@ -321,8 +321,8 @@ bool RNDB_VIEW() {
   if (!screen.allowed() || !has_record("rndb")) return true;
   std::unique_ptr<RowForm> form;
   ValueRow row;
-  const std::string statement = field_text(rndb(), "CODS");
-  const Value browse = browse_var();
+  const std::string statement = values_field_text(values_rndb(), "CODS");
+  const Value browse = values_browse_var();
   view_pages(
       [&] {
         row = screen.read();
@@ -333,7 +333,7 @@ bool RNDB_VIEW() {
       browse, [&] {
         // A page past the statement's first or last row: back on it.
         if (same_statement(statement)) return;
-        browse_skip(browse, key_part(field_text(rndb(), "CODS")) > key_part(statement) ? -1 : 1);
+        browse_skip(browse, key_part(values_field_text(values_rndb(), "CODS")) > key_part(statement) ? -1 : 1);
       });
   return true;
 }
@@ -342,11 +342,11 @@ bool RNDB_EDIT(std::string_view mode) {
   ValueScreen screen("E");
   if (!screen.allowed() || !has_record("rndb")) return true;
   const bool cycle = mode == "C";
-  const std::string statement = field_text(rndb(), "CODS");
-  const Value browse = browse_var();
+  const std::string statement = values_field_text(values_rndb(), "CODS");
+  const Value browse = values_browse_var();
   while (edit_row(screen, cycle) && cycle && next_row(browse, statement)) {
   }
-  if (ui::browse::is_browse(browse)) ui::browse::HF_REFRPOS(browse, rndb().recno());
+  if (ui::browse::is_browse(browse)) ui::browse::HF_REFRPOS(browse, values_rndb().recno());
   return true;
 }
 
@@ -359,10 +359,10 @@ bool RNDB_DELETE() {
   const bool confirmed = confirm_delete();
   ui::H_ENDWINDOW(form->window);
   if (confirmed) {
-    const std::uint32_t recno = rndb().recno();
+    const std::uint32_t recno = values_rndb().recno();
     const Parent parent{xb::trim(row.statement), row.statement_counter};
     if (delete_record("rndb", row.counter, parent) == SaveResult::Saved) {
-      xb::table::WorkArea& a = rndb();
+      xb::table::WorkArea& a = values_rndb();
       a.go_to(recno);
       a.skip(1);
       if (a.eof() || !same_statement(row.statement)) a.skip(-1);

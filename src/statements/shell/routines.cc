@@ -42,7 +42,7 @@ std::string options_of_application() {
 
 // The engine files' table X_FISIERE (FileEntry arrays: code, plural name,
 // singular name, ...).
-xb::Value engine_files() { return xb::rt().vars.get("X_FISIERE"); }
+xb::Value routine_engine_files() { return xb::rt().vars.get("X_FISIERE"); }
 
 std::string entry_code(const xb::Value& entry) {
   std::string code = entry.is_array() ? entry.arr().at1(1).str_or() : std::string();
@@ -90,7 +90,7 @@ int X_NRMAXCOL() { return std::min(15, xb::screen().max_row() - 12); }
 
 int CALC_WIDTH(std::string_view codes, int minimum) {
   int width = minimum;
-  const xb::Value files = engine_files();
+  const xb::Value files = routine_engine_files();
   if (!files.is_array()) return width;
   for (const xb::Value& entry : files.arr().items) {
     const std::string code = entry_code(entry.deref());
@@ -103,7 +103,7 @@ int CALC_WIDTH(std::string_view codes, int minimum) {
 
 xb::Value PULLDWNFISGEN(const xb::Value& items_in, std::string_view codes) {
   xb::Value items = items_in.is_array() ? items_in : xb::Value(xb::make_array());
-  const xb::Value files = engine_files();
+  const xb::Value files = routine_engine_files();
   if (!files.is_array()) return items;
   xb::VariableStore& vars = xb::rt().vars;
   const xb::Value previous = vars.get("X_INDEX");

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,24 +16,32 @@
 #include "mkdemo/ledger.h"
 #include "statement_tables/encodings.h"
 #include "statement_tables/layouts.h"
+#include "xbase/functions.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
 namespace formula::accounts::testing {
 
-inline void register_accounts_once() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    register_formula_functions(*xb::process_registry());
-    register_account_functions(*xb::process_registry());
-  });
-}
 
 inline xb::Date ymd(int y, int m, int d) { return xb::Date::from_ymd(y, m, d); }
 
+// The routines the account tests run with, in a registry of their own:
+// the runtime's, the framework's screens and the formula and account
+// routines. Not the process-wide registry, where other tests of the same
+// program register the whole program (whose XPARAM_SCT, say, reads the
+// program's parameter table, which these fixtures do not have).
+inline std::shared_ptr<xb::Registry> accounts_registry() {
+  auto r = std::make_shared<xb::Registry>();
+  xb::register_runtime_functions(*r);
+  ui::testing::register_framework_functions(*r);
+  register_formula_functions(*r);
+  register_account_functions(*r);
+  return r;
+}
+
 struct LedgerFixture {
   LedgerFixture() {
-    register_accounts_once();
+    xb::rt().registry = accounts_registry();
     data = dir.path + "/DATE/";
     std::filesystem::create_directories(data);
     xb::rt().settings.default_dir = data;

@@ -26,15 +26,17 @@
 
 namespace ui::testing {
 
+// The framework routines these fixtures run with.
+inline void register_framework_functions(xb::Registry& r) {
+  register_ui_functions(r);
+  services::register_end_functions(r);
+  services::register_netuse_functions(r);
+  ui::register_strline_functions(r);
+}
+
 inline void register_framework_once() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    xb::Registry& r = *xb::process_registry();
-    register_ui_functions(r);
-    services::register_end_functions(r);
-    services::register_netuse_functions(r);
-    ui::register_strline_functions(r);
-  });
+  std::call_once(once, [] { register_framework_functions(*xb::process_registry()); });
 }
 
 // A fresh directory, removed with everything in it at the end.

@@ -25,6 +25,7 @@
 #include "statements/shell/shell_fixture.h"
 #include "statement_tables/lookups.h"
 #include "mkdemo/full_demo.h"
+#include "tools/demo_copy.h"
 #include "xbase/filesystem.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -34,9 +35,12 @@ namespace statements::screens::testing {
 struct Demo : shell::testing::Console {
   // `fs`, when given, is the runtime's file system from the start.
   explicit Demo(int rows = 25, int cols = 80, std::unique_ptr<xb::FileSystem> fs = nullptr) : Console(rows, cols) {
+    const bool own_fs = fs != nullptr;
     if (fs) xb::rt().set_fs(std::move(fs));
     ::unsetenv("H_FIL0");
-    EXPECT_EQ(mkdemo::make_full_demo(dir.path), "");
+    // Copied from the one the program built, unless built through the
+    // test's own file system.
+    EXPECT_EQ(own_fs ? mkdemo::make_full_demo(dir.path) : mkdemo::testing::copy_full_demo(dir.path), "");
     shell::declare_program_state(program);
     services::H_BEGIN(dir.path);
     services::X_CITESTE();

@@ -15,13 +15,13 @@ struct ScriptState {
   std::string next_name;
 };
 
-ScriptState& state() { return xb::rt().state<ScriptState>(); }
+ScriptState& script_state() { return xb::rt().state<ScriptState>(); }
 
 }  // namespace
 
-Run::Run(std::string reference) : reference_(std::move(reference)), outer_(state().run) { state().run = this; }
+Run::Run(std::string reference) : reference_(std::move(reference)), outer_(script_state().run) { script_state().run = this; }
 
-Run::~Run() { state().run = outer_; }
+Run::~Run() { script_state().run = outer_; }
 
 xb::BlockPtr Run::compiled(std::string_view field) {
   auto it = fields_.find(field);
@@ -37,10 +37,10 @@ xb::BlockPtr Run::compiled(std::string_view field) {
   return block;
 }
 
-Run* current_run() { return state().run; }
+Run* current_run() { return script_state().run; }
 
-Nesting::Nesting(Kind kind) : count_(kind == Construct ? state().constructs : state().levels) {
-  const int limit = &count_ == &state().constructs ? kMaxConstructNesting : kMaxLevels;
+Nesting::Nesting(Kind kind) : count_(kind == Construct ? script_state().constructs : script_state().levels) {
+  const int limit = &count_ == &script_state().constructs ? kMaxConstructNesting : kMaxLevels;
   if (count_ >= limit) {
     xb::Error e = xb::Error::generic(xb::ErrorCode::Complexity, "BASE", 1210, "Expression too complex");
     e.operation = "recursion too deep";
@@ -60,11 +60,11 @@ std::string field_body(std::string_view field) {
   return body;
 }
 
-void name_next_run(std::string reference) { state().next_name = std::move(reference); }
+void name_next_run(std::string reference) { script_state().next_name = std::move(reference); }
 
 std::string take_next_run_name() {
-  std::string name = std::move(state().next_name);
-  state().next_name.clear();
+  std::string name = std::move(script_state().next_name);
+  script_state().next_name.clear();
   return name.empty() ? std::string("PRG_EXEC") : name;
 }
 
