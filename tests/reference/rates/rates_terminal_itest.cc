@@ -32,7 +32,11 @@ TEST(RatesTerminal, TheCatalogOpensOnTheNewestRow) {
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
   }
   EXPECT_EQ(screen.find('*'), std::string::npos) << screen;
+  // Esc leaves the catalogue for its pull-down, a second Esc (once the
+  // catalogue is gone, so the two are not read as one sequence) asks.
   tmux.run("send-keys -t rates Escape");
+  ASSERT_TRUE(xb::testing::poll_until([&] { return tmux.screen().find("Curs reevaluare") == std::string::npos; }, 10))
+      << tmux.screen();
   tmux.run("send-keys -t rates Escape");
   ASSERT_TRUE(tmux.wait_for("Sfirsit program ?", 10)) << tmux.screen();
   tmux.run("send-keys -t rates Enter");
