@@ -3,7 +3,9 @@
 // files):
 //
 //   - The constructor declares, PRIVATE, one variable per field named
-//     <TABLE>_<FIELD> (the alias upper-cased) and X_OPER set to the
+//     <TABLE>_<FIELD> (the alias upper-cased; with `families`, a numbered
+//     field family CP01..CP15 becomes one array variable <TABLE>_CP) and
+//     X_OPER set to the
 //     operation letter, fills them with empty values (blanks of the field's
 //     width, 0, an empty date, false; counter 0) and runs the access test of
 //     the operation with the table current; `allowed()` tells whether the
@@ -33,7 +35,7 @@ namespace ui::form {
 
 class RecordBuffer {
  public:
-  RecordBuffer(std::string_view alias, std::string_view operation);
+  RecordBuffer(std::string_view alias, std::string_view operation, bool families = false);
   RecordBuffer(const RecordBuffer&) = delete;
   RecordBuffer& operator=(const RecordBuffer&) = delete;
 
@@ -62,8 +64,9 @@ class RecordBuffer {
 
  private:
   struct Field {
-    std::string name;
+    std::string name;  // the DBF field, or the family prefix
     std::string var;
+    int count = 0;     // a family of fields name01..nameNN
     int width = 0;
     char type = 'C';
   };
