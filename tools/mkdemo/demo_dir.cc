@@ -127,12 +127,13 @@ std::string general_password(const std::string& text) {
 
 }  // namespace
 
-void append_rows(const std::string& path, const std::vector<Row>& rows) {
+void append_rows(const std::string& path, const std::vector<Row>& rows, const std::vector<std::string>& indexes) {
   xb::table::WorkAreas& w = xb::table::work_areas();
   const int was = w.current_number();
   xb::table::UseSpec spec;
   spec.path = path;
   spec.alias = "MKAPPEND";
+  spec.indexes = indexes;
   spec.new_area = true;
   if (!w.use(spec)) throw std::runtime_error("cannot open " + path);
   const int area = w.current_number();

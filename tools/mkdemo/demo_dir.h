@@ -49,9 +49,10 @@ using Row = std::vector<std::pair<std::string, xb::Value>>;
 // field name. Throws std::runtime_error when it cannot be written.
 void write_table(const std::string& path, const std::vector<xb::dbf::Field>& fields, const std::vector<Row>& rows);
 // Appends rows, given by field name, to an existing table; a name the
-// table lacks throws std::runtime_error. Its indexes are left as they were:
+// table lacks throws std::runtime_error. The `indexes` named (paths) are
+// opened with it and kept up to date; the others are left as they were:
 // rebuild them with write_index.
-void append_rows(const std::string& path, const std::vector<Row>& rows);
+void append_rows(const std::string& path, const std::vector<Row>& rows, const std::vector<std::string>& indexes = {});
 // Builds an NTX index over a table from a key expression.
 void write_index(const std::string& table, const std::string& index, const std::string& key);
 // Writes a catalog (FILES.DBF or a local one).

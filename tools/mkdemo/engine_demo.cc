@@ -1,45 +1,19 @@
 #include "mkdemo/engine_demo.h"
 
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "engine/catalog_layouts.h"
 #include "engine/data_structure.h"
+#include "mkdemo/demo_commands.h"
 #include "mkdemo/demo_dir.h"
 #include "reference/cf_layouts.h"
 #include "xbase/date.h"
 #include "xbase/runtime.h"
-#include "xbase/table/areas.h"
 
 namespace mkdemo {
 
 namespace {
-
-// Appends rows (by field name) to a table opened with its indexes.
-void engine_demo_append(const std::string& path, const std::vector<std::string>& indexes, const std::vector<Row>& rows) {
-  xb::table::WorkAreas& w = xb::table::work_areas();
-  const int was = w.current_number();
-  xb::table::UseSpec spec;
-  spec.path = path;
-  spec.alias = "MKENGINE";
-  spec.indexes = indexes;
-  spec.new_area = true;
-  if (!w.use(spec)) throw std::runtime_error("cannot open " + path);
-  const int area = w.current_number();
-  xb::table::WorkArea& t = *w.current();
-  for (const Row& row : rows) {
-    t.append();
-    for (const auto& [field, value] : row) {
-      const int i = t.field_index(field);
-      if (i < 0) throw std::runtime_error("no field " + field + " in " + path);
-      t.put(i, value);
-    }
-  }
-  t.commit();
-  w.close(area);
-  w.select(was);
-}
 
 struct EngineDemoField {
   const char* id;
@@ -140,14 +114,11 @@ void add_engine_demo(const std::string& dir) {
                          {"UPPER", xb::Value(true)},    {"TIP", xb::Value("B")},   {"DEN", xb::Value(name)},
                          {"REZ", xb::Value(false)}});
   }
-  engine_demo_append(d + std::string(dict.file) + ".DBF", {d + std::string(dict.index) + ".NTX"}, dict_rows);
-  engine_demo_append(d + "GCMD.DBF", {d + "GCMD1.NTX"},
-                     {{{"COD", xb::Value("J_INCR")},
-                       {"NUME", xb::Value("Urmatorul numar de nota")},
-                       {"CMD", xb::Value("H_MESHLP('Urmatorul numar de nota: ' + LTRIM(STR(j_->(LASTREC()) + 1)), 0)\r\n")},
-                       {"DESCH", xb::Value(true)},
-                       {"APLIC", xb::Value("")},
-                       {"NB_UPD", xb::Value(0)}}});
+  append_rows(d + std::string(dict.file) + ".DBF", dict_rows, {d + std::string(dict.index) + ".NTX"});
+  append_rows(d + "GCMD.DBF",
+              {general_command("J_INCR", "Urmatorul numar de nota",
+                               "H_MESHLP('Urmatorul numar de nota: ' + LTRIM(STR(j_->(LASTREC()) + 1)), 0)\r\n")},
+              {d + "GCMD1.NTX"});
 
   auto catalog_row = [](const char* alias, const char* name, const char* user, const char* singular,
                         const std::vector<std::string>& indexes, const std::vector<std::string>& index_keys) {
@@ -159,11 +130,11 @@ void add_engine_demo(const std::string& dir) {
     }
     return r;
   };
-  engine_demo_append(d + "FILES.DBF", {},
-                     {catalog_row("cmps", "CMPS", "Descriere cimpuri", "Descriere cimp", {"CMPS1"}, {std::string(engine::kCmpsKey)}),
-                      catalog_row("cmpf", "CMPF", "Formule cimpuri", "Formula cimp", {"CMPF1"}, {std::string(engine::kCmpfKey)}),
-                      catalog_row("tfl", "TFL", "Ferestre, operatii, liste", "Fereastra", {"TFL1"}, {std::string(engine::kTflKey)}),
-                      catalog_row("j_", "J_", "Notite", "Nota", {"J_1", "J_2", "J_3"}, keys)});
+  append_rows(d + "FILES.DBF",
+              {catalog_row("cmps", "CMPS", "Descriere cimpuri", "Descriere cimp", {"CMPS1"}, {std::string(engine::kCmpsKey)}),
+               catalog_row("cmpf", "CMPF", "Formule cimpuri", "Formula cimp", {"CMPF1"}, {std::string(engine::kCmpfKey)}),
+               catalog_row("tfl", "TFL", "Ferestre, operatii, liste", "Fereastra", {"TFL1"}, {std::string(engine::kTflKey)}),
+               catalog_row("j_", "J_", "Notite", "Nota", {"J_1", "J_2", "J_3"}, keys)});
 }
 
 }  // namespace mkdemo
