@@ -89,18 +89,22 @@ TEST(FileManagerUnderTmux, AltEnterAndADoubleClickChoose) {
     ASSERT_TRUE(tmux.wait_for("z.txt")) << tmux.screen();
 
     // A double click on the row of z.txt (the fourth entry): two presses
-    // and releases in the terminal's mouse encoding.
+    // and releases in the terminal's mouse encoding, sent by one tmux call
+    // so that a loaded machine cannot space the clicks past the double-click
+    // interval.
     const std::string row_text = tmux.screen();
     int row = 0;
     std::size_t at = 0;
     for (std::size_t nl; (nl = row_text.find('\n', at)) != std::string::npos; at = nl + 1, ++row) {
       if (row_text.substr(at, nl - at).find("z.txt") != std::string::npos) break;
     }
+    std::string clicks;
     for (const char* sgr : {"\x1b[<0;20;%dM", "\x1b[<0;20;%dm", "\x1b[<0;20;%dM", "\x1b[<0;20;%dm"}) {
       char seq[32];
       std::snprintf(seq, sizeof seq, sgr, row + 1);
-      tmux.run(std::string("send-keys -t fm -l ") + quoted(seq));
+      clicks += seq;
     }
+    tmux.run(std::string("send-keys -t fm -l ") + xb::testing::quoted(clicks));
     xb::testing::poll_until([&] { return lines_of(result).size() >= 3; }, 10);
   }
   const std::vector<std::string> lines = lines_of(result);
