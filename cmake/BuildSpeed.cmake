@@ -21,11 +21,12 @@ set(VARMOLT_UNITY_BATCH_TESTS 16 CACHE STRING
 option(VARMOLT_TEST_PCH "One precompiled header (the test framework and the standard headers) for the test programs" ON)
 # The test programs' own code is two thirds of the compile work and gains
 # little from optimisation: it compiles at this level, while the libraries
-# under test keep the build type's (-O1 in the Release build, where the
-# libraries have -O2; CI's sanitizer build asks -O0 for its test programs).
+# under test keep the build type's (-O0 in the Release build, where the
+# libraries have -O2: a unity batch of tests compiles in 8.6 CPU-seconds at
+# -O0 against 16.8 at -O1; CI's sanitizer build asks -O0 too).
 # Empty: the build type's own flags.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  set(varmolt_test_optimize_default "-O1")
+  set(varmolt_test_optimize_default "-O0")
 else()
   set(varmolt_test_optimize_default "")
 endif()
