@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "framework/ui/browse/pick_list.h"
+#include "platform/workstation.h"
 #include "statement_tables/lookups.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
+#include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
 namespace statements {
@@ -70,6 +72,9 @@ bool HLP_GRSD(const Value& top, const Value& left, const Value& bottom, const Va
   p.position = [](const std::string& v) { VF_GRSD(v); };
   p.entry = "OP_GRSD";
   p.singular = "Grupa de situatii";
+  // The utility edition's group list ends its choice with Enter for any
+  // caller; its callers pass lEnter .F. where an Enter would not be wanted.
+  p.enter_for_any_caller = xb::rt().state<platform::Edition>().linux_utility;
   return run(p, top, left, bottom, enter);
 }
 

@@ -5,7 +5,9 @@
 //   HLP_SITB(top, left, bottom, enter)   statements: "C.Sit." (prefix,
 //       indexed), the name under "Denumire" (contained, upper case); COD.
 //   HLP_GRSD(top, left, bottom, enter)   groups: "Cod" (prefix, indexed),
-//       the name under "Denumire"; COD; Alt keys "Grupa de situatii".
+//       the name under "Denumire"; COD; Alt keys "Grupa de situatii". In the
+//       utility edition the Enter (lEnter not .F., CONFIRM on) follows the
+//       code for any caller, not only a form.
 //   HLP_CORB(top, left, bottom, enter)   correlations: "C.Sit." (prefix,
 //       indexed, F1 the statements list), "C.Corel." (contained);
 //       CODS + CODC; Alt keys "Corelatie".

@@ -18,6 +18,7 @@
 #include "framework/ui/palette.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
+#include "platform/workstation.h"
 #include "statement_tables/register.h"
 #include "statement_tables/tables_fixture.h"
 #include "xbase/compile.h"
@@ -114,6 +115,34 @@ TEST(PickLists, EachTypesTheChosenCodeAndEscChangesNothing) {
     if (!k.chosen) {
       EXPECT_EQ(Add::area("sitb").recno(), sitb);
     }
+  }
+}
+
+// The utility edition's group list types the Enter for any caller (here no
+// form), unless lEnter is .F. (the package screen's filter) or CONFIRM is
+// off; the other lists keep it for forms only.
+TEST(PickLists, InTheUtilityEditionTheGroupListsEnterFollowsForAnyCaller) {
+  struct EnterCase {
+    const char* call;
+    bool confirm;
+    std::string typed;
+  };
+  const EnterCase cases[] = {
+      {"HLP_GRSD(2, , , .T.)", true, "^YA\n"},
+      {"HLP_GRSD(2)", true, "^YA\n"},
+      {"HLP_GRSD(2, , , .F.)", true, "^YA"},
+      {"HLP_GRSD(2, , , .T.)", false, "^YA"},
+      {"HLP_SITB(2, , , .T.)", true, "^YA001"},
+  };
+  for (const EnterCase& k : cases) {
+    SCOPED_TRACE(std::string(k.call) + (k.confirm ? " CONFIRM on" : " CONFIRM off"));
+    Lists l;
+    xb::rt().state<platform::Edition>().linux_utility = true;
+    xb::rt().settings.confirm = k.confirm;
+    l.c.script().wait(0.1).key("Enter");
+    EXPECT_TRUE(xb::eval_text(k.call).logical_or(false));
+    EXPECT_EQ(Lists::typed(), k.typed);
+    xb::rt().state<platform::Edition>().linux_utility = false;
   }
 }
 

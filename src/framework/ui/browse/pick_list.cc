@@ -117,7 +117,7 @@ bool run_pick_list(const PickList& p, const Value& top, const Value& left, const
   if (p.clears) k.put(kCtrlY);
   k.put_text(code.str_or());
   const bool confirm_enter = !(enter.is_logical() && !enter.logical()) && xb::rt().settings.confirm;
-  if (confirm_enter && from_form) k.put(xb::key::kEnter);
+  if (confirm_enter && (from_form || p.enter_for_any_caller)) k.put(xb::key::kEnter);
   return true;
 }
 

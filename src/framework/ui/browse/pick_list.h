@@ -23,7 +23,9 @@
 //      table's current record.
 //   5. Accepted: Ctrl Y (unless `clears` is false) and the code (`code` evaluated on the chosen record)
 //      are typed into the keyboard buffer, then Enter when `enter` is not
-//      false, SET CONFIRM is on and the caller is a form; the table stays on
+//      false, SET CONFIRM is on and the caller is a form (any caller with
+//      `enter_for_any_caller`: the caller passes .F. where an Enter would
+//      do something else, e.g. a browse's filter); the table stays on
 //      the chosen record. Otherwise nothing is typed and the table's record
 //      is put back. The work area is put back in both cases.
 // Returns whether a record was chosen. A table that is not open: the
@@ -49,6 +51,7 @@ struct PickList {
   std::string singular;              // "" no Alt keys
   bool types = true;                 // false: a choice types nothing (the table stays on it)
   bool clears = true;                // false: the code is typed without Ctrl Y before it
+  bool enter_for_any_caller = false; // true: the Enter follows the code whatever called the list
 };
 
 bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,
