@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "framework/services/catalog.h"
+#include "platform/workstation.h"
 #include "print/job.h"
 #include "print/report.h"
 #include "screens_fixture.h"
@@ -137,6 +138,28 @@ TEST(PrintLists, ExactTextOfTheThreeListsOnAFixture) {
                   lead + pad(" 03  " + ("'A' + " + ys).substr(0, 70), 76) + "M",
                   lead + "     " + ys.substr(64),
               }));
+  });
+}
+
+// The utility edition lists the groups under the same heading but leaves
+// the periods' column empty, however many periods a group has.
+TEST(PrintLists, TheUtilityEditionListsGroupsWithoutTheirPeriods) {
+  testing::Demo d;
+  d.with_tables("grsd", [&] {
+    append("grsd", {{"COD", "Z"}, {"DENUMIRE", "Grupa de proba"}, {"CP01", "AN CURENT"}, {"CP15", "P15"}});
+    keep_only("grsd", "COD = 'Z'");
+    const std::string m(10, ' ');
+    const std::string v = "\xB3";
+    auto pad = [](const std::string& s, int w) { return s + rep(' ', w - static_cast<int>(s.size())); };
+    xb::rt().state<platform::Edition>().linux_utility = true;
+    const std::string listing = listed(d, "grsd", groups_list());
+    xb::rt().state<platform::Edition>().linux_utility = false;
+    const std::vector<std::string> lines = lines_from(listing, m + "\xDA", 4);
+    ASSERT_EQ(lines.size(), 4u) << listing;
+    EXPECT_EQ(lines[1], m + v + "Cod" + v + pad("Denumire", 50) + v + pad("Perioadele coloanelor", 40) + v);
+    EXPECT_EQ(lines[3], m + " Z   Grupa de proba");
+    EXPECT_EQ(listing.find("AN CURENT"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("P15"), std::string::npos) << listing;
   });
 }
 
