@@ -1,5 +1,6 @@
 #include "linux/install.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <memory>
@@ -96,13 +97,30 @@ void check_before_install(InstallTables& t, const std::string& name) {
   }
 }
 
-// Appends a copy of the source's current record to a database table, the
-// append journalled first under the table's file lock.
-void journalled_append(WorkArea& to, const char* alias, WorkArea& from, const FieldCopyPlan& plan) {
-  if (!to.file_locked() && !to.lock_file()) refuse(std::string("Fisierul ") + alias + " nu poate fi blocat !");
-  services::H_WRITETRANSACTION(alias, to.lastrec() + 1, "A");
-  X_APPEND(to, from, plan);
-}
+// Appends to the database tables, which the install holds exclusively: the
+// appends are journalled ahead in blocks (one durable journal write per
+// block rather than two syncs per record), each block no longer than the
+// records still to come, so that a kill leaves few numbers journalled but
+// not reached (they undo nothing unless another station appends before the
+// recovery, the risk every unmarked append entry has).
+constexpr std::uint32_t kJournalBlock = 4096;
+
+struct JournalledAppends {
+  std::array<std::uint32_t, 4> journalled_to{};  // the last record number journalled, per table
+
+  // `to_come`: at most how many appends this table still gets, this one
+  // included.
+  void append(InstallTables& t, std::size_t table, WorkArea& from, const FieldCopyPlan& plan, std::uint32_t to_come) {
+    WorkArea& to = t.db(table);
+    const std::uint32_t next = to.lastrec() + 1;
+    if (next > journalled_to[table]) {
+      const std::uint32_t block = std::clamp<std::uint32_t>(to_come, 1, kJournalBlock);
+      services::journal_exclusive_appends(kDatabaseAliases[table], next, block);
+      journalled_to[table] = next + block - 1;
+    }
+    X_APPEND(to, from, plan);
+  }
+};
 
 std::size_t install_records(InstallTables& t) {
   std::set<std::string> mismatched;
@@ -111,6 +129,7 @@ std::size_t install_records(InstallTables& t) {
     plans[i] = plan_field_copy(t.pkg(i), t.db(i));
     for (const std::string& f : plans[i].mismatched) mismatched.insert(std::string(kDatabaseAliases[i]) + "." + f);
   }
+  JournalledAppends appends;
   WorkArea& pgrs = t.pkg(0);
   WorkArea& grsd = t.db(0);
   for (pgrs.go_top(); !pgrs.eof(); pgrs.skip(1)) {
@@ -118,12 +137,14 @@ std::size_t install_records(InstallTables& t) {
     if (seek_code(grsd, g, "COD")) {
       ISCOMPGRUP(pgrs, grsd, true, [&] { services::H_WRITETRANSACTION("grsd", grsd.recno(), "E"); });
     } else {
-      journalled_append(grsd, "grsd", pgrs, plans[0]);
+      appends.append(t, 0, pgrs, plans[0], 1);
     }
   }
   for (std::size_t i = 1; i < 4; ++i) {
     WorkArea& from = t.pkg(i);
-    for (from.go_top(); !from.eof(); from.skip(1)) journalled_append(t.db(i), kDatabaseAliases[i], from, plans[i]);
+    for (from.go_top(); !from.eof(); from.skip(1)) {
+      appends.append(t, i, from, plans[i], from.lastrec() - from.recno() + 1);
+    }
   }
   return mismatched.size();
 }

@@ -318,6 +318,26 @@ void H_WRITETRANSACTION(const std::string& alias, std::uint32_t recno, const std
   }
 }
 
+void journal_exclusive_appends(const std::string& alias, std::uint32_t first, std::uint32_t count) {
+  Transaction& t = transaction();
+  if (t.name.empty()) H_END(2, "Incercare de jurnalizare in afara unei tranzactii !");
+  if (count == 0) return;
+  const std::uint32_t last = first + count - 1;
+  if (last >= journal::kMaxRecno) H_END(1, "depasire numar maxim de articole admise in " + alias);
+  std::vector<journal::Record> records;
+  records.reserve(count);
+  for (std::uint32_t n = first; n <= last; ++n) records.push_back({alias, n, 'A', {}});
+  // No identities: with the table held exclusively, whatever record has one
+  // of these numbers at a rollback is one this transaction appended.
+  const std::string block = journal::identities_bytes(t.identities);
+  t.offset = journal::append_records(journal_file(t.name), t.offset, records, block);
+  t.identities_end = t.offset + static_cast<std::int64_t>(journal::kHead + block.size());
+  const double threshold = xb::rt().vars.get("H_JURCRRECNB").num_or(1000000);
+  if (last >= threshold && std::find(t.warnings.begin(), t.warnings.end(), alias) == t.warnings.end()) {
+    t.warnings.push_back(alias);
+  }
+}
+
 void H_ENDTRANSACTION() {
   Transaction& t = transaction();
   if (t.name.empty()) H_END(2, "Incercare de a termina o tranzactie neinceputa");

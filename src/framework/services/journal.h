@@ -37,6 +37,12 @@ std::optional<bool> H_BEGTRANSACTION(const std::string& name);
 // before this call until the append, so that no other station appends in
 // between.
 void H_WRITETRANSACTION(const std::string& alias, std::uint32_t recno, const std::string& op);
+// Journals `count` appends to a table the caller holds exclusively (opened
+// exclusive, or file-locked, from before this call until the transaction
+// ends, so that no other station appends meanwhile),
+// numbers first, first + 1, ...: all in one durable write. A number never
+// reached (fewer records appended than journalled) undoes nothing.
+void journal_exclusive_appends(const std::string& alias, std::uint32_t first, std::uint32_t count);
 // H_ENDTRANSACTION: commits.
 void H_ENDTRANSACTION();
 // H_ROLLBACKTRANSACTION: restores what the journal holds (the open

@@ -208,16 +208,30 @@ void create_whole(const std::string& file, const std::string& bytes) {
   sync_directory(file);
 }
 
-std::int64_t append_record(const std::string& file, std::int64_t offset, const Record& r, const std::string& after) {
+std::int64_t append_records(const std::string& file, std::int64_t offset, const std::vector<Record>& rs,
+                            const std::string& after) {
+  if (rs.empty()) return offset;
+  // The head position holds the end mark already: the first record's data,
+  // the other records whole, the next end mark and `after`, then the first
+  // head, so that a reader sees all of them or none.
+  std::string body = end_mark() + rs.front().data;
+  std::int64_t end = offset + static_cast<std::int64_t>(kHead + rs.front().data.size());
+  for (std::size_t i = 1; i < rs.size(); ++i) {
+    body += head_bytes(rs[i]) + rs[i].data;
+    end += static_cast<std::int64_t>(kHead + rs[i].data.size());
+  }
+  body += end_mark() + after;
   Fd f(file, O_RDWR);
-  // The head position holds the end mark already: the data and the next end
-  // mark, then the head.
-  f.write_at(end_mark() + r.data + end_mark() + after, offset);
+  f.write_at(body, offset);
   f.sync();
-  f.write_at(head_bytes(r), offset);
+  f.write_at(head_bytes(rs.front()), offset);
   f.sync();
   f.close();
-  return offset + static_cast<std::int64_t>(kHead + r.data.size());
+  return end;
+}
+
+std::int64_t append_record(const std::string& file, std::int64_t offset, const Record& r, const std::string& after) {
+  return append_records(file, offset, {r}, after);
 }
 
 void write_after_end(const std::string& file, std::int64_t offset, const std::string& bytes) {

@@ -102,6 +102,10 @@ void create_whole(const std::string& file, const std::string& bytes);
 // together with its data; returns the new offset of the end mark.
 std::int64_t append_record(const std::string& file, std::int64_t offset, const Record& r,
                            const std::string& after = {});
+// Appends several records at once in the same order: a reader sees all of
+// them or none; two syncs whatever their number.
+std::int64_t append_records(const std::string& file, std::int64_t offset, const std::vector<Record>& rs,
+                            const std::string& after = {});
 // Writes `bytes` at `offset` past the end mark and syncs.
 void write_after_end(const std::string& file, std::int64_t offset, const std::string& bytes);
 // Reads the file (at most `limit` bytes); nothing when it cannot be opened.

@@ -157,6 +157,52 @@ TEST(Journal, AHalfWrittenRecordIsNotRestored) {
   EXPECT_NE(ending.console.find("EROARE: Fisier jurnal distrus"), std::string::npos);
 }
 
+// A block of appends to a table held exclusively, journalled in one write:
+// a rollback deletes the records reached and nothing else, and a journal
+// whose first head never got written (a kill between the two writes)
+// undoes none of the block.
+TEST(Journal, ABlockOfExclusiveAppendsUndoesWhatWasReached) {
+  const struct {
+    std::uint32_t appended;
+    bool first_head_written;
+    std::uint32_t deleted_from;  // 0: none deleted
+  } cases[] = {{0, true, 0}, {2, true, 6}, {4, true, 6}, {4, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.appended) + (c.first_head_written ? "" : ", first head not written"));
+    ServiceRuntime t;
+    JournalDir d;
+    d.begin_with_table();
+    WorkArea& a = xb::table::current_table();
+    ASSERT_TRUE(a.lock_file());
+    journal_exclusive_appends("sitb", 6, 4);
+    for (std::uint32_t i = 0; i < c.appended; ++i) {
+      ASSERT_TRUE(a.append());
+      xb::eval_text("CODE := 'N" + std::to_string(i) + "'");
+    }
+    a.commit();
+    const std::optional<journal::Contents> journalled = journal::parse(d.journal());
+    ASSERT_TRUE(journalled);
+    ASSERT_EQ(journalled->records.size(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(journalled->records[i].recno, 6 + i);
+      EXPECT_EQ(journalled->records[i].op, 'A');
+    }
+    if (!c.first_head_written) {
+      std::string bytes = d.journal();
+      bytes.replace(journal::kHeader, journal::kHead, std::string(journal::kHead, '#'));
+      xb::testing::write_bytes(d.data + "JURNAL/JUR_B.JUR", bytes);
+    }
+    ASSERT_TRUE(H_ROLLBACKTRANSACTION("JUR_B").value_or(false));
+    ASSERT_TRUE(xb::testing::use(d.data + "SITB.DBF", "CHECK", true, true));
+    WorkArea& check = xb::table::current_table();
+    EXPECT_EQ(check.lastrec(), 5 + c.appended);
+    for (std::uint32_t n = 1; n <= check.lastrec(); ++n) {
+      check.go_to(n);
+      EXPECT_EQ(check.deleted(), c.deleted_from && n >= c.deleted_from) << n;
+    }
+  }
+}
+
 TEST(Journal, PendingJournalsAndMisuse) {
   ServiceRuntime t;
   JournalDir d;
