@@ -2,8 +2,9 @@
 //
 //   PACKHELP(dir, current): the complete packages of the directory (GETPACK)
 //     in a list "Pachete" at rows 5 to 15, column 25, each as its name and
-//     the date of its _G file under the headings " Nume pachet " and
-//     " Data pachet ", standing on the current name when it is listed. The
+//     the date of its _G file under the list's headings " Nume pachet "
+//     and " Data pachet " (a heading row, not an entry), standing on the
+//     current name when it is listed. The
 //     chosen name (padded to 4), or the current name when none is chosen
 //     or the directory holds no package.
 //   HLP_GRSD1(top, left, bottom, lEnter): the group pick list (HLP_GRSD)

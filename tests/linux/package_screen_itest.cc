@@ -186,7 +186,7 @@ TEST(PackageScreen, PackageListTitleRowAndColumnHelps) {
     std::vector<std::string> shown;
     std::vector<std::string> absent;
   } cases[] = {
-      {open_by_list, {"Pachete", "Nume pachet  Data pachet", " BIL "}, {}},
+      {open_by_list, {"Pachete", " Nume pachet \u2502 Data pachet ", " BIL "}, {}},
       {open_by_list + "Enter\nEnter\nwait 0.5\n", {"Situatii in pachetul: BIL"}, {}},
       {std::string(kOpenBil) + "F1\n", {"SELECTARE COD SAU NUME"}, {}},
       {std::string(kOpenBil) + "Ctrl+Right\nF1\n", {"SELECTARE NUME"}, {}},
@@ -202,6 +202,26 @@ TEST(PackageScreen, PackageListTitleRowAndColumnHelps) {
     for (const std::string& text : c.shown) EXPECT_NE(r.dump.find(text), std::string::npos) << text << "\n" << r.dump;
     for (const std::string& text : c.absent) EXPECT_EQ(r.dump.find(text), std::string::npos) << text << "\n" << r.dump;
   }
+  // The headings are a row of the list window above its separator, not an
+  // entry: the list opens on the first package and Down reaches the second.
+  testing::write_package(demo.packages(), "ACT", testing::sample_package());
+  const shell::testing::Run listed = run_headless(utility_binary(), {demo.dir()}, open_by_list);
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, end; (end = listed.dump.find('\n', at)) != std::string::npos; at = end + 1) {
+    rows.push_back(listed.dump.substr(at, end - at));
+  }
+  std::size_t heading = 0;
+  while (heading < rows.size() && rows[heading].find(" Nume pachet ") == std::string::npos) ++heading;
+  ASSERT_LT(heading + 3, rows.size()) << listed.dump;
+  EXPECT_NE(rows[heading + 1].find("\u2500\u2500\u2500"), std::string::npos) << listed.dump;
+  EXPECT_NE(rows[heading + 2].find(" ACT "), std::string::npos) << listed.dump;
+  EXPECT_NE(rows[heading + 3].find(" BIL "), std::string::npos) << listed.dump;
+  for (const auto& [keys, opened] : {std::pair{open_by_list + "Enter\nEnter\nwait 0.5\n", "ACT"},
+                                     std::pair{open_by_list + "Down\nEnter\nEnter\nwait 0.5\n", "BIL"}}) {
+    const shell::testing::Run chosen = run_headless(utility_binary(), {demo.dir()}, keys);
+    EXPECT_NE(chosen.dump.find(std::string("Situatii in pachetul: ") + opened), std::string::npos) << chosen.dump;
+  }
+
   const shell::testing::Run r = run_headless(utility_binary(), {demo.dir()}, kOpenBil);
   const std::size_t row1 = r.dump.find('\n') + 1;
   EXPECT_NE(r.dump.substr(row1, r.dump.find('\n', row1) - row1).find("Import/export descriere situatii"),
