@@ -42,11 +42,12 @@ Value on_current(std::function<bool()> fn) {
   });
 }
 
-Value reference_column(const std::string& heading, const std::string& value, const std::string& predicate, int order,
+Value reference_column(const std::string& heading, const std::string& value, const std::string& predicate,
+                           std::optional<int> order,
                        const std::string& flags, const Value& f1, const std::string& text) {
   return ui::browse::H_NEWFCOLUMN(Value(heading), xb::eval_text("{|| " + value + "}"), Value(""), Value(flags),
                                   predicate.empty() ? Value() : xb::eval_text("{|v, t| " + predicate + "}"),
-                                  Value(text), Value(order), f1);
+                                  Value(text), order ? Value(*order) : Value(), f1);
 }
 
 Value run_reference_window(const ReferenceWindow& w) {
@@ -54,6 +55,7 @@ Value run_reference_window(const ReferenceWindow& w) {
   const Value browse =
       ui::browse::H_NEWFILEWINDOW("", Value(6), Value(0), Value(s.max_row() - 1), Value(s.max_col()), Value(""),
                                   Value(), w.columns, ui::make_record({Value(w.alias), Value(1), Value(1), Value(1)}));
+  if (w.record != 0) ui::browse::HF_REFRPOS(browse, w.record);
   const Value bar = ui::H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(w.title), Value(), w.commands,
                                      Value(xb::make_array({Value(1), Value(1)})));
   ui::H_SETEXITKEY(bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));

@@ -7,7 +7,9 @@
 // the browse shows no record, else runs fn; `always` one that runs fn.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "xbase/value.h"
@@ -19,14 +21,17 @@ struct ReferenceWindow {
   std::string title;
   xb::Value commands;  // BCmd records
   xb::Value columns;   // FColumn records
+  std::uint32_t record = 0;  // when not 0, the browse opens on it
 };
 
 xb::Value run_reference_window(const ReferenceWindow& w);
 
 // A browse column: heading, value expression, predicate over (v, t) or ""
-// for none, index order, flags, F1 block, filter text.
+// for none, index order (0 natural order while the column is current,
+// nullopt none: the browse keeps the order of its ordered columns), flags,
+// F1 block, filter text.
 xb::Value reference_column(const std::string& heading, const std::string& value, const std::string& predicate,
-                           int order = 0, const std::string& flags = "", const xb::Value& f1 = {},
+                           std::optional<int> order = 0, const std::string& flags = "", const xb::Value& f1 = {},
                            const std::string& text = "");
 
 xb::Value on_current(std::function<bool()> fn);

@@ -26,6 +26,9 @@
 //      false, SET CONFIRM is on and the caller is a form; the table stays on
 //      the chosen record. Otherwise nothing is typed and the table's record
 //      is put back. The work area is put back in both cases.
+//   6. A list may give its own dispatcher (`dispatcher`, a block {|op,
+//      sub| ...}) in place of the entry routine's, and `more_keys` adds or
+//      replaces keys on the list's window before it runs.
 // Returns whether a record was chosen. A table that is not open: the
 // runtime's "alias does not exist" error.
 #pragma once
@@ -49,6 +52,8 @@ struct PickList {
   std::string singular;              // "" no Alt keys
   bool types = true;                 // false: a choice types nothing (the table stays on it)
   bool clears = true;                // false: the code is typed without Ctrl Y before it
+  xb::Value dispatcher;              // NIL: the entry routine's (X_OPBLOCK)
+  std::function<void(const xb::Value& window)> more_keys;
 };
 
 bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,
