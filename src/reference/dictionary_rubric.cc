@@ -241,8 +241,7 @@ bool include_rubric(const std::string& rubric) {
 }
 
 bool DICT_ADDRUB() {
-  ui::AreaKeeper keep_area;
-  xb::table::work_areas().select(xb::table::work_areas().number_of("dict"));
+  const ui::AreaSelection dict_current("dict");
   RecordBuffer b("dict", "A");
   if (!b.allowed()) return true;
   ui::form::BrowsedAdd around("dict", catalogue_browse());

@@ -13,6 +13,7 @@
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/record_buffer.h"
 #include "framework/ui/form/record_pages.h"
+#include "framework/ui/guards.h"
 #include "framework/ui/menu_bar.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/operations.h"
@@ -134,98 +135,83 @@ bool may_change(const char* abandoned, const char* reserved) {
   return true;
 }
 
-// Runs fn with "dict" current, the caller's area given back.
-template <class Fn>
-bool in_dict(Fn&& fn) {
-  xb::table::WorkAreas& areas = xb::table::work_areas();
-  const int was = areas.current_number();
-  areas.select(areas.number_of("dict"));
-  const bool r = fn();
-  areas.select(was);
-  return r;
-}
-
 }  // namespace
 
 bool DICT_VIEW() {
-  return in_dict([] {
-    if (!has_term()) return true;
-    RecordBuffer b("dict", "V");
-    if (!b.allowed()) return true;
-    ui::form::view_pages(
-        [&b] {
-          b.read();
-          const Value form = term_form(b);
-          ui::H_BEGWINDOW(form);
-          return form;
-        },
-        catalogue_browse(), [] {});
-    return true;
-  });
+  const ui::AreaSelection dict_current("dict");
+  if (!has_term()) return true;
+  RecordBuffer b("dict", "V");
+  if (!b.allowed()) return true;
+  ui::form::view_pages(
+      [&b] {
+        b.read();
+        const Value form = term_form(b);
+        ui::H_BEGWINDOW(form);
+        return form;
+      },
+      catalogue_browse(), [] {});
+  return true;
 }
 
 bool DICT_EDIT() {
-  return in_dict([] {
-    if (!has_term()) return true;
-    RecordBuffer b("dict", "E");
-    if (!b.allowed()) return true;
-    if (!may_change(" MODIFICARE ABANDONATA !", "Rezervat de programator. Modificare abandonata !")) return true;
-    b.read();
-    if (ui::H_POPUPWINDOW(term_form(b)).logical_or(false)) b.save();
-    return true;
-  });
+  const ui::AreaSelection dict_current("dict");
+  if (!has_term()) return true;
+  RecordBuffer b("dict", "E");
+  if (!b.allowed()) return true;
+  if (!may_change(" MODIFICARE ABANDONATA !", "Rezervat de programator. Modificare abandonata !")) return true;
+  b.read();
+  if (ui::H_POPUPWINDOW(term_form(b)).logical_or(false)) b.save();
+  return true;
 }
 
 bool DICT_DELETE() {
-  return in_dict([] {
-    if (!has_term()) return true;
-    RecordBuffer b("dict", "D");
-    if (!b.allowed()) return true;
-    if (!may_change(" STERGERE ABANDONATA !", "Rezervat de programator. Stergere abandonata !")) return true;
-    b.read();
-    const Value form = term_form(b);
-    ui::H_BEGWINDOW(form);
-    const bool confirmed = ui::form::confirm_delete();
-    ui::H_ENDWINDOW(form);
-    if (confirmed) b.remove();
-    return true;
-  });
+  const ui::AreaSelection dict_current("dict");
+  if (!has_term()) return true;
+  RecordBuffer b("dict", "D");
+  if (!b.allowed()) return true;
+  if (!may_change(" STERGERE ABANDONATA !", "Rezervat de programator. Stergere abandonata !")) return true;
+  b.read();
+  const Value form = term_form(b);
+  ui::H_BEGWINDOW(form);
+  const bool confirmed = ui::form::confirm_delete();
+  ui::H_ENDWINDOW(form);
+  if (confirmed) b.remove();
+  return true;
 }
 
 bool DICT_ADD(std::string_view sub_operation) {
-  return in_dict([sub_operation] {
-    RecordBuffer b("dict", "A");
-    if (!b.allowed()) return true;
-    if (!has_term()) {
-      ui::H_BEEPKEY();
-      return true;
-    }
-    ui::form::BrowsedAdd around("dict", catalogue_browse());
-    const bool copy = sub_operation == "o";
-    b.read();
-    b.set("NB_UPD", Value(0));
-    b.set("REZ", Value(false));
-    if (copy) {
-      b.set("TERM", Value(xb::padded(buffer_term(b), kTermWidth)));
-    } else {
-      for (const char* name : {"TERM", "DEN", "DEN2", "ORD"}) {
-        if (dict_area().field_index(name) < 0) continue;
-        b.set(name, Value(std::string(static_cast<std::size_t>(b.get(name).str_or().size()), ' ')));
-      }
-    }
-    if (!ui::H_POPUPWINDOW(term_form(b, copy)).logical_or(false)) return true;
-    const std::string rubric = xb::padded(b.get("RUB").str_or(), kRubricWidth);
-    const std::string term = buffer_term(b);
-    b.set("TERM", Value(xb::padded(term, kTermWidth)));
-    const auto exists = [rubric, term] {
-      xb::SettingGuard exact(xb::rt().settings.softseek, false);
-      return VF_DICT(rubric + term).found;
-    };
-    if (b.add(exists, services::UniqueKey{1, Value(rubric + xb::padded(term, kTermWidth))}) == SaveResult::Saved) {
-      around.added();
-    }
+  const ui::AreaSelection dict_current("dict");
+  RecordBuffer b("dict", "A");
+  if (!b.allowed()) return true;
+  if (!has_term()) {
+    ui::H_BEEPKEY();
     return true;
-  });
+  }
+  ui::form::BrowsedAdd around("dict", catalogue_browse());
+  const bool copy = sub_operation == "o";
+  b.read();
+  b.set("NB_UPD", Value(0));
+  b.set("REZ", Value(false));
+  if (copy) {
+    b.set("TERM", Value(xb::padded(buffer_term(b), kTermWidth)));
+  } else {
+    for (const char* name : {"TERM", "DEN", "DEN2", "ORD"}) {
+      if (dict_area().field_index(name) < 0) continue;
+      b.set(name, Value(std::string(static_cast<std::size_t>(b.get(name).str_or().size()), ' ')));
+    }
+  }
+  if (!ui::H_POPUPWINDOW(term_form(b, copy)).logical_or(false)) return true;
+  const std::string rubric = xb::padded(b.get("RUB").str_or(), kRubricWidth);
+  const std::string term = buffer_term(b);
+  b.set("TERM", Value(xb::padded(term, kTermWidth)));
+  const auto exists = [rubric, term] {
+    xb::SettingGuard exact(xb::rt().settings.softseek, false);
+    return VF_DICT(rubric + term).found;
+  };
+  if (b.add(exists, services::UniqueKey{1, Value(rubric + xb::padded(term, kTermWidth))}) == SaveResult::Saved) {
+    around.added();
+  }
+  return true;
 }
 
 namespace {
