@@ -9,9 +9,9 @@
 #include "framework/services/access.h"
 #include "framework/services/app_records.h"
 #include "framework/ui/operations.h"
+#include "framework/ui/table_window.h"
 #include "print/report.h"
 #include "reference/dictionary_lookup.h"
-#include "reference/reference_window.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
@@ -113,7 +113,7 @@ bool DICT_PRINT() {
   xb::PrivateFrame frame{"X_OPER"};
   xb::rt().vars.assign("X_OPER", Value("P"));
   if (!services::X_ACCESTEST("P")) return true;
-  ui::run_operation("X_LIST", {dictionary_list().value(), Value(), Value(), catalogue_browse()});
+  ui::run_operation("X_LIST", {dictionary_list().value(), Value(), Value(), ui::tables::window_browse()});
   return true;
 }
 

@@ -16,9 +16,9 @@
 #include "framework/ui/guards.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/question.h"
+#include "framework/ui/table_window.h"
 #include "reference/cf_layouts.h"
 #include "reference/dictionary_lookup.h"
-#include "reference/reference_window.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
@@ -142,7 +142,9 @@ Value rubric_form(RecordBuffer& b, const std::shared_ptr<RubricFormState>& state
   st.gets.push_back(f.field(2, 14, ui::form::variable_block(b.variable("LUNG")), b.variable("LUNG"), "99", status,
                             [&b, &st] {
                               const double lung = b.get("LUNG").num_or(0);
-                              if (lung < 1 || lung > kTermWidth) return std::string("Eroare interval: 1 - 30,  ESC - abandon");
+                              if (lung < 1 || lung > kTermWidth) {
+                                return std::string("Eroare interval: 1 - 30,  ESC - abandon");
+                              }
                               rubric_cut_term(b);
                               st.term->display();
                               return std::string();
@@ -244,7 +246,7 @@ bool DICT_ADDRUB() {
   const ui::AreaSelection dict_current("dict");
   RecordBuffer b("dict", "A");
   if (!b.allowed()) return true;
-  ui::form::BrowsedAdd around("dict", catalogue_browse());
+  ui::form::BrowsedAdd around("dict", ui::tables::window_browse());
   b.set("LUNG", Value(kTermWidth));
   b.set("TIP", Value(rubric_application()));
   b.set("UPPER", Value(false));

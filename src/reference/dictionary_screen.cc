@@ -18,13 +18,13 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
+#include "framework/ui/table_window.h"
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
 #include "reference/dictionary_list.h"
 #include "reference/dictionary_lookup.h"
 #include "reference/dictionary_pick.h"
 #include "reference/dictionary_rubric.h"
-#include "reference/reference_window.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
@@ -114,7 +114,7 @@ Value term_form(RecordBuffer& b, bool copying = false) {
                   left + cols - 1);
 }
 
-bool has_term() { return has_current("dict"); }
+bool has_term() { return ui::tables::has_record("dict"); }
 
 // The refusals of an edit or a delete of the current term; true when it
 // may go on.
@@ -149,7 +149,7 @@ bool DICT_VIEW() {
         ui::H_BEGWINDOW(form);
         return form;
       },
-      catalogue_browse(), [] {});
+      ui::tables::window_browse(), [] {});
   return true;
 }
 
@@ -187,7 +187,7 @@ bool DICT_ADD(std::string_view sub_operation) {
     ui::H_BEEPKEY();
     return true;
   }
-  ui::form::BrowsedAdd around("dict", catalogue_browse());
+  ui::form::BrowsedAdd around("dict", ui::tables::window_browse());
   const bool copy = sub_operation == "o";
   b.read();
   b.set("NB_UPD", Value(0));
@@ -229,14 +229,14 @@ Value dictionary_columns(int name) {
   // whichever column is current.
   const std::optional<int> none;
   return Value(xb::make_array(
-      {reference_column("RUB", "RUB", "H_FDOT(v, t)", 1, "N"),
-       reference_column("   Rubrica  ", "RUB", "H_FDOT(v, t)", none, "",
+      {ui::tables::column("RUB", "RUB", "H_FDOT(v, t)", 1, "N"),
+       ui::tables::column("   Rubrica  ", "RUB", "H_FDOT(v, t)", none, "",
                         xb::eval_text("{|| HLP_DICTR(NIL, NIL, NIL, .T.)}")),
-       reference_column("           Termen             ", "TERM", "H_FDOT(v, t)", none),
-       reference_column(xb::widened(heading, static_cast<std::size_t>(den_width)), den, "H_FNAME(UPPER(v), t)",
+       ui::tables::column("           Termen             ", "TERM", "H_FDOT(v, t)", none),
+       ui::tables::column(xb::widened(heading, static_cast<std::size_t>(den_width)), den, "H_FNAME(UPPER(v), t)",
                         none),
-       reference_column("Ord", "ORD", "H_FDOT(v, t)", none),
-       reference_column("T", "IF(H_APPLCODE $ TIP, 'D', 'N')", "H_FDOT(v, t)", none, "", Value(), "D")}));
+       ui::tables::column("Ord", "ORD", "H_FDOT(v, t)", none),
+       ui::tables::column("T", "IF(H_APPLCODE $ TIP, 'D', 'N')", "H_FDOT(v, t)", none, "", Value(), "D")}));
 }
 
 // The filter texts typed in one set of columns carried to the next.
@@ -259,18 +259,18 @@ bool DICT_ALL() {
   std::uint32_t record = 0;
   while (rebuild) {
     rebuild = false;
-    ReferenceWindow w;
+    ui::tables::TableWindow w;
     w.alias = "dict";
     w.title = "Dictionar";
     if (chosen) {
       w.title += name == 2 ? " / Denumire 2" : " / Denumire 1";
     }
-    const Value beep = always([] { return ui::H_BEEPKEY(); });
+    const Value beep = ui::tables::action([] { return ui::H_BEEPKEY(); });
     const Value add_items(xb::make_array(
-        {ui::H_NEWPCMD(Value("Termen"), on_current([] { return DICT_ADD("r"); })),
-         ui::H_NEWPCMD(Value("Rubrica"), always([] { return DICT_ADDRUB(); })),
+        {ui::H_NEWPCMD(Value("Termen"), ui::tables::on_record([] { return DICT_ADD("r"); })),
+         ui::H_NEWPCMD(Value("Rubrica"), ui::tables::action([] { return DICT_ADDRUB(); })),
          ui::H_NEWPCMD(Value(std::string(21, static_cast<char>(0xC4))), beep),
-         ui::H_NEWPCMD(Value("Adaugare prin copiere"), on_current([] { return DICT_ADD("o"); }))}));
+         ui::H_NEWPCMD(Value("Adaugare prin copiere"), ui::tables::on_record([] { return DICT_ADD("o"); }))}));
     std::vector<Value> commands;
     if (den2) {
       const auto show = [&name, &chosen, &rebuild](int n) {
@@ -288,12 +288,13 @@ bool DICT_ALL() {
           Value("Fereastra"), Value(xb::make_array({ui::H_NEWPCMD(Value("01 Denumire 1"), show(1)),
                                                     ui::H_NEWPCMD(Value("02 Denumire 2"), show(2))}))));
     }
-    commands.push_back(ui::H_NEWBCMD(Value("Vizualizare"), on_current([] { return DICT_VIEW(); })));
-    commands.push_back(ui::H_NEWBCMD(Value("Modificare"), on_current([] { return DICT_EDIT(); })));
+    commands.push_back(ui::H_NEWBCMD(Value("Vizualizare"), ui::tables::on_record([] { return DICT_VIEW(); })));
+    commands.push_back(ui::H_NEWBCMD(Value("Modificare"), ui::tables::on_record([] { return DICT_EDIT(); })));
     commands.push_back(ui::H_NEWBCMD(Value("Adaugare"), add_items));
-    commands.push_back(ui::H_NEWBCMD(Value("Stergere"), on_current([] { return DICT_DELETE(); })));
+    commands.push_back(ui::H_NEWBCMD(Value("Stergere"), ui::tables::on_record([] { return DICT_DELETE(); })));
     commands.push_back(
-        ui::H_NEWBCMD(Value(den2 ? "Listare sel." : "Listare selectiva"), always([] { return DICT_PRINT(); })));
+        ui::H_NEWBCMD(Value(den2 ? "Listare sel." : "Listare selectiva"),
+                      ui::tables::action([] { return DICT_PRINT(); })));
     commands.push_back(ui::H_NEWBCMD(Value("Esc-revenire"), ui::returning(Value(false))));
     w.commands = Value(xb::make_array(std::move(commands)));
     const Value previous = columns;
@@ -301,7 +302,7 @@ bool DICT_ALL() {
     carry_filter_texts(previous, columns);
     w.columns = columns;
     w.record = record;
-    run_reference_window(w);
+    ui::tables::run_table_window(w);
     record = dict_area().recno();
   }
   return true;

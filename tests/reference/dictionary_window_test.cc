@@ -38,8 +38,9 @@ struct WindowTerm {
 
 void window_terms(const std::vector<WindowTerm>& terms, bool den2 = false) {
   for (const WindowTerm& t : terms) {
-    testing::ScreenRow row{{"RUB", Value(t.rubric)},   {"TERM", Value(t.term)}, {"LUNG", Value(3)},
-                           {"UPPER", Value(true)},     {"TIP", Value(t.tip)},   {"DEN", Value(std::string("Nume ") + t.term)},
+    testing::ScreenRow row{{"RUB", Value(t.rubric)}, {"TERM", Value(t.term)},
+                           {"LUNG", Value(3)},        {"UPPER", Value(true)},
+                           {"TIP", Value(t.tip)},     {"DEN", Value(std::string("Nume ") + t.term)},
                            {"REZ", Value(t.reserved)}};
     if (den2) row.push_back({"DEN2", Value(std::string("Doi ") + t.term)});
     ConstantsDir::add("dict", row);
@@ -217,7 +218,8 @@ TEST(DictionaryPickKeys, ReservedTermsAndTheOperations) {
   // Alt V on the rubric list shows the terms of the highlighted rubric.
   ConstantsDir d;
   d.with_tables([] { window_terms({{"ALTA", "T1", "X"}, {"Moneda", "EUR", "B"}}); });
-  const std::string screen = window_run(d, "Down\nwait 0.5\nAlt+V\n", [] { HLP_DICTR(Value(), Value(), Value(), Value(), Value()); });
+  const std::string screen =
+      window_run(d, "Down\nwait 0.5\nAlt+V\n", [] { HLP_DICTR(Value(), Value(), Value(), Value(), Value()); });
   EXPECT_NE(screen.find("Nume EUR"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Nume T1"), std::string::npos) << screen;
 }
