@@ -39,13 +39,11 @@ bool dict_listed_flag(const char* name) {
 
 std::string da_nu(bool b) { return b ? "Da" : "Nu"; }
 
-// `text` centred in `width`.
+// `text` centred in `width` (a longer text stays whole).
 std::string dict_listed_centred(const std::string& text, std::size_t width) {
-  if (text.size() >= width) return text;
-  std::string out((width - text.size()) / 2, ' ');
-  out += text;
-  out.resize(width, ' ');
-  return out;
+  std::string lead((width - std::min(width, text.size())) / 2, ' ');
+  lead += text;
+  return xb::widened(lead, width);
 }
 
 Value dict_listed_block(std::function<std::string()> fn) {
