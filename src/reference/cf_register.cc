@@ -20,12 +20,12 @@ using xb::Args;
 using xb::Value;
 
 // The error of an evaluation: to the caller's argument when given, else on
-// the message row.
+// the message row, waiting for a key.
 void report_constants_error(Args& a, std::size_t index, const std::string& error) {
   if (a.count() > index) {
     a.set(index, Value(error));
   } else if (!error.empty()) {
-    ui::H_MESERR(error);
+    ui::H_MESERR(error, 0.0);
   }
 }
 
@@ -107,6 +107,7 @@ void register_reference_functions(xb::Registry& r) {
   r.add("DICT_LDEN", [](Args&) { return Value(DICT_LDEN()); });
   r.add("HLP_CF", [](Args& a) { return Value(HLP_CF(a[0], a[1], a[2], a[3])); });
   r.add("HELP_DICT", [](Args& a) { return Value(HELP_DICT(a[0])); });
+  r.add("X_F10OP", [](Args& a) { return Value(X_F10OP(a[0], a[1])); });
   r.add("HLP_DICTR", [](Args& a) { return Value(HLP_DICTR(a[0], a[1], a[2], a[3], a[4])); });
   for (const char* hook : {"CF_RELLOCK", "CF_RELUPD", "CF_RELUNLOCK"}) {
     r.add(hook, [](Args&) { return Value(true); });

@@ -6,10 +6,10 @@
 
 #include "framework/services/access.h"
 #include "framework/ui/operations.h"
+#include "framework/ui/table_window.h"
 #include "print/report.h"
 #include "reference/cf_layouts.h"
 #include "reference/constants.h"
-#include "reference/reference_window.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
@@ -134,7 +134,7 @@ bool CF_PRINT() {
   xb::PrivateFrame frame{"X_OPER"};
   xb::rt().vars.assign("X_OPER", Value("P"));
   if (!services::X_ACCESTEST("P")) return true;
-  ui::run_operation("X_LIST", {constants_list().value(), Value(), Value(), catalogue_browse()});
+  ui::run_operation("X_LIST", {constants_list().value(), Value(), Value(), ui::tables::window_browse()});
   return true;
 }
 

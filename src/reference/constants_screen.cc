@@ -21,6 +21,7 @@
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/question.h"
+#include "framework/ui/table_window.h"
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
 #include "reference/cf_lookups.h"
@@ -29,7 +30,6 @@
 #include "reference/constants_pick.h"
 #include "reference/dictionary_lookup.h"
 #include "reference/intervals_screen.h"
-#include "reference/reference_window.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/registry.h"
@@ -276,14 +276,14 @@ void run_function_window(ConstantScreen& s) {
 }
 
 bool constant_screen(const std::string& operation, char add_type) {
-  if (operation != "A" && !has_current("cf")) return true;
+  if (operation != "A" && !ui::tables::has_record("cf")) return true;
   const char type = operation == "A" ? add_type : type_of(cf_area().get(cf_area().field_index("TIP")));
   ConstantScreen s(operation, type);
   if (!s.buffer.allowed()) return true;
   DictionaryForForm dict(type);
   if (!dict.ok) return true;
   if (operation == "A") {
-    s.around.emplace("cf", catalogue_browse());
+    s.around.emplace("cf", ui::tables::window_browse());
     s.buffer.set("TIP", Value(std::string(1, type)));
   } else {
     s.buffer.read();
@@ -309,7 +309,7 @@ bool constant_screen(const std::string& operation, char add_type) {
           ui::H_BEGWINDOW(form);
           return form;
         },
-        catalogue_browse(), [] {});
+        ui::tables::window_browse(), [] {});
     return true;
   }
   ui::H_POPUPWINDOW(constant_form(s));
@@ -376,7 +376,7 @@ bool CF_EDIT() { return constant_screen("E", ' '); }
 bool CF_ADD(std::string_view type) { return constant_screen("A", type.empty() ? 'C' : type[0]); }
 
 bool CF_DELETE() {
-  if (!has_current("cf")) return true;
+  if (!ui::tables::has_record("cf")) return true;
   const char type = type_of(cf_area().get(cf_area().field_index("TIP")));
   ConstantScreen s("D", type);
   if (!s.buffer.allowed()) return true;
@@ -404,26 +404,26 @@ bool CF_DELETE() {
 }
 
 bool CF_ALL() {
-  ReferenceWindow w;
+  ui::tables::TableWindow w;
   w.alias = "cf";
   w.title = "Constante si functii";
   xb::ArrayPtr types = xb::make_array();
   for (const char* t : {"C", "D", "O", "I", "F", "P"}) {
     const char type = t[0];
-    types->items.push_back(ui::H_NEWPCMD(Value(CF_NUME(t)), always([type] { return CF_ADD(std::string(1, type)); })));
+    types->items.push_back(ui::H_NEWPCMD(Value(CF_NUME(t)), ui::tables::action([type] { return CF_ADD(std::string(1, type)); })));
   }
-  w.commands = Value(xb::make_array({ui::H_NEWBCMD(Value("Vizualizare "), on_current([] { return CF_VIEW(); })),
-                                     ui::H_NEWBCMD(Value("Modificare "), on_current([] { return CF_EDIT(); })),
+  w.commands = Value(xb::make_array({ui::H_NEWBCMD(Value("Vizualizare "), ui::tables::on_record([] { return CF_VIEW(); })),
+                                     ui::H_NEWBCMD(Value("Modificare "), ui::tables::on_record([] { return CF_EDIT(); })),
                                      ui::H_NEWBCMD(Value("Adaugare "), Value(types)),
-                                     ui::H_NEWBCMD(Value("Stergere "), on_current([] { return CF_DELETE(); })),
-                                     ui::H_NEWBCMD(Value("Listare selectiva "), always([] { return CF_PRINT(); })),
+                                     ui::H_NEWBCMD(Value("Stergere "), ui::tables::on_record([] { return CF_DELETE(); })),
+                                     ui::H_NEWBCMD(Value("Listare selectiva "), ui::tables::action([] { return CF_PRINT(); })),
                                      ui::H_NEWBCMD(Value("Esc-revenire "), ui::returning(Value(false)))}));
   w.columns = Value(xb::make_array(
-      {reference_column("    Cod     ", "COD", "H_FDOT(v, t)", 1),
-       reference_column(xb::widened("Denumire", 45), "LEFT(DENUMIRE, 45)", "H_FNAME(UPPER(v), t)"),
-       reference_column("Tip", "TIP", "H_FNAME(v, t)", 0, "", constant_types_help_block()),
-       reference_column("    Valoare    ", "CF_SHOWN()", "H_FNUM(VALOARE, t)")}));
-  run_reference_window(w);
+      {ui::tables::column("    Cod     ", "COD", "H_FDOT(v, t)", 1),
+       ui::tables::column(xb::widened("Denumire", 45), "LEFT(DENUMIRE, 45)", "H_FNAME(UPPER(v), t)"),
+       ui::tables::column("Tip", "TIP", "H_FNAME(v, t)", 0, "", constant_types_help_block()),
+       ui::tables::column("    Valoare    ", "CF_SHOWN()", "H_FNUM(VALOARE, t)")}));
+  ui::tables::run_table_window(w);
   return true;
 }
 

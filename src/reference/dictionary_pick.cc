@@ -5,14 +5,18 @@
 
 #include "framework/services/catalog.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/browse/f10_menu.h"
 #include "framework/ui/browse/fcolumn.h"
+#include "framework/ui/browse/file_window.h"
 #include "framework/ui/browse/pick_list.h"
 #include "framework/ui/list_window.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/messages.h"
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
 #include "reference/dictionary_lookup.h"
+#include "reference/dictionary_screen.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
@@ -21,6 +25,7 @@
 #include "xbase/term/keyboard.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
+#include "xbase/variables.h"
 
 namespace reference {
 namespace {
@@ -29,6 +34,51 @@ using xb::Value;
 using xb::table::WorkArea;
 
 constexpr int kDictCtrlY = 537;
+constexpr int kDictF10 = -9;
+constexpr int kDictAltA = 286, kDictAltS = 287, kDictAltC = 302, kDictAltV = 303, kDictAltM = 306;
+
+// The term list's current record is a term of `rubric` (the list shows a
+// line).
+bool lists_a_term(const std::string& rubric) {
+  WorkArea* d = xb::table::work_areas().find("dict");
+  if (d == nullptr || d->eof() || d->lastrec() == 0) return false;
+  if (xb::rt().settings.deleted && d->deleted()) return false;
+  return d->raw(d->field_index("RUB")) == rubric;
+}
+
+// An operation of the term list through its dispatcher, then the list on
+// the table's record.
+Value term_operation(const std::string& rubric, const char* op, const char* sub) {
+  return ui::native([rubric, op, sub](std::span<const Value>) {
+    const bool adding = std::string_view(op) == "A";
+    if (!lists_a_term(rubric)) {
+      // Add and copy need a term to take the rubric from; the others one
+      // to work on.
+      if (adding) ui::H_BEEPKEY();
+      return Value();
+    }
+    const Value block = xb::rt().vars.get("X_OPBLOCK");
+    if (block.is_block()) xb::eval(block, {Value(op), sub ? Value(sub) : Value()});
+    const Value w = ui::active_window();
+    if (ui::browse::is_browse(w)) ui::browse::HF_REFRPOS(w, xb::table::aliased_table("dict").recno());
+    return Value();
+  });
+}
+
+// The operation keys of the term list.
+void term_keys(const Value& w, const std::string& rubric) {
+  using ui::H_NEWKEY;
+  using ui::H_SETFUNCKEY;
+  H_SETFUNCKEY(w, H_NEWKEY(Value(kDictAltV), "Alt V      - Vizualizare termen", term_operation(rubric, "V", nullptr)));
+  H_SETFUNCKEY(w, H_NEWKEY(Value(kDictAltM), "Alt M      - Modificare  termen", term_operation(rubric, "E", nullptr)));
+  H_SETFUNCKEY(w, H_NEWKEY(Value(kDictAltA), "Alt A      - Adaugare termen", term_operation(rubric, "A", "r")));
+  H_SETFUNCKEY(w, H_NEWKEY(Value(kDictAltC), "Alt C      - Copiere termen", term_operation(rubric, "A", "o")));
+  H_SETFUNCKEY(w, H_NEWKEY(Value(kDictAltS), "Alt S      - Stergere    termen", term_operation(rubric, "D", nullptr)));
+  H_SETFUNCKEY(w, H_NEWKEY(Value(kDictF10), "F10        - Meniu de operatii", ui::native([](std::span<const Value>) {
+                             ui::browse::X_F10("VEroD");
+                             return Value();
+                           })));
+}
 
 Value dictionary_block(const std::string& text) { return xb::eval_text(text); }
 
@@ -82,7 +132,10 @@ bool run_terms_list(WorkArea& dict, const Value& args) {
                    Value())};
   p.position = [rubric](const std::string& v) { VF_DICT(rubric + v); };
   p.entry = "OP_DICT";
-  p.singular = "Termen";
+  p.dispatcher = Value(ui::native([](std::span<const Value> a) {
+    return Value(X_F10OP(a.empty() ? Value() : a[0], a.size() > 1 ? a[1] : Value()));
+  }));
+  p.more_keys = [rubric](const Value& w) { term_keys(w, rubric); };
   p.types = result.is_block();
   p.clears = clear;
   if (p.types) {
@@ -100,6 +153,22 @@ bool run_terms_list(WorkArea& dict, const Value& args) {
 }
 
 }  // namespace
+
+bool X_F10OP(const Value& operation, const Value& sub_operation) {
+  const std::string op = operation.str_or();
+  if (op == "E" || op == "D") {
+    WorkArea* d = xb::table::work_areas().find("dict");
+    if (d != nullptr && !d->eof() && d->get(d->field_index("REZ")).logical_or(false)) {
+      std::string text = xb::trim(d->raw(d->field_index("RUB")));
+      text += " rezervat. ";
+      text += op == "E" ? "Modificare interzisa !" : "Stergere interzisa !";
+      ui::H_MESERR(text, 0.0);
+      return true;
+    }
+  }
+  OP_DICT(operation, Value(), sub_operation);
+  return true;
+}
 
 bool HELP_DICT(const Value& arguments) {
   const int area = xb::table::work_areas().current_number();
@@ -161,6 +230,27 @@ bool HLP_DICTR(const Value& top, const Value& left, const Value& bottom, const V
   const Value w = ui::H_NEWLISTWINDOW("", top, left, bottom, Value("Rubrici"), Value("HELP"), columns, state);
   ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEnter), "Enter      - Revenire cu selectie",
                                    ui::native([](std::span<const Value>) { return Value(true); })));
+  // Alt V (and F10's one item): the terms of the highlighted rubric, to
+  // view, a little lower and to the right.
+  const Value view_terms(ui::native([entries, state, top, left](std::span<const Value>) {
+    const std::size_t i = static_cast<std::size_t>(state.arr().at1(1).num_or(0));
+    if (i < 1 || i > entries->size()) {
+      ui::H_BEEPKEY();
+      return Value();
+    }
+    const Value at_top(top.num_or(5) + 3);
+    const Value at_left(left.num_or(0) + 14);
+    HELP_DICT(Value(xb::make_array({at_top, at_left, Value(), Value(), Value((*entries)[i - 1].rubric)})));
+    return Value();
+  }));
+  ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(kDictAltV), "Alt V      - Vizualizare termeni", view_terms));
+  ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(kDictF10), "F10        - Meniu de operatii",
+                                   ui::native([](std::span<const Value>) {
+                                     ui::browse::X_F10("V");
+                                     return Value();
+                                   })));
+  xb::PrivateFrame frame;
+  frame.declare("X_OPBLOCK", view_terms);
   if (!ui::H_POPUPWINDOW(w).logical_or(false) || entries->empty()) return false;
   const std::size_t chosen = static_cast<std::size_t>(state.arr().at1(1).num_or(0));
   if (chosen < 1 || chosen > entries->size()) return false;

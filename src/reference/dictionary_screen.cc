@@ -1,29 +1,37 @@
 #include "reference/dictionary_screen.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/services/access.h"
 #include "framework/services/app_records.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/record_buffer.h"
 #include "framework/ui/form/record_pages.h"
+#include "framework/ui/guards.h"
 #include "framework/ui/menu_bar.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
+#include "framework/ui/table_window.h"
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
+#include "reference/dictionary_list.h"
 #include "reference/dictionary_lookup.h"
 #include "reference/dictionary_pick.h"
-#include "reference/reference_window.h"
+#include "reference/dictionary_rubric.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keyboard.h"
+#include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 
 namespace reference {
@@ -106,7 +114,7 @@ Value term_form(RecordBuffer& b, bool copying = false) {
                   left + cols - 1);
 }
 
-bool has_term() { return has_current("dict"); }
+bool has_term() { return ui::tables::has_record("dict"); }
 
 // The refusals of an edit or a delete of the current term; true when it
 // may go on.
@@ -127,139 +135,176 @@ bool may_change(const char* abandoned, const char* reserved) {
   return true;
 }
 
-// Runs fn with "dict" current, the caller's area given back.
-template <class Fn>
-bool in_dict(Fn&& fn) {
-  xb::table::WorkAreas& areas = xb::table::work_areas();
-  const int was = areas.current_number();
-  areas.select(areas.number_of("dict"));
-  const bool r = fn();
-  areas.select(was);
-  return r;
-}
-
 }  // namespace
 
 bool DICT_VIEW() {
-  return in_dict([] {
-    if (!has_term()) return true;
-    RecordBuffer b("dict", "V");
-    if (!b.allowed()) return true;
-    ui::form::view_pages(
-        [&b] {
-          b.read();
-          const Value form = term_form(b);
-          ui::H_BEGWINDOW(form);
-          return form;
-        },
-        catalogue_browse(), [] {});
-    return true;
-  });
+  const ui::AreaSelection dict_current("dict");
+  if (!has_term()) return true;
+  RecordBuffer b("dict", "V");
+  if (!b.allowed()) return true;
+  ui::form::view_pages(
+      [&b] {
+        b.read();
+        const Value form = term_form(b);
+        ui::H_BEGWINDOW(form);
+        return form;
+      },
+      ui::tables::window_browse(), [] {});
+  return true;
 }
 
 bool DICT_EDIT() {
-  return in_dict([] {
-    if (!has_term()) return true;
-    RecordBuffer b("dict", "E");
-    if (!b.allowed()) return true;
-    if (!may_change(" MODIFICARE ABANDONATA !", "Rezervat de programator. Modificare abandonata !")) return true;
-    b.read();
-    if (ui::H_POPUPWINDOW(term_form(b)).logical_or(false)) b.save();
-    return true;
-  });
+  const ui::AreaSelection dict_current("dict");
+  if (!has_term()) return true;
+  RecordBuffer b("dict", "E");
+  if (!b.allowed()) return true;
+  if (!may_change(" MODIFICARE ABANDONATA !", "Rezervat de programator. Modificare abandonata !")) return true;
+  b.read();
+  if (ui::H_POPUPWINDOW(term_form(b)).logical_or(false)) b.save();
+  return true;
 }
 
 bool DICT_DELETE() {
-  return in_dict([] {
-    if (!has_term()) return true;
-    RecordBuffer b("dict", "D");
-    if (!b.allowed()) return true;
-    if (!may_change(" STERGERE ABANDONATA !", "Rezervat de programator. Stergere abandonata !")) return true;
-    b.read();
-    const Value form = term_form(b);
-    ui::H_BEGWINDOW(form);
-    const bool confirmed = ui::form::confirm_delete();
-    ui::H_ENDWINDOW(form);
-    if (confirmed) b.remove();
-    return true;
-  });
+  const ui::AreaSelection dict_current("dict");
+  if (!has_term()) return true;
+  RecordBuffer b("dict", "D");
+  if (!b.allowed()) return true;
+  if (!may_change(" STERGERE ABANDONATA !", "Rezervat de programator. Stergere abandonata !")) return true;
+  b.read();
+  const Value form = term_form(b);
+  ui::H_BEGWINDOW(form);
+  const bool confirmed = ui::form::confirm_delete();
+  ui::H_ENDWINDOW(form);
+  if (confirmed) b.remove();
+  return true;
 }
 
 bool DICT_ADD(std::string_view sub_operation) {
-  return in_dict([sub_operation] {
-    RecordBuffer b("dict", "A");
-    if (!b.allowed()) return true;
-    if (!has_term()) {
-      ui::H_BEEPKEY();
-      return true;
-    }
-    ui::form::BrowsedAdd around("dict", catalogue_browse());
-    const bool copy = sub_operation == "o";
-    b.read();
-    b.set("NB_UPD", Value(0));
-    b.set("REZ", Value(false));
-    if (copy) {
-      b.set("TERM", Value(xb::padded(buffer_term(b), kTermWidth)));
-    } else {
-      for (const char* name : {"TERM", "DEN", "DEN2", "ORD"}) {
-        if (dict_area().field_index(name) < 0) continue;
-        b.set(name, Value(std::string(static_cast<std::size_t>(b.get(name).str_or().size()), ' ')));
-      }
-    }
-    if (!ui::H_POPUPWINDOW(term_form(b, copy)).logical_or(false)) return true;
-    const std::string rubric = xb::padded(b.get("RUB").str_or(), kRubricWidth);
-    const std::string term = buffer_term(b);
-    b.set("TERM", Value(xb::padded(term, kTermWidth)));
-    const auto exists = [rubric, term] {
-      xb::SettingGuard exact(xb::rt().settings.softseek, false);
-      return VF_DICT(rubric + term).found;
-    };
-    if (b.add(exists, services::UniqueKey{1, Value(rubric + xb::padded(term, kTermWidth))}) == SaveResult::Saved) {
-      around.added();
-    }
+  const ui::AreaSelection dict_current("dict");
+  RecordBuffer b("dict", "A");
+  if (!b.allowed()) return true;
+  if (!has_term()) {
+    ui::H_BEEPKEY();
     return true;
-  });
+  }
+  ui::form::BrowsedAdd around("dict", ui::tables::window_browse());
+  const bool copy = sub_operation == "o";
+  b.read();
+  b.set("NB_UPD", Value(0));
+  b.set("REZ", Value(false));
+  if (copy) {
+    b.set("TERM", Value(xb::padded(buffer_term(b), kTermWidth)));
+  } else {
+    for (const char* name : {"TERM", "DEN", "DEN2", "ORD"}) {
+      if (dict_area().field_index(name) < 0) continue;
+      b.set(name, Value(std::string(static_cast<std::size_t>(b.get(name).str_or().size()), ' ')));
+    }
+  }
+  if (!ui::H_POPUPWINDOW(term_form(b, copy)).logical_or(false)) return true;
+  const std::string rubric = xb::padded(b.get("RUB").str_or(), kRubricWidth);
+  const std::string term = buffer_term(b);
+  b.set("TERM", Value(xb::padded(term, kTermWidth)));
+  const auto exists = [rubric, term] {
+    xb::SettingGuard exact(xb::rt().settings.softseek, false);
+    return VF_DICT(rubric + term).found;
+  };
+  if (b.add(exists, services::UniqueKey{1, Value(rubric + xb::padded(term, kTermWidth))}) == SaveResult::Saved) {
+    around.added();
+  }
+  return true;
 }
 
-bool DICT_ALL() {
-  ReferenceWindow w;
-  w.alias = "dict";
-  w.title = "Dictionar";
-  const Value beep = always([] { return ui::H_BEEPKEY(); });
-  const Value add_items(xb::make_array(
-      {ui::H_NEWPCMD(Value("Termen"), on_current([] { return DICT_ADD("r"); })),
-       ui::H_NEWPCMD(Value("Rubrica"), always([] {
-                       ui::run_operation("DICT_ADDRUB", {});
-                       return true;
-                     })),
-       ui::H_NEWPCMD(Value(std::string(21, static_cast<char>(0xC4))), beep),
-       ui::H_NEWPCMD(Value("Adaugare prin copiere"), on_current([] { return DICT_ADD("o"); }))}));
+namespace {
+
+// The browse columns of the window, showing name 1 or 2.
+Value dictionary_columns(int name) {
   const bool den2 = DICT_NDEN();
-  w.commands = Value(xb::make_array(
-      {ui::H_NEWBCMD(Value("Vizualizare"), on_current([] { return DICT_VIEW(); })),
-       ui::H_NEWBCMD(Value("Modificare"), on_current([] { return DICT_EDIT(); })),
-       ui::H_NEWBCMD(Value("Adaugare"), add_items),
-       ui::H_NEWBCMD(Value("Stergere"), on_current([] { return DICT_DELETE(); })),
-       ui::H_NEWBCMD(Value(den2 ? "Listare sel." : "Listare selectiva"), always([] {
-                       ui::run_operation("DICT_PRINT", {});
-                       return true;
-                     })),
-       ui::H_NEWBCMD(Value("Esc-revenire"), ui::returning(Value(false)))}));
   // The name column takes its field's width, narrowed when the columns
   // pass the screen.
   const int fixed = 1 + 12 + 1 + 30 + 1 + 3 + 1 + 1 + 1;
   const int den_width = std::min(DICT_LDEN(), std::max(8, xb::screen().max_col() + 1 - fixed - 1));
-  const std::string den = "LEFT(DEN, " + std::to_string(den_width) + ")";
-  w.columns = Value(xb::make_array(
-      {reference_column("RUB", "RUB", "H_FDOT(v, t)", 1, "N"),
-       reference_column("   Rubrica  ", "RUB", "H_FDOT(v, t)", 0, "",
+  const std::string den = (name == 2 ? "LEFT(DEN2, " : "LEFT(DEN, ") + std::to_string(den_width) + ")";
+  const char* heading = !den2 ? "Denumire" : name == 2 ? "Denumire 2" : "Denumire 1";
+  // Only the hidden rubric column is ordered: the browse runs in order 1
+  // whichever column is current.
+  const std::optional<int> none;
+  return Value(xb::make_array(
+      {ui::tables::column("RUB", "RUB", "H_FDOT(v, t)", 1, "N"),
+       ui::tables::column("   Rubrica  ", "RUB", "H_FDOT(v, t)", none, "",
                         xb::eval_text("{|| HLP_DICTR(NIL, NIL, NIL, .T.)}")),
-       reference_column("           Termen             ", "TERM", "H_FDOT(v, t)"),
-       reference_column(xb::widened(den2 ? "Denumire 1" : "Denumire", static_cast<std::size_t>(den_width)), den,
-                        "H_FNAME(UPPER(v), t)"),
-       reference_column("Ord", "ORD", "H_FDOT(v, t)"),
-       reference_column("T", "IF(H_APPLCODE $ TIP, 'D', 'N')", "H_FDOT(v, t)", 0, "", Value(), "D")}));
-  run_reference_window(w);
+       ui::tables::column("           Termen             ", "TERM", "H_FDOT(v, t)", none),
+       ui::tables::column(xb::widened(heading, static_cast<std::size_t>(den_width)), den, "H_FNAME(UPPER(v), t)",
+                        none),
+       ui::tables::column("Ord", "ORD", "H_FDOT(v, t)", none),
+       ui::tables::column("T", "IF(H_APPLCODE $ TIP, 'D', 'N')", "H_FDOT(v, t)", none, "", Value(), "D")}));
+}
+
+// The filter texts typed in one set of columns carried to the next.
+void carry_filter_texts(const Value& from, const Value& to) {
+  if (!from.is_array() || !to.is_array()) return;
+  const std::size_t n = std::min(from.arr().size(), to.arr().size());
+  for (std::size_t i = 1; i <= n; ++i) {
+    ui::browse::FColumn(to.arr().at1(i)).set_filter_text(ui::browse::FColumn(from.arr().at1(i)).filter_text());
+  }
+}
+
+}  // namespace
+
+bool DICT_ALL() {
+  const bool den2 = DICT_NDEN();
+  int name = 1;          // the name the browse shows
+  bool chosen = false;   // a name was chosen in "Fereastra"
+  bool rebuild = true;
+  Value columns;
+  std::uint32_t record = 0;
+  while (rebuild) {
+    rebuild = false;
+    ui::tables::TableWindow w;
+    w.alias = "dict";
+    w.title = "Dictionar";
+    if (chosen) {
+      w.title += name == 2 ? " / Denumire 2" : " / Denumire 1";
+    }
+    const Value beep = ui::tables::action([] { return ui::H_BEEPKEY(); });
+    const Value add_items(xb::make_array(
+        {ui::H_NEWPCMD(Value("Termen"), ui::tables::on_record([] { return DICT_ADD("r"); })),
+         ui::H_NEWPCMD(Value("Rubrica"), ui::tables::action([] { return DICT_ADDRUB(); })),
+         ui::H_NEWPCMD(Value(std::string(21, static_cast<char>(0xC4))), beep),
+         ui::H_NEWPCMD(Value("Adaugare prin copiere"), ui::tables::on_record([] { return DICT_ADD("o"); }))}));
+    std::vector<Value> commands;
+    if (den2) {
+      const auto show = [&name, &chosen, &rebuild](int n) {
+        return ui::native([&name, &chosen, &rebuild, n](std::span<const Value>) {
+          name = n;
+          chosen = true;
+          rebuild = true;
+          // The pull-down and the window end; the window is built again.
+          xb::keyboard().put(xb::key::kEsc);
+          xb::keyboard().put(xb::key::kEsc);
+          return Value(true);
+        });
+      };
+      commands.push_back(ui::H_NEWBCMD(
+          Value("Fereastra"), Value(xb::make_array({ui::H_NEWPCMD(Value("01 Denumire 1"), show(1)),
+                                                    ui::H_NEWPCMD(Value("02 Denumire 2"), show(2))}))));
+    }
+    commands.push_back(ui::H_NEWBCMD(Value("Vizualizare"), ui::tables::on_record([] { return DICT_VIEW(); })));
+    commands.push_back(ui::H_NEWBCMD(Value("Modificare"), ui::tables::on_record([] { return DICT_EDIT(); })));
+    commands.push_back(ui::H_NEWBCMD(Value("Adaugare"), add_items));
+    commands.push_back(ui::H_NEWBCMD(Value("Stergere"), ui::tables::on_record([] { return DICT_DELETE(); })));
+    commands.push_back(
+        ui::H_NEWBCMD(Value(den2 ? "Listare sel." : "Listare selectiva"),
+                      ui::tables::action([] { return DICT_PRINT(); })));
+    commands.push_back(ui::H_NEWBCMD(Value("Esc-revenire"), ui::returning(Value(false))));
+    w.commands = Value(xb::make_array(std::move(commands)));
+    const Value previous = columns;
+    columns = dictionary_columns(name);
+    carry_filter_texts(previous, columns);
+    w.columns = columns;
+    w.record = record;
+    ui::tables::run_table_window(w);
+    record = dict_area().recno();
+  }
   return true;
 }
 
@@ -313,6 +358,8 @@ void register_dictionary_screen(xb::Registry& r) {
   r.add("DICT_EDIT", [](xb::Args&) { return Value(DICT_EDIT()); });
   r.add("DICT_ADD", [](xb::Args& a) { return Value(DICT_ADD(a.str(0, "r"))); });
   r.add("DICT_DELETE", [](xb::Args&) { return Value(DICT_DELETE()); });
+  r.add("DICT_ADDRUB", [](xb::Args&) { return Value(DICT_ADDRUB()); });
+  r.add("DICT_PRINT", [](xb::Args&) { return Value(DICT_PRINT()); });
 }
 
 }  // namespace reference

@@ -1,6 +1,12 @@
 // The dictionary screen: the entry OP_DICT, the window "Dictionar" (a menu
-// bar over a browse of every term, shown by rubric, the "T" column kept to
-// this application's rubrics when it opens) and the term forms.
+// bar over a browse of every term in order 1, rubric and term, the "T"
+// column kept to this application's rubrics when it opens) and the term
+// forms. With DEN2, the bar's "Fereastra" chooses the name the browse shows
+// ("01 Denumire 1", "02 Denumire 2"; the title becomes "Dictionar /
+// Denumire 1" or "... 2"); the window is built again on the same record
+// with the filters typed. "Adaugare" / "Rubrica" is DICT_ADDRUB
+// (dictionary_rubric.h), "Listare selectiva" DICT_PRINT
+// (dictionary_list.h).
 //
 //   - OP_DICT(operation, pick-list arguments, sub-operation) opens "dict"
 //     keeping the caller's state; with an operation the table is kept to

@@ -13,6 +13,7 @@
 #include "framework/ui/form/items.h"
 #include "framework/ui/form/record_buffer.h"
 #include "framework/ui/form/record_pages.h"
+#include "framework/ui/guards.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/options.h"
@@ -185,126 +186,110 @@ void propose_next(RecordBuffer& b) {
   b.set("NB_UPD", Value(0));
 }
 
-// Runs fn with "funi" current, the caller's area given back.
-template <class Fn>
-bool in_funi(Fn&& fn) {
-  xb::table::WorkAreas& areas = xb::table::work_areas();
-  const int was = areas.current_number();
-  areas.select(areas.number_of("funi"));
-  const bool r = fn();
-  areas.select(was);
-  return r;
-}
-
 }  // namespace
 
 bool FUNI_VIEW() {
-  return in_funi([] {
-    if (no_interval()) return true;
-    RecordBuffer b("funi", "V");
-    if (!b.allowed()) return true;
-    const Value browse = interval_browse();
-    ui::form::view_pages(
-        [&b] {
-          b.read();
-          const Value form = interval_form(b);
-          ui::H_BEGWINDOW(form);
-          return form;
-        },
-        browse, [] {});
-    show_interval(false);
-    return true;
-  });
+  const ui::AreaSelection funi_current("funi");
+  if (no_interval()) return true;
+  RecordBuffer b("funi", "V");
+  if (!b.allowed()) return true;
+  const Value browse = interval_browse();
+  ui::form::view_pages(
+      [&b] {
+        b.read();
+        const Value form = interval_form(b);
+        ui::H_BEGWINDOW(form);
+        return form;
+      },
+      browse, [] {});
+  show_interval(false);
+  return true;
 }
 
 bool FUNI_EDIT() {
-  return in_funi([] {
-    if (no_interval()) return true;
-    RecordBuffer b("funi", "E");
-    if (!b.allowed()) return true;
-    b.read();
-    if (ui::H_POPUPWINDOW(interval_form(b)).logical_or(false)) b.save();
-    show_interval(false);
-    return true;
-  });
+  const ui::AreaSelection funi_current("funi");
+  if (no_interval()) return true;
+  RecordBuffer b("funi", "E");
+  if (!b.allowed()) return true;
+  b.read();
+  if (ui::H_POPUPWINDOW(interval_form(b)).logical_or(false)) b.save();
+  show_interval(false);
+  return true;
 }
 
 bool FUNI_DELETE() {
-  return in_funi([] {
-    if (no_interval()) return true;
-    RecordBuffer b("funi", "D");
-    if (!b.allowed()) return true;
-    b.read();
-    const Value form = interval_form(b);
-    ui::H_BEGWINDOW(form);
-    const bool confirmed = ui::form::confirm_delete();
-    ui::H_ENDWINDOW(form);
-    xb::table::WorkArea& a = funi_area();
-    const std::uint32_t recno = a.recno();
-    if (confirmed && b.remove() == SaveResult::Saved) {
-      a.go_to(recno);
-      a.skip(1);
-      if (no_interval()) {
-        xb::SettingGuard soft(xb::rt().settings.softseek, true);
-        VF_FUNI(function_code());
-      }
+  const ui::AreaSelection funi_current("funi");
+  if (no_interval()) return true;
+  RecordBuffer b("funi", "D");
+  if (!b.allowed()) return true;
+  b.read();
+  const Value form = interval_form(b);
+  ui::H_BEGWINDOW(form);
+  const bool confirmed = ui::form::confirm_delete();
+  ui::H_ENDWINDOW(form);
+  xb::table::WorkArea& a = funi_area();
+  const std::uint32_t recno = a.recno();
+  if (confirmed && b.remove() == SaveResult::Saved) {
+    a.go_to(recno);
+    a.skip(1);
+    if (no_interval()) {
+      xb::SettingGuard soft(xb::rt().settings.softseek, true);
+      VF_FUNI(function_code());
     }
-    show_interval(false);
-    return true;
-  });
+  }
+  show_interval(false);
+  return true;
 }
 
 bool FUNI_ADD(std::string_view sub_operation) {
-  return in_funi([sub_operation] {
-    RecordBuffer b("funi", "A");
-    if (!b.allowed()) return true;
-    const bool copy = sub_operation == "o";
-    if (copy && no_interval()) {
-      ui::H_BEEPKEY();
-      return true;
-    }
-    ui::form::BrowsedAdd around("funi", interval_browse(), true);
-    bool first = true;
-    for (;;) {
-      if (copy) {
-        b.read();
-        b.set("NB_UPD", Value(0));
-      } else if (first) {
-        if (read_last_interval(b)) {
-          propose_next(b);
-        } else {
-          b.blank();
-        }
-      } else {
-        propose_next(b);
-      }
-      b.set("COD", Value(function_code()));
-      first = false;
-      if (!ui::H_POPUPWINDOW(interval_form(b)).logical_or(false)) break;
-      const std::string key = interval_key(b);
-      const auto exists = [key] {
-        xb::SettingGuard exact(xb::rt().settings.softseek, false);
-        return VF_FUNI(key).found;
-      };
-      if (b.add(exists, services::UniqueKey{1, Value(key)}) == SaveResult::Saved) {
-        around.added();
-        show_interval(true);
-      }
-    }
+  const ui::AreaSelection funi_current("funi");
+  RecordBuffer b("funi", "A");
+  if (!b.allowed()) return true;
+  const bool copy = sub_operation == "o";
+  if (copy && no_interval()) {
+    ui::H_BEEPKEY();
     return true;
-  });
+  }
+  ui::form::BrowsedAdd around("funi", interval_browse(), true);
+  bool first = true;
+  for (;;) {
+    if (copy) {
+      b.read();
+      b.set("NB_UPD", Value(0));
+    } else if (first) {
+      if (read_last_interval(b)) {
+        propose_next(b);
+      } else {
+        b.blank();
+      }
+    } else {
+      propose_next(b);
+    }
+    b.set("COD", Value(function_code()));
+    first = false;
+    if (!ui::H_POPUPWINDOW(interval_form(b)).logical_or(false)) break;
+    const std::string key = interval_key(b);
+    const auto exists = [key] {
+      xb::SettingGuard exact(xb::rt().settings.softseek, false);
+      return VF_FUNI(key).found;
+    };
+    if (b.add(exists, services::UniqueKey{1, Value(key)}) == SaveResult::Saved) {
+      around.added();
+      show_interval(true);
+    }
+  }
+  return true;
 }
 
 bool OP_FUNI(const Value& operation, const Value& sub_operation) {
-  return in_funi([&] {
-    if (!services::X_ACCESTEST()) return true;
-    const std::string op = operation.str_or();
-    if (op == "V") return FUNI_VIEW();
-    if (op == "A") return FUNI_ADD(sub_operation.str_or("r"));
-    if (op == "E") return FUNI_EDIT();
-    if (op == "D") return FUNI_DELETE();
-    return true;
-  });
+  const ui::AreaSelection funi_current("funi");
+  if (!services::X_ACCESTEST()) return true;
+  const std::string op = operation.str_or();
+  if (op == "V") return FUNI_VIEW();
+  if (op == "A") return FUNI_ADD(sub_operation.str_or("r"));
+  if (op == "E") return FUNI_EDIT();
+  if (op == "D") return FUNI_DELETE();
+  return true;
 }
 
 bool FUNI_CALC() {
@@ -380,10 +365,8 @@ Value FUNI_WFILE() {
   }
   {
     xb::SettingGuard soft(xb::rt().settings.softseek, true);
-    in_funi([&code] {
-      VF_FUNI(code);
-      return true;
-    });
+    const ui::AreaSelection funi_current("funi");
+    VF_FUNI(code);
   }
   const xb::Screen& s = xb::screen();
   const Value w = ui::browse::H_NEWFILEWINDOW("", Value(11), Value(0), Value(s.max_row() - 1), Value(s.max_col()),

@@ -22,16 +22,18 @@ namespace reference::testing {
 using ScreenRow = std::vector<std::pair<std::string, xb::Value>>;
 
 struct ConstantsDir : shell::testing::Console {
-  ConstantsDir() {
+  // `den2`: the dictionary has the second name DEN2.
+  explicit ConstantsDir(bool den2 = false) {
     ::unsetenv("H_FIL0");
     shell::declare_program_state(program);
     services::testing::DataDir d;
-    for (const Table* table : {&dict_table(), &cf_table(), &funi_table()}) {
+    const Table* dict = den2 ? &dict_table_with_den2() : &dict_table();
+    for (const Table* table : {dict, &cf_table(), &funi_table()}) {
       d.more.push_back({std::string(table->alias), std::string(table->file), "", std::string(table->user_name), "",
                         {std::string(table->index)}, {std::string(table->key)}});
     }
     services::testing::make_data_dir(dir.path, d);
-    for (const Table* table : {&dict_table(), &cf_table(), &funi_table()}) {
+    for (const Table* table : {dict, &cf_table(), &funi_table()}) {
       EXPECT_TRUE(statements::create_statement_table(*table, dir.path + "/"));
     }
     services::H_BEGIN(dir.path);

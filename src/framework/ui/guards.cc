@@ -40,4 +40,9 @@ ColorKeeper::~ColorKeeper() { select_palette_and_slot(palette_, slot_); }
 AreaKeeper::AreaKeeper() : area_(xb::table::work_areas().current_number()) {}
 AreaKeeper::~AreaKeeper() { xb::table::work_areas().make_current(area_); }
 
+AreaSelection::AreaSelection(std::string_view alias) {
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  areas.select(areas.number_of(alias));
+}
+
 }  // namespace ui

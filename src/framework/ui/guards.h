@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "xbase/term/screen.h"
 
@@ -71,6 +72,18 @@ class AreaKeeper {
 
  private:
   int area_;
+};
+
+// Makes the work area of an open table current for its life; the caller's
+// area is current again afterwards.
+class AreaSelection {
+ public:
+  explicit AreaSelection(std::string_view alias);
+  AreaSelection(const AreaSelection&) = delete;
+  AreaSelection& operator=(const AreaSelection&) = delete;
+
+ private:
+  AreaKeeper keep_;
 };
 
 }  // namespace ui

@@ -28,6 +28,9 @@
 //      do something else, e.g. a browse's filter); the table stays on
 //      the chosen record. Otherwise nothing is typed and the table's record
 //      is put back. The work area is put back in both cases.
+//   6. A list may give its own dispatcher (`dispatcher`, a block {|op,
+//      sub| ...}) in place of the entry routine's, and `more_keys` adds or
+//      replaces keys on the list's window before it runs.
 // Returns whether a record was chosen. A table that is not open: the
 // runtime's "alias does not exist" error.
 #pragma once
@@ -52,6 +55,8 @@ struct PickList {
   bool types = true;                 // false: a choice types nothing (the table stays on it)
   bool clears = true;                // false: the code is typed without Ctrl Y before it
   bool enter_for_any_caller = false; // true: the Enter follows the code whatever called the list
+  xb::Value dispatcher;              // NIL: the entry routine's (X_OPBLOCK)
+  std::function<void(const xb::Value& window)> more_keys;
 };
 
 bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,

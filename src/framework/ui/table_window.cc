@@ -1,4 +1,4 @@
-#include "statements/screens/table_window.h"
+#include "framework/ui/table_window.h"
 
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/file_menu.h"
@@ -10,11 +10,12 @@
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keyboard.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 #include "xbase/variables.h"
 
-namespace statements::screens {
+namespace ui::tables {
 
 using xb::Value;
 
@@ -39,11 +40,13 @@ Value on_record(std::function<bool()> fn) {
   });
 }
 
-Value column(const std::string& heading, const std::string& value, const std::string& predicate, int order,
-             const std::string& flags, const Value& f1, const std::string& text) {
+Value window_browse() { return xb::rt().vars.exists("X_WFILE") ? xb::rt().vars.get("X_WFILE") : Value(); }
+
+Value column(const std::string& heading, const std::string& value, const std::string& predicate,
+             std::optional<int> order, const std::string& flags, const Value& f1, const std::string& text) {
   return ui::browse::H_NEWFCOLUMN(Value(heading), xb::eval_text("{|| " + value + "}"), Value(""), Value(flags),
                                   predicate.empty() ? Value() : xb::eval_text("{|v, t| " + predicate + "}"),
-                                  Value(text), Value(order), f1);
+                                  Value(text), order ? Value(*order) : Value(), f1);
 }
 
 Value run_table_window(const TableWindow& w) {
@@ -51,6 +54,7 @@ Value run_table_window(const TableWindow& w) {
   const Value browse =
       ui::browse::H_NEWFILEWINDOW("", Value(6), Value(0), Value(s.max_row() - 1), Value(s.max_col()), Value(""),
                                   Value(), w.columns, ui::make_record({Value(w.alias), Value(1), Value(1), Value(1)}));
+  if (w.record != 0) ui::browse::HF_REFRPOS(browse, w.record);
   const Value bar = ui::H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(w.title), Value(), w.commands,
                                      Value(xb::make_array({Value(w.start_command), Value(1)})));
   ui::H_SETEXITKEY(bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
@@ -61,4 +65,4 @@ Value run_table_window(const TableWindow& w) {
   return ui::browse::H_FILEMENU(browse, bar, Value());
 }
 
-}  // namespace statements::screens
+}  // namespace ui::tables
