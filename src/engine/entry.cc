@@ -138,7 +138,7 @@ Value run_engine_file(const Value& mode_in, const Value& nr_in, const Value& no_
   if (period > 0 && !(mode == "I" && nr == "02")) {
     const std::string filter =
         "FIELDGET(x_fisiere[" + std::to_string(current_file()) + ",5])==Perioada .AND. ! DELETED()";
-    areas.current()->set_filter(xb::compile("{|| " + filter + "}"), filter);
+    areas.current()->set_filter(xb::compile(filter), filter);
     areas.current()->go_top();
   }
   if (!use.open(Value(std::string(kTflAlias)), "R")) return Value(false);

@@ -1,5 +1,6 @@
 #include "engine/file_window.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/catalog_layouts.h"
@@ -72,24 +73,13 @@ bool on_record() {
 
 Value beep_action() { return reference::always([] { return ui::H_BEEPKEY(); }); }
 
+// One run of the bar and the browse over one window of the file; a chosen
+// window ends it and is run next.
 struct FileWindowRun {
   Value browse, bar, columns;
   int area = 0;
+  std::optional<TflRow> next_window;
 };
-
-void set_title(FileWindowRun& run, const TflRow& row) {
-  std::string title = current_entry().plural();
-  title += " / ";
-  title += row.denum;
-  ui::Window(run.bar).put(ui::Window::kTitle, Value(title));
-}
-
-// Switches to window `row`: columns rebuilt and the title set.
-void use_window(FileWindowRun& run, const TflRow& row) {
-  const Value cols = browse_columns(row.nr, run.browse);
-  run.columns.arr().items = cols.arr().items;
-  set_title(run, row);
-}
 
 Value items_of(std::vector<Value> items) {
   if (items.empty()) items.push_back(ui::H_NEWPCMD(Value(""), beep_action()));
@@ -210,23 +200,31 @@ Value browse_columns(const std::string& nr, const Value& browse) {
   return Value(cols);
 }
 
-bool run_file_window() {
+namespace {
+
+// Builds and runs the bar and the browse with window `window` (none: the
+// columns of window 01); the window chosen meanwhile, when one was.
+std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Value& bar_state) {
   xb::Screen& s = xb::screen();
   FileWindowRun run;
   run.area = xb::table::work_areas().current_number();
   const std::string letters = menu_letters();
-  run.columns = Value(xb::make_array());
+  const std::string code = current_code();
+  run.columns = browse_columns(window ? window->nr : std::string("01"), Value());
   run.browse = ui::browse::H_NEWFILEWINDOW("", Value(6), Value(0), Value(s.max_row() - 1), Value(s.max_col()),
                                            Value(""), Value(), run.columns,
                                            ui::make_record({Value(run.area), Value(1), Value(s.max_row() - 13), Value(1)}));
   std::vector<Value> commands;
-  const std::string code = current_code();
   std::vector<Value> window_items;
+  FileWindowRun* self = &run;
   for (const TflRow& r : tfl_rows(code, kTflWindow)) {
     if (!row_visible(r)) continue;
-    window_items.push_back(ui::H_NEWPCMD(Value(item_text(r)), reference::always([&run, r] {
-                                           use_window(run, r);
-                                           ui::browse::jump_browse(run.browse, -1, true);
+    window_items.push_back(ui::H_NEWPCMD(Value(item_text(r)), reference::always([self, r] {
+                                           // The pull-down and the bar close; the window
+                                           // is shown by the next run.
+                                           self->next_window = r;
+                                           xb::keyboard().put(xb::key::kEsc);
+                                           xb::keyboard().put(xb::key::kEsc);
                                            return true;
                                          })));
   }
@@ -240,28 +238,39 @@ bool run_file_window() {
       if (!del && row_visible(r) && tipf_has(r, 'S')) del = r;
     const int area = run.area;
     commands.push_back(ui::H_NEWBCMD(Value("Stergere"), reference::always([del, area] {
-                                       if (!del || !on_record() || !row_filter_holds(*del, area)) return ui::H_BEEPKEY(), true;
+                                       if (!del || !on_record() || !row_filter_holds(*del, area)) return ui::H_BEEPKEY();
                                        delete_record(del->nr, del->denum);
                                        return true;
                                      })));
   }
   commands.push_back(ui::H_NEWBCMD(Value("Esc-revenire"), ui::returning(Value(false))));
-  run.bar = ui::H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(current_entry().plural()), Value(),
-                             Value(xb::make_array(std::move(commands))), Value(xb::make_array({Value(1), Value(1)})));
-  const std::optional<TflRow> first = tfl_row(code, kTflWindow, "01");
-  if (first) {
-    use_window(run, *first);
-  } else {
-    const Value cols = browse_columns("01", run.browse);
-    run.columns.arr().items = cols.arr().items;
+  std::string title = current_entry().plural();
+  if (window) {
+    title += " / ";
+    title += window->denum;
   }
-  const Value esc = ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false)));
-  ui::H_SETEXITKEY(run.bar, esc);
+  run.bar = ui::H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(title), Value(),
+                             Value(xb::make_array(std::move(commands))), bar_state);
+  ui::H_SETEXITKEY(run.bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   ui::H_SETEXITKEY(run.browse, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   xb::PrivateFrame frame;
   frame.declare("X_WFILE", run.browse);
   xb::keyboard().clear();
   ui::browse::H_FILEMENU(run.browse, run.bar, Value());
+  xb::keyboard().clear();
+  return run.next_window;
+}
+
+}  // namespace
+
+bool run_file_window() {
+  std::optional<TflRow> window = tfl_row(current_code(), kTflWindow, "01");
+  const Value bar_state(xb::make_array({Value(1), Value(1)}));
+  for (;;) {
+    std::optional<TflRow> next = run_window(window, bar_state);
+    if (!next) break;
+    window = std::move(next);
+  }
   window_filter() = WindowFilter{};
   return true;
 }

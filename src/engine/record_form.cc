@@ -172,7 +172,6 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
         error = rubric_check(d);
         return error.empty();
       });
-      if (!ok && error.empty()) error = "Valoare incorecta !";
       return Value(ui::form::H_VALID(ok, error));
     });
   }
@@ -228,6 +227,7 @@ bool edit_memo(const RecordForm& form) {
   const Value settings(xb::make_array({Value("E"), Value(4), Value(true), Value(true), Value(m.width())}));
   const Value memo = ui::H_NEWMEMO("", Value(s.max_row() - form.memo_rows - 1), Value(0), Value(s.max_row() - 1),
                                    Value(s.max_col()), Value(form.memo_label), Value(), field_value(m), settings);
+  const ui::BegunWindow form_shown(form.window);  // the form stays in sight above the memo
   if (!ui::H_POPUPWINDOW(memo).logical_or(false)) return false;
   xb::rt().vars.assign(xb::trim(m.id()), Value(ui::memo_text(memo)));
   return true;

@@ -12,6 +12,7 @@
 #include "framework/services/end.h"
 #include "framework/services/locking.h"
 #include "framework/services/update_counter.h"
+#include "framework/ui/browse/file_window.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/record_pages.h"
 #include "framework/ui/messages.h"
@@ -39,7 +40,7 @@ TflRow screen_row(const std::string& nr) {
 // The screen's check formula compiled for record work, or NIL.
 Value check_block(const TflRow& row) {
   if (xb::trim(row.oper[0]).empty()) return Value();
-  return Value(xb::compile("{|| " + translate_for_record_work(row.oper[0]) + "}"));
+  return Value(xb::compile(translate_for_record_work(row.oper[0])));
 }
 
 bool run_check(const Value& check, const char* stage) {
@@ -138,6 +139,12 @@ bool walk_browse(const TflRow& row, int n) {
   }
 }
 
+// The browse shows the record as saved at its next repaint.
+void repaint_browse_on(std::uint32_t recno) {
+  const Value browse = file_browse();
+  if (browse.is_array()) ui::browse::HF_REFRPOS(browse, recno);
+}
+
 bool ask_save(const TflRow& row) {
   if (tipf_has(row, '#')) return true;
   std::string answer = "D";
@@ -178,6 +185,7 @@ bool edit_record(int mode, const std::string& nr, const std::string& title_in) {
     if (!read_form(form) || !edit_memo(form) || !ask_save(row)) break;
     services::save_edit(record_counter_read(), [] { write_with_counter(services::next_counter(record_counter_read())); },
                         save_steps(check, title));
+    repaint_browse_on(xb::table::current_table().recno());
     if (mode != 2 || !walk_browse(row, 1)) break;
   }
   return true;
@@ -231,7 +239,9 @@ bool delete_record(const std::string& nr, const std::string& title_in) {
   ui::H_ENDWINDOW(form.window);
   if (confirmed) {
     services::SaveSteps steps = save_steps(check, title);
-    services::delete_record(record_counter_read(), steps);
+    if (services::delete_record(record_counter_read(), steps) == SaveResult::Saved && file_browse().is_array()) {
+      ui::browse::settle_browse(file_browse());
+    }
   }
   return true;
 }
