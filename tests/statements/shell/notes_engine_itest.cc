@@ -4,12 +4,17 @@
 // an emptied subject is refused and the record stays byte for byte; the
 // quick add saves two notes, the second starting with the first's type; a
 // delete asks and logs; " Configurare " -> "Notite" offers the operation,
-// which runs and is logged.
+// which runs and is logged. Two stations under tmux: the second save of one
+// note is refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "statements/shell/program_support.h"
+#include "support/tmux_pane.h"
 #include "support/test_runtime.h"
 #include "xbase/table/table_fixtures.h"
 
@@ -84,6 +89,57 @@ TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
   EXPECT_TRUE(has(op.dump, "Descriere: cimpuri")) << op.dump;
   d.run("wait 0.3\nLeft\nLeft\nwait 0.2\nEnd\nEnter\nwait 0.3\nDown\nEnter\nwait 0.3\n");
   EXPECT_TRUE(has(d.log(), "Numar de note")) << d.log();
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+using testing::quoted;
+
+// Two stations on one demo under tmux: both open the edit of note 1, the
+// first saves, the second's save is refused and the file keeps the first's
+// subject.
+TEST(NotesEngine, TwoStationsNeverOverwriteEachOther) {
+  if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  NotesDemo d;
+  std::vector<std::unique_ptr<xb::testing::TmuxPane>> panes;
+  const char* names[] = {"sta", "stb"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string dir = d.root.path + "/" + names[i];
+    std::filesystem::create_directories(dir);
+    panes.push_back(std::make_unique<xb::testing::TmuxPane>(dir, names[i]));
+    xb::testing::TmuxPane& t = *panes.back();
+    const std::string station = std::string("STATION=0") + std::to_string(i + 1);
+    t.run(std::string("new-session -d -x 80 -y 25 -s ") + names[i] + " " +
+          quoted(testing::terminal_command(d.demo, station)));
+    ASSERT_TRUE(t.wait_for("Terminare", 20)) << t.screen();
+    t.run(std::string("send-keys -t ") + names[i] + " C-F1");
+    ASSERT_TRUE(t.wait_for("Notite / Toate", 10)) << t.screen();
+    t.run(std::string("send-keys -t ") + names[i] + " Right Right Enter");
+    ASSERT_TRUE(t.wait_for("01 Nota", 10)) << t.screen();
+    t.run(std::string("send-keys -t ") + names[i] + " Enter");
+    ASSERT_TRUE(t.wait_for("MODIFICARE NOTA", 10)) << t.screen();
+    t.run(std::string("send-keys -t ") + names[i] + " Enter Enter C-y");
+    t.run(std::string("send-keys -t ") + names[i] + " -l " + quoted(std::string("Statia ") + names[i]));
+    ASSERT_TRUE(t.wait_for(std::string("Statia ") + names[i], 10)) << t.screen();
+  }
+  for (int i = 0; i < 2; ++i) {
+    xb::testing::TmuxPane& t = *panes[static_cast<std::size_t>(i)];
+    t.run(std::string("send-keys -t ") + names[i] + " C-w");
+    ASSERT_TRUE(t.wait_for("Ctrl W-terminare cu salvare", 10)) << t.screen();
+    t.run(std::string("send-keys -t ") + names[i] + " C-w");
+    ASSERT_TRUE(t.wait_for("Salvati ?", 10)) << t.screen();
+    t.run(std::string("send-keys -t ") + names[i] + " D");
+    if (i == 0) {
+      ASSERT_TRUE(t.wait_for("UPG Statia", 10)) << t.screen();
+    }
+  }
+  EXPECT_TRUE(panes[1]->wait_for("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 10)) << panes[1]->screen();
+  EXPECT_NE(d.notes().find("Statia sta"), std::string::npos);
+  EXPECT_EQ(d.notes().find("Statia stb"), std::string::npos);
 }
 
 }  // namespace
