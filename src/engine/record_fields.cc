@@ -47,7 +47,7 @@ std::vector<FieldDescriptor> current_fields() {
 
 RecordFrame::RecordFrame(std::string_view operation) {
   frame_.declare("X_OPER", xb::Value(std::string(operation)));
-  for (const char* name : {"SAL_NB_UPD", "SECT_NB_UPD", "SECT_DENUM", "GETN_SECT", "PER_NB_UPD", "GETN_PER", "GETV",
+  for (const char* name : {"SECT_NB_UPD", "SECT_DENUM", "GETN_SECT", "PER_NB_UPD", "GETN_PER", "GETV",
                            "H_SAYGETLIST", "XM_1", "XM_2", "XM_3", "XM_10", "X_MESERR"}) {
     frame_.declare(name);
   }

@@ -20,6 +20,7 @@
 #include "reference/dictionary_pick.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
+#include "xbase/registry.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keyboard.h"
 #include "xbase/term/keys.h"
@@ -41,10 +42,16 @@ bool form_key_field(const FieldDescriptor& d) {
   return is("L_", "00") || is("P_", "03") || is("N_", "05") || is("G_", "12");
 }
 
+// The host's maintenance mode (X_OPTLOC("M")); off when the host has none.
+bool maintenance_mode() {
+  if (!xb::rt().registry->find("X_OPTLOC")) return false;
+  return xb::call("X_OPTLOC", {Value("M")}).logical_or(false);
+}
+
 int form_status(const FieldDescriptor& d, char mark) {
   const std::string op = form_operation();
   if (op == "V" || op == "D" || mark == 'X') return ui::form::kSkipped;
-  if (d.type() == 'F' && xb::rt().vars.get("X_MAINTENANCE").logical_or(true) == false) return ui::form::kSkipped;
+  if (d.type() == 'F' && !maintenance_mode()) return ui::form::kSkipped;
   return ui::form::field_status(op, form_key_field(d));
 }
 
