@@ -18,6 +18,8 @@
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
 #include "framework/ui/window.h"
+#include "reference/cf_layouts.h"
+#include "reference/dictionary_pick.h"
 #include "reference/reference_window.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
@@ -47,6 +49,18 @@ std::string centred(const std::string& title, int width) {
   return xb::padded(s, static_cast<std::size_t>(w));
 }
 
+// F1 of a column over a rubric's field: the rubric's terms, the chosen one
+// typed as the column's filter.
+Value column_help(const FieldDescriptor& d) {
+  if (d.reference_kind() != 'D') return Value();
+  const std::string rubric = xb::padded(d.reference(), reference::kRubricWidth);
+  return ui::native([rubric](std::span<const Value>) {
+    const Value args(xb::make_array(
+        {Value(5), Value(), Value(19), xb::eval_text("{|t| t}"), Value(rubric), Value(""), Value(true)}));
+    return Value(reference::HELP_DICT(args));
+  });
+}
+
 Value column_of(const FieldDescriptor& d, const std::string& heading_in) {
   const std::string column = field_column(xb::trim(d.id()));
   const int width = d.type() == 'D' ? 10 : d.width();
@@ -59,8 +73,8 @@ Value column_of(const FieldDescriptor& d, const std::string& heading_in) {
     case 'T':
     case 'F':
       return reference::reference_column(heading, column, order ? "H_FDOT(v, t)" : "H_FNAME(UPPER(v), t)", order,
-                                         order ? "C" : "");
-    case 'C': return reference::reference_column(heading, column, "H_FDOT(v, t)", order);
+                                         order ? "C" : "", column_help(d));
+    case 'C': return reference::reference_column(heading, column, "H_FDOT(v, t)", order, "", column_help(d));
     default: return reference::reference_column(heading, "LEFT(" + column + ", 40)", "", 0);
   }
 }
