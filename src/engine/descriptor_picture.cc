@@ -36,6 +36,8 @@ bool picture_period_declared() {
 
 }  // namespace
 
+int rubric_term_width(const std::string& rubric) { return picture_rubric_width(rubric); }
+
 std::string descriptor_picture(const FieldDescriptor& field, PictureUse use, int shown) {
   PictureField f;
   f.type = field.type();

@@ -15,6 +15,9 @@ namespace engine {
 // SAL_PICTURE: `shown` 0 = the field's width.
 std::string descriptor_picture(const FieldDescriptor& field, PictureUse use, int shown = 0);
 
+// The significant term width of a dictionary rubric; 0 when it does not exist.
+int rubric_term_width(const std::string& rubric);
+
 // SAL_IFLD: "TRANSFORM(S<id>,'<input picture>')" for a field of the current
 // file, else the text of an empty string ("\"\"").
 std::string index_field_text(std::string_view id);

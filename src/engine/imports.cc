@@ -67,6 +67,21 @@ class ImportOrderGuard {
 
 }  // namespace
 
+namespace {
+
+struct ImportNoSearch {
+  std::string code;
+};
+
+}  // namespace
+
+void set_import_no_search_code(std::string code) {
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  xb::rt().state<ImportNoSearch>().code = std::move(code);
+}
+
+const std::string& import_no_search_code() { return xb::rt().state<ImportNoSearch>().code; }
+
 xb::Value import_value(std::string_view code, std::string_view key_text, std::string_view column) {
   std::string wanted(code);
   for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -79,6 +94,7 @@ xb::Value import_value(std::string_view code, std::string_view key_text, std::st
   if (!area) return xb::Value();
   const int col = area->field_index(xb::rtrim(column));
   if (col < 0) return xb::Value();
+  if (import_no_search_code() == wanted) return area->get(col);
   const xb::Value key = xb::eval_text(key_text);
 
   ImportOrderGuard keep_order(*area);

@@ -19,6 +19,12 @@ namespace engine {
 // back on every path.
 std::string import_call(std::string_view token);
 
+// The no-search code of the export writer: while it names a file, IMPI of
+// that file gives the column of its current record without any search ("":
+// none).
+void set_import_no_search_code(std::string code);
+const std::string& import_no_search_code();
+
 // IMPI: the value of `column` in the record of file `code` whose order-1
 // key is the value of `key_text` (evaluated here, over the caller's
 // variables). The record current there is taken when it already has the

@@ -10,6 +10,7 @@
 #include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
 #include "engine/imports.h"
+#include "engine/register_screens.h"
 #include "engine/validation_text.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
@@ -153,6 +154,7 @@ void register_engine_functions(xb::Registry& r) {
   // Hooks of the save protocol that a host may replace.
   r.add("SAL_ADDVAL", [](Args&) { return Value(true); });
   r.add("SAL_RELUPD", [](Args&) { return Value(true); });
+  register_screen_functions(r);
 }
 
 }  // namespace engine

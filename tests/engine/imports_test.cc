@@ -70,6 +70,13 @@ TEST(Imports, ReadsTheOtherFilesRecordByKey) {
   EXPECT_TRUE(import_value("N_", "'A1  '", "SN_02").is_nil());  // no slot
   EXPECT_TRUE(import_value("P_", "'A1  '", "SP_99").is_nil());  // no such column
   EXPECT_EQ(current_file(), 1);
+
+  // The export writer's no-search code: the current record, the key not
+  // even evaluated.
+  set_import_no_search_code("p_");
+  EXPECT_DOUBLE_EQ(import_value("P_", "nu se evalueaza(", "SP_02").num(), 20.5);
+  EXPECT_EQ(p.recno(), 2u);
+  set_import_no_search_code("");
 }
 
 TEST(Imports, AFormulaOfTheCurrentFileReadsTheOtherFile) {

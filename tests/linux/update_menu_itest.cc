@@ -33,10 +33,11 @@ std::string menu_update_script(const std::string& from, const std::string& to) {
          "//Sfarsit script\r\n//Sfarsit update:" + to + "\r\n";
 }
 
-// The demo with the notes table "j_" and its numbering command.
+// The demo with a notes table "j_" of its own (the demo's engine notes
+// left out) and its numbering command.
 struct MenuUpdateDemo {
   MenuUpdateDemo() {
-    ready = shell::testing::make_demo(dir());
+    ready = shell::testing::make_demo_without_engine_notes(dir());
     if (!ready) return;
     using F = xb::dbf::Field;
     xb::testing::TestRuntime t;
@@ -58,7 +59,14 @@ struct MenuUpdateDemo {
     if (!ready) return;
     xb::table::WorkArea& gc = *w.current();
     const Value application = gc.get(gc.field_index("APLIC"));
-    gc.append();
+    // The demo's own numbering command gives way to this one.
+    bool found = false;
+    for (gc.go_top(); !gc.eof() && !found; gc.skip(1)) found = xb::trim(gc.get(gc.field_index("COD")).str_or()) == "J_INCR";
+    if (found) {
+      gc.skip(-1);
+    } else {
+      gc.append();
+    }
     services::testing::put(gc, "COD", Value("J_INCR"));
     services::testing::put(gc, "NUME", Value("Numar notita"));
     services::testing::put(gc, "CMD", Value("J_02A := 6 + 1"));

@@ -116,8 +116,8 @@ void add_engine_demo(const std::string& dir) {
   }
   append_rows(d + std::string(dict.file) + ".DBF", dict_rows, {d + std::string(dict.index) + ".NTX"});
   append_rows(d + "GCMD.DBF",
-              {general_command("J_INCR", "Urmatorul numar de nota",
-                               "H_MESHLP('Urmatorul numar de nota: ' + LTRIM(STR(j_->(LASTREC()) + 1)), 0)\r\n")},
+              // Run by the update with the new note appended: its number.
+              {general_command("J_INCR", "Urmatorul numar de nota", "J_02A := j_->(LASTREC())\r\n")},
               {d + "GCMD1.NTX"});
 
   auto catalog_row = [](const char* alias, const char* name, const char* user, const char* singular,

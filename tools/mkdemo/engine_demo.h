@@ -11,9 +11,8 @@
 //   edit, add, delete; its check refuses an empty subject), 02 "Adaugare
 //   rapida" (added repeatedly, the type carried, saved without asking). An
 //   open hook; operation 01 "Numar de note".
-// Not yet part of make_full_demo: with "j_" catalogued, Ctrl F1 and
-// "Notite" open the notes as an engine file, which needs the engine's entry
-// (OP_SAL); until then the demo keeps its notes in VARMOLT.NOT.
+// Part of make_full_demo: with "j_" catalogued, Ctrl F1 and "Notite" open
+// the notes as an engine file.
 #pragma once
 
 #include <string>

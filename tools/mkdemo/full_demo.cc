@@ -5,6 +5,7 @@
 #include "mkdemo/demo_lists.h"
 #include "mkdemo/demo_rates.h"
 #include "mkdemo/demo_statements.h"
+#include "mkdemo/engine_demo.h"
 #include "mkdemo/export_demo.h"
 #include "mkdemo/print_types.h"
 #include "mkdemo/statement_tables.h"
@@ -26,6 +27,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   add_supplementary_demo(dir);
   add_utility_demo(dir);
   add_rates_demo(dir);
+  add_engine_demo(dir);
   return "";
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/services/event_log.h"
+#include "framework/services/journal.h"
 #include "framework/services/locking.h"
 #include "framework/ui/messages.h"
 #include "xbase/error.h"
@@ -43,6 +44,59 @@ class Releases {
 
  private:
   std::vector<std::function<void()>> steps_;
+};
+
+// The journal transaction of a save, when it has one: begun before the
+// locks, committed by `commit()`, rolled back on every other way out
+// (the file lock the rollback takes given back with the area's locks).
+class SaveTransaction {
+ public:
+  SaveTransaction(const SaveTransaction&) = delete;
+  SaveTransaction& operator=(const SaveTransaction&) = delete;
+  explicit SaveTransaction(const SaveSteps& steps) : steps_(steps) {}
+  ~SaveTransaction() {
+    try {
+      roll_back();
+    } catch (const xb::ErrorException&) {
+    } catch (const xb::Break&) {
+    }
+  }
+  // False when a transaction of that name is pending (message shown).
+  bool begin(const char* abandoned) {
+    if (steps_.journal.empty()) return true;
+    const std::optional<bool> begun = H_BEGTRANSACTION(steps_.journal);
+    if (!begun || !*begun) {
+      std::string text = "Tranzactia ";
+      text += steps_.journal;
+      text += " neterminata ! ";
+      text += abandoned;
+      ui::H_MESERR(text, 0.0);
+      return false;
+    }
+    open_ = true;
+    return true;
+  }
+  void journal(std::uint32_t recno, const char* op) {
+    if (open_) H_WRITETRANSACTION(steps_.journal_alias, recno, op);
+  }
+  void commit() {
+    if (!open_) return;
+    open_ = false;
+    H_ENDTRANSACTION();
+  }
+  void roll_back() {
+    if (!open_) return;
+    open_ = false;
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    const int area = w.current_number();
+    services::roll_back(steps_.journal);
+    w.select(area);
+    if (xb::table::WorkArea* a = w.current()) a->unlock();
+  }
+
+ private:
+  const SaveSteps& steps_;
+  bool open_ = false;
 };
 
 // The error message on the bottom row, waiting for a key.
@@ -102,10 +156,13 @@ bool key_held_by_other(xb::table::WorkArea& area, const UniqueKey& unique) {
 // buffer was read with (`changed_text` shown when it moved on), then
 // `change` done and committed between the log's "<" and ">" lines.
 SaveResult change_record(int buffer_counter, const SaveSteps& steps, const char* changed_text,
+                         const char* abandoned, const char* journal_op,
                          const std::function<void(xb::table::WorkArea&)>& change) {
   xb::table::WorkArea& area = xb::table::current_table();
   Releases r;
+  SaveTransaction t(steps);
   const LogEntryGuard entry;  // an entry a break leaves open is dropped
+  if (!t.begin(abandoned)) return SaveResult::NotLocked;
   if (!H_RECLOCK()) return SaveResult::NotLocked;
   const std::uint32_t recno = area.recno();
   r.add([&area, recno] { area.unlock(recno); });
@@ -114,18 +171,27 @@ SaveResult change_record(int buffer_counter, const SaveSteps& steps, const char*
   area.go_to(recno);  // the checks may move the area
   if (!checked) return SaveResult::Refused;
   if (record_counter() != buffer_counter || area.deleted() || !related_ok(steps)) {
+    t.roll_back();
     r.release();
     changed_message(changed_text);
     return SaveResult::Changed;
   }
   log(steps, "<");
+  const bool verified = !steps.verify_before || steps.verify_before();
+  area.go_to(recno);
+  if (!verified) return SaveResult::Refused;
   run(steps.before_write);
   area.go_to(recno);
+  t.journal(recno, journal_op);
   change(area);
   area.commit();
+  const bool stands = !steps.verify_after || steps.verify_after();
+  area.go_to(recno);
+  if (!stands) return SaveResult::Refused;
   run(steps.after_write);
   area.go_to(recno);
   log(steps, ">");
+  t.commit();
   r.release();
   return SaveResult::Saved;
 }
@@ -152,7 +218,7 @@ int read_stable(const std::function<void()>& read_fields) {
 }
 
 SaveResult save_edit(int buffer_counter, const std::function<void()>& write_fields, const SaveSteps& steps) {
-  return change_record(buffer_counter, steps, kEditChanged, [&](xb::table::WorkArea& area) {
+  return change_record(buffer_counter, steps, kEditChanged, "MODIFICARE ABANDONATA", "E", [&](xb::table::WorkArea& area) {
     write_fields();
     set_counter(area, next_counter(buffer_counter));
   });
@@ -162,8 +228,16 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
                       const SaveSteps& steps, const std::optional<UniqueKey>& unique) {
   xb::table::WorkArea& area = xb::table::current_table();
   Releases r;
+  SaveTransaction t(steps);
   const LogEntryGuard entry;  // an entry left open ("<" only) is dropped
+  if (!t.begin("ADAUGARE ABANDONATA")) return SaveResult::NotLocked;
+  const bool whole_file = steps.lock_file_for_add || !steps.journal.empty();
+  if (whole_file) {
+    if (!H_FILLOCK()) return SaveResult::NotLocked;
+    r.add([&area] { area.unlock(); });
+  }
   if (!lock_others(steps, r)) return SaveResult::NotLocked;
+  t.journal(area.lastrec() + 1, "A");
   if (!H_ADDREC()) return SaveResult::NotLocked;
   const std::uint32_t recno = area.recno();
   r.add([&area, recno] { area.unlock(recno); });
@@ -202,11 +276,18 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
   area.go_to(recno);
   if (taken || !related) {
     back.now();
+    t.roll_back();
     r.release();
     changed_message(kAddChanged);
     return SaveResult::Changed;
   }
   log(steps, "<");
+  const bool verified = !steps.verify_before || steps.verify_before();
+  area.go_to(recno);
+  if (!verified) {
+    back.now();
+    return SaveResult::Refused;
+  }
   run(steps.before_write);
   area.go_to(recno);
   write_fields();
@@ -217,19 +298,28 @@ SaveResult add_record(const std::function<bool()>& key_exists, const std::functi
     // Undone: the log's entry stays open ("<" only), as for an abandoned add.
     area.remove();
     area.commit();
+    t.roll_back();
     r.release();
     changed_message(kAddChanged);
     return SaveResult::Changed;
   }
+  const bool stands = !steps.verify_after || steps.verify_after();
+  area.go_to(recno);
+  if (!stands) {
+    if (steps.journal.empty()) back.now();
+    return SaveResult::Refused;
+  }
   run(steps.after_write);
   area.go_to(recno);
   log(steps, ">");
+  t.commit();
   r.release();
   return SaveResult::Saved;
 }
 
 SaveResult delete_record(int buffer_counter, const SaveSteps& steps) {
-  return change_record(buffer_counter, steps, kDeleteChanged, [](xb::table::WorkArea& area) { area.remove(); });
+  return change_record(buffer_counter, steps, kDeleteChanged, "STERGERE ABANDONATA", "D",
+                       [](xb::table::WorkArea& area) { area.remove(); });
 }
 
 }  // namespace services

@@ -33,6 +33,23 @@
 //   after_write   once the record is written and committed (for an add:
 //                 once the key stood its re-check).
 //
+// A save may also run inside a journal transaction (`journal`, the
+// transaction's name; `journal_alias` the table's catalog alias): it begins
+// before any lock (a pending one ends the save with "Tranzactia " + name +
+// " neterminata ! " + "... ABANDONATA"), the record's image (an edit or a
+// delete) or the appended record's number (an add) is journalled before the
+// change, and the transaction ends, committed, before the locks are
+// released; on every other way out (a refusal, a changed counter, a lock
+// given up, a step that throws) it is rolled back, so the table is as it
+// was. Two verifications belong with it:
+//   verify_before once the compare passed, before anything is written; false:
+//                 refused, nothing written;
+//   verify_after  once the record is written; false: refused, the change
+//                 rolled back from the journal (without a journal the write
+//                 stays: give both or neither).
+// With `lock_file_for_add` an add takes the table's file lock before the
+// others and appends under it (always so with a journal).
+//
 // All of them work on the current work area, which stays current.
 #pragma once
 
@@ -54,6 +71,11 @@ struct SaveSteps {
   std::function<bool()> checks;          // false: refused, its message shown
   std::function<void()> before_write;
   std::function<void()> after_write;
+  std::string journal;
+  std::string journal_alias;
+  std::function<bool()> verify_before;
+  std::function<bool()> verify_after;
+  bool lock_file_for_add = false;
 };
 
 // Saved; Changed: the counter, the record or the key moved on (message

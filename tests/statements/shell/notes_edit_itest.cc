@@ -15,7 +15,7 @@ namespace {
 TEST(NotesEdit, CtrlF1EditsAndSavesTheNotesFile) {
   xb::testing::TempDir root;
   const std::string demo = root.path + "/demo";
-  ASSERT_TRUE(testing::make_demo(demo));
+  ASSERT_TRUE(testing::make_demo_without_engine_notes(demo));
   const std::string notes = demo + "/VARMOLT.NOT";
   std::ofstream(notes, std::ios::binary) << "Notite\n\tcu tab\n";
   const testing::Run esc = testing::run_headless(testing::varmolt_binary(), {demo},
@@ -36,7 +36,7 @@ TEST(NotesEdit, CtrlF1EditsAndSavesTheNotesFile) {
 TEST(NotesEdit, MarkupAndABoxDrawnWithTheArrows) {
   xb::testing::TempDir root;
   const std::string demo = root.path + "/demo";
-  ASSERT_TRUE(testing::make_demo(demo));
+  ASSERT_TRUE(testing::make_demo_without_engine_notes(demo));
   const std::string notes = demo + "/VARMOLT.NOT";
   std::ofstream(notes, std::ios::binary) << "\n\n\n";
   const testing::Run r = testing::run_headless(

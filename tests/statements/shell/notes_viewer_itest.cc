@@ -42,7 +42,7 @@ TEST(NotesViewer, CtrlF1ShowsTheNotesInTheViewerOnARealTerminal) {
   if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   xb::testing::TempDir root;
   const std::string demo = root.path + "/demo";
-  ASSERT_TRUE(testing::make_demo(demo));
+  ASSERT_TRUE(testing::make_demo_without_engine_notes(demo));
   {
     std::ofstream notes(demo + "/VARMOLT.NOT", std::ios::binary);
     notes << "Notite\r\n";

@@ -93,6 +93,27 @@ inline bool make_demo(const fs::path& dir) {
   return std::system((quoted(mkdemo_binary()) + " " + quoted(dir.string()) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The demo without its engine notes file: the catalog row "j_" marked
+// deleted in FILES.DBF, so Ctrl F1 and "Notite" keep the program's notes
+// text file (<PROGRAM>.NOT).
+inline bool make_demo_without_engine_notes(const fs::path& dir) {
+  if (!make_demo(dir)) return false;
+  const std::string path = (dir / "FILES.DBF").string();
+  std::string bytes = read_file(path);
+  if (bytes.size() < 12) return false;
+  const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  const std::size_t width = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+  bool dropped = false;
+  for (std::size_t at = header; width > 0 && at + width <= bytes.size(); at += width) {
+    if (bytes.compare(at + 1, 4, "j_  ") == 0) {  // ALIAS is the first column
+      bytes[at] = '*';
+      dropped = true;
+    }
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  return dropped;
+}
+
 // The console of a run that ends without a message.
 inline std::string quiet_end(const std::string& program = "VARMOLT") {
   return program + " V 3.30 inceput : hh:mm:ss\n" + program + " V 3.30 sfirsit : hh:mm:ss\n\n";

@@ -1,0 +1,108 @@
+#include "engine/record_fields.h"
+
+#include "engine/calculation.h"
+#include "engine/descriptor_load.h"
+#include "engine/engine_files.h"
+#include "framework/services/update_counter.h"
+#include "framework/ui/messages.h"
+#include "xbase/blanks.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+
+namespace engine {
+namespace {
+
+std::string record_variable(const FieldDescriptor& d) { return xb::trim(d.id()); }
+
+// The field's column in the current table, or -1 (message shown).
+int record_column(xb::table::WorkArea& a, const FieldDescriptor& d) {
+  const int i = a.field_index(field_column(record_variable(d)));
+  if (i < 0) ui::H_MESERR("Cimpul " + record_variable(d) + " lipseste din fisier !", 0.0);
+  return i;
+}
+
+// A value fits its field's column when the types agree.
+bool record_fits(const xb::Value& column, const xb::Value& v) { return column.type_letter() == v.type_letter(); }
+
+void read_once() {
+  xb::table::WorkArea& a = xb::table::current_table();
+  for (const FieldDescriptor& d : current_fields()) {
+    const int i = record_column(a, d);
+    if (i >= 0) xb::rt().vars.assign(record_variable(d), a.get(i));
+  }
+}
+
+}  // namespace
+
+std::vector<FieldDescriptor> current_fields() {
+  std::vector<FieldDescriptor> out;
+  if (!current_entry().loaded() && !load_descriptors()) return out;
+  const xb::Value& list = current_entry().descriptors();
+  if (!list.is_array()) return out;
+  for (const xb::Value& v : list.arr().items) {
+    if (v.deref().is_array()) out.emplace_back(v);
+  }
+  return out;
+}
+
+RecordFrame::RecordFrame(std::string_view operation) {
+  frame_.declare("X_OPER", xb::Value(std::string(operation)));
+  for (const char* name : {"SECT_NB_UPD", "SECT_DENUM", "GETN_SECT", "PER_NB_UPD", "GETN_PER", "GETV",
+                           "H_SAYGETLIST", "XM_1", "XM_2", "XM_3", "XM_10", "X_MESERR"}) {
+    frame_.declare(name);
+  }
+  frame_.declare("SAL_NB_UPD", xb::Value(0));
+  frame_.declare("X_SUBOPER", xb::Value(std::string()));
+  for (const FieldDescriptor& d : current_fields()) frame_.declare(record_variable(d));
+}
+
+int record_counter_read() { return static_cast<int>(xb::rt().vars.get("SAL_NB_UPD").num_or(0)); }
+
+xb::Value empty_field_value(const FieldDescriptor& d) {
+  switch (d.type()) {
+    case 'C':
+    case 'T':
+    case 'F': return xb::Value(std::string(static_cast<std::size_t>(std::max(d.width(), 0)), ' '));
+    case 'N': return xb::Value::number(0, std::max(d.decimals(), 0));
+    case 'D': return xb::Value(xb::Date());
+    case 'L': return xb::Value(false);
+    default: return xb::Value(std::string());
+  }
+}
+
+xb::Value field_value(const FieldDescriptor& d) { return xb::rt().vars.get(record_variable(d)); }
+
+void init_fields() {
+  for (const FieldDescriptor& d : current_fields()) xb::rt().vars.assign(record_variable(d), empty_field_value(d));
+  xb::rt().vars.assign("SAL_NB_UPD", xb::Value(0));
+  initial_values();
+}
+
+void read_fields() {
+  const int counter = services::read_stable(read_once);
+  xb::rt().vars.assign("SAL_NB_UPD", xb::Value(counter));
+}
+
+void write_fields() {
+  xb::table::WorkArea& a = xb::table::current_table();
+  for (const FieldDescriptor& d : current_fields()) {
+    const int i = record_column(a, d);
+    if (i < 0) continue;
+    const xb::Value v = field_value(d);
+    const xb::Value column = a.get(i);
+    if (!record_fits(column, v)) continue;
+    if (column.is_string() && v.is_string() && column.str() == v.str()) continue;  // a memo untouched stays
+    a.put(i, v);
+  }
+}
+
+void copy_carried(int screen) {
+  xb::table::WorkArea& a = xb::table::current_table();
+  for (const FieldDescriptor& d : current_fields()) {
+    if (!d.open() || FieldDescriptor::mark(d.screen_marks(), screen) != 'C') continue;
+    const int i = record_column(a, d);
+    if (i >= 0) xb::rt().vars.assign(record_variable(d), a.get(i));
+  }
+}
+
+}  // namespace engine

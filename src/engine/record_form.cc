@@ -1,0 +1,243 @@
+#include "engine/record_form.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/calculation.h"
+#include "engine/descriptor_picture.h"
+#include "engine/engine_files.h"
+#include "engine/record_fields.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/form/cargo.h"
+#include "framework/ui/form/validators.h"
+#include "framework/ui/form/record_pages.h"
+#include "framework/ui/memo_window.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/window.h"
+#include "reference/cf_layouts.h"
+#include "reference/dictionary_lookup.h"
+#include "reference/dictionary_pick.h"
+#include "xbase/blanks.h"
+#include "xbase/compile.h"
+#include "xbase/registry.h"
+#include "xbase/runtime.h"
+#include "xbase/term/keyboard.h"
+#include "xbase/term/keys.h"
+#include "xbase/term/term.h"
+#include "xbase/term/term.h"
+
+namespace engine {
+namespace {
+
+using xb::Value;
+
+std::string form_operation() { return xb::rt().vars.get("X_OPER").str_or(); }
+
+// The key fields of the files whose records are named by one field.
+bool form_key_field(const FieldDescriptor& d) {
+  const std::string code = current_code();
+  const std::string id = xb::trim(d.id());
+  auto is = [&](const char* file, const char* suffix) { return code == file && id == code + suffix; };
+  return is("L_", "00") || is("P_", "03") || is("N_", "05") || is("G_", "12");
+}
+
+// The host's maintenance mode (X_OPTLOC("M")); off when the host has none.
+bool maintenance_mode() {
+  if (!xb::rt().registry->find("X_OPTLOC")) return false;
+  return xb::call("X_OPTLOC", {Value("M")}).logical_or(false);
+}
+
+int form_status(const FieldDescriptor& d, char mark) {
+  const std::string op = form_operation();
+  if (op == "V" || op == "D" || mark == 'X') return ui::form::kSkipped;
+  if (d.type() == 'F' && !maintenance_mode()) return ui::form::kSkipped;
+  return ui::form::field_status(op, form_key_field(d));
+}
+
+// The rubric check: the term exists; a field wider than one term holds a
+// list of terms and is not checked.
+std::string rubric_check(const FieldDescriptor& d) {
+  if (d.reference_kind() != 'D' || (d.type() != 'C' && d.type() != 'T')) return {};
+  const std::string value = field_value(d).str_or();
+  if (xb::trim(value).empty()) return {};
+  const int width = rubric_term_width(d.reference());
+  if (width > 0 && width < d.width()) return {};
+  const reference::RubricTerm t = reference::dict_rubric_term(xb::padded(d.reference(), reference::kRubricWidth), value);
+  return t.rubric && !t.lookup.found ? std::string("Termen INEXISTENT !") : std::string();
+}
+
+// The field's own validation block (descriptor items 8 and 9) with the
+// screen's check, in the order the operator says.
+bool combined_check(const FieldDescriptor& d, const std::function<bool()>& own) {
+  const std::string op = d.validation_op();
+  const Value& block = d.validation();
+  auto field = [&] { return !block.is_block() || xb::eval(block, {}).logical_or(false); };
+  if (op == ".AND.~") return own() && field();
+  if (op == ".OR.~") return own() || field();
+  if (op == "~.AND.") return field() && own();
+  if (op == "~.OR.") return field() || own();
+  return own();
+}
+
+// Shows the values of the form's inputs again (after a recalculation).
+void show_again(const std::weak_ptr<xb::Array>& items, const xb::Get* leaving) {
+  const xb::ArrayPtr list = items.lock();
+  if (!list) return;
+  for (const Value& item : list->items) {
+    xb::Get* g = xb::get_of(item);
+    if (g == nullptr || g == leaving || g->has_focus()) continue;
+    g->update_buffer();
+    g->display();
+  }
+}
+
+Value rubric_help(const FieldDescriptor& d) {
+  const std::string rubric = d.reference();
+  const bool clear = d.type() == 'C' || d.width() <= std::max(rubric_term_width(rubric), 1);
+  return ui::native([rubric, clear](std::span<const Value>) {
+    const Value args(xb::make_array({Value(5), Value(), Value(19), xb::eval_text("{|t| t}"),
+                                     Value(xb::padded(rubric, reference::kRubricWidth)), Value(""), Value(clear)}));
+    return Value(reference::HELP_DICT(args));
+  });
+}
+
+// The memo text as lines of `width`, at most `rows` of them.
+std::vector<std::string> memo_lines(const std::string& text, int width, int rows) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n' || static_cast<int>(line.size()) >= width) {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\n') continue;
+    }
+    if (static_cast<unsigned char>(c) == 141) continue;
+    line += c;
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<std::size_t>(rows));
+  return lines;
+}
+
+}  // namespace
+
+RecordForm build_form(const TflRow& row, const std::string& title) {
+  RecordForm out;
+  const int screen = std::atoi(row.nr.c_str());
+  const std::vector<FieldDescriptor> fields = current_fields();
+  std::vector<int> shown;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDescriptor& d = fields[i];
+    if (!d.open() || FieldDescriptor::mark(d.screen_marks(), screen) == ' ') continue;
+    if (d.type() == 'M') {
+      if (out.memo == 0) {
+        out.memo = static_cast<int>(i) + 1;
+        out.memo_rows = std::max(1, d.decimals());
+        out.memo_label = xb::rtrim(d.screen_label());
+        out.memo_shown_only = FieldDescriptor::mark(d.screen_marks(), screen) == 'X';
+      }
+      continue;
+    }
+    shown.push_back(static_cast<int>(i));
+  }
+  const xb::Screen& s = xb::screen();
+  const std::string op = form_operation();
+  const bool memo_as_text = out.memo != 0 && (op == "V" || op == "D");
+  const int top = 1;
+  const int bottom = out.memo != 0 && !memo_as_text ? s.max_row() - out.memo_rows - 1 : s.max_row() - 1;
+  const int memo_room = memo_as_text ? out.memo_rows + 1 : 0;
+  const int rows = std::max(1, (bottom - top) - 3 - memo_room);
+  const int second = (s.max_col() + 1) / 2;
+  const int width = static_cast<int>(shown.size()) > rows ? second - 25 : s.max_col() - 25;
+  ui::form::FormItems items;
+  std::weak_ptr<xb::Array> list = items.items().array();
+  for (std::size_t n = 0; n < shown.size() && static_cast<int>(n) < 2 * rows; ++n) {
+    const FieldDescriptor& d = fields[static_cast<std::size_t>(shown[n])];
+    const int r = static_cast<int>(n) % rows;
+    const int c = static_cast<int>(n) < rows ? 0 : second - 1;
+    const char mark = FieldDescriptor::mark(d.screen_marks(), screen);
+    const std::string id = xb::trim(d.id());
+    items.say(r, c, xb::rtrim(d.screen_label()));
+    items.say(r, c + 20, ":");
+    Value f1;
+    if (d.reference_kind() == 'D') f1 = rubric_help(d);
+    std::string picture = descriptor_picture(d, PictureUse::Input, std::max(1, std::min(width, d.width())));
+    xb::Get* leaving = nullptr;
+    xb::GetPtr g = items.field(r, c + 22, ui::form::variable_block(id), id, picture, form_status(d, mark), {}, f1);
+    leaving = g.get();
+    g->post_block = ui::native([d, list, leaving](std::span<const Value>) {
+      if (form_operation() == "A") {
+        calculate_record(CalcMode::AfterField, xb::trim(d.id()));
+      } else {
+        calculate_record(CalcMode::NotEntered, "");
+      }
+      show_again(list, leaving);
+      std::string error;
+      const bool ok = combined_check(d, [&] {
+        error = rubric_check(d);
+        return error.empty();
+      });
+      return Value(ui::form::H_VALID(ok, error));
+    });
+  }
+  if (memo_as_text) {
+    const FieldDescriptor& m = fields[static_cast<std::size_t>(out.memo - 1)];
+    const int memo_top = bottom - top - 2 - out.memo_rows;
+    items.say(memo_top - 1, 0, std::string(static_cast<std::size_t>(s.max_col() - 1), static_cast<char>(0xC4)));
+    if (!out.memo_label.empty()) items.say(memo_top - 1, 2, " " + out.memo_label + " ");
+    int r = memo_top;
+    for (const std::string& line : memo_lines(field_value(m).str_or(), s.max_col() - 2, out.memo_rows)) {
+      items.say(r++, 0, line);
+    }
+  }
+  std::string name = current_entry().singular();
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::string full = ui::form::title_prefix(op) + name;
+  if (!title.empty()) {
+    full += " / ";
+    full += title;
+  }
+  out.window = items.window(full, top, 0, bottom, s.max_col());
+  return out;
+}
+
+bool read_form(const RecordForm& form) {
+  for (;;) {
+    reset_no_formula_marks(static_cast<int>(current_fields().size()));
+    if (!ui::H_POPUPWINDOW(form.window).logical_or(false)) return false;
+    calculate_record(CalcMode::NotEntered, "");
+    std::string messages = record_messages(true);
+    bool errors = false;
+    while (!messages.empty()) {
+      const std::size_t cut = messages.find(';');
+      const std::string one = messages.substr(0, cut);
+      messages = cut == std::string::npos ? std::string() : messages.substr(cut + 1);
+      if (one.rfind("**", 0) == 0) {
+        errors = true;
+        ui::H_MESERR(one, 0.0);
+        if (xb::keyboard().last_key() == xb::key::kEsc) return false;
+      } else if (!one.empty()) {
+        ui::H_MESWAR(one, 0.0);
+      }
+    }
+    if (!errors) return true;
+  }
+}
+
+bool edit_memo(const RecordForm& form) {
+  if (form.memo == 0 || form.memo_shown_only) return true;
+  const std::vector<FieldDescriptor> fields = current_fields();
+  const FieldDescriptor& m = fields[static_cast<std::size_t>(form.memo - 1)];
+  const xb::Screen& s = xb::screen();
+  const Value settings(xb::make_array({Value("E"), Value(4), Value(true), Value(true), Value(m.width())}));
+  const Value memo = ui::H_NEWMEMO("", Value(s.max_row() - form.memo_rows - 1), Value(0), Value(s.max_row() - 1),
+                                   Value(s.max_col()), Value(form.memo_label), Value(), field_value(m), settings);
+  const ui::BegunWindow form_shown(form.window);  // the form stays in sight above the memo
+  if (!ui::H_POPUPWINDOW(memo).logical_or(false)) return false;
+  xb::rt().vars.assign(xb::trim(m.id()), Value(ui::memo_text(memo)));
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/register_screens.h"
+
+#include "engine/engine_files.h"
+#include "engine/entry.h"
+#include "engine/file_window.h"
+#include "engine/record_fields.h"
+#include "engine/record_screens.h"
+#include "xbase/blanks.h"
+
+namespace engine {
+
+void register_screen_functions(xb::Registry& r) {
+  using xb::Args;
+  using xb::Value;
+  // Registered together: with the names from the catalog the shell enables
+  // the notes file, which is then entered through OP_SAL.
+  r.add("SAL_GETNAMEXFIS", [](Args& a) { return Value(file_names(a[0])); });
+  r.add("OP_SAL", [](Args& a) { return run_engine_file(a[0], a[1], a[2], a[3]); });
+  r.add("PULLDWNOP", [](Args& a) { return Value(engine_pull_down(static_cast<int>(a.integer(0, 0)))); });
+  r.add("SAL_ALL", [](Args&) { return Value(run_file_window()); });
+  r.add("EXISTSPULLDWN", [](Args&) { return Value(menu_letters()); });
+  r.add("SAL_OPTEXIST", [](Args&) { return Value(true); });
+  r.add("SAL_VIEW", [](Args& a) { return Value(view_record(a.str(0), a.str(1))); });
+  r.add("SAL_EDIT", [](Args& a) {
+    return Value(edit_record(static_cast<int>(a.integer(0, 1)), a.str(1), a.str(2)));
+  });
+  r.add("SAL_ADD", [](Args& a) { return Value(add_records(static_cast<int>(a.integer(0, 1)), a.str(1), a.str(2))); });
+  r.add("SAL_DELETE", [](Args& a) { return Value(delete_record(a.str(0), a.str(1))); });
+  r.add("SAL_INIT", [](Args&) {
+    init_fields();
+    return Value();
+  });
+  r.add("SAL_READ", [](Args&) {
+    read_fields();
+    return Value();
+  });
+  r.add("SAL_WRITE", [](Args&) {
+    write_fields();
+    return Value();
+  });
+  r.add("SAL_COPY", [](Args& a) {
+    copy_carried(static_cast<int>(a.integer(0, 0)));
+    return Value();
+  });
+  r.add("VF_SAL", [](Args& a) {
+    const RecordLookup l = record_exists(xb::trim(a.str(0)), a[1]);
+    a.set(2, Value(std::string()));
+    a.set(3, Value(l.counter));
+    if (a[4].is_array() && a[4].arr().size() >= 1) a[4].arr().items[0] = Value(l.message);
+    return Value(l.found);
+  });
+}
+
+}  // namespace engine
