@@ -9,6 +9,7 @@
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
+#include "engine/helper_functions.h"
 #include "engine/imports.h"
 #include "engine/validation_text.h"
 #include "xbase/blanks.h"
@@ -153,6 +154,8 @@ void register_engine_functions(xb::Registry& r) {
   // Hooks of the save protocol that a host may replace.
   r.add("SAL_ADDVAL", [](Args&) { return Value(true); });
   r.add("SAL_RELUPD", [](Args&) { return Value(true); });
+
+  register_helper_functions(r);
 }
 
 }  // namespace engine
