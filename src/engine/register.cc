@@ -11,6 +11,7 @@
 #include "engine/field_ids.h"
 #include "engine/helper_functions.h"
 #include "engine/imports.h"
+#include "engine/procedure_functions.h"
 #include "engine/validation_text.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
@@ -156,6 +157,7 @@ void register_engine_functions(xb::Registry& r) {
   r.add("SAL_RELUPD", [](Args&) { return Value(true); });
 
   register_helper_functions(r);
+  register_procedure_functions(r);
 }
 
 }  // namespace engine
