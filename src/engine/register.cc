@@ -8,6 +8,7 @@
 #include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
+#include "engine/export_functions.h"
 #include "engine/field_ids.h"
 #include "engine/helper_functions.h"
 #include "engine/imports.h"
@@ -158,6 +159,7 @@ void register_engine_functions(xb::Registry& r) {
 
   register_helper_functions(r);
   register_procedure_functions(r);
+  register_export_functions(r);
 }
 
 }  // namespace engine

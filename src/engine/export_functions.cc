@@ -1,0 +1,66 @@
+#include "engine/export_functions.h"
+
+#include "engine/engine_files.h"
+#include "engine/external_export.h"
+#include "engine/file_totals.h"
+#include "engine/list_header.h"
+#include "framework/services/end.h"
+#include "xbase/blanks.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/variables.h"
+
+namespace engine {
+
+namespace {
+
+using xb::Args;
+using xb::Value;
+
+struct NoSearchState {
+  std::string code;
+};
+
+NoSearchState& export_no_search() { return xb::rt().state<NoSearchState>(); }
+
+// OPEXPORTSEL(code, condition, list, format, file, fields); OPEXPORT has no
+// condition.
+Value export_select(const Value& code, const Value& list, const Value& format, const Value& file,
+                    const Value& fields) {
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  const int caller = areas.current_number();
+  const std::string export_code = current_code();
+  xb::PrivateFrame frame;
+  frame.declare("X_FISEXP", Value(export_code));
+  frame.declare("CODEXPORT", code.is_string() ? code : Value(""));
+  if (code.is_string())
+    services::H_END(1, "Umplerea fisierului de export " + xb::trim(code.str()) + " nu este disponibila in aceasta versiune !");
+  if (list.is_string() || list.is_number()) centralise(export_code, list);
+  if (format.is_string()) write_external({export_code, format.str(), file, fields});
+  export_no_search().code.clear();
+  areas.select(caller);
+  if (xb::table::WorkArea* a = areas.current()) a->go_top();
+  return Value(true);
+}
+
+}  // namespace
+
+const std::string& no_search_code() { return export_no_search().code; }
+
+void register_export_functions(xb::Registry& r) {
+  r.add("OPEXPORTSEL", [](Args& a) { return export_select(a[0], a[2], a[3], a[4], a[5]); });
+  r.add("OPEXPORT", [](Args& a) { return export_select(a[0], a[1], a[2], a[3], a[4]); });
+  r.add("X_NOSEARCH", [](Args& a) {
+    if (a.count() >= 2) {
+      export_no_search().code = a.str(1);
+      return Value(true);
+    }
+    return Value(!export_no_search().code.empty() && export_no_search().code == a.str(0));
+  });
+  r.add("CIMP", [](Args&) -> Value {
+    services::H_END(1, "Cimp() nu este apelat in cadrul operatiei de export de tip coloana !");
+  });
+  register_list_header_functions(r);
+}
+
+}  // namespace engine
