@@ -12,6 +12,7 @@
 #include "engine/field_ids.h"
 #include "engine/helper_functions.h"
 #include "engine/imports.h"
+#include "engine/operation_pass.h"
 #include "engine/procedure_functions.h"
 #include "engine/validation_text.h"
 #include "xbase/blanks.h"
@@ -160,6 +161,7 @@ void register_engine_functions(xb::Registry& r) {
   register_helper_functions(r);
   register_procedure_functions(r);
   register_export_functions(r);
+  register_operation_functions(r);
 }
 
 }  // namespace engine
