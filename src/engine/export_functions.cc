@@ -1,6 +1,9 @@
 #include "engine/export_functions.h"
 
 #include "engine/engine_files.h"
+#include "engine/export_fill.h"
+#include "engine/operation_pass.h"
+#include "xbase/compile.h"
 #include "engine/external_export.h"
 #include "engine/file_totals.h"
 #include "engine/list_header.h"
@@ -25,7 +28,7 @@ NoSearchState& export_no_search() { return xb::rt().state<NoSearchState>(); }
 
 // OPEXPORTSEL(code, condition, list, format, file, fields); OPEXPORT has no
 // condition.
-Value export_select(const Value& code, const Value& list, const Value& format, const Value& file,
+Value export_select(const Value& code, const Value& condition, const Value& list, const Value& format, const Value& file,
                     const Value& fields) {
   xb::table::WorkAreas& areas = xb::table::work_areas();
   const int caller = areas.current_number();
@@ -33,11 +36,18 @@ Value export_select(const Value& code, const Value& list, const Value& format, c
   xb::PrivateFrame frame;
   frame.declare("X_FISEXP", Value(export_code));
   frame.declare("CODEXPORT", code.is_string() ? code : Value(""));
-  if (code.is_string())
-    services::H_END(1, "Umplerea fisierului de export " + xb::trim(code.str()) + " nu este disponibila in aceasta versiune !");
+  const bool own_filter = !operation_filter().active;
+  if (own_filter) xb::eval_text("XOP_BLD_OBJ('CR')");
+  if (code.is_string() && !fill_export_file(export_code, condition)) {
+    if (own_filter) drop_operation_filter();
+    areas.select(caller);
+    if (xb::table::WorkArea* a = areas.current()) a->go_top();
+    return Value(true);
+  }
   if (list.is_string() || list.is_number()) centralise(export_code, list);
   if (format.is_string()) write_external({export_code, format.str(), file, fields});
   export_no_search().code.clear();
+  if (own_filter) drop_operation_filter();
   areas.select(caller);
   if (xb::table::WorkArea* a = areas.current()) a->go_top();
   return Value(true);
@@ -46,10 +56,11 @@ Value export_select(const Value& code, const Value& list, const Value& format, c
 }  // namespace
 
 const std::string& no_search_code() { return export_no_search().code; }
+void set_no_search_code(const std::string& code) { export_no_search().code = code; }
 
 void register_export_functions(xb::Registry& r) {
-  r.add("OPEXPORTSEL", [](Args& a) { return export_select(a[0], a[2], a[3], a[4], a[5]); });
-  r.add("OPEXPORT", [](Args& a) { return export_select(a[0], a[1], a[2], a[3], a[4]); });
+  r.add("OPEXPORTSEL", [](Args& a) { return export_select(a[0], a[1], a[2], a[3], a[4], a[5]); });
+  r.add("OPEXPORT", [](Args& a) { return export_select(a[0], Value(), a[1], a[2], a[3], a[4]); });
   r.add("X_NOSEARCH", [](Args& a) {
     if (a.count() >= 2) {
       export_no_search().code = a.str(1);

@@ -1,6 +1,7 @@
 #include "engine/imports.h"
 
 #include "engine/engine_files.h"
+#include "engine/export_functions.h"
 #include "engine/field_ids.h"
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
@@ -79,6 +80,8 @@ xb::Value import_value(std::string_view code, std::string_view key_text, std::st
   if (!area) return xb::Value();
   const int col = area->field_index(xb::rtrim(column));
   if (col < 0) return xb::Value();
+  // The file an export reads: its current record, not a search.
+  if (!no_search_code().empty() && no_search_code() == wanted) return area->get(col);
   const xb::Value key = xb::eval_text(key_text);
 
   ImportOrderGuard keep_order(*area);
