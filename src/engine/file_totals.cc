@@ -8,6 +8,7 @@
 #include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
 #include "engine/list_totals.h"
+#include "engine/operation_pass.h"
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
@@ -90,7 +91,7 @@ bool file_totals(const xb::Value& list) {
   // The previous total rows go, then the ordinary rows are gathered by group.
   std::vector<GroupedRecord> rows;
   for (area->go_top(); !area->eof(); area->skip(1)) {
-    if (area->deleted()) continue;
+    if (area->deleted() || !operation_filter_accepts(*area, false)) continue;
     const std::string type = xb::trim(area->raw(row_type));
     if (type == "T") {
       area->remove();
@@ -121,6 +122,8 @@ bool file_totals(const xb::Value& list) {
     area->put(row_type, xb::Value("T"));
     for (const Accumulator& a : accumulators) area->put(a.column, a.result());
     for (std::size_t i = 0; i < groups.size(); ++i) area->put(groups[i], group_values[i]);
+    const OperationFilter& filter = operation_filter();
+    if (filter.active && filter.column >= 0 && filter.column != row_type) area->put(filter.column, filter.value);
     if (counter >= 0) area->put(counter, xb::Value(0));
     area->flush();
     from = to;

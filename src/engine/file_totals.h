@@ -2,10 +2,11 @@
 // engine file by a list's key columns (X_CENTRALIZARE, FIS_CENTRALIZARE).
 //
 // Total rows carry row type "T" in the row-type field (the file code + four
-// blanks). FIS_TOTAL first deletes the total rows among the file's visible
-// records, then appends one per group of GR1-GR3 holding the accumulated
-// values and the group fields' values, so a second run rebuilds exactly the
-// same rows. Records are gathered before anything is appended.
+// blanks). FIS_TOTAL first deletes the total rows among the records of the
+// operation filter, then appends one per group of GR1-GR3 holding the
+// accumulated values and the group and filter fields' values, so a second
+// run rebuilds exactly the same rows. Records are gathered before anything
+// is appended.
 //
 // The centralisation replaces the file's records by one record per distinct
 // key of the list's "=" columns: accumulated columns hold their totals,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/operation_pass.h"
 #include "engine/register.h"
 #include "engine_fixture.h"
 #include "framework/services/station.h"
@@ -109,6 +110,16 @@ TEST(FileTotals, TwoRunsGiveTheSameTotalRows) {
   }
   EXPECT_EQ(xb::eval_text("FIS_TOTAL(1)").logical(), true);  // a number names the list too
   EXPECT_EQ(f.rows_of(a, "T").size(), 2u);
+
+  // Under an operation filter only its records are totalled; the other
+  // group's total row is outside it and stays.
+  build_operation_filter("J_01", "'B'");
+  ASSERT_TRUE(file_totals(Value("01")));
+  drop_operation_filter();
+  const auto filtered = f.rows_of(a, "T");
+  EXPECT_EQ(filtered.at("A").count, 1);
+  EXPECT_EQ(filtered.at("B").count, 1);
+  EXPECT_DOUBLE_EQ(filtered.at("B").sum, 4);
 }
 
 // The messages shown meanwhile, collected in batch mode.
