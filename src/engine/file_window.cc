@@ -20,7 +20,7 @@
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
 #include "reference/dictionary_pick.h"
-#include "reference/reference_window.h"
+#include "framework/ui/table_window.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
@@ -67,25 +67,25 @@ Value column_of(const FieldDescriptor& d, const std::string& heading_in) {
   const std::string heading = centred(heading_in, width);
   const int order = static_cast<int>(d.index_order().num_or(0));
   switch (d.type()) {
-    case 'N': return reference::reference_column(heading, column, "H_FNUM(v, t)");
+    case 'N': return ui::tables::column(heading, column, "H_FNUM(v, t)");
     case 'D':
-      return reference::reference_column(heading, "H_DTOC(" + column + ",'AAAA.LL.ZZ')", "H_FDOT(v, t)", order);
+      return ui::tables::column(heading, "H_DTOC(" + column + ",'AAAA.LL.ZZ')", "H_FDOT(v, t)", order);
     case 'T':
     case 'F':
-      return reference::reference_column(heading, column, order ? "H_FDOT(v, t)" : "H_FNAME(UPPER(v), t)", order,
+      return ui::tables::column(heading, column, order ? "H_FDOT(v, t)" : "H_FNAME(UPPER(v), t)", order,
                                          order ? "C" : "", column_help(d));
-    case 'C': return reference::reference_column(heading, column, "H_FDOT(v, t)", order, "", column_help(d));
-    default: return reference::reference_column(heading, "LEFT(" + column + ", 40)", "", 0);
+    case 'C': return ui::tables::column(heading, column, "H_FDOT(v, t)", order, "", column_help(d));
+    default: return ui::tables::column(heading, "LEFT(" + column + ", 40)", "", 0);
   }
 }
 
 // The current record of the engine file can be worked on.
 bool on_record() {
   xb::table::WorkArea* a = xb::table::work_areas().current();
-  return a != nullptr && reference::has_current(std::string(a->alias()));
+  return a != nullptr && ui::tables::has_record(std::string(a->alias()));
 }
 
-Value beep_action() { return reference::always([] { return ui::H_BEEPKEY(); }); }
+Value beep_action() { return ui::tables::action([] { return ui::H_BEEPKEY(); }); }
 
 // One run of the bar and the browse over one window of the file; a chosen
 // window ends it and is run next.
@@ -116,19 +116,19 @@ std::vector<Value> record_items(char letter, int area) {
     const std::string nr = r.nr;
     const std::string title = r.denum;
     if (letter == 'V' && tipf_has(r, 'V') && row_filter_holds(r, area)) {
-      items.push_back(ui::H_NEWPCMD(Value(item_text(r)), reference::always([nr, title] {
+      items.push_back(ui::H_NEWPCMD(Value(item_text(r)), ui::tables::action([nr, title] {
                                       if (on_record()) view_record(nr, title);
                                       return true;
                                     })));
     } else if (letter == 'E' && (tipf_has(r, 'M') || tipf_has(r, 'm')) && row_filter_holds(r, area)) {
       const int mode = tipf_has(r, 'm') ? 2 : 1;
-      items.push_back(ui::H_NEWPCMD(Value(item_text(r)), reference::always([nr, title, mode] {
+      items.push_back(ui::H_NEWPCMD(Value(item_text(r)), ui::tables::action([nr, title, mode] {
                                       if (on_record()) edit_record(mode, nr, title);
                                       return true;
                                     })));
     } else if (letter == 'A' && (tipf_has(r, 'A') || tipf_has(r, 'a')) && add_offered(r)) {
       const int mode = tipf_has(r, 'a') ? 2 : 1;
-      items.push_back(ui::H_NEWPCMD(Value(item_text(r)), reference::always([nr, title, mode] {
+      items.push_back(ui::H_NEWPCMD(Value(item_text(r)), ui::tables::action([nr, title, mode] {
                                       add_records(mode, nr, title);
                                       return true;
                                     })));
@@ -233,7 +233,7 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
   FileWindowRun* self = &run;
   for (const TflRow& r : tfl_rows(code, kTflWindow)) {
     if (!row_visible(r)) continue;
-    window_items.push_back(ui::H_NEWPCMD(Value(item_text(r)), reference::always([self, r] {
+    window_items.push_back(ui::H_NEWPCMD(Value(item_text(r)), ui::tables::action([self, r] {
                                            // The pull-down and the bar close; the window
                                            // is shown by the next run.
                                            self->next_window = r;
@@ -251,7 +251,7 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
     for (const TflRow& r : tfl_rows(code, kTflScreen))
       if (!del && row_visible(r) && tipf_has(r, 'S')) del = r;
     const int area = run.area;
-    commands.push_back(ui::H_NEWBCMD(Value("Stergere"), reference::always([del, area] {
+    commands.push_back(ui::H_NEWBCMD(Value("Stergere"), ui::tables::action([del, area] {
                                        if (!del || !on_record() || !row_filter_holds(*del, area)) return ui::H_BEEPKEY();
                                        delete_record(del->nr, del->denum);
                                        return true;

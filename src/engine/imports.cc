@@ -1,6 +1,7 @@
 #include "engine/imports.h"
 
 #include "engine/engine_files.h"
+#include "engine/export_functions.h"
 #include "engine/field_ids.h"
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"

@@ -8,8 +8,12 @@
 #include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
+#include "engine/export_functions.h"
 #include "engine/field_ids.h"
+#include "engine/helper_functions.h"
 #include "engine/imports.h"
+#include "engine/operation_pass.h"
+#include "engine/procedure_functions.h"
 #include "engine/register_screens.h"
 #include "engine/validation_text.h"
 #include "xbase/blanks.h"
@@ -155,6 +159,11 @@ void register_engine_functions(xb::Registry& r) {
   r.add("SAL_ADDVAL", [](Args&) { return Value(true); });
   r.add("SAL_RELUPD", [](Args&) { return Value(true); });
   register_screen_functions(r);
+
+  register_helper_functions(r);
+  register_procedure_functions(r);
+  register_export_functions(r);
+  register_operation_functions(r);
 }
 
 }  // namespace engine

@@ -68,6 +68,7 @@ struct TflRow {
   std::string nr, denum;
   std::vector<std::string> oper;  // OPER1...
   std::string filc, filv, tipf, tipl;
+  std::vector<std::string> gr;  // GR1...
 };
 
 inline TflRow tfl_row(std::string fis, char ord, std::string nr, std::string denum) {
@@ -175,6 +176,7 @@ inline void make_engine_files(const std::string& dir, const EngineCatalogs& c, c
       put(a, "FILV", Value(r.filv));
       put(a, "TIPF", Value(r.tipf));
       put(a, "TIPL", Value(r.tipl));
+      for (std::size_t i = 0; i < r.gr.size() && i < 3; ++i) put(a, "GR" + std::to_string(i + 1), Value(r.gr[i]));
       put(a, "NB_UPD", Value(0));
     }
     xb::table::IndexSpec s;

@@ -1,4 +1,4 @@
-// The demo's engine file "J_": its catalogs load into five field
+// The demo's engine file "J_": its catalogs load into nine field
 // descriptors, its data table has the structure the engine builds from the
 // CMPS rows, and its ten notes, dictionary rubric and catalog names are
 // there.
@@ -32,7 +32,7 @@ TEST(EngineDemo, TheNotesFileLoadsFromItsCatalogs) {
   ASSERT_GT(engine::set_current_file(1), 0);
   ASSERT_TRUE(engine::load_descriptors());
   const xb::Array& fields = engine::current_entry().descriptors().arr();
-  ASSERT_EQ(fields.size(), 5u);
+  ASSERT_EQ(fields.size(), 9u);  // with the calculated fields of the operations demo
   std::vector<engine::FieldShape> shapes;
   for (const xb::Value& f : fields.items) {
     const engine::FieldDescriptor fd(f);
@@ -40,15 +40,15 @@ TEST(EngineDemo, TheNotesFileLoadsFromItsCatalogs) {
     EXPECT_TRUE(fd.open());
     shapes.push_back({fd.id(), fd.type(), fd.width(), fd.decimals()});
   }
-  const engine::FieldDescriptor subject(fields.at1(4));
+  const engine::FieldDescriptor subject(fields.at1(7));
   EXPECT_EQ(subject.id(), "J_A1  ");
   EXPECT_EQ(subject.validation_op(), ".AND.~");
   EXPECT_TRUE(subject.validation().is_block());
-  const engine::FieldDescriptor kind(fields.at1(3));
+  const engine::FieldDescriptor kind(fields.at1(4));
   EXPECT_EQ(kind.reference_kind(), 'D');
   EXPECT_EQ(kind.screen_marks(), "MC");
-  EXPECT_EQ(engine::FieldDescriptor(fields.at1(1)).index_order().num_or(0), 0);  // STR(...) leads with no field
-  EXPECT_EQ(engine::FieldDescriptor(fields.at1(2)).index_order().num_or(0), 2);  // the date key
+  EXPECT_EQ(engine::FieldDescriptor(fields.at1(2)).index_order().num_or(0), 0);  // STR(...) leads with no field
+  EXPECT_EQ(engine::FieldDescriptor(fields.at1(3)).index_order().num_or(0), 2);  // the date key
 
   services::TableUse use;
   ASSERT_TRUE(use.open(xb::Value("j_"), "R"));

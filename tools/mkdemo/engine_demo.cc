@@ -7,6 +7,7 @@
 #include "engine/data_structure.h"
 #include "mkdemo/demo_commands.h"
 #include "mkdemo/demo_dir.h"
+#include "mkdemo/engine_ops_demo.h"
 #include "reference/cf_layouts.h"
 #include "xbase/date.h"
 #include "xbase/runtime.h"
@@ -135,6 +136,7 @@ void add_engine_demo(const std::string& dir) {
                catalog_row("cmpf", "CMPF", "Formule cimpuri", "Formula cimp", {"CMPF1"}, {std::string(engine::kCmpfKey)}),
                catalog_row("tfl", "TFL", "Ferestre, operatii, liste", "Fereastra", {"TFL1"}, {std::string(engine::kTflKey)}),
                catalog_row("j_", "J_", "Notite", "Nota", {"J_1", "J_2", "J_3"}, keys)});
+  add_engine_ops_demo(d);
 }
 
 }  // namespace mkdemo

@@ -1,0 +1,35 @@
+// Delimited text exports: the translation formulas and the line.
+//
+// Each field's value goes through the formula for its type ("TIP_" + type),
+// an expression of ValCimp (the value), LgCimp (the width) and ZecCimp (the
+// decimals); a parameter section "EXPORT_" + format overrides the defaults.
+// Texts are quoted with embedded quotes doubled, so a value holding '"' still
+// reads back as one field. A type F field takes TIP_T when the section gives
+// no TIP_F. A formula giving NIL leaves the field out, separator included.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct DelimitedKey {
+  std::string key;      // SEP_CIMP, TIP_C, ...
+  std::string label;    // the key's name in messages
+  std::string formula;  // the default formula text
+};
+
+// SEP_CIMP, TIP_C, TIP_T, TIP_N, TIP_D, TIP_L, TIP_M, SF_FIS in that order.
+const std::vector<DelimitedKey>& delimited_defaults();
+
+// The key whose formula translates a field of `type`: "TIP_" + type, or
+// TIP_T for F when `formulas` has no TIP_F; "" when there is none.
+std::string delimited_formula_key(char type, const std::map<std::string, std::string>& formulas);
+
+// One line: the values that are not NIL joined by the separator.
+std::string delimited_line(const std::vector<std::optional<std::string>>& values, std::string_view separator);
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// What the batch totals and the centralisation read from a list: the list's
+// TFL row (kind 5) and the accumulators of its columns.
+//
+// A list number is text or a number; it names the row code + "5" + the
+// number in two digits. A list without a row or with an empty DENUM does
+// not exist. An accumulator sums numbers, or keeps the value common to all
+// rows ("" kind) or to the non-empty ones ("U" kind); once two rows differ
+// it is broken and gives the empty value of the field's type.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/total_kind.h"
+#include "xbase/table/workarea.h"
+#include "xbase/value.h"
+
+namespace engine {
+
+// The number as two digits, or nullopt when it is neither text nor number.
+std::optional<std::string> list_number_text(const xb::Value& number);
+
+struct ListDefinition {
+  std::string number;  // two digits
+  std::string title;   // DENUM trimmed
+  char kind = 'L';     // TIPL
+  std::string filter;  // FILT, with field ids
+  std::array<std::string, 3> groups;  // GR1-GR3, trimmed ids
+  std::array<bool, 3> page_breaks{};  // FF1-FF3
+  int cards = 0;                      // NFLUT
+  std::string header;                 // OPER1
+  std::string options;                // OPER2
+};
+
+// The list's TFL row; the "tfl" catalog is opened for the look-up and put
+// back as it was. nullopt when the list does not exist.
+std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number);
+
+struct Accumulator {
+  int column = -1;  // 0-based DBF position
+  TotalKind kind = TotalKind::None;
+  char type = 'C';
+  xb::Value value;
+  bool started = false;
+  bool broken = false;
+
+  void add(const xb::Value& v);
+  xb::Value result() const;
+  void reset() {
+    value = xb::Value();
+    started = broken = false;
+  }
+};
+
+// The empty value of a field type: "" for texts, 0, the empty date, .F.
+xb::Value empty_value_of(char type);
+
+}  // namespace engine

@@ -1,0 +1,297 @@
+#include "engine/operation_pass.h"
+
+#include <optional>
+
+#include "engine/calculation.h"
+#include "engine/catalog_layouts.h"
+#include "engine/catalog_lookups.h"
+#include "engine/descriptor_load.h"
+#include "engine/engine_files.h"
+#include "engine/field_ids.h"
+#include "engine/record_variables.h"
+#include "framework/services/event_log.h"
+#include "framework/services/table_access.h"
+#include "framework/ui/messages.h"
+#include "xbase/blanks.h"
+#include "xbase/compile.h"
+#include "xbase/runtime.h"
+#include "xbase/table/areas.h"
+#include "xbase/term/alert.h"
+#include "xbase/variables.h"
+
+namespace engine {
+
+namespace {
+
+using xb::Value;
+
+struct OperationState {
+  OperationFilter filter;
+};
+
+OperationState& operation_state() { return xb::rt().state<OperationState>(); }
+
+struct OperationRow {
+  std::string title;  // DENUM trimmed
+  std::string tipf;
+  std::vector<std::string> formulas;  // OPER2-OPER5
+  std::vector<std::string> explanations;  // EXPL1-EXPL4
+  std::string filc, filv;
+};
+
+std::string operation_text(xb::table::WorkArea& a, const std::string& column) {
+  const int i = a.field_index(column);
+  return i < 0 ? std::string() : xb::rtrim(a.raw(i));
+}
+
+std::optional<OperationRow> read_operation_row(const std::string& code, const std::string& number) {
+  const xb::ArrayPtr state = xb::make_array();
+  if (!services::H_USEALIAS(Value(std::string(kTflAlias)), state, "R")) return std::nullopt;
+  std::optional<OperationRow> out;
+  std::string key = code;
+  key += kTflOperation;
+  key += number;
+  const CatalogLookup found = catalog_lookup(Catalog::Windows, key);
+  xb::table::WorkArea* tfl = xb::table::work_areas().find(kTflAlias);
+  if (found.found && tfl) {
+    OperationRow r;
+    r.title = xb::trim(found.description);
+    r.tipf = operation_text(*tfl, "TIPF");
+    for (int i = 2; i <= 5; ++i) r.formulas.push_back(xb::trim(operation_text(*tfl, "OPER" + std::to_string(i))));
+    for (int i = 1; i <= 4; ++i) r.explanations.push_back(operation_text(*tfl, "EXPL" + std::to_string(i)));
+    r.filc = xb::trim(operation_text(*tfl, "FILC"));
+    r.filv = xb::trim(operation_text(*tfl, "FILV"));
+    out = std::move(r);
+  }
+  services::H_CLOSEALIAS(Value(), state);
+  return out;
+}
+
+std::string operation_number() {
+  const Value v = xb::rt().vars.exists("X_NROPER") ? xb::rt().vars.get("X_NROPER") : Value();
+  if (v.is_number()) {
+    std::string s = std::to_string(static_cast<long long>(v.num()));
+    return s.size() < 2 ? "0" + s : s;
+  }
+  return xb::trim(v.str_or());
+}
+
+bool operation_begins_with(const Value& have, const Value& want) {
+  if (have.is_string() && want.is_string()) return have.str().compare(0, want.str().size(), want.str()) == 0;
+  if (have.is_number() && want.is_number()) return have.num() == want.num();
+  if (have.is_date() && want.is_date()) return have.date() == want.date();
+  if (have.is_logical() && want.is_logical()) return have.logical() == want.logical();
+  return false;
+}
+
+struct CompiledOperation {
+  std::vector<xb::BlockPtr> formulas;
+  char mode = 'W';
+};
+
+CompiledOperation compile_operation(const OperationRow& row) {
+  CompiledOperation c;
+  for (const std::string& f : row.formulas)
+    if (!f.empty()) c.formulas.push_back(xb::compile(f));
+  c.mode = row.tipf.find('R') != std::string::npos ? 'R' : 'W';
+  return c;
+}
+
+int descriptor_count() {
+  const Value& list = current_entry().descriptors();
+  return list.is_array() ? static_cast<int>(list.arr().size()) : 0;
+}
+
+// Algorithm 4 step 4 for the current record: each formula on the record
+// read afresh, written back while the mode allows it.
+void run_formulas_on(xb::table::WorkArea& area, const CompiledOperation& op, std::uint32_t recno, bool read) {
+  reset_no_formula_marks(descriptor_count());
+  xb::rt().vars.assign("SAL_OPMODE", Value(std::string(1, op.mode)));
+  for (const xb::BlockPtr& f : op.formulas) {
+    area.go_to(recno);
+    if (read) read_record_variables(area);
+    const int order = area.order();
+    f->call({});
+    xb::table::work_areas().select(area.number());
+    area.set_order(order);
+    area.go_to(recno);
+    const std::string mode = xb::rt().vars.get("SAL_OPMODE").str_or();
+    if (op.mode == 'W' && mode.find('W') != std::string::npos) write_record_variables(area);
+  }
+}
+
+}  // namespace
+
+const OperationFilter& operation_filter() { return operation_state().filter; }
+
+void build_operation_filter(std::string_view filc, std::string_view filv) {
+  OperationFilter f;
+  const std::string field = xb::trim(filc);
+  const std::string value = xb::trim(filv);
+  if (!field.empty() || !value.empty()) {
+    f.active = true;
+    f.field = field;
+    if (xb::table::WorkArea* area = xb::table::work_areas().find(current_slot()))
+      f.column = area->field_index(field_column(field));
+    f.value = value.empty() ? Value(std::string()) : xb::eval_text(value);
+  }
+  operation_state().filter = std::move(f);
+}
+
+void drop_operation_filter() { operation_state().filter = OperationFilter{}; }
+
+bool operation_filter_accepts(xb::table::WorkArea& area, bool from_variable) {
+  const OperationFilter& f = operation_filter();
+  if (!f.active) return true;
+  Value have;
+  if (from_variable) have = xb::rt().vars.exists(f.field) ? xb::rt().vars.get(f.field) : Value();
+  else if (f.column >= 0) have = area.get(f.column);
+  return operation_begins_with(have, f.value);
+}
+
+std::vector<std::uint32_t> operation_records(xb::table::WorkArea& area) {
+  std::vector<std::uint32_t> out;
+  if (area.order_count() > 0) area.set_order(1);
+  for (area.go_top(); !area.eof(); area.skip(1))
+    if (operation_filter_accepts(area, false)) out.push_back(area.recno());
+  return out;
+}
+
+int run_operation_pass() {
+  xb::table::WorkArea* area = xb::table::work_areas().find(current_slot());
+  if (!area || !load_descriptors()) return 0;
+  const std::optional<OperationRow> row = read_operation_row(current_code(), operation_number());
+  if (!row) return 0;
+  xb::PrivateFrame frame;
+  declare_record_variables(frame);
+  frame.declare("SAL_OPMODE", Value("W"));
+  const CompiledOperation op = compile_operation(*row);
+  // OP_SAL builds the filter when the operation starts; a pass called
+  // without one builds it from the operation's row for its own time.
+  const bool own_filter = !operation_filter().active;
+  if (own_filter) build_operation_filter(row->filc, row->filv);
+  struct DropFilter {
+    bool own;
+    ~DropFilter() {
+      if (own) drop_operation_filter();
+    }
+  } drop{own_filter};
+  int counted = 0;
+  for (const std::uint32_t recno : operation_records(*area)) {
+    run_formulas_on(*area, op, recno, true);
+    area->go_to(recno);
+    read_record_variables(*area);
+    if (!record_messages(false).empty()) ++counted;
+  }
+  if (counted > 0) {
+    const std::string plural = current_entry().plural();
+    const Value batch = xb::rt().vars.exists("APELBAT") ? xb::rt().vars.get("APELBAT") : Value();
+    if (batch.is_logical() && batch.logical()) {
+      const Value errors = xb::rt().vars.exists("APELBATERR") ? xb::rt().vars.get("APELBATERR") : Value();
+      if (errors.is_array())
+        errors.arr().items.push_back(Value(xb::make_array({Value(current_code()), Value(plural), Value(counted)})));
+    } else {
+      std::string n = std::to_string(counted);
+      if (n.size() < 4) n.insert(0, 4 - n.size(), ' ');
+      ui::H_MESERR("Nr. articole cu erori/avertismente in " + plural + ":" + n, 0);
+    }
+  }
+  for (xb::table::WorkArea* a : xb::table::work_areas().open_areas()) a->flush();
+  return counted;
+}
+
+bool run_operation_on_record(const std::string& number, bool from_screen) {
+  xb::rt().vars.assign("X_OPER", Value("O"));
+  xb::table::WorkArea* area = xb::table::work_areas().find(current_slot());
+  if (!area || !load_descriptors()) return true;
+  std::optional<xb::PrivateFrame> fresh;
+  if (!from_screen) {
+    fresh.emplace();
+    declare_record_variables(*fresh);
+  }
+  const std::optional<OperationRow> row = read_operation_row(current_code(), number);
+  if (!row) {
+    ui::H_MESERR("Modificari de alt utilizator. OPERATIE ABANDONATA !", 0);
+    return true;
+  }
+  xb::rt().vars.assign("X_NROPER", Value(number));
+  if (row->tipf.find('-') == std::string::npos) {
+    std::string text;
+    for (const std::string& e : row->explanations) text += (text.empty() ? "" : ";") + xb::rtrim(e);
+    while (text.ends_with(";")) text.pop_back();
+    if (xb::alert(row->title + (text.empty() ? "" : ";" + text), {" Da ", " Nu "}) != 1) return true;
+  }
+  xb::PrivateFrame mode_frame;
+  mode_frame.declare("SAL_OPMODE", Value("W"));
+  if (!from_screen) empty_record_variables();
+  const CompiledOperation op = compile_operation(*row);
+  const std::uint32_t recno = area->recno();
+  const bool writes = op.mode == 'W';
+  bool locked_here = false;
+  if (writes && area->shared()) {
+    if (!area->lock_record(recno, false)) return true;
+    locked_here = true;
+  }
+  const auto release = [&] {
+    if (locked_here) area->unlock(recno);
+  };
+  if (from_screen && writes) {
+    const int counter = area->field_index("NB_UPD");
+    const Value seen = xb::rt().vars.exists("SAL_NB_UPD") ? xb::rt().vars.get("SAL_NB_UPD") : Value();
+    if (counter >= 0 && seen.is_number() && area->get(counter).num_or(0) != seen.num()) {
+      release();
+      ui::H_MESERR("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 0);
+      return true;
+    }
+  }
+  services::LogEntryGuard log_guard;
+  if (!services::H_LOGLOCK("R")) {
+    release();
+    return true;
+  }
+  services::H_LOG("<", Value(true), row->title);
+  services::H_LOGUNLOCK();
+  run_formulas_on(*area, op, recno, !from_screen);
+  release();
+  if (services::H_LOGLOCK("R")) {
+    services::H_LOG(">");
+    services::H_LOGUNLOCK();
+  }
+  const std::string messages = record_messages(true);
+  if (!messages.empty()) {
+    if (messages.starts_with("**")) ui::H_MESERR(messages, 0);
+    else ui::H_MESWAR(messages, 0);
+  }
+  return true;
+}
+
+void register_operation_functions(xb::Registry& r) {
+  r.add("SAL_CALCN", [](xb::Args&) {
+    run_operation_pass();
+    return Value(true);
+  });
+  r.add("SAL_CALCA", [](xb::Args& a) {
+    const Value& n = a[0];
+    std::string number = n.is_number() ? std::to_string(static_cast<long long>(n.num())) : xb::trim(n.str_or());
+    if (number.size() < 2) number.insert(0, 2 - number.size(), '0');
+    return Value(run_operation_on_record(number, a.logical(1)));
+  });
+  r.add("XOP_BLD_OBJ", [](xb::Args& a) {
+    std::string what = xb::trim(a.str(0));
+    for (char& c : what) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (what == "DEL") {
+      drop_operation_filter();
+      return Value();
+    }
+    const std::optional<OperationRow> row = read_operation_row(current_code(), operation_number());
+    if (row) build_operation_filter(row->filc, row->filv);
+    return Value();
+  });
+  r.add("XOP_FILTER", [](xb::Args& a) {
+    xb::table::WorkArea* area = xb::table::work_areas().find(current_slot());
+    std::string mode = xb::trim(a.str(0));
+    return Value(!area || operation_filter_accepts(*area, mode == "V" || mode == "v"));
+  });
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// The field variables of the current engine file's record for batch work:
+// one PRIVATE per field, named by its id (J_01 for column SJ_01), as the
+// calculation reads them.
+//
+// Writing a record back puts every open field's variable into its column
+// and, where the table has NB_UPD, adds 1 to it (after 999 comes 0), so a
+// workstation that read the record before cannot save over the batch's
+// values without noticing.
+#pragma once
+
+#include "xbase/table/workarea.h"
+#include "xbase/variables.h"
+
+namespace engine {
+
+// Declares the variables of the current file's fields in `frame` (empty).
+void declare_record_variables(xb::PrivateFrame& frame);
+// Every variable at its field's empty value (blanks of the width, 0, the
+// empty date, .F.).
+void empty_record_variables();
+void read_record_variables(xb::table::WorkArea& area);
+void write_record_variables(xb::table::WorkArea& area);
+
+// NB_UPD + 1 on the current record where the table has it (999 -> 0).
+void bump_update_counter(xb::table::WorkArea& area);
+
+}  // namespace engine

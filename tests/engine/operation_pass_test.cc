@@ -1,0 +1,161 @@
+// Operations over an engine file: the pass recomputes every record and
+// counts those with messages, SAL_OPMODE "R" keeps the rest of a record's
+// formulas unwritten, a formula moving the order's key neither skips nor
+// repeats a record, the filter picks records, every write adds 1 to NB_UPD,
+// and the run on one record from a screen refuses a record another
+// workstation changed.
+#include "engine/operation_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/register.h"
+#include "engine_fixture.h"
+#include "framework/services/table_access.h"
+#include "framework/ui/messages.h"
+#include "xbase/compile.h"
+#include "xbase/table/areas.h"
+#include "xbase/term/headless_terminal.h"
+
+namespace engine {
+namespace {
+
+using xb::Value;
+
+struct PassFixture {
+  PassFixture() {
+    static std::once_flag once;
+    std::call_once(once, [] { register_engine_functions(*xb::process_registry()); });
+    testing::EngineCatalogs c;
+    testing::CmpsRow j02 = testing::cmps_row("J_02", 'C', 3);
+    testing::CmpsRow j06 = testing::cmps_row("J_06", 'N', 10, 2);
+    j06.cond = "J_02";
+    c.cmps = {testing::cmps_row("J_01", 'N', 6), j02, testing::cmps_row("J_05", 'N', 8, 2), j06,
+              testing::cmps_row("J_Z1", 'C', 40)};
+    c.cmpf = {{"J_06", "SAR", "J_05*50"},
+              {"J_06", testing::CmpfRow().condition, "0"},
+              {"J_Z1", testing::CmpfRow().condition, "IIF(J_02 = 'SAR' .AND. J_05 = 0, '** Sarcina fara ore', '')"}};
+    const auto op = [](const char* nr, std::vector<std::string> oper, const char* filc = "", const char* filv = "",
+                       const char* tipf = "-") {
+      testing::TflRow r = testing::tfl_row("J_", kTflOperation, nr, "Operatia " + std::string(nr));
+      r.oper = std::move(oper);
+      r.filc = filc;
+      r.filv = filv;
+      r.tipf = tipf;
+      return r;
+    };
+    c.tfl = {op("02", {"", "ART_RECALCUL()"}),
+             op("03", {"", "SAL_OPMODE := IIF(J_01 = 1, 'R', 'W')", "J_06 := 7"}),
+             op("04", {"", "J_01 := J_01 + 10"}),
+             op("05", {"", "J_06 := 1"}, "J_02", "'SA'"),
+             op("06", {"", "J_06 := 5"}, "", "", "-R")};
+    std::vector<testing::FixtureRow> rows = {
+        {{"SJ_01", Value(1)}, {"SJ_02", Value("SAR")}, {"SJ_05", Value(2)}},
+        {{"SJ_01", Value(2)}, {"SJ_02", Value("UPG")}, {"SJ_05", Value(3)}, {"SJ_06", Value(9)}},
+        {{"SJ_01", Value(3)}, {"SJ_02", Value("SAR")}, {"SJ_05", Value(0)}}};
+    make_engine_files(dir.path + "/", c, {{"J_", "Notite", "Nota", {"SJ_01"}, rows, {}}});
+    host.declare(dir.path + "/", {"J_"});
+    frame.declare("X_NROPER", Value("02"));
+    frame.declare("X_OPER", Value("O"));
+    xb::eval_text("X_SETFIS(1)");
+    xb::eval_text("X_FISIERE[1][2] := 'Notite'");
+    EXPECT_TRUE(services::H_USEALIAS(Value("j_"), nullptr, "E"));
+    area = xb::table::work_areas().find("j_");
+    xb::table::work_areas().select(area->number());
+  }
+  double column(std::uint32_t recno, const char* name) {
+    area->go_to(recno);
+    return area->get(area->field_index(name)).num();
+  }
+  int pass(const char* nr) {
+    xb::rt().vars.assign("X_NROPER", Value(nr));
+    return run_operation_pass();
+  }
+  xb::testing::TempDir dir;
+  testing::EngineHost host;
+  xb::PrivateFrame frame;
+  xb::table::WorkArea* area = nullptr;
+};
+
+TEST(OperationPass, RecomputesEveryRecordAndCountsTheOnesWithMessages) {
+  PassFixture f;
+  xb::PrivateFrame batch;
+  batch.declare("APELBAT", Value(true));
+  batch.declare("APELBATERR", Value(xb::make_array()));
+  EXPECT_EQ(f.pass("02"), 1);
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 100);
+  EXPECT_DOUBLE_EQ(f.column(2, "SJ_06"), 0);
+  EXPECT_DOUBLE_EQ(f.column(3, "SJ_06"), 0);
+  f.area->go_to(3);
+  EXPECT_EQ(xb::trim(f.area->raw(f.area->field_index("SJ_Z1"))), "** Sarcina fara ore");
+  EXPECT_EQ(f.column(1, "NB_UPD"), 1);
+  const Value errors = xb::eval_text("APELBATERR");
+  ASSERT_EQ(errors.arr().size(), 1u);
+  EXPECT_EQ(xb::eval_text("APELBATERR[1][2]").str(), "Notite");
+  EXPECT_EQ(xb::eval_text("APELBATERR[1][3]").num(), 1);
+
+  // Outside a batch run the count is shown once.
+  xb::rt().vars.assign("APELBAT", Value(false));
+  std::string shown;
+  try {
+    f.pass("02");
+  } catch (const xb::ScriptExhausted& e) {
+    shown = e.dump;  // waiting for a key under the message
+  }
+  EXPECT_NE(shown.find("Nr. articole cu erori/avertismente in Notite:   1"), std::string::npos) << shown;
+}
+
+TEST(OperationPass, ModesKeysFiltersAndCounters) {
+  PassFixture f;
+  f.pass("03");  // record 1 set "R" in its first formula: the second does not write it either
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 0);
+  EXPECT_DOUBLE_EQ(f.column(2, "SJ_06"), 7);
+  EXPECT_EQ(f.column(1, "NB_UPD"), 0);
+  EXPECT_EQ(f.column(2, "NB_UPD"), 2);  // two formulas, two writes
+
+  f.pass("04");  // the key moves in order 1: each record once
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_01"), 11);
+  EXPECT_DOUBLE_EQ(f.column(2, "SJ_01"), 12);
+  EXPECT_DOUBLE_EQ(f.column(3, "SJ_01"), 13);
+
+  f.pass("05");  // FILC J_02 begins with "SA"
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 1);
+  EXPECT_DOUBLE_EQ(f.column(2, "SJ_06"), 7);
+  EXPECT_DOUBLE_EQ(f.column(3, "SJ_06"), 1);
+
+  f.pass("06");  // a read-only operation writes nothing
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 1);
+}
+
+TEST(OperationPass, OneRecordFromAScreenComparesTheCounter) {
+  PassFixture f;
+  ASSERT_TRUE(services::H_USEALIAS(Value("j_"), nullptr, "S"));
+  xb::PrivateFrame screen;
+  screen.declare("J_01", Value(1));
+  screen.declare("J_02", Value("SAR"));
+  screen.declare("J_05", Value(4));
+  screen.declare("J_06", Value(0));
+  screen.declare("J_Z1", Value(""));
+  screen.declare("SAL_NB_UPD", Value(5));  // the screen read another counter
+  f.area->go_to(1);
+  std::string shown;
+  try {
+    run_operation_on_record("02", true);
+  } catch (const xb::ScriptExhausted& e) {
+    shown = e.dump;
+  }
+  EXPECT_NE(shown.find("Modificari de alt utilizator. MODIFICARE ABANDONATA !"), std::string::npos) << shown;
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 0);  // abandoned
+  EXPECT_TRUE(f.area->locked_records().empty());
+
+  xb::rt().vars.assign("SAL_NB_UPD", Value(0));
+  f.area->go_to(1);
+  EXPECT_TRUE(run_operation_on_record("02", true));
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 200);  // the screen's hours
+  EXPECT_EQ(f.column(1, "NB_UPD"), 1);
+  EXPECT_TRUE(f.area->locked_records().empty());
+}
+
+}  // namespace
+}  // namespace engine
