@@ -13,7 +13,9 @@
 // peak memory after each phase (flat with table size: nothing is loaded
 // whole). With each rate, the exact system calls (and lock calls among
 // them) and 1 KiB index pages written per operation, counted through the
-// runtime's file system.
+// runtime's file system. With VARMOLT_BENCH_TRACE set, each call of one
+// seek, two skips, and two appends and two key changes of each mode goes to
+// stderr (where an operation's calls go).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -136,6 +138,15 @@ void report(const char* mode, const std::string& path, std::uint32_t records, do
     keys[static_cast<std::size_t>(i)] = a.get(f.debit).str() + a.get(f.credit).str();
   }
   for (int i = 0; i < kSeeks; ++i) a.seek(Value(keys[static_cast<std::size_t>(i)]));  // warm
+  if (std::getenv("VARMOLT_BENCH_TRACE")) {
+    g_counter->trace = true;
+    std::fprintf(stderr, "%s seek\n", mode);
+    a.seek(Value(keys[7]));
+    std::fprintf(stderr, "%s skip\n", mode);
+    a.skip(1);
+    a.skip(1);
+    g_counter->trace = false;
+  }
   const bench::SyscallCounts before_seeks = counted();
   auto t = Timer::now();
   int found = 0;
@@ -170,11 +181,16 @@ void write_rates(const char* mode, std::uint32_t records) {
   WorkArea& a = current_table();
   a.set_order(1);
   const Fields f = field_numbers(a);
-  std::mt19937 rng(3);
+  // Each mode its own draws: with the same ones the shared run would put
+  // back the very accounts the exclusive run wrote, changing no key.
+  std::mt19937 rng(a.shared() ? 4 : 3);
   const int kWrites = 20000;
   auto t = Timer::now();
   bench::SyscallCounts before = counted();
+  const bool trace = std::getenv("VARMOLT_BENCH_TRACE") != nullptr;
   for (int i = 0; i < kWrites; ++i) {
+    g_counter->trace = trace && (i == 100 || i == 101);
+    if (g_counter->trace) std::fprintf(stderr, "%s append %d\n", mode, i);
     a.append();
     a.put(f.debit, Value(account(static_cast<std::uint32_t>(rng()))));
     a.put(f.credit, Value(account(static_cast<std::uint32_t>(rng()))));
@@ -182,12 +198,15 @@ void write_rates(const char* mode, std::uint32_t records) {
     a.put(f.amount, Value::number(static_cast<double>(i), 2));
     if (a.shared()) a.unlock();
   }
+  g_counter->trace = false;
   a.flush();
   std::printf("%-10s appends: %.0f /s\n", mode, kWrites / since(t));
   bench::print_counts((std::string(mode) + " append (4 puts, unlock):").c_str(), before, counted(), kWrites);
   t = Timer::now();
   before = counted();
   for (int i = 0; i < kWrites; ++i) {
+    g_counter->trace = trace && (i == 100 || i == 101);
+    if (g_counter->trace) std::fprintf(stderr, "%s key change %d\n", mode, i);
     a.go_to(static_cast<std::uint32_t>(rng() % records + 1));
     if (a.shared()) a.lock_record(0, true);
     a.put(f.debit, Value(account(static_cast<std::uint32_t>(rng()))));
@@ -195,6 +214,7 @@ void write_rates(const char* mode, std::uint32_t records) {
     if (a.shared()) a.unlock();
   }
   a.flush();
+  g_counter->trace = false;
   std::printf("%-10s updates: %.0f /s\n", mode, kWrites / since(t));
   bench::print_counts((std::string(mode) + " key change (go to, lock, put):").c_str(), before, counted(), kWrites);
 }

@@ -528,23 +528,6 @@ std::uint32_t Dbf::append_block(const char* records, std::size_t count) {
   return header_.records;
 }
 
-void Dbf::undo_append(std::uint32_t recno) {
-  if (recno == 0 || recno != header_.records) return;
-  header_.records = recno - 1;
-  block_count_ = 0;
-  last_read_ = 0;
-  drop_groups();
-  const std::int64_t at = record_offset(header_, recno);
-  std::uint8_t b[8];
-  dbf::put_count_and_date(b, header_.version, rt().clock().today(), header_.records);
-  {
-    const TransferGuard guard(file_, !exclusive_, true, 0);
-    if (file_.try_write_at(b, sizeof b, 0) != 0) return;
-  }
-  const char eof = static_cast<char>(dbf::kEndOfFile);
-  if (file_.try_write_at(&eof, 1, at) == 0) file_.fs().truncate(file_.fd(), at + 1);
-}
-
 void Dbf::rewrite(const std::function<const char*()>& next) {
   FileSystem& fs = file_.fs();
   File out = create_beside(fs, file_.path());

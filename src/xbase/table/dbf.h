@@ -140,9 +140,6 @@ class Dbf {
   // (a table being made, whose orders are built afterwards). Returns the
   // number of the last record.
   std::uint32_t append_block(const char* records, std::size_t count);
-  // Takes back the last append (the caller still holds the header lock):
-  // the count first, then the file is cut. Raises nothing.
-  void undo_append(std::uint32_t recno);
   // Writes the count and today's date into the header.
   void write_header();
   // PACK and ZAP (exclusive use): a new file with this header and the

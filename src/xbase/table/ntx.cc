@@ -171,6 +171,7 @@ void Ntx::check_header() {
     header_.free = free;
     size_ = size;
     drop_cache();
+    links_.clear();
     ++stamp_;
   }
 }

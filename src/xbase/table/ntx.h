@@ -201,11 +201,19 @@ class Ntx {
   std::vector<std::uint32_t> released_;
   // Pages freed by this open's updates, taken first by its next ones: out
   // of the tree and known to no one else, they need no write to be freed or
-  // taken. They join the file's free list when they grow many, when the
-  // index is closed (a process killed before leaves them unused), and at
-  // once in shared mode.
+  // taken. They join the file's free list when they grow many and when the
+  // index is closed (a process killed before leaves them unused). In shared
+  // mode they are kept only under the spares lock (ntx_format.h), which
+  // keeps another station's rebuild from cutting them off the file; an open
+  // that cannot take it gives them back at once.
   std::vector<std::uint32_t> spare_;
   void give_back_spare();
+  bool keeps_spares();
+  bool spares_locked_ = false;
+  // The links of free pages as this open last wrote them (page -> next),
+  // while the header is the one it wrote: taking those pages back needs no
+  // read of their links. Forgotten when the header moves.
+  std::unordered_map<std::uint32_t, std::uint32_t> links_;
   std::uint32_t next_new_ = 0;
   std::uint32_t root_before_ = 0;
   bool is_new(std::uint32_t id) const { return id > kNewPages; }

@@ -29,6 +29,10 @@ inline constexpr int kPageSize = 1024;
 inline constexpr int kExpressionSize = 256;
 inline constexpr int kMaxKeySize = 250;
 inline constexpr std::int64_t kLockOffset = 1000000000;
+// Read-locked by every open that keeps pages it freed aside for its next
+// updates (out of the tree and off the free list, known to it alone): a
+// rebuild in place cuts the file only when it can write-lock this byte.
+inline constexpr std::int64_t kSparesLockOffset = kLockOffset + 1;
 // Deeper than any real tree: a walk that goes further is caught in a loop.
 inline constexpr std::size_t kMaxDepth = 48;
 

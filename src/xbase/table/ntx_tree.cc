@@ -5,6 +5,8 @@
 // Reading and walking the tree are in ntx.cc.
 #include "xbase/table/ntx.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -128,9 +130,15 @@ void Ntx::commit() {
       const std::uint32_t offset = header_.free;
       if (offset % ntx::kPageSize || static_cast<std::int64_t>(offset) + ntx::kPageSize > size_)
         corrupt(file_.path(), "free page outside the file");
-      std::uint8_t b[4];
-      file_.read_exact(b, 4, offset);
-      const std::uint32_t next = get32(b);
+      std::uint32_t next = 0;
+      if (auto known = links_.find(offset); known != links_.end()) {
+        next = known->second;
+        links_.erase(known);
+      } else {
+        std::uint8_t b[4];
+        file_.read_exact(b, 4, offset);
+        next = get32(b);
+      }
       if (next == offset || next % ntx::kPageSize || static_cast<std::int64_t>(next) >= size_ ||
           std::find(spots.begin(), spots.end(), next) != spots.end())
         corrupt(file_.path(), "bad free page list");
@@ -218,9 +226,15 @@ void Ntx::commit() {
   for (std::uint32_t id : released_) cache_.erase(id);
   spare_.insert(spare_.end(), released_.begin(), released_.end());
   released_.clear();
-  // Another station may rebuild a shared index: spares are given back at
-  // once there.
-  if (shared_ || spare_.size() > 16) give_back_spare();
+  if (spare_.size() > 16 || !keeps_spares()) give_back_spare();
+}
+
+bool Ntx::keeps_spares() {
+  if (!shared_ || spares_locked_) return true;
+  // Another station may rebuild a shared index in place: the lock tells it
+  // that pages of the file are held aside here.
+  spares_locked_ = file_.lock(F_OFD_SETLK, F_RDLCK, ntx::kSparesLockOffset, 1) == 0;
+  return spares_locked_;
 }
 
 void Ntx::give_back_spare() {
@@ -233,14 +247,17 @@ void Ntx::give_back_spare() {
     // A free page is read for its link alone: only the link is written.
     for (std::size_t i = 0; i < freed.size(); ++i) {
       std::uint8_t link[4];
-      put32(link, i + 1 < freed.size() ? freed[i + 1] : free_list);
+      const std::uint32_t next = i + 1 < freed.size() ? freed[i + 1] : free_list;
+      put32(link, next);
       file_.write_at(link, sizeof link, freed[i]);
+      links_[freed[i]] = next;
     }
     header_.free = freed.front();
     write_header();
   } catch (const ErrorException&) {
     // The update stands; only these pages stay out of use.
     header_.free = free_list;
+    links_.clear();
   }
 }
 
@@ -422,14 +439,25 @@ void Ntx::rebuild(std::uint64_t total, const std::function<bool(std::string&, st
   Access a(*this, true);
   drop_cache();
   ++stamp_;
-  file_.truncate(ntx::kPageSize);
-  size_ = ntx::kPageSize;
+  // The file is cut and the tree written from its start, unless another
+  // open holds pages of it aside: then the new tree goes past its end and
+  // the old pages stay unused.
+  const bool cut = !shared_ || file_.lock(F_OFD_SETLK, F_WRLCK, ntx::kSparesLockOffset, 1) == 0;
+  if (shared_ && cut) {
+    file_.lock(F_OFD_SETLK, F_UNLCK, ntx::kSparesLockOffset, 1);
+    spares_locked_ = false;
+  }
+  if (cut) {
+    file_.truncate(ntx::kPageSize);
+    size_ = ntx::kPageSize;
+  }
   header_.free = 0;
   spare_.clear();
+  links_.clear();
   const std::uint64_t max = static_cast<std::uint64_t>(header_.max_items);
   // Pages are numbered in the order they are made and written in batches.
   std::vector<std::uint8_t> buffer;
-  std::int64_t written_end = ntx::kPageSize;
+  std::int64_t written_end = (size_ + ntx::kPageSize - 1) / ntx::kPageSize * ntx::kPageSize;
   auto flush = [&]() {
     if (buffer.empty()) return;
     file_.write_at(buffer.data(), buffer.size(), written_end - static_cast<std::int64_t>(buffer.size()));

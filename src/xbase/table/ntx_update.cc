@@ -106,6 +106,10 @@ bool WorkArea::wait_out_entry(Order& o) {
     // A leftover is dropped or stepped over (the record may hold the key
     // after all once its holder is done with it).
     if (drop_stale_entry(o, o.cursor.key, recno_)) return holds_entry_key(o);
+    // An append puts its keys in before its record (a kill between leaves
+    // the entries of a record still blank): announced, it is stepped over
+    // until the next writable open completes it.
+    if (dbf_->append_pending(recno_)) return false;
     damaged(*o.ntx, "record " + std::to_string(recno_) + " holds another key than its index entry");
   };
   for (int tries = 0;; ++tries) {
@@ -323,7 +327,7 @@ void WorkArea::verify_order(int n) {
     if (r == 0 || r > (fresh_reads() ? dbf_->refresh_count() : dbf_->record_count())) damaged(*o.ntx, wrong);
     load(r);
     if (condition_of(o) && key_of(o) == k) continue;  // it holds that key now
-    if (!drop_stale_entry(o, k, r)) damaged(*o.ntx, wrong);
+    if (!drop_stale_entry(o, k, r) && !dbf_->append_pending(r)) damaged(*o.ntx, wrong);
   }
   drop_positions();
   to_phantom();

@@ -225,7 +225,12 @@ void WorkArea::add_new_keys_or_none(const std::vector<KeyChange>& changes, std::
 }
 
 void WorkArea::flush() {
-  if (!dirty_ || closed_) return;
+  if (closed_) return;
+  if (unkeyed_) {
+    flush_append();
+    return;
+  }
+  if (!dirty_) return;
   dirty_ = false;
   // Every key first: one that cannot be evaluated or stored leaves the
   // record as it was, written nowhere. Then the new index entries (so the
@@ -245,6 +250,37 @@ void WorkArea::flush() {
   }
   dbf_->write(recno_, buffer_.data());
   remove_old_keys(changes, recno_);
+}
+
+void WorkArea::flush_append() {
+  // Every move flushes first: the buffer is still the appended record's.
+  // As any write: the keys first (while the append is announced, so a kill
+  // here is completed by the next writable open), then the record, in one
+  // write (which may use the intent file's slot for a record that crosses a
+  // page), then the announcement goes.
+  const std::uint32_t recno = unkeyed_;
+  const bool write = dirty_;
+  dirty_ = false;
+  try {
+    const std::vector<KeyChange> changes = key_changes(nullptr, buffer_.data());
+    if (write) {
+      dbf_->prepare_write(recno);
+      if (write_watch_) write_watch_(*this, recno, std::string_view(buffer_.data(), buffer_.size()));
+    }
+    add_new_keys_or_none(changes, recno);
+  } catch (...) {
+    // Nothing was written: the record stays blank, as it is on file, and is
+    // keyed so at the next flush.
+    if (write) {
+      buffer_ = original_;
+      current_ = buffer_.data();
+    }
+    throw;
+  }
+  unkeyed_ = 0;
+  if (write) dbf_->write(recno, buffer_.data());
+  if (unkeyed_announced_) dbf_->end_append();
+  unkeyed_announced_ = false;
 }
 
 void WorkArea::commit() {
@@ -497,8 +533,8 @@ bool WorkArea::append(bool release_locks) {
 
 void WorkArea::add_record(std::uint32_t recno) {
   // The blank record's keys first (they may read RECNO()): a key that cannot
-  // be evaluated adds nothing. Then the record and its count, then the
-  // indexes; an index that cannot take the key takes the record back.
+  // be evaluated adds nothing. Then the record and its count; the indexes
+  // take its keys at the next flush (flush_append).
   const std::uint32_t was_recno = recno_;
   const bool was_eof = eof_;
   buffer_.assign(buffer_.size(), ' ');
@@ -511,7 +547,8 @@ void WorkArea::add_record(std::uint32_t recno) {
   found_ = false;
   drop_positions();
   // With orders open the append is announced in the intent file until its
-  // keys are in: a kill in between is completed by the next writable open.
+  // keys are in (at the next flush): a kill in between is completed by the
+  // next writable open.
   std::vector<KeyChange> changes;
   bool announced = false;
   try {
@@ -524,15 +561,13 @@ void WorkArea::add_record(std::uint32_t recno) {
     back_to(was_recno, was_eof);
     throw;
   }
-  try {
-    add_new_keys_or_none(changes, recno);
-  } catch (...) {
-    dbf_->undo_append(recno);
+  // The keys go in at the next flush, for what the record holds then.
+  if (changes.empty()) {
     if (announced) dbf_->end_append();
-    back_to(was_recno, was_eof);
-    throw;
+    return;
   }
-  if (announced) dbf_->end_append();
+  unkeyed_ = recno;
+  unkeyed_announced_ = announced;
 }
 
 void WorkArea::back_to(std::uint32_t recno, bool eof) {

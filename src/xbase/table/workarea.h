@@ -17,7 +17,10 @@
 // Write order: memo text to fresh blocks when the field is set; at flush
 // every index key is computed first, then the new index entries go in, the
 // record is written in one write, and the old entries go out. An append
-// writes the record, then the count, then the keys. A key that cannot be
+// writes the blank record and its count; its keys go in once, at the next
+// flush, for the record as it then stands, before it is written (until then
+// the append is announced in the table's intent file, so a kill in between
+// is completed by the next writable open, and readers step over it). A key that cannot be
 // computed, or a file that cannot grow (a full disk), leaves the table and
 // its indexes as before the operation, and the error is raised.
 //
@@ -377,6 +380,13 @@ class WorkArea {
   bool closed_ = false;
   bool keyed_after_crash_ = false;  // a killed writer's appends were keyed in an order
   bool built_after_crash_ = false;  // an order was built after a killed PACK or ZAP
+  // The record this area appended whose keys are not in yet (0: none). Its
+  // keys go in once, for what it holds at the next flush (every move,
+  // lock, unlock and close flushes), not once blank and again filled.
+  std::uint32_t unkeyed_ = 0;
+  bool unkeyed_announced_ = false;  // its append is announced in the intent file
+  // flush() of the record appended last: keyed, then written when changed.
+  void flush_append();
 };
 
 }  // namespace xb::table

@@ -105,6 +105,7 @@ void killed_writer(const TempDir& dir, RepairKill what) {
     killer.arm();
     if (shared) {
       current_table().append();
+      current_table().flush();  // an append's keys go in at its flush
     } else {
       current_table().pack();
     }

@@ -384,5 +384,44 @@ TEST(SharingRuntimes, ALockQueryTellsAnotherOpensLockWithoutPlacingOne) {
   EXPECT_EQ(fs.record_locks, 0);
 }
 
+// A station keeps the index pages its updates free for its next ones; a
+// REINDEX another station runs in place meanwhile must not build its tree
+// in them. Each station's next key changes then keep both the index and
+// the table whole.
+TEST(SharingRuntimes, AReindexInPlaceLeavesAnotherStationsFreedPagesAlone) {
+  TestRuntime a_rt;
+  TempDir dir;
+  make_table(dir);
+  ASSERT_TRUE(open_shared(dir));
+  WorkArea& a = current_table();
+  auto code_of = [](int n) { return std::string(1, static_cast<char>('A' + n % 26)) + std::to_string(n); };
+  for (int n = 0; n < 600; ++n) {
+    ASSERT_TRUE(a.append());
+    set_field("CODE", Value(code_of(n)));
+  }
+  auto change = [&](WorkArea& w, std::uint32_t recno, int n) {
+    ASSERT_TRUE(w.lock_record(recno, true));
+    w.go_to(recno);
+    set_field("CODE", Value(code_of(n)));
+    w.unlock();
+  };
+  for (std::uint32_t r = 10; r < 400; r += 40) change(a, r, 1000 + static_cast<int>(r));
+  TestRuntime b_rt;
+  ASSERT_TRUE(open_shared(dir));
+  WorkArea& b = current_table();
+  b.reindex();
+  change(b, 5, 5000);
+  {
+    RuntimeScope s(a_rt.runtime);
+    for (std::uint32_t r = 20; r < 600; r += 30) change(a, r, 2000 + static_cast<int>(r));
+    a.verify_order(1);
+  }
+  for (std::uint32_t r = 30; r < 600; r += 50) change(b, r, 3000 + static_cast<int>(r));
+  b.verify_order(1);
+  std::uint32_t steps = 0;
+  for (b.go_top(); !b.eof() && steps <= b.lastrec(); b.skip(1)) ++steps;
+  EXPECT_EQ(steps, b.lastrec());
+}
+
 }  // namespace
 }  // namespace xb::table
