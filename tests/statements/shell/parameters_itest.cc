@@ -151,14 +151,25 @@ TEST(Parameters, TheMemoWindowOnARealTerminal) {
   ASSERT_TRUE(tmux.wait_for("abcJRN_VIEWPRINT", 10)) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Lin:  3 Col:  4"), std::string::npos) << tmux.screen();
   // Another station saves while the question is open: this save is refused
-  // with the message and DESCR stays as that station left it.
+  // with the message and DESCR stays as that station left it; the window
+  // opens again on the user's text, and Esc leaves it.
   tmux.run("send-keys -t params C-w");
   ASSERT_TRUE(tmux.wait_for("Salvati ?", 10)) << tmux.screen();
   set_counter(demo, 5);
   tmux.run("send-keys -t params D");
   ASSERT_TRUE(tmux.wait_for("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 10)) << tmux.screen();
   EXPECT_EQ(read_back(demo), "BILANT other\nNB_UPD 5\n");
-  tmux.run("send-keys -t params Enter");
+  // Any key ends the message; one sent while it still sounds is cleared
+  // with the keys typed ahead, so it is sent again until the message goes
+  // (Home: in the window behind it only moves the cursor).
+  for (int i = 0; i < 5 && tmux.screen().find("Modificari de alt") != std::string::npos; ++i) {
+    tmux.run("send-keys -t params Home");
+    xb::testing::poll_until([&] { return tmux.screen().find("Modificari de alt") == std::string::npos; }, 2);
+  }
+  ASSERT_EQ(tmux.screen().find("Modificari de alt"), std::string::npos) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("abcJRN_VIEWPRINT"), std::string::npos) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("Ctrl W-terminare cu salvare"), std::string::npos) << tmux.screen();
+  tmux.run("send-keys -t params Escape");
   ASSERT_TRUE(xb::testing::poll_until([&] { return tmux.screen().find("abcJRN") == std::string::npos; }, 10))
       << tmux.screen();
   // Esc closes the pull-down the command ran from, then asks to end; two Esc
