@@ -20,8 +20,8 @@
 //     failure, its rights kept), else "Eroare scriere fisier, modificare
 //     nereusita !". After every refusal the window opens again on the
 //     user's text, so nothing typed is lost.
-//   - A file whose line ends were all a lone LF is written with LF, any
-//     other with CR LF.
+//   - A file whose line ends were all a lone LF is written with LF, one
+//     whose line ends were all a lone CR with CR, any other with CR LF.
 //   - Flags "P" or "L": Alt L prints the text being edited (X_LIST with the
 //     text printing of the viewer).
 #pragma once
