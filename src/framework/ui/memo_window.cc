@@ -10,6 +10,7 @@
 #include "framework/ui/keys.h"
 #include "framework/ui/kind_support.h"
 #include "framework/ui/messages.h"
+#include "framework/ui/mouse.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/question.h"
 #include "framework/ui/window.h"
@@ -229,9 +230,45 @@ std::string help_row(const Window& w, const Settings& s) {
   return text + "ESC-abandon";
 }
 
+// The mouse zones: the text area "T", the close mark and the bottom
+// buttons; the horizontal ones and "Esc" only where the screen is wide
+// enough.
+void add_memo_zones(Window w, const Settings& s) {
+  w.put(Window::kZones, Value(xb::make_array()));
+  const int top = w.num(Window::kOriginRow);
+  const int left = w.num(Window::kOriginCol);
+  w.zones().arr().items.push_back(
+      ui::MouseZone::make("T", top, left, top + text_rows(w) - 1, left + text_cols(w) - 1, Value()).value());
+  ui::add_close_mark_zone(w);
+  const int width = xb::screen().cols();
+  const bool edit = editing(s);
+  auto buttons = xb::make_array();
+  auto add = [&](const char* id, const char* label, bool active = true) {
+    buttons->items.push_back(ui::make_record({Value(id), Value(label), Value(active)}));
+  };
+  add("?", "Help");
+  add("f", "Fx");
+  add("", "Vert:", false);
+  for (auto [id, label] : {std::pair{"A", "|<"}, {"U", "<<"}, {"u", "<-"}, {"d", "->"}, {"D", ">>"}, {"Z", ">|"}}) {
+    add(id, label);
+  }
+  add("", "Oriz:", false);
+  add("H", "|<");
+  if (width >= (edit ? 96 : 89)) {
+    add("L", "<-");
+    add("R", "->");
+  }
+  add("E", ">|");
+  add("", " ", false);
+  if (edit) add("W", "Salv");
+  if (!edit || width >= 86) add("x", "Esc");
+  ui::H_BLD24MZONES(w.zones(), Value(buttons));
+}
+
 Value paint(std::span<const Value> args) {
   Window w(args[0]);
   const Settings s = read_settings(w.state());
+  add_memo_zones(w, s);
   w.put(Window::kHelpRow, Value(help_row(w, s)));
   paint_text(w, buffer_of(w, s), s);
   return Value();
@@ -281,6 +318,34 @@ void switch_drawing(const Window& w, xb::MemoEditor& e, int k) {
   take_arrows(e, mode);
 }
 
+// The editors of the memo windows running now, the innermost last.
+struct RunningMemo {
+  const xb::Array* window;
+  std::weak_ptr<xb::MemoEditor> editor;
+  ui::Hover hover;
+};
+
+std::vector<RunningMemo>& running_memos() {
+  static std::vector<RunningMemo> running;
+  return running;
+}
+
+RunningMemo* running_memo(const Window& w) {
+  for (auto it = running_memos().rbegin(); it != running_memos().rend(); ++it) {
+    if (it->window == &w.value().arr()) return &*it;
+  }
+  return nullptr;
+}
+
+struct RunningMemoScope {
+  RunningMemoScope(const Window& w, const std::shared_ptr<xb::MemoEditor>& e) {
+    running_memos().push_back({&w.value().arr(), e, {}});
+  }
+  ~RunningMemoScope() { running_memos().pop_back(); }
+  RunningMemoScope(const RunningMemoScope&) = delete;
+  RunningMemoScope& operator=(const RunningMemoScope&) = delete;
+};
+
 // The window's user function: what the editor hands it. The text and the
 // cursor are the editor's; the window keeps its settings, its drawing mode
 // and its result in step.
@@ -322,6 +387,83 @@ bool function_key(const MemoCall& c, int k) {
   return true;
 }
 
+// The key a bottom button stands for (0 for none).
+int button_key(const std::string& button) {
+  static const std::pair<const char*, int> kButtonKeys[] = {
+      {"u", key::kUp},       {"U", key::kPgUp},      {"d", key::kDown},     {"D", key::kPgDn},
+      {"A", key::kCtrlPgUp}, {"Z", key::kCtrlPgDn},  {"L", key::kLeft},     {"R", key::kRight},
+      {"H", key::kHome},     {"E", key::kEnd}};
+  for (const auto& [id, k] : kButtonKeys) {
+    if (button == id) return k;
+  }
+  return 0;
+}
+
+void move_by(MemoCall& c, int k) {
+  xb::TextBuffer& b = c.e->buffer;
+  if (c.e->editing) {
+    xb::edit_key(b, k);
+  } else {
+    xb::view_key(b, k);
+  }
+}
+
+// The window ends as its key would end it, or with false when it has no
+// such exit key.
+void end_as(MemoCall& c, int k) {
+  if (exit_key(c, k)) return;
+  c.w.at(Window::kKindData).deref().arr().items[1] = Value(false);
+  c.e->exit = true;
+  c.e->saved = false;
+}
+
+// A click in the text puts the cursor on the character clicked.
+void place_cursor(MemoCall& c) {
+  xb::TextBuffer& b = c.e->buffer;
+  const xb::Keyboard& kb = xb::keyboard();
+  b.selecting = false;
+  b.row = b.top + kb.mouse_row() - c.w.num(Window::kOriginRow);
+  xb::keep_in_view(b);
+  const int wanted = b.left + kb.mouse_col() - c.w.num(Window::kOriginCol);
+  const int length = static_cast<int>(b.lines[static_cast<std::size_t>(b.row)].size());
+  int col = 0;
+  while (col < length && xb::shown_column(b, b.row, col + 1) <= wanted) ++col;
+  b.col = col;
+  xb::keep_in_view(b);
+}
+
+// Mouse events: the close mark and "Esc" end as Esc, "Salv" as Ctrl W, "?"
+// shows the help, "f" the function-key menu, the moving buttons and the
+// wheel move, a click in the text places the cursor; moves light the
+// buttons. False for a key that is no mouse event.
+bool mouse_key(MemoCall& c, int k, ui::Hover& hover) {
+  if (!key::is_mouse(k)) return false;
+  if (k == key::kMouseMove) {
+    hover.on_move(c.w);
+    return true;
+  }
+  if (k == key::kWheelUp || k == key::kWheelDown) {
+    move_by(c, k == key::kWheelUp ? key::kUp : key::kDown);
+    return true;
+  }
+  if (!ui::is_click(k)) return true;
+  const std::string button = ui::bar_button_at_mouse(c.w);
+  if (ui::on_close_mark(c.w) || button == "x") {
+    end_as(c, key::kEsc);
+  } else if (button == "W" && c.edit) {
+    end_as(c, key::kCtrlW);
+  } else if (button == "?") {
+    help(c.w);
+  } else if (button == "f") {
+    ui::H_FX(c.w.value());
+  } else if (const int moving = button_key(button); moving != 0) {
+    move_by(c, moving);
+  } else if (ui::H_MZONE(c.w.value(), "T").has_value()) {
+    place_cursor(c);
+  }
+  return true;
+}
+
 // Keys of the edit modes only; the result for the editor, or -1 when the
 // key is none of them.
 int edit_mode_key(MemoCall& c, int k) {
@@ -359,6 +501,9 @@ Value memo_user_function(std::span<const Value> args, bool edit_modes) {
   const int mode = args.empty() ? 0 : static_cast<int>(args[0].num_or(0));
   if (mode == 3) return Value(0);
   const int k = xb::keyboard().last_key();
+  if (RunningMemo* running = running_memo(c.w); running != nullptr && mouse_key(c, k, running->hover)) {
+    return Value(xb::kUdfNothing);
+  }
   if (exit_key(c, k)) return Value(xb::kUdfNothing);
   if (function_key(c, k)) return Value(xb::kUdfNothing);
   if (c.edit) {
@@ -371,26 +516,6 @@ Value memo_user_function(std::span<const Value> args, bool edit_modes) {
   }
   return Value(xb::kUdfDefault);
 }
-
-// The editors of the memo windows running now, the innermost last.
-struct RunningMemo {
-  const xb::Array* window;
-  std::weak_ptr<xb::MemoEditor> editor;
-};
-
-std::vector<RunningMemo>& running_memos() {
-  static std::vector<RunningMemo> running;
-  return running;
-}
-
-struct RunningMemoScope {
-  RunningMemoScope(const Window& w, const std::shared_ptr<xb::MemoEditor>& e) {
-    running_memos().push_back({&w.value().arr(), e});
-  }
-  ~RunningMemoScope() { running_memos().pop_back(); }
-  RunningMemoScope(const RunningMemoScope&) = delete;
-  RunningMemoScope& operator=(const RunningMemoScope&) = delete;
-};
 
 bool ask_delete() {
   std::string answer = "D";

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "framework/ui/drivers.h"
+#include "framework/ui/mouse.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
 #include "xbase/registry.h"
@@ -131,6 +134,75 @@ TEST(MemoWindowKeys, ArrowsDrawLinesWithKeysTypedAhead) {
     EXPECT_FALSE(m.setting(4).logical_or(true));
     EXPECT_FALSE(m.setting(3).logical_or(true));
   }
+}
+
+// The mixed single/double junctions are code page 437 bytes in the text
+// whether the screen shows them through 437 (BOX_SD=ON) or as the 852
+// letters of the same bytes: crossing a double line with a single one
+// gives chr(215), and chr(215) as a neighbour counts as that junction.
+TEST(MemoWindowKeys, MixedJunctionsAreTheSameBytesWhateverTheScreenShows) {
+  Console c;
+  const struct {
+    std::string text, drawn;
+  } cases[] = {{" \xba\r\n\r\n \xba", " \xba\r\n\xc4\xd7\r\n \xba"}, {" \xd7\r\n", " \xd7\r\n\xc4\xd0"}};
+  for (const xb::CodePage cp : {xb::CodePage::Cp852, xb::CodePage::Cp437}) {
+    c.screen().set_code_page(cp);
+    for (const auto& k : cases) {
+      MemoRun m(k.text, Value(false));
+      c.script().key("Down").key("F2").key("Right").key("Right").key("Ctrl+W");
+      ASSERT_TRUE(m.run());
+      EXPECT_EQ(m.text(), k.drawn);
+    }
+  }
+  c.screen().set_code_page(xb::CodePage::Cp852);
+}
+
+// The bottom buttons and the mouse: ">>" pages down and "<<" back in view
+// mode, the wheel moves a line; in edit mode a click in the text places
+// the cursor and "Salv" saves.
+TEST(MemoWindowMouse, ButtonsWheelAndClicks) {
+  Console c;
+  c.mouse_on();
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  MemoRun view(text, Value(false), "V");
+  H_CREATEWINDOW(view.window);
+  auto zones_of = [](const Value& w) {
+    std::map<std::string, MouseZone> zones;
+    const Value list = Window(w).zones();
+    for (std::size_t i = 1; i <= length(list); ++i) zones.emplace(MouseZone(element(list, i)).id(), MouseZone(element(list, i)));
+    return zones;
+  };
+  const std::map<std::string, MouseZone> zones = zones_of(view.window);
+  H_DESTROYWINDOW(view.window);
+  for (const char* id : {"T", "D", "U", "?", "f", "x"}) EXPECT_TRUE(zones.count(id)) << id;
+  EXPECT_FALSE(zones.count("W"));
+  auto place = [](const MemoRun& m) { return element(Window(m.window).at(Window::kKindData), 3).num_or(0); };
+
+  c.script().click(zones.at("D").top(), zones.at("D").left()).key("Ctrl+W");
+  EXPECT_FALSE(view.run());
+  const double paged = place(view);
+  EXPECT_GT(paged, 1);
+  c.script().wheel(false, 5, 5).wheel(false, 5, 5).key("Ctrl+W");
+  view.run();
+  EXPECT_EQ(place(view), paged + 2);
+  c.script().click(zones.at("U").top(), zones.at("U").left()).click(zones.at("U").top(), zones.at("U").left());
+  c.script().key("Ctrl+W");
+  view.run();
+  EXPECT_EQ(place(view), 1);
+
+  MemoRun edit("abc\r\ndef", Value(false));
+  H_CREATEWINDOW(edit.window);
+  const int row = Window(edit.window).num(Window::kOriginRow);
+  const int col = Window(edit.window).num(Window::kOriginCol);
+  const std::map<std::string, MouseZone> edit_zones = zones_of(edit.window);
+  H_DESTROYWINDOW(edit.window);
+  ASSERT_TRUE(edit_zones.count("W"));
+  EXPECT_FALSE(edit_zones.count("x"));  // 80 columns: no room for "Esc" beside "Salv"
+  c.script().click(row + 1, col + 2).keys("X").click(edit_zones.at("W").top(), edit_zones.at("W").left());
+  EXPECT_TRUE(edit.run());
+  EXPECT_EQ(edit.text(), "abc\r\ndeXf");
+  EXPECT_EQ(c.tones(150), 0);
 }
 
 // The window runs on MEMOEDIT's editor with its own user functions, all
