@@ -127,6 +127,11 @@ std::string in_file_style(const std::string& original, const std::string& edited
   return out;
 }
 
+std::optional<std::string> edited_file_bytes(const std::string& original, const std::string& edited) {
+  if (edited == xb::buffer_text(xb::make_text_buffer(original, 0, 1))) return std::nullopt;
+  return in_file_style(original, edited);
+}
+
 EditSave save_edited_file(const std::string& path, const std::string& original, FileIdentity& identity,
                           const std::string& text) {
   if (text == original) return EditSave::kUnchanged;
@@ -219,7 +224,6 @@ bool H_EDITFILE(const std::string& path, const Value& title, const Value& line_l
     return false;
   }
   std::string original = file.bytes;
-  const std::string as_edited = xb::buffer_text(xb::make_text_buffer(original, 0, 1));
   auto settings = xb::make_array({Value("E"), Value(0), Value(false), Value(true),
                                   line_length.is_number() && line_length.num() >= 1 ? line_length : Value(),
                                   page_length.is_number() && page_length.num() >= 1 ? page_length : Value(66)});
@@ -232,8 +236,9 @@ bool H_EDITFILE(const std::string& path, const Value& title, const Value& line_l
   for (;;) {
     if (!ui::H_POPUPWINDOW(w).logical_or(false)) return false;
     const std::string edited = ui::memo_text(w);
-    if (edited == as_edited) return true;  // nothing changed: nothing written
-    const EditSave r = save_edited_file(path, original, file.identity, in_file_style(original, edited));
+    const std::optional<std::string> bytes = edited_file_bytes(original, edited);
+    if (!bytes) return true;  // nothing changed: nothing written
+    const EditSave r = save_edited_file(path, original, file.identity, *bytes);
     switch (r) {
       case EditSave::kSaved: return true;
       case EditSave::kUnchanged: return true;

@@ -62,6 +62,11 @@ EditSave save_edited_file(const std::string& path, const std::string& original, 
 // original bytes.
 std::string in_file_style(const std::string& original, const std::string& edited);
 
+// What a save of the window's text writes over a file read as `original`:
+// nothing when the text is the one the file opened as, else the text in the
+// file's line-end style.
+std::optional<std::string> edited_file_bytes(const std::string& original, const std::string& edited);
+
 bool H_EDITFILE(const std::string& path, const xb::Value& title, const xb::Value& line_length,
                 const xb::Value& page_length, const std::string& flags);
 
