@@ -491,11 +491,17 @@ int edit_mode_key(MemoCall& c, int k) {
   return -1;
 }
 
+bool is_memo_window(const Value& w) {
+  return w.is_array() && w.arr().items.size() >= Window::kSlots && Window(w).type().find('e') != std::string::npos &&
+         Window(w).at(Window::kKindData).deref().is_array() &&
+         Window(w).at(Window::kKindData).deref().arr().items.size() >= 6;
+}
+
 // H_MEMOF_V and H_MEMOF_E: (mode, text row, text column, editor).
 Value memo_user_function(std::span<const Value> args, bool edit_modes) {
   const Value active = ui::active_window();
   std::shared_ptr<xb::MemoEditor> e = args.size() > 3 ? xb::memo_editor_of(args[3]) : nullptr;
-  if (!e || !active.is_array() || Window(active).type().find('e') == std::string::npos) return Value(0);
+  if (!e || !is_memo_window(active)) return Value(0);
   MemoCall c{Window(active), e, read_settings(Window(active).state()), edit_modes && e->editing};
   paint_status(c.w, e->buffer, c.s);
   const int mode = args.empty() ? 0 : static_cast<int>(args[0].num_or(0));
@@ -621,12 +627,15 @@ Value H_NEWMEMO(const std::string& type, const Value& top, const Value& left, co
 void register_memo_window_functions(xb::Registry& r) {
   using xb::Args;
   r.add("H_NEWMEMO", [](Args& a) { return H_NEWMEMO(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); });
+  // Both take a memo window; anything else does nothing.
   r.add("RUNMEMO", [](Args& a) {
     const Value window = a[0];
+    if (!is_memo_window(window)) return Value();
     return run(std::span<const Value>(&window, 1));
   });
   r.add("CREATE2MEMO", [](Args& a) {
     const Value window = a[0];
+    if (!is_memo_window(window)) return Value();
     return paint(std::span<const Value>(&window, 1));
   });
   r.add("H_MEMOF_V", [](Args& a) { return memo_user_function(a.values(), false); });

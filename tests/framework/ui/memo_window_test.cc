@@ -225,6 +225,8 @@ TEST(MemoWindowKeys, RegisteredByName) {
   const Value edited = xb::call("MEMOEDIT", {Value(""), Value(5), Value(5), Value(10), Value(30), Value(true),
                                              Value("H_MEMOF_E")});
   EXPECT_EQ(edited.str_or(), "yz");
+  EXPECT_TRUE(xb::call("RUNMEMO", {Value("no window")}).is_nil());
+  EXPECT_TRUE(xb::call("CREATE2MEMO", {Value(xb::make_array())}).is_nil());
   for (const char* name : {"H_MEMOF_V", "H_MEMOF_E"}) {
     EXPECT_EQ(xb::call(name, {Value(0), Value(1), Value(0)}).num_or(-1), 0) << name;
   }
