@@ -63,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& to = ids[(data[0] / 30) % ids.size()];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const std::string got = engine::translate_ids(text, codes, [](std::string_view id) { return "<" + std::string(id) + ">"; });
+  const std::string got = engine::translate_ids(text, codes, [](std::string_view id) {
+    std::string marked = "<";
+    marked.append(id).append(">");
+    return marked;
+  });
   if (!text.empty() && got != model_translate(text, codes)) std::abort();
   if (text.empty() && !got.empty()) std::abort();
 
