@@ -1,5 +1,6 @@
 // The memo editor's text buffer on large texts, as H_EDITFILE opens them
-// (TABs kept, no word wrap), on a headless 25 x 80 screen.
+// (TABs kept, no word wrap) and with word wrap on (as memo fields and
+// MEMOEDIT open them), on a headless 25 x 80 screen.
 //
 //   memo_bench [MB]   (default 10; texts made once, reused)
 //
@@ -8,9 +9,10 @@
 // the file and one replace_file of the same bytes (the baselines); the time
 // to the first screen drawn (buffer built and painted); per key, with its
 // screen drawn, 1,000 PgDn from the top, 1,000 PgUp from the end, Ctrl
-// PgDn, 1,000 characters typed in the middle and 1,000 Backspaces; the save
-// (the text joined and written beside the file and renamed); and the peak
-// memory.
+// PgDn, 1,000 characters typed in the middle and 1,000 Backspaces, 1,000
+// characters typed at the start; Ctrl B on the middle paragraph; a cut of
+// 1 MB and its paste back; the save (the text joined and written beside the
+// file and renamed); and the peak memory.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +60,27 @@ double per_key(xb::TextBuffer& b, int key, int times) {
   return since(t) * 1e3 / times;
 }
 
-void figures(const std::string& name, const std::string& path) {
+double typed_per_key(xb::TextBuffer& b, int times) {
+  const auto t = Timer::now();
+  for (int i = 0; i < times; ++i) {
+    xb::type_character(b, 'a');
+    drawn(b);
+  }
+  return since(t) * 1e3 / times;
+}
+
+// Selects about `bytes` from the cursor on, whole lines.
+void select_forward(xb::TextBuffer& b, std::size_t bytes) {
+  b.selecting = true;
+  b.anchor = {b.row, 0};
+  std::size_t taken = 0;
+  int row = b.row;
+  while (taken < bytes && row + 1 < static_cast<int>(b.lines.size())) taken += b.lines[static_cast<std::size_t>(row++)].size() + 2;
+  b.row = row;
+  b.col = 0;
+}
+
+void figures(const std::string& name, const std::string& path, bool wrap) {
   auto t = Timer::now();
   const std::string text = xb::io::memo_read(path).value_or("");
   const double read_ms = since(t) * 1e3;
@@ -68,11 +90,12 @@ void figures(const std::string& name, const std::string& path) {
   std::filesystem::remove(path + ".copy");
 
   t = Timer::now();
-  xb::TextBuffer b = xb::make_text_buffer(text, 0, 254);
+  xb::TextBuffer b = xb::make_text_buffer(text, 0, wrap ? kCols : 254, wrap);
   b.rows = kRows;
   b.cols = kCols;
   drawn(b);
   const double first_ms = since(t) * 1e3;
+  const double start_typed = typed_per_key(b, 1000);
   const double pgdn = per_key(b, xb::key::kPgDn, 1000);
   xb::edit_key(b, xb::key::kCtrlPgDn);
   const double pgup = per_key(b, xb::key::kPgUp, 1000);
@@ -84,24 +107,36 @@ void figures(const std::string& name, const std::string& path) {
   const double ctrl_pgdn = since(t) * 1e3;
   b.row = static_cast<int>(b.lines.size()) / 2;
   b.col = static_cast<int>(b.lines[static_cast<std::size_t>(b.row)].size()) / 2;
-  t = Timer::now();
-  for (int i = 0; i < 1000; ++i) {
-    xb::type_character(b, 'a');
-    drawn(b);
-  }
-  const double typed = since(t) * 1e3 / 1000;
+  const double typed = typed_per_key(b, 1000);
   const double back = per_key(b, xb::key::kBackspace, 1000);
+  t = Timer::now();
+  xb::edit_key(b, xb::key::ctrl('b'));
+  drawn(b);
+  const double reformat_ms = since(t) * 1e3;
+  b.row = static_cast<int>(b.lines.size()) / 4;
+  select_forward(b, 1 << 20);
+  const std::string block = xb::selected_text(b);
+  t = Timer::now();
+  xb::erase_selection(b);
+  drawn(b);
+  const double cut_ms = since(t) * 1e3;
+  t = Timer::now();
+  xb::insert_text(b, block);
+  drawn(b);
+  const double paste_ms = since(t) * 1e3;
   t = Timer::now();
   const std::string out = xb::buffer_text(b);
   xb::io::memo_write(path + ".saved", out);
   const double save_ms = since(t) * 1e3;
   std::filesystem::remove(path + ".saved");
   std::printf(
-      "%s: read %.2f ms, replace_file %.2f ms; first screen %.2f ms (%.1fx the read); per key: PgDn %.4f ms, "
-      "PgUp %.4f ms, Ctrl PgDn %.4f ms, typing %.4f ms, Backspace %.4f ms; save %.2f ms (%.1fx replace_file); "
-      "peak %ld MB\n",
-      name.c_str(), read_ms, replace_ms, first_ms, first_ms / std::max(read_ms, 1e-6), pgdn, pgup, ctrl_pgdn, typed,
-      back, save_ms, save_ms / std::max(replace_ms, 1e-6), peak_mb());
+      "%s, wrap %s: read %.2f ms, replace_file %.2f ms; first screen %.2f ms (%.1fx the read); per key: typing at the "
+      "start %.4f ms, PgDn %.4f ms, PgUp %.4f ms, Ctrl PgDn %.4f ms, typing %.4f ms, Backspace %.4f ms; Ctrl B "
+      "%.2f ms; cut 1 MB %.2f ms, paste %.2f ms; save %.2f ms (%.1fx replace_file); peak %ld MB\n",
+      name.c_str(), wrap ? "on" : "off", read_ms, replace_ms, first_ms, first_ms / std::max(read_ms, 1e-6),
+      start_typed, pgdn, pgup, ctrl_pgdn, typed, back, reformat_ms, cut_ms, paste_ms, save_ms,
+      save_ms / std::max(replace_ms, 1e-6), peak_mb());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -119,9 +154,11 @@ int main(int argc, char** argv) {
   make_text(t2, mb << 20, false);
   make_text(s1, 100 << 10, true);
   make_text(s2, 100 << 10, false);
-  figures("T1 100 KB", s1);
-  figures("T1", t1);
-  figures("T2 100 KB", s2);
-  figures("T2", t2);
+  for (const bool wrap : {false, true}) {
+    figures("T1 100 KB", s1, wrap);
+    figures("T1", t1, wrap);
+    figures("T2 100 KB", s2, wrap);
+    figures("T2", t2, wrap);
+  }
   return 0;
 }

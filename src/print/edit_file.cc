@@ -5,16 +5,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <functional>
+#include <memory>
 
 #include "framework/services/blanks.h"
 #include "framework/services/netuse.h"
+#include "framework/services/app_records.h"
 #include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/kind_support.h"
 #include "framework/ui/memo_window.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/window.h"
+#include "print/print_object.h"
+#include "print/viewer/operations_menu.h"
+#include "print/viewer/print_text.h"
 #include "xbase/io/files.h"
 #include "xbase/io/paths.h"
+#include "xbase/registry.h"
 #include "xbase/runtime.h"
+#include "xbase/term/keys.h"
+#include "xbase/variables.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/term/text_buffer.h"
 
@@ -47,8 +59,23 @@ struct EditFd {
   }
 };
 
-bool lone_lf_ends(const std::string& bytes) {
-  return bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
+// The line end a file is written back with: a lone LF or a lone CR when
+// every line end of the original was one, else CR LF.
+std::string_view own_line_end(const std::string& bytes) {
+  bool lone_lf = false, lone_cr = false, pair = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      pair = true;
+      ++i;
+    } else if (bytes[i] == '\r') {
+      lone_cr = true;
+    } else if (bytes[i] == '\n') {
+      lone_lf = true;
+    }
+  }
+  if (lone_lf && !lone_cr && !pair) return "\n";
+  if (lone_cr && !lone_lf && !pair) return "\r";
+  return "\r\n";
 }
 
 }  // namespace
@@ -85,14 +112,24 @@ ReadFile read_for_edit(const std::string& path) {
 }
 
 std::string in_file_style(const std::string& original, const std::string& edited) {
-  if (!lone_lf_ends(original)) return edited;
+  const std::string_view end = own_line_end(original);
+  if (end == "\r\n") return edited;
   std::string out;
   out.reserve(edited.size());
   for (std::size_t i = 0; i < edited.size(); ++i) {
-    if (edited[i] == '\r' && i + 1 < edited.size() && edited[i + 1] == '\n') continue;
-    out += edited[i];
+    if (edited[i] == '\r' && i + 1 < edited.size() && edited[i + 1] == '\n') {
+      out += end;
+      ++i;
+    } else {
+      out += edited[i];
+    }
   }
   return out;
+}
+
+std::optional<std::string> edited_file_bytes(const std::string& original, const std::string& edited) {
+  if (edited == xb::buffer_text(xb::make_text_buffer(original, 0, 1))) return std::nullopt;
+  return in_file_style(original, edited);
 }
 
 EditSave save_edited_file(const std::string& path, const std::string& original, FileIdentity& identity,
@@ -124,9 +161,62 @@ EditSave save_edited_file(const std::string& path, const std::string& original, 
   return EditSave::kSaved;
 }
 
+namespace {
+
+constexpr int kEditFileF10 = -9;
+
+// Alt L: the text as it stands in the window printed through the list
+// driver: the program's name as list code, the title as the list's name,
+// the program identity's first line as header, no titles, the page length
+// + 2, margins 10 (odd pages) and 0, the line length as width, TABs kept.
+void list_edited_text(const Value& window, const Value& title, const Value& line_length,
+                      const Value& page_length) {
+  if (!xb::rt().registry->find("X_LIST")) {
+    ui::H_MESWAR("Operatie indisponibila", 0.0);
+    return;
+  }
+  const Value id = xb::rt().vars.get("H_APPLIDNT");
+  NewPrint p;
+  p.code = Value(services::program_name());
+  p.name = title;
+  p.header = Value(id.is_array() ? id.arr().at1(1).str_or() : std::string());
+  p.page_length = Value(page_length.num_or(66) + 2);
+  p.left_odd = Value(10);
+  p.left_even = Value(0);
+  PrintObject o = H_NEWPRINT(p);
+  o.set_width(viewer::print_line_length(line_length));
+  const std::string text = ui::memo_edited_text(window);
+  const Value body(xb::make_block([o, text, line_length](std::span<const Value>) mutable {
+    return Value(viewer::H_PRINTMEMO(o, Value(text), Value(0), false, line_length));
+  }));
+  xb::call("X_LIST", {o.value(), Value(), body, Value()});
+}
+
+Value edit_file_key_action(std::function<void()> f) {
+  return ui::native([f = std::move(f)](std::span<const Value>) {
+    f();
+    return Value();
+  });
+}
+
+// Flags "L" or "P": Alt L prints, F10 offers it in the pull-down "Operatii".
+void add_listing_keys(const Value& w, const Value& title, const Value& line_length, const Value& page_length) {
+  std::function<void()> on_list = [weak = std::weak_ptr<xb::Array>(w.array()), title, line_length,
+                                   page_length] {
+    if (const std::shared_ptr<xb::Array> held = weak.lock()) {
+      list_edited_text(Value(held), title, line_length, page_length);
+    }
+  };
+  ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(xb::key::alt('L')), "Alt L      - Listare", edit_file_key_action(on_list)));
+  ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(kEditFileF10), "F10        - Operatii", edit_file_key_action([on_list] {
+                                     if (viewer::choose_operation({"Listare  Alt L"}) == 1) on_list();
+                                   })));
+}
+
+}  // namespace
+
 bool H_EDITFILE(const std::string& path, const Value& title, const Value& line_length, const Value& page_length,
                 const std::string& flags) {
-  (void)flags;
   ReadFile file = read_for_edit(path);
   if (file.error != 0) {
     ui::H_MESERR("Eroare DOS " + std::to_string(file.error) + " ptr. fisierul " + xb::upper852(services::trim(path)),
@@ -134,17 +224,21 @@ bool H_EDITFILE(const std::string& path, const Value& title, const Value& line_l
     return false;
   }
   std::string original = file.bytes;
-  const std::string as_edited = xb::buffer_text(xb::make_text_buffer(original, 0, 1));
   auto settings = xb::make_array({Value("E"), Value(0), Value(false), Value(true),
                                   line_length.is_number() && line_length.num() >= 1 ? line_length : Value(),
                                   page_length.is_number() && page_length.num() >= 1 ? page_length : Value(66)});
-  const Value w = ui::H_NEWMEMO("", Value(), Value(), Value(), Value(), title.is_string() ? title : Value(path),
-                                Value("GET"), Value(original), Value(settings));
+  const Value shown_title = title.is_string() ? title : Value(path);
+  const Value w = ui::H_NEWMEMO("", Value(), Value(), Value(), Value(), shown_title, Value("GET"), Value(original),
+                                Value(settings));
+  if (ui::upper(flags).find_first_of("LP") != std::string::npos) {
+    add_listing_keys(w, shown_title, settings->items[4], settings->items[5]);
+  }
   for (;;) {
     if (!ui::H_POPUPWINDOW(w).logical_or(false)) return false;
     const std::string edited = ui::memo_text(w);
-    if (edited == as_edited) return true;  // nothing changed: nothing written
-    const EditSave r = save_edited_file(path, original, file.identity, in_file_style(original, edited));
+    const std::optional<std::string> bytes = edited_file_bytes(original, edited);
+    if (!bytes) return true;  // nothing changed: nothing written
+    const EditSave r = save_edited_file(path, original, file.identity, *bytes);
     switch (r) {
       case EditSave::kSaved: return true;
       case EditSave::kUnchanged: return true;

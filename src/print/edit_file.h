@@ -20,8 +20,8 @@
 //     failure, its rights kept), else "Eroare scriere fisier, modificare
 //     nereusita !". After every refusal the window opens again on the
 //     user's text, so nothing typed is lost.
-//   - A file whose line ends were all a lone LF is written with LF, any
-//     other with CR LF.
+//   - A file whose line ends were all a lone LF is written with LF, one
+//     whose line ends were all a lone CR with CR, any other with CR LF.
 //   - Flags "P" or "L": Alt L prints the text being edited (X_LIST with the
 //     text printing of the viewer).
 #pragma once
@@ -61,6 +61,11 @@ EditSave save_edited_file(const std::string& path, const std::string& original, 
 // The edited text (CR LF between lines) in the line-end style of the file's
 // original bytes.
 std::string in_file_style(const std::string& original, const std::string& edited);
+
+// What a save of the window's text writes over a file read as `original`:
+// nothing when the text is the one the file opened as, else the text in the
+// file's line-end style.
+std::optional<std::string> edited_file_bytes(const std::string& original, const std::string& edited);
 
 bool H_EDITFILE(const std::string& path, const xb::Value& title, const xb::Value& line_length,
                 const xb::Value& page_length, const std::string& flags);

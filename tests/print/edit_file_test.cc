@@ -11,15 +11,24 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/services/blanks.h"
 #include "platform/clipboard.h"
+#include "framework/services/register.h"
+#include "framework/ui/register.h"
+#include "print/job.h"
+#include "print/register.h"
+#include "xbase/functions.h"
 #include "print/print_dialog.h"
+#include "print/print_object.h"
 #include "print_fixture.h"
 #include "xbase/filesystem.h"
+#include "xbase/registry.h"
 #include "xbase/runtime.h"
+#include "xbase/variables.h"
 #include "xbase/table/table_fixtures.h"
 #include "xbase/term/text_buffer.h"
 #include "framework/ui/keys.h"
@@ -52,6 +61,7 @@ TEST(EditFileSave, WhatIsWritten) {
   const std::vector<Case> cases = {
       {"unchanged", "x\r\ny", "x\r\ny", EditSave::kUnchanged, "x\r\ny"},
       {"LF file stays LF", "one\ntwo\n", "one\r\ntwo!\r\n", EditSave::kSaved, "one\ntwo!\n"},
+      {"lone CR file stays CR", "one\rtwo\r", "one\r\ntwo!\r\n", EditSave::kSaved, "one\rtwo!\r"},
       {"mixed ends become CR LF", "one\r\ntwo\n", "one\r\ntwo!\r\n", EditSave::kSaved, "one\r\ntwo!\r\n"},
       {"TAB, NUL and chr(23) kept", nul_tab, nul_tab + "!", EditSave::kSaved, nul_tab + "!"},
       {"too long", "short", std::string(kEditFileMaxLength + 1, 'x'), EditSave::kTooLong, "short"},
@@ -186,6 +196,55 @@ TEST(EditFile, TypedTextSavedWithCtrlW) {
   p.t.terminal->script().keys("ZZ").key("Esc");
   EXPECT_FALSE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
   EXPECT_EQ(d.bytes(), "XYa\tb\nc\n");
+}
+
+// A file whose lines end with a lone CR opens as lines and is written back
+// with its lone CRs.
+TEST(EditFile, ALoneCrFileKeepsItsLineEnds) {
+  testing::PrintDir p;
+  EditDir d;
+  d.write("one\rtwo\r");
+  p.t.terminal->script().key("Down").keys("2").key("Ctrl+W");
+  EXPECT_TRUE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), ""));
+  EXPECT_EQ(d.bytes(), "one\r2two\r");
+}
+
+// Alt L and F10's "Operatii" hand the text as it stands in the window (not
+// the file) to the list driver, on the print object the window asks for.
+TEST(EditFile, AltLAndF10PrintTheTextBeingEdited) {
+  testing::PrintDir p;
+  EditDir d;
+  d.write("stored\n");
+  auto registry = std::make_shared<xb::Registry>();
+  xb::register_runtime_functions(*registry);
+  ui::register_ui_functions(*registry);
+  services::register_service_functions(*registry);
+  register_print_functions(*registry);
+  std::vector<std::string> printed;
+  std::optional<PrintObject> seen;
+  registry->add("X_LIST", [&](xb::Args& a) {
+    seen = PrintObject::of(a[0]);
+    if (!seen || !a[2].is_block()) return Value(false);
+    seen->array()->items[0] = Value("D");
+    run_job(*seen, [&] { xb::eval(a[2], {}); });
+    printed.push_back(xb::testing::read_bytes(p.lists + seen->code() + ".LST"));
+    return Value(true);
+  });
+  xb::rt().registry = registry;
+  xb::rt().vars.declare_public("H_APPLIDNT", Value(xb::make_array({Value("Firma"), Value("VARMOLT"), Value("1.0")})));
+  p.t.terminal->script().keys("new ").key("Alt+L").keys("x").key("F10").key("Enter").key("Home").key("Esc");
+  EXPECT_FALSE(H_EDITFILE(d.path, Value("Nota"), Value(40), Value(30), "L"));
+  EXPECT_EQ(d.bytes(), "stored\n");
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_NE(printed[0].find(std::string(10, ' ') + "new stored"), std::string::npos) << printed[0];
+  EXPECT_NE(printed[1].find("new xstored"), std::string::npos) << printed[1];
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->code(), "VARMOLT");
+  EXPECT_EQ(seen->name(), "Nota");
+  EXPECT_EQ(seen->page_length(), 32);
+  EXPECT_EQ(seen->left_odd(), 10);
+  EXPECT_EQ(seen->left_even(), 0);
+  EXPECT_EQ(seen->width(), 40);
 }
 
 // Ctrl A, Ctrl C and Ctrl V in the window go through the clipboard the

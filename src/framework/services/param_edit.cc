@@ -69,16 +69,19 @@ std::optional<std::string> run_window(const std::string& operation, const std::s
   return ui::memo_text(w);
 }
 
-bool save(const EditedStateRecord& record, const std::string& memo) {
+SaveResult save(const EditedStateRecord& record, const std::string& memo) {
   xb::table::WorkArea& area = xb::table::current_table();
   area.go_to(record.recno);
   const int descr = area.field_index("DESCR");
   SaveSteps steps;
   steps.log_text = "Parametri";
-  return save_edit(record.counter, [&] { area.put(descr, Value(memo)); }, steps) == SaveResult::Saved;
+  return save_edit(record.counter, [&] { area.put(descr, Value(memo)); }, steps);
 }
 
-// Edits until the text is saved, given up, or refused by another station.
+// Edits until the text is saved or given up. A save refused because another
+// station changed the parameters meanwhile (its message shown) opens the
+// window again on the user's text, so nothing typed is lost; saving it
+// stays refused, as the record read is no longer the stored one.
 bool edit(const EditedStateRecord& record, const std::string& submemo, const std::string& title) {
   std::string text = services::H_GETSUBMEMO(record.memo, submemo);
   Place place;
@@ -88,8 +91,12 @@ bool edit(const EditedStateRecord& record, const std::string& submemo, const std
     std::string answer = "D";
     if (!ui::H_MESQRY("Salvati ? [D/N] : ", "DN", answer) || answer != "D") return false;
     std::optional<std::string> memo = services::H_PUTSUBMEMO(record.memo, submemo, *edited);
-    if (memo) return save(record, *memo);
-    ui::H_MESERR("Depasire lungime sir descriptor", 0.0);
+    if (!memo) {
+      ui::H_MESERR("Depasire lungime sir descriptor", 0.0);
+    } else {
+      const SaveResult r = save(record, *memo);
+      if (r != SaveResult::Changed) return r == SaveResult::Saved;
+    }
     text = *edited;
   }
 }

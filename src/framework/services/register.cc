@@ -24,7 +24,6 @@
 #include "framework/services/table_access.h"
 #include "framework/services/text_channels.h"
 #include "framework/services/text_tools.h"
-#include "framework/ui/memo_window.h"
 #include "framework/services/submemo.h"
 
 namespace services {
@@ -54,7 +53,6 @@ void register_service_functions(xb::Registry& r) {
   register_text_channel_functions(r);
   register_dir_dbf_functions(r);
   services::register_submemo_functions(r);
-  ui::register_memo_window_functions(r);
   register_external_functions(r);
 }
 

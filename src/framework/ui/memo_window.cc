@@ -10,12 +10,14 @@
 #include "framework/ui/keys.h"
 #include "framework/ui/kind_support.h"
 #include "framework/ui/messages.h"
+#include "framework/ui/mouse.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/question.h"
 #include "framework/ui/window.h"
 #include "platform/clipboard.h"
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
+#include "xbase/term/memo_editor.h"
 #include "xbase/term/term.h"
 #include "xbase/term/box_chars.h"
 #include "xbase/term/text_buffer.h"
@@ -228,9 +230,45 @@ std::string help_row(const Window& w, const Settings& s) {
   return text + "ESC-abandon";
 }
 
+// The mouse zones: the text area "T", the close mark and the bottom
+// buttons; the horizontal ones and "Esc" only where the screen is wide
+// enough.
+void add_memo_zones(Window w, const Settings& s) {
+  w.put(Window::kZones, Value(xb::make_array()));
+  const int top = w.num(Window::kOriginRow);
+  const int left = w.num(Window::kOriginCol);
+  w.zones().arr().items.push_back(
+      ui::MouseZone::make("T", top, left, top + text_rows(w) - 1, left + text_cols(w) - 1, Value()).value());
+  ui::add_close_mark_zone(w);
+  const int width = xb::screen().cols();
+  const bool edit = editing(s);
+  auto buttons = xb::make_array();
+  auto add = [&](const char* id, const char* label, bool active = true) {
+    buttons->items.push_back(ui::make_record({Value(id), Value(label), Value(active)}));
+  };
+  add("?", "Help");
+  add("f", "Fx");
+  add("", "Vert:", false);
+  for (auto [id, label] : {std::pair{"A", "|<"}, {"U", "<<"}, {"u", "<-"}, {"d", "->"}, {"D", ">>"}, {"Z", ">|"}}) {
+    add(id, label);
+  }
+  add("", "Oriz:", false);
+  add("H", "|<");
+  if (width >= (edit ? 96 : 89)) {
+    add("L", "<-");
+    add("R", "->");
+  }
+  add("E", ">|");
+  add("", " ", false);
+  if (edit) add("W", "Salv");
+  if (!edit || width >= 86) add("x", "Esc");
+  ui::H_BLD24MZONES(w.zones(), Value(buttons));
+}
+
 Value paint(std::span<const Value> args) {
   Window w(args[0]);
   const Settings s = read_settings(w.state());
+  add_memo_zones(w, s);
   w.put(Window::kHelpRow, Value(help_row(w, s)));
   paint_text(w, buffer_of(w, s), s);
   return Value();
@@ -249,77 +287,240 @@ int markup_of(int k) {
 
 constexpr int kF2 = -1;
 constexpr int kF3 = -2;
+constexpr int kArrows[] = {key::kUp, key::kDown, key::kLeft, key::kRight};
 
-// Ctrl P switches word wrap (setting 3 keeps it).
-void switch_wrap(const Window& w, xb::TextBuffer& b) {
-  xb::set_wrap(b, !b.wrap);
-  keep_setting(w, 3, b.wrap);
+// While a line-drawing mode is on the arrows go to the window's user
+// function before the editor moves the cursor.
+void take_arrows(xb::MemoEditor& e, char mode) {
+  if (mode == ' ') {
+    e.udf_keys.clear();
+  } else {
+    e.udf_keys.assign(std::begin(kArrows), std::end(kArrows));
+  }
 }
 
-// The line-drawing mode: ' ' off, 'S' single, 'D' double. F2 and F3
-// switch it; entering a mode turns insert and word wrap off, so drawing
-// overwrites without wrapping.
-bool drawing_key(const Window& w, xb::TextBuffer& b, int k, char& mode) {
-  if (k == kF2 || k == kF3) {
-    const char was = mode;
-    mode = k == kF2 ? (mode == 'S' ? ' ' : 'S') : (mode == 'D' ? ' ' : 'D');
-    w.at(Window::kKindData).deref().arr().items[4] = Value(std::string(1, mode));
-    if (was == ' ' && mode != ' ' && b.insert) {
-      b.insert = false;
-      keep_setting(w, 4, false);
-      xb::screen().set_cursor(xb::kCursorNormal);
+// F2 and F3 switch the line-drawing mode: ' ' off, 'S' single, 'D'
+// double. Entering a mode turns insert and word wrap off (settings 4 and 3
+// follow), so drawing overwrites without wrapping.
+void switch_drawing(const Window& w, xb::MemoEditor& e, int k) {
+  xb::TextBuffer& b = e.buffer;
+  const char was = drawing_mode(w);
+  const char mode = k == kF2 ? (was == 'S' ? ' ' : 'S') : (was == 'D' ? ' ' : 'D');
+  w.at(Window::kKindData).deref().arr().items[4] = Value(std::string(1, mode));
+  if (was == ' ' && mode != ' ') {
+    b.insert = false;
+    keep_setting(w, 4, false);
+    if (b.wrap) {
+      xb::set_wrap(b, false);
+      keep_setting(w, 3, false);
     }
-    if (was == ' ' && mode != ' ' && b.wrap) switch_wrap(w, b);
-    return true;
   }
-  if (mode == ' ' || (k != key::kUp && k != key::kDown && k != key::kLeft && k != key::kRight)) return false;
-  if (!xb::draw_move(b, k, mode)) ui::H_BEEPKEY(false);
+  take_arrows(e, mode);
+}
+
+// The editors of the memo windows running now, the innermost last.
+struct RunningMemo {
+  const xb::Array* window;
+  std::weak_ptr<xb::MemoEditor> editor;
+  ui::Hover hover;
+};
+
+std::vector<RunningMemo>& running_memos() {
+  static std::vector<RunningMemo> running;
+  return running;
+}
+
+RunningMemo* running_memo(const Window& w) {
+  for (auto it = running_memos().rbegin(); it != running_memos().rend(); ++it) {
+    if (it->window == &w.value().arr()) return &*it;
+  }
+  return nullptr;
+}
+
+struct RunningMemoScope {
+  RunningMemoScope(const Window& w, const std::shared_ptr<xb::MemoEditor>& e) {
+    running_memos().push_back({&w.value().arr(), e, {}});
+  }
+  ~RunningMemoScope() { running_memos().pop_back(); }
+  RunningMemoScope(const RunningMemoScope&) = delete;
+  RunningMemoScope& operator=(const RunningMemoScope&) = delete;
+};
+
+// The window's user function: what the editor hands it. The text and the
+// cursor are the editor's; the window keeps its settings, its drawing mode
+// and its result in step.
+struct MemoCall {
+  Window w;
+  std::shared_ptr<xb::MemoEditor> e;
+  Settings s;
+  bool edit;
+};
+
+// An exit key of the window: its block's result is the window's, and the
+// editor ends (saving when the result is true in an edit mode).
+bool exit_key(MemoCall& c, int k) {
+  const ui::Key exit = ui::find_key(c.w.exit_keys(), k);
+  if (!exit.valid()) return false;
+  const Value result = xb::eval(exit.action(), {});
+  c.w.at(Window::kKindData).deref().arr().items[1] = result;
+  c.e->exit = true;
+  c.e->saved = c.edit && result.logical_or(false);
   return true;
 }
 
-// Selection and the clipboard the forms share: Ctrl A selects the whole
-// text, Ctrl C copies the selection; in the edit modes Ctrl X and Shift Del
-// cut it and Ctrl V and Shift Ins paste (replacing a selection).
-bool clipboard_key(xb::TextBuffer& b, int k, bool edit) {
-  if (k == key::ctrl('a')) {
-    xb::select_all(b);
-    xb::keep_in_view(b);
-    return true;
-  }
-  if (k == key::ctrl('c')) {
-    if (b.selecting) platform::set_clipboard_text(xb::selected_text(b));
-    return true;
-  }
-  if (!edit) return false;
-  if (k == key::ctrl('x') || k == key::kShiftDel) {
-    if (b.selecting) {
-      platform::set_clipboard_text(xb::selected_text(b));
-      xb::erase_selection(b);
+// The window's function keys and the program's global ones run their
+// action; the key goes no further.
+bool function_key(const MemoCall& c, int k) {
+  const ui::Key own = ui::find_key(c.w.func_keys(), k);
+  if (own.valid() && own.has_action()) {
+    const Value& allowed = c.w.at(Window::kFuncKeysAllowed);
+    if (allowed.is_logical() && !allowed.logical()) {
+      ui::H_BEEPKEY(false);
+    } else {
+      ui::run_key_action(own);
     }
     return true;
   }
-  if (k == key::ctrl('v') || k == key::kShiftIns) {
-    xb::insert_text(b, platform::clipboard_text());
-    return true;
-  }
-  return false;
+  const ui::Key global = ui::find_key(ui::global_keys(), k);
+  if (!global.valid() || !global.has_action()) return false;
+  ui::run_key_action(global);
+  return true;
 }
 
-// One key of the run loop that is neither an exit key nor the window's own.
-// Without word wrap a key that leaves the cursor past the line length beeps.
-void apply(const Window& w, xb::TextBuffer& b, int k, bool edit) {
-  if (edit && k == key::ctrl('p')) {
-    switch_wrap(w, b);
-    return;
+// The key a bottom button stands for (0 for none).
+int button_key(const std::string& button) {
+  static const std::pair<const char*, int> kButtonKeys[] = {
+      {"u", key::kUp},       {"U", key::kPgUp},      {"d", key::kDown},     {"D", key::kPgDn},
+      {"A", key::kCtrlPgUp}, {"Z", key::kCtrlPgDn},  {"L", key::kLeft},     {"R", key::kRight},
+      {"H", key::kHome},     {"E", key::kEnd}};
+  for (const auto& [id, k] : kButtonKeys) {
+    if (button == id) return k;
   }
-  const xb::KeyEffect e = edit && markup_of(k) >= 0 ? xb::type_character(b, static_cast<char>(markup_of(k)))
-                         : edit                     ? xb::edit_key(b, k)
-                                                    : xb::view_key(b, k);
-  if (e != xb::KeyEffect::Done || (edit && xb::beyond_line_length(b))) ui::H_BEEPKEY(false);
-  if (edit && k == key::kIns) {
-    xb::screen().set_cursor(b.insert ? xb::kCursorInsert : xb::kCursorNormal);
-    keep_setting(w, 4, b.insert);
+  return 0;
+}
+
+void move_by(MemoCall& c, int k) {
+  xb::TextBuffer& b = c.e->buffer;
+  if (c.e->editing) {
+    xb::edit_key(b, k);
+  } else {
+    xb::view_key(b, k);
   }
+}
+
+// The window ends as its key would end it, or with false when it has no
+// such exit key.
+void end_as(MemoCall& c, int k) {
+  if (exit_key(c, k)) return;
+  c.w.at(Window::kKindData).deref().arr().items[1] = Value(false);
+  c.e->exit = true;
+  c.e->saved = false;
+}
+
+// A click in the text puts the cursor on the character clicked.
+void place_cursor(MemoCall& c) {
+  xb::TextBuffer& b = c.e->buffer;
+  const xb::Keyboard& kb = xb::keyboard();
+  b.selecting = false;
+  b.row = b.top + kb.mouse_row() - c.w.num(Window::kOriginRow);
+  xb::keep_in_view(b);
+  const int wanted = b.left + kb.mouse_col() - c.w.num(Window::kOriginCol);
+  const int length = static_cast<int>(b.lines[static_cast<std::size_t>(b.row)].size());
+  int col = 0;
+  while (col < length && xb::shown_column(b, b.row, col + 1) <= wanted) ++col;
+  b.col = col;
+  xb::keep_in_view(b);
+}
+
+// Mouse events: the close mark and "Esc" end as Esc, "Salv" as Ctrl W, "?"
+// shows the help, "f" the function-key menu, the moving buttons and the
+// wheel move, a click in the text places the cursor; moves light the
+// buttons. False for a key that is no mouse event.
+bool mouse_key(MemoCall& c, int k, ui::Hover& hover) {
+  if (!key::is_mouse(k)) return false;
+  if (k == key::kMouseMove) {
+    hover.on_move(c.w);
+    return true;
+  }
+  if (k == key::kWheelUp || k == key::kWheelDown) {
+    move_by(c, k == key::kWheelUp ? key::kUp : key::kDown);
+    return true;
+  }
+  if (!ui::is_click(k)) return true;
+  const std::string button = ui::bar_button_at_mouse(c.w);
+  if (ui::on_close_mark(c.w) || button == "x") {
+    end_as(c, key::kEsc);
+  } else if (button == "W" && c.edit) {
+    end_as(c, key::kCtrlW);
+  } else if (button == "?") {
+    help(c.w);
+  } else if (button == "f") {
+    ui::H_FX(c.w.value());
+  } else if (const int moving = button_key(button); moving != 0) {
+    move_by(c, moving);
+  } else if (ui::H_MZONE(c.w.value(), "T").has_value()) {
+    place_cursor(c);
+  }
+  return true;
+}
+
+// Keys of the edit modes only; the result for the editor, or -1 when the
+// key is none of them.
+int edit_mode_key(MemoCall& c, int k) {
+  xb::TextBuffer& b = c.e->buffer;
+  if (k == key::ctrl('p')) {
+    keep_setting(c.w, 3, !b.wrap);
+    return xb::kUdfWrap;
+  }
+  if (k == key::kIns) {
+    keep_setting(c.w, 4, !b.insert);
+    return xb::kUdfDefault;
+  }
+  if (const int markup = markup_of(k); markup >= 0) {
+    xb::type_character(b, static_cast<char>(markup));
+    return xb::kUdfNothing;
+  }
+  if (k == kF2 || k == kF3) {
+    switch_drawing(c.w, *c.e, k);
+    return xb::kUdfNothing;
+  }
+  if (drawing_mode(c.w) != ' ' && std::find(std::begin(kArrows), std::end(kArrows), k) != std::end(kArrows)) {
+    if (!xb::draw_move(b, k, drawing_mode(c.w))) ui::H_BEEPKEY(false);
+    return xb::kUdfNothing;
+  }
+  return -1;
+}
+
+bool is_memo_window(const Value& w) {
+  return w.is_array() && w.arr().items.size() >= Window::kSlots && Window(w).type().find('e') != std::string::npos &&
+         Window(w).at(Window::kKindData).deref().is_array() &&
+         Window(w).at(Window::kKindData).deref().arr().items.size() >= 6;
+}
+
+// H_MEMOF_V and H_MEMOF_E: (mode, text row, text column, editor).
+Value memo_user_function(std::span<const Value> args, bool edit_modes) {
+  const Value active = ui::active_window();
+  std::shared_ptr<xb::MemoEditor> e = args.size() > 3 ? xb::memo_editor_of(args[3]) : nullptr;
+  if (!e || !is_memo_window(active)) return Value(0);
+  MemoCall c{Window(active), e, read_settings(Window(active).state()), edit_modes && e->editing};
+  paint_status(c.w, e->buffer, c.s);
+  const int mode = args.empty() ? 0 : static_cast<int>(args[0].num_or(0));
+  if (mode == 3) return Value(0);
+  const int k = xb::keyboard().last_key();
+  if (RunningMemo* running = running_memo(c.w); running != nullptr && mouse_key(c, k, running->hover)) {
+    return Value(xb::kUdfNothing);
+  }
+  if (exit_key(c, k)) return Value(xb::kUdfNothing);
+  if (function_key(c, k)) return Value(xb::kUdfNothing);
+  if (c.edit) {
+    if (const int r = edit_mode_key(c, k); r >= 0) return Value(r);
+  }
+  // A key no set of the editor holds, that nothing here took: refused.
+  if (xb::memo_key_set(k) == xb::MemoKeySet::kNone && k != key::kF1 && k != key::kNone) {
+    if (!c.edit || k < 0 || k > 256) ui::H_BEEPKEY(false);
+    return Value(xb::kUdfIgnore);
+  }
+  return Value(xb::kUdfDefault);
 }
 
 bool ask_delete() {
@@ -327,6 +528,8 @@ bool ask_delete() {
   return ui::H_MESQRY("Stergeti ? [D/N] : ", "DN", answer) && answer == "D";
 }
 
+// RUNMEMO: the window's run, on the runtime's MEMOEDIT editor with the
+// window's user function.
 Value run(std::span<const Value> args) {
   Window w(args[0]);
   const Settings s = read_settings(w.state());
@@ -346,27 +549,22 @@ Value run(std::span<const Value> args) {
   xb::keyboard().clear();
   if (s.mode == "A") w.put(Window::kItems, Value(std::string()));
   const bool edit = editing(s);
-  xb::TextBuffer b = buffer_of(w, s);
-  xb::Screen& screen = xb::screen();
-  const int shape = screen.cursor();
-  char draw_mode = drawing_mode(w);
-  screen.set_cursor(edit && b.insert ? xb::kCursorInsert : xb::kCursorNormal);
-  for (;;) {
-    paint_text(w, b, s);
-    const int k = ui::next_loop_key(w);
-    if (k == key::kNone) continue;
-    if (const ui::Key exit = ui::find_key(w.exit_keys(), k); exit.valid()) {
-      const Value result = xb::eval(exit.action(), {});
-      remember_place(w, b);
-      if (edit && k == key::kCtrlW && result.logical_or(false)) w.put(Window::kItems, Value(xb::buffer_text(b)));
-      data[1] = result;
-      break;
-    }
-    if (edit && drawing_key(w, b, k, draw_mode)) continue;
-    if (clipboard_key(b, k, edit)) continue;
-    apply(w, b, k, edit);
+  auto e = std::make_shared<xb::MemoEditor>();
+  e->buffer = buffer_of(w, s);
+  e->top = w.num(Window::kOriginRow);
+  e->left = w.num(Window::kOriginCol);
+  e->editing = edit;
+  e->user_function = edit ? "H_MEMOF_E" : "H_MEMOF_V";
+  if (edit) take_arrows(*e, drawing_mode(w));
+  {
+    ui::PaintScope colours(w.num(Window::kPaletteNumber));
+    RunningMemoScope running(w, e);
+    const bool saved = xb::run_memo_editor(e);
+    remember_place(w, e->buffer);
+    if (data[1].is_nil()) data[1] = Value(saved);
+    if (saved) w.put(Window::kItems, Value(xb::buffer_text(e->buffer)));
   }
-  screen.set_cursor(shape);
+  // CREATE2MEMO: the text as it now stands, read-only.
   paint_text(w, buffer_of(w, s), s);
   return data[1];
 }
@@ -378,6 +576,16 @@ std::string memo_text(const Value& window) {
   const Value held = Window(window).items();
   const Value& items = held.deref();
   return items.is_string() ? items.str() : std::string();
+}
+
+std::string memo_edited_text(const Value& window) {
+  if (window.is_array()) {
+    for (auto it = running_memos().rbegin(); it != running_memos().rend(); ++it) {
+      if (it->window != &window.arr()) continue;
+      if (const std::shared_ptr<xb::MemoEditor> e = it->editor.lock()) return xb::buffer_text(e->buffer);
+    }
+  }
+  return memo_text(window);
 }
 
 Value H_NEWMEMO(const std::string& type, const Value& top, const Value& left, const Value& bottom,
@@ -419,6 +627,21 @@ Value H_NEWMEMO(const std::string& type, const Value& top, const Value& left, co
 void register_memo_window_functions(xb::Registry& r) {
   using xb::Args;
   r.add("H_NEWMEMO", [](Args& a) { return H_NEWMEMO(a.str(0), a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); });
+  // Both take a memo window; anything else does nothing.
+  r.add("RUNMEMO", [](Args& a) {
+    const Value window = a[0];
+    if (!is_memo_window(window)) return Value();
+    return run(std::span<const Value>(&window, 1));
+  });
+  r.add("CREATE2MEMO", [](Args& a) {
+    const Value window = a[0];
+    if (!is_memo_window(window)) return Value();
+    return paint(std::span<const Value>(&window, 1));
+  });
+  r.add("H_MEMOF_V", [](Args& a) { return memo_user_function(a.values(), false); });
+  r.add("H_MEMOF_E", [](Args& a) { return memo_user_function(a.values(), true); });
+  // MEMOEDIT's copy and paste share the program's clipboard with the forms.
+  xb::set_memo_clipboard(platform::clipboard_text, [](const std::string& text) { platform::set_clipboard_text(text); });
 }
 
 }  // namespace ui

@@ -24,6 +24,15 @@
 // the title is cut or padded to the width - 1. The status on the title row
 // shows "Col:", "Lin:" (in its page) and "Pag:" where they fit.
 //
+// The run (RUNMEMO) is MEMOEDIT's editor with the window's user functions
+// H_MEMOF_V (view mode) and H_MEMOF_E (edit modes): they end the edit on
+// the window's exit keys (the key's block gives the result; in the edit
+// modes a true result saves), run its function keys and the global ones,
+// and in the edit modes type the markup, switch and do the line drawing.
+// The window acts on the editor directly: it puts no keys in the keyboard
+// buffer, so keys typed ahead are read in their order. CREATE2MEMO draws
+// the window (the text read-only, the status and the help row).
+//
 // In the edit modes F2 and F3 switch single and double line drawing (insert
 // goes off): the arrows then draw box characters (xbase/term/box_chars.h).
 // Shift with the cursor keys selects (shown in the palette's selected
@@ -52,6 +61,9 @@ xb::Value H_NEWMEMO(const std::string& type, const xb::Value& top, const xb::Val
 
 // The text a memo window holds (its items slot).
 std::string memo_text(const xb::Value& window);
+// The text as it stands in the editor while the window runs (what its keys'
+// actions print, say); its items slot otherwise.
+std::string memo_edited_text(const xb::Value& window);
 
 void register_memo_window_functions(xb::Registry& r);
 

@@ -10,6 +10,7 @@
 #include "framework/ui/key_help.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/list_window.h"
+#include "framework/ui/memo_window.h"
 #include "framework/ui/menu_bar.h"
 #include "framework/ui/message_window.h"
 #include "framework/ui/messages.h"
@@ -281,6 +282,7 @@ void register_ui_functions(xb::Registry& r) {
   register_menus(r);
   form::register_form_functions(r);
   register_list_window_functions(r);
+  register_memo_window_functions(r);
   browse::register_browse_functions(r);
   register_pop_up_tool_functions(r);
 }

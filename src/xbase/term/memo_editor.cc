@@ -46,6 +46,31 @@ Value key_array(std::span<const int> keys) {
 
 void memo_editor_beep() { term().tone(150, 1); }
 
+struct MemoClipboard {
+  std::function<std::string()> get;
+  std::function<void(const std::string&)> set;
+  std::string own;
+};
+
+MemoClipboard& memo_clipboard() {
+  static MemoClipboard c;
+  return c;
+}
+
+std::string clipboard_get() {
+  const MemoClipboard& c = memo_clipboard();
+  return c.get ? c.get() : c.own;
+}
+
+void clipboard_set(const std::string& text) {
+  MemoClipboard& c = memo_clipboard();
+  if (c.set) {
+    c.set(text);
+  } else {
+    c.own = text;
+  }
+}
+
 // The editor object the user function receives; it holds the editor
 // weakly, so a user function that keeps it keeps no ring alive.
 class MemoEditorObject : public Object {
@@ -73,6 +98,8 @@ class MemoEditorObject : public Object {
     }
     return Object::send(message, args);
   }
+
+  std::shared_ptr<MemoEditor> editor() const { return editor_.lock(); }
 
  private:
   std::weak_ptr<MemoEditor> editor_;
@@ -113,6 +140,7 @@ struct MemoRun {
       keep_in_view(t);
       return;
     }
+    if (clipboard_key(t, k)) return;
     if (k == key::kIns) {
       if (!e->editing) return;
       t.insert = !t.insert;
@@ -135,6 +163,30 @@ struct MemoRun {
     }
     const KeyEffect r = e->editing ? edit_key(t, k) : view_key(t, k);
     if (r == KeyEffect::Refused || (e->editing && beyond_line_length(t))) memo_editor_beep();
+  }
+
+  // Ctrl C copies; in edit mode Ctrl X and Shift Del cut, Ctrl V and Shift
+  // Ins paste (replacing a selection).
+  bool clipboard_key(TextBuffer& t, int k) {
+    if (k == key::ctrl('c')) {
+      if (t.selecting) clipboard_set(selected_text(t));
+      return true;
+    }
+    const bool cut = k == key::ctrl('x') || k == key::kShiftDel;
+    const bool paste = k == key::ctrl('v') || k == key::kShiftIns;
+    if (!cut && !paste) return false;
+    if (!e->editing) return true;
+    if (cut && t.selecting) {
+      clipboard_set(selected_text(t));
+      erase_selection(t);
+    }
+    if (paste) insert_text(t, clipboard_get());
+    keep_in_view(t);
+    return true;
+  }
+
+  bool taken_by_udf(int k) const {
+    return has_udf() && std::find(e->udf_keys.begin(), e->udf_keys.end(), k) != e->udf_keys.end();
   }
 
   // HandleUdf.
@@ -205,6 +257,10 @@ struct MemoRun {
         eval(hook, {Value(procname(0)), Value(procline(0)), Value("")});
         continue;
       }
+      if (taken_by_udf(k)) {
+        handle(k, call_udf(changed_mode()), false);
+        continue;
+      }
       const MemoKeySet set = memo_key_set(k);
       const bool known = set == MemoKeySet::kEdit || set == MemoKeySet::kAscii || set == MemoKeySet::kConfigurable ||
                          set == MemoKeySet::kExtended;
@@ -234,6 +290,18 @@ MemoKeySet memo_key_set(int k) {
   if (k == key::alt('W') || in_set(kExtendedKeys, k)) return k == 0 ? MemoKeySet::kNone : MemoKeySet::kExtended;
   if (in_set(kMouseKeys, k)) return MemoKeySet::kMouse;
   return MemoKeySet::kNone;
+}
+
+std::shared_ptr<MemoEditor> memo_editor_of(const Value& object) {
+  if (!object.is_object()) return nullptr;
+  const auto* o = dynamic_cast<const MemoEditorObject*>(object.object().get());
+  return o != nullptr ? o->editor() : nullptr;
+}
+
+void set_memo_clipboard(std::function<std::string()> get, std::function<void(const std::string&)> set) {
+  MemoClipboard& c = memo_clipboard();
+  c.get = std::move(get);
+  c.set = std::move(set);
 }
 
 Value memo_editor_object(const std::shared_ptr<MemoEditor>& e) { return Value(ObjectPtr(std::make_shared<MemoEditorObject>(e))); }

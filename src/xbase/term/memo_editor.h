@@ -24,11 +24,20 @@
 // runtime's "Message not found".
 //
 // Ctrl W ends the edit saved (in edit mode), Esc unsaved; Ctrl A selects
-// the whole text; Alt W does nothing.
+// the whole text; Ctrl C copies the selection, in edit mode Ctrl X and
+// Shift Del cut it and Ctrl V and Shift Ins paste, through the clipboard
+// set_memo_clipboard installs (the editor's own text when none is); Alt W
+// does nothing.
+//
+// A caller's keys (`udf_keys`) go to the user function before the base
+// editor sees them, as keys no set holds do: a window that draws lines with
+// the arrows takes them so.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xbase/term/text_buffer.h"
 #include "xbase/value.h"
@@ -56,7 +65,16 @@ struct MemoEditor {
   bool vertical_scroll = false;
   bool exit = false;
   bool saved = false;
+  std::vector<int> udf_keys;
 };
+
+// The editor behind an object memo_editor_object made (null for any other
+// value, or when the editor has ended).
+std::shared_ptr<MemoEditor> memo_editor_of(const Value& object);
+
+// The clipboard Ctrl C, Ctrl X and Ctrl V use (the program's own, shared
+// with its forms); empty functions give back the editor's own.
+void set_memo_clipboard(std::function<std::string()> get, std::function<void(const std::string&)> set);
 
 // The editor as the user function receives it.
 Value memo_editor_object(const std::shared_ptr<MemoEditor>& e);

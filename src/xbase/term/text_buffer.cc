@@ -422,6 +422,38 @@ void insert_text(TextBuffer& b, std::string_view text) {
   const int end_col = pieces.size() == 1 ? size_of(s) : size_of(pieces.back());
   const int first = b.row;
   const int added = static_cast<int>(pieces.size()) - 1;
+  if (added > 1 && b.wrap) {
+    // Whole lines pasted (a large block): wrapped on their own in one pass
+    // and inserted at once; only the two lines joined to the text are
+    // rewrapped in place.
+    pieces.back() += tail;
+    const bool end_soft = is_soft(b, first);
+    TextBuffer middle;
+    middle.wrap = true;
+    middle.line_length = b.line_length;
+    middle.lines.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end() - 1));
+    wrap_all(middle);
+    middle.soft.resize(middle.lines.size(), 0);
+    const int inserted = static_cast<int>(middle.lines.size());
+    b.lines.insert(b.lines.begin() + first + 1, std::make_move_iterator(middle.lines.begin()),
+                   std::make_move_iterator(middle.lines.end()));
+    b.lines.insert(b.lines.begin() + first + 1 + inserted, std::move(pieces.back()));
+    if (first < static_cast<int>(b.soft.size())) {
+      b.soft.insert(b.soft.begin() + first + 1, middle.soft.begin(), middle.soft.end());
+      b.soft.insert(b.soft.begin() + first + 1 + inserted, 0);
+    } else {
+      for (int r = 0; r < inserted; ++r) set_soft(b, first + 1 + r, middle.soft[static_cast<std::size_t>(r)] != 0);
+    }
+    set_soft(b, first, false);
+    set_soft(b, first + 1 + inserted, end_soft);
+    b.row = first + 1 + inserted;
+    b.col = end_col;
+    b.changed = true;
+    rewrap_from(b, b.row, b.row);
+    rewrap_from(b, wrap_start(b, first), first);
+    keep_in_view(b);
+    return;
+  }
   if (added > 0) {
     pieces.back() += tail;
     const bool end_soft = is_soft(b, first);

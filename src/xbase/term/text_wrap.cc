@@ -50,6 +50,58 @@ void wrap_split(TextBuffer& b, int row, int cut) {
   }
 }
 
+// A line more than twice the line length long (a paste, a paragraph
+// joined by Ctrl B) cut in one pass into the pieces its cutting line by
+// line would give, inserted at once, so a long line costs its length and
+// not its length squared. The pieces end softly; the last keeps the line's
+// end. The cursor stays on its character. The row of the last piece.
+int wrap_split_long(TextBuffer& b, int row, int length) {
+  std::string& s = b.lines[static_cast<std::size_t>(row)];
+  std::vector<std::string> pieces;
+  std::size_t at = 0;
+  int cursor_piece = -1, cursor_col = 0;
+  while (s.size() - at > static_cast<std::size_t>(length)) {
+    const std::string_view rest(s.data() + at, s.size() - at);
+    int cut = length;
+    for (int j = length; j > 0; --j) {
+      if (rest[static_cast<std::size_t>(j - 1)] == ' ') {
+        cut = j;
+        break;
+      }
+    }
+    if (b.row == row && cursor_piece < 0 && static_cast<std::size_t>(b.col) <= at + static_cast<std::size_t>(cut)) {
+      cursor_piece = static_cast<int>(pieces.size());
+      cursor_col = b.col - static_cast<int>(at);
+    }
+    pieces.emplace_back(rest.substr(0, static_cast<std::size_t>(cut)));
+    at += static_cast<std::size_t>(cut);
+  }
+  if (b.row == row && cursor_piece < 0) {
+    cursor_piece = static_cast<int>(pieces.size());
+    cursor_col = b.col - static_cast<int>(at);
+  }
+  std::string tail = s.substr(at);
+  const bool end_soft = is_soft(b, row);
+  const int added = static_cast<int>(pieces.size());
+  s = std::move(pieces.front());
+  pieces.front() = std::move(tail);
+  std::rotate(pieces.begin(), pieces.begin() + 1, pieces.end());  // pieces 2.., then the tail
+  b.lines.insert(b.lines.begin() + row + 1, std::make_move_iterator(pieces.begin()),
+                 std::make_move_iterator(pieces.end()));
+  if (row < static_cast<int>(b.soft.size())) {
+    b.soft.insert(b.soft.begin() + row + 1, static_cast<std::size_t>(added), 1);
+  }
+  for (int r = row; r < row + added; ++r) set_soft(b, r, true);
+  set_soft(b, row + added, end_soft);
+  if (b.row == row) {
+    b.row = row + cursor_piece;
+    b.col = cursor_col;
+  } else if (b.row > row) {
+    b.row += added;
+  }
+  return row + added;
+}
+
 // The first `take` bytes of line `row` + 1 moved to the end of line `row`
 // (the whole line, and its end, when it all goes).
 void wrap_pull_up(TextBuffer& b, int row, int take) {
@@ -121,6 +173,10 @@ void rewrap_from(TextBuffer& b, int from, int through) {
   int row = std::max(0, from);
   while (row < wrap_rows(b)) {
     const std::string& s = b.lines[static_cast<std::size_t>(row)];
+    if (wrap_size(s) > 2 * length) {
+      row = wrap_split_long(b, row, length);
+      continue;
+    }
     if (wrap_size(s) > length) {
       wrap_split(b, row, wrap_cut(s, length));
       ++row;  // the next line grew: it may need cutting in turn

@@ -70,7 +70,7 @@ TEST(Parameters, EditedInTheMemoWindowAndSaved) {
   const testing::Run shown = run_headless(testing::varmolt_binary(), {demo.dir()}, kOpenOnTheLine);
   EXPECT_EQ(shown.code, 4);
   for (const char* text : {"Parametri", "Lin: 10", "Col: 20", "[BILANT]", "NR_PASI_CALCUL = 10",
-                           "Shift F1-ajutor, Ctrl W-terminare cu salvare, ESC-abandon"}) {
+                           " Help   Fx   Vert:", "Salv"}) {
     EXPECT_NE(shown.dump.find(text), std::string::npos) << text << "\n" << shown.dump;
   }
   const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()},
@@ -119,7 +119,7 @@ TEST(Parameters, ATextTooLongForTheContainerWritesNothing) {
                                           kOpenOnTheLine + "\"123456\"\nCtrl+W\n\"D\"\nEnter\n");
   EXPECT_EQ(again.code, 4);
   EXPECT_NE(again.dump.find("NR_PASI_CALCUL = 10123456"), std::string::npos) << again.dump;
-  EXPECT_NE(again.dump.find("Ctrl W-terminare cu salvare"), std::string::npos) << again.dump;
+  EXPECT_NE(again.dump.find("Salv"), std::string::npos) << again.dump;
   const testing::Run out = run_headless(testing::varmolt_binary(), {demo.dir()},
                                         kOpenOnTheLine + "\"123456\"\nCtrl+W\n\"D\"\nEnter\nEsc\n" + kEndProgram);
   EXPECT_EQ(out.code, 0) << out.dump;
@@ -145,20 +145,31 @@ TEST(Parameters, TheMemoWindowOnARealTerminal) {
   tmux.run("new-session -d -x 80 -y 25 -s params " + testing::quoted(command));
   ASSERT_TRUE(tmux.wait_for("Terminare", 20)) << tmux.screen();
   tmux.run("send-keys -t params Right Right Right Down Down Enter");
-  ASSERT_TRUE(tmux.wait_for("Ctrl W-terminare cu salvare", 10)) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for("Pag:  1", 10)) << tmux.screen();
   tmux.run("send-keys -t params Down Down");
   tmux.run("send-keys -t params -l abc");
   ASSERT_TRUE(tmux.wait_for("abcJRN_VIEWPRINT", 10)) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Lin:  3 Col:  4"), std::string::npos) << tmux.screen();
   // Another station saves while the question is open: this save is refused
-  // with the message and DESCR stays as that station left it.
+  // with the message and DESCR stays as that station left it; the window
+  // opens again on the user's text, and Esc leaves it.
   tmux.run("send-keys -t params C-w");
   ASSERT_TRUE(tmux.wait_for("Salvati ?", 10)) << tmux.screen();
   set_counter(demo, 5);
   tmux.run("send-keys -t params D");
   ASSERT_TRUE(tmux.wait_for("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 10)) << tmux.screen();
   EXPECT_EQ(read_back(demo), "BILANT other\nNB_UPD 5\n");
-  tmux.run("send-keys -t params Enter");
+  // Any key ends the message; one sent while it still sounds is cleared
+  // with the keys typed ahead, so it is sent again until the message goes
+  // (Home: in the window behind it only moves the cursor).
+  for (int i = 0; i < 5 && tmux.screen().find("Modificari de alt") != std::string::npos; ++i) {
+    tmux.run("send-keys -t params Home");
+    xb::testing::poll_until([&] { return tmux.screen().find("Modificari de alt") == std::string::npos; }, 2);
+  }
+  ASSERT_EQ(tmux.screen().find("Modificari de alt"), std::string::npos) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("abcJRN_VIEWPRINT"), std::string::npos) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("Pag:  1"), std::string::npos) << tmux.screen();
+  tmux.run("send-keys -t params Escape");
   ASSERT_TRUE(xb::testing::poll_until([&] { return tmux.screen().find("abcJRN") == std::string::npos; }, 10))
       << tmux.screen();
   // Esc closes the pull-down the command ran from, then asks to end; two Esc
