@@ -177,6 +177,30 @@ TEST_F(ListDriver, TheHfDriverNeitherNarrowsNorRestoresTheFilter) {
   }
 }
 
+// The dialog's density line shows the characters per inch the job will go
+// out at: the densest needed for the page width on the paper, not the
+// object's earlier value.
+TEST_F(ListDriver, TheDialogShowsTheDensityTheJobWillUse) {
+  struct Case {
+    int width;
+    const char* density;
+  };
+  // Continuous paper 136 characters wide at 10 cpi, 226 at 17.
+  for (const Case& c : {Case{40, "6lpi x 10cpi"}, Case{200, "6lpi x 17cpi"}}) {
+    SCOPED_TRACE(c.width);
+    PrintObject o = list_object("D");
+    o.set_width(c.width);
+    o.set_printer_type("MATRICE");
+    o.set_paper_type("CONT");
+    try {
+      X_LIST(o.value(), Value(), codes_body(), Value());
+      ADD_FAILURE() << "the dialog did not wait";
+    } catch (const xb::ScriptExhausted& e) {
+      EXPECT_NE(e.dump.find(c.density), std::string::npos) << e.dump;
+    }
+  }
+}
+
 // Without a queue named like "PDF" the destination list's "PDF" entry
 // warns and leaves the field as it was (a fourth entry exists only for a
 // type of the "WI" systems, so the third "Down" reaches it).
