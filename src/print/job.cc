@@ -333,8 +333,9 @@ bool H_BEGPRINT(PrintObject& o) {
   st.saved_device = s.device;
   bool open = false;
   if (o.to_disk()) {
+    // The list is catalogued when it is whole (H_ENDPRINT): until then it
+    // is written beside its name.
     open = detail::open_destination(detail::disk_list_name(o));
-    if (open) INLIST(o);
   } else if (o.to_printer() && !route_of_init(o.init_sequence()).queue.empty()) {
     const SiniRoute route = route_of_init(o.init_sequence());
     if (detail::queue_ready(route.queue)) {
@@ -390,14 +391,15 @@ void H_ENDPRINT(PrintObject& o) {
   }
   st.status = 0;
   if (o.to_disk()) {
+    // Catalogued only when the list was put in place whole.
     struct stat file {};
-    if (::stat(closed.c_str(), &file) == 0) {
+    if (!aborted && exit_status == 0 && ::stat(closed.c_str(), &file) == 0) {
       std::tm tm{};
       localtime_r(&file.st_mtime, &tm);
       o.set_date(Value(xb::Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
       o.set_time(two(tm.tm_hour) + ":" + two(tm.tm_min));
+      INLIST(o);
     }
-    INLIST(o);
   } else if (closed.size() > 3 && closed.compare(closed.size() - 3, 3, "~~~") == 0 &&
              std::filesystem::exists(closed)) {
     const std::string final_name = H_PDEVICE(Value(), Value(">"), o);

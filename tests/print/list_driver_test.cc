@@ -10,6 +10,7 @@
 #include "print/inlist.h"
 #include "print/print_dialog.h"
 #include "print/job.h"
+#include "print/job_state.h"
 #include "xbase/io/printer.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
@@ -173,6 +174,34 @@ TEST_F(ListDriver, TheHfDriverNeitherNarrowsNorRestoresTheFilter) {
     xb::table::WorkArea& a = xb::table::current_table();
     EXPECT_EQ(a.recno(), before.recno);
     EXPECT_EQ(a.filter_text(), c.hf ? "COD = 'B'" : before.filter_text);
+    use.reset();
+  }
+}
+
+// A disk list is catalogued when it is whole: not while it is written, and
+// not at all when the job is abandoned (a printer error answered Abandon),
+// which leaves no file under its name either.
+TEST_F(ListDriver, ADiskListIsCataloguedOnlyWhenWhole) {
+  for (bool abandoned : {true, false}) {  // the abandoned one first: nothing listed yet
+    SCOPED_TRACE(abandoned);
+    open_art_area();
+    PrintObject o = list_object("D");
+    bool listed_meanwhile = true;
+    const Value body(xb::make_block([&](std::span<const Value> a) {
+      xb::eval(codes_body(), {a[0]});
+      xb::io::printer().flush();
+      listed_meanwhile = catalogued("ART_S");
+      if (abandoned) {
+        detail::job_state().status = 10;
+        throw xb::Break{};
+      }
+      return Value(true);
+    }));
+    dir.d.t.terminal->script().key("Enter");
+    EXPECT_TRUE(X_LIST(o.value(), Value(), body, ListDir::browse("A")));
+    EXPECT_FALSE(listed_meanwhile);
+    EXPECT_EQ(catalogued("ART_S"), !abandoned);
+    EXPECT_EQ(std::filesystem::exists(dir.d.lists + "ART_S.LST"), !abandoned);
     use.reset();
   }
 }
