@@ -100,7 +100,17 @@ bool write_xml(const StatementExport& e, Walk& w, const std::vector<ExportedColu
     const ExportedColumn c = columns[i];
     std::vector<Value> lines;
     for (const std::string& l : WRAPTITLE(captions[i])) lines.push_back(Value(l));
-    cols.push_back(arr({arr(std::move(lines)), Value("E"), block([rndb, c] { return cell_value(rows::value_text(*rndb, c), c); }),
+    // A number goes as its stored digits, rounded to the column's decimals
+    // without a double on the way (18 significant digits stay as typed).
+    const auto value = [rndb, c] {
+      const std::string text = rows::value_text(*rndb, c);
+      bool too_wide = false;
+      if (c.type == 'N' && !rows::overflowed(text)) {
+        if (const auto exact = rows::number_field_text(text, 64, c.decimals, too_wide)) return Value(xb::trim(*exact));
+      }
+      return cell_value(text, c);
+    };
+    cols.push_back(arr({arr(std::move(lines)), Value("E"), block(value),
                         Value(std::string(1, c.type)), Value(std::max(1, c.width)),
                         Value(std::min(c.decimals, std::max(1, c.width))), {}, {}}));
   }

@@ -72,6 +72,29 @@ TEST(ExportSit, XmlWithHeaderLinesAndCaptions) {
   EXPECT_EQ(rows[5], (std::vector<std::string>{"Rezerve", "0002", "", "-2.50", "", ""}));
 }
 
+// Numbers reach the sheet digit for digit, rounded to the column's
+// decimals without a double on the way: 18 significant digits stay as
+// stored (a double would give 123456789012345.67 as ...345.66 or ...345.70).
+TEST(ExportSit, XmlNumbersKeepEveryDigit) {
+  ExportFixture f;
+  f.title("A001", "0000");
+  f.data("A001", "0001", "Mare");
+  f.values("A001", "0001", {"", "", "123456789012345.67", "-999999999999999.995", ""});
+  std::vector<std::string> journal;
+  ASSERT_TRUE(EXPORTSIT(f.request("XLSXML", "A001.XML"), journal));
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_file(f.dir.file("A001.XML").c_str()));
+  pugi::xml_node row;  // the last row: the data row
+  for (pugi::xml_node r : d.child("Workbook").child("Worksheet").child("Table").children("Row")) row = r;
+  std::vector<std::pair<std::string, std::string>> cells;
+  for (pugi::xml_node c : row.children("Cell")) {
+    cells.emplace_back(c.child("Data").attribute("ss:Type").value(), c.child("Data").text().get());
+  }
+  ASSERT_EQ(cells.size(), 6u);
+  EXPECT_EQ(cells[3], (std::pair<std::string, std::string>{"Number", "123456789012345.67"}));
+  EXPECT_EQ(cells[4], (std::pair<std::string, std::string>{"Number", "-1000000000000000.00"}));
+}
+
 TEST(ExportSit, RefusedLayoutsAndDataLeaveNoFile) {
   struct Case {
     const char* what;
