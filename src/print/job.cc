@@ -15,14 +15,17 @@
 #include "framework/services/gcmd.h"
 #include "framework/services/paths.h"
 #include "framework/services/station.h"
+#include "framework/services/table_access.h"
 #include "framework/ui/messages.h"
 #include "print/inlist.h"
 #include "print/job_state.h"
 #include "print/markup.h"
+#include "print/type_tables.h"
 #include "xbase/io/printer.h"
 #include "xbase/names.h"
 #include "xbase/stdlib/dates.h"
 #include "xbase/stdlib/transform.h"
+#include "xbase/table/areas.h"
 #include "xbase/term/output.h"
 #include "xbase/term/term.h"
 
@@ -310,6 +313,22 @@ void H_PDEVOUT(const Value& value, const std::string& picture, bool raw) {
   xb::io::printer().out(text);
 }
 
+namespace {
+
+// The size of the object's paper type (empty when the type is unknown).
+PaperSize paper_of(const PrintObject& o) {
+  services::TableUse use;
+  if (!use.open(Value("paps"), "SR")) return {};
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  const int was = areas.current_number();
+  PaperSize size;
+  if (VF_PAPS(o.paper_type())) size = paper_type_of(xb::table::aliased_table("paps")).size;
+  areas.select(was);
+  return size;
+}
+
+}  // namespace
+
 bool H_BEGPRINT(PrintObject& o) {
   JobState& st = job_state();
   if (st.current) return false;  // one job at a time
@@ -339,7 +358,8 @@ bool H_BEGPRINT(PrintObject& o) {
   } else if (o.to_printer() && !route_of_init(o.init_sequence()).queue.empty()) {
     const SiniRoute route = route_of_init(o.init_sequence());
     if (detail::queue_ready(route.queue)) {
-      const detail::QueueJob job{route.queue, route.system, detail::queue_spool_name(), xb::trim(o.name())};
+      detail::QueueJob job{route.queue, route.system, detail::queue_spool_name(), xb::trim(o.name()), {}};
+      if (route.system != "DOS") job.options = detail::text_job_options(o.char_density(), o.line_density(), paper_of(o));
       open = detail::open_destination(job.spool);
       if (open) st.queue = job;
     }
