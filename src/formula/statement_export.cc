@@ -10,6 +10,7 @@
 #include "formula/export_names.h"
 #include "formula/exported_columns.h"
 #include "formula/statement_rows.h"
+#include "framework/services/error_handler.h"
 #include "framework/services/locking.h"
 #include "print/xlsxml.h"
 #include "statement_tables/encodings.h"
@@ -99,7 +100,17 @@ bool write_xml(const StatementExport& e, Walk& w, const std::vector<ExportedColu
     const ExportedColumn c = columns[i];
     std::vector<Value> lines;
     for (const std::string& l : WRAPTITLE(captions[i])) lines.push_back(Value(l));
-    cols.push_back(arr({arr(std::move(lines)), Value("E"), block([rndb, c] { return cell_value(rows::value_text(*rndb, c), c); }),
+    // A number goes as its stored digits, rounded to the column's decimals
+    // without a double on the way (18 significant digits stay as typed).
+    const auto value = [rndb, c] {
+      const std::string text = rows::value_text(*rndb, c);
+      bool too_wide = false;
+      if (c.type == 'N' && !rows::overflowed(text)) {
+        if (const auto exact = rows::number_field_text(text, 64, c.decimals, too_wide)) return Value(xb::trim(*exact));
+      }
+      return cell_value(text, c);
+    };
+    cols.push_back(arr({arr(std::move(lines)), Value("E"), block(value),
                         Value(std::string(1, c.type)), Value(std::max(1, c.width)),
                         Value(std::min(c.decimals, std::max(1, c.width))), {}, {}}));
   }
@@ -181,59 +192,88 @@ bool write_dbf(const StatementExport& e, Walk& w, const std::vector<ExportedColu
   const int out_number = out.number();
   areas.select(previous);
   std::string failure;  // a value too wide for its field: the file is not kept
-  const bool coherent = walk_rows(w, [&] {
-    out.append();
-    out.put(0, Value(e.period));
-    out.put(1, Value(code));
-    out.put(2, Value(xb::trim(text_of(w.drdb, "CODR"))));
-    const std::string title = text_of(w.drdb, "TITLU");
-    for (int k = 0; k < 4; ++k) {
-      const std::size_t from = static_cast<std::size_t>(k * statements::kTitleLineWidth);
-      out.put(3 + k, Value(from < title.size() ? title.substr(from, statements::kTitleLineWidth) : std::string()));
-    }
-    note_overflows(w, columns, journal);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      const ExportedColumn& c = columns[i];
-      const std::string text = rows::value_text(w.rndb, c);
-      const int at = static_cast<int>(7 + i);
-      const xb::dbf::Field& field = fields[7 + i];
-      if (c.type == 'N') {
-        // Digit for digit from the stored text; a cell that did not fit its
-        // column stays blank (its journal line is written above).
-        if (rows::overflowed(text)) continue;
-        bool too_wide = false;
-        const std::optional<std::string> bytes = rows::number_field_text(text, field.length, field.decimals, too_wide);
-        if (too_wide) {
-          failure = std::string("*** ")
-                        .append(code)
-                        .append(" rd ")
-                        .append(xb::trimmed(text_of(w.drdb, "CODR")))
-                        .append(" col ")
-                        .append(std::to_string(c.column))
-                        .append(": valoare ")
-                        .append(xb::trimmed(text))
-                        .append(" prea mare pentru campul ")
-                        .append(field.name)
-                        .append(" (N ")
-                        .append(std::to_string(field.length))
-                        .append(",")
-                        .append(std::to_string(field.decimals))
-                        .append("). Export nereusit!");
-          return false;
+  // A write error (a full disk) ends this statement's export, not the
+  // program: it is journalled and the run goes on with the next statement.
+  const auto write_failure = [&code, &e](xb::Error error) {
+    error.filename = e.destination;  // the name asked for, not the temporary
+    return std::string("*** ")
+        .append(code)
+        .append(" -eroare la scrierea fisierului de export:")
+        .append(services::fatal_error_text(error))
+        .append(". Export nereusit!");
+  };
+  bool coherent = true;
+  try {
+    services::UnhandledErrorCatch catching;
+    coherent = walk_rows(w, [&] {
+      out.append();
+      out.put(0, Value(e.period));
+      out.put(1, Value(code));
+      out.put(2, Value(xb::trim(text_of(w.drdb, "CODR"))));
+      const std::string title = text_of(w.drdb, "TITLU");
+      for (int k = 0; k < 4; ++k) {
+        const std::size_t from = static_cast<std::size_t>(k * statements::kTitleLineWidth);
+        out.put(3 + k, Value(from < title.size() ? title.substr(from, statements::kTitleLineWidth) : std::string()));
+      }
+      note_overflows(w, columns, journal);
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ExportedColumn& c = columns[i];
+        const std::string text = rows::value_text(w.rndb, c);
+        const int at = static_cast<int>(7 + i);
+        const xb::dbf::Field& field = fields[7 + i];
+        if (c.type == 'N') {
+          // Digit for digit from the stored text; a cell that did not fit its
+          // column stays blank (its journal line is written above).
+          if (rows::overflowed(text)) continue;
+          bool too_wide = false;
+          const std::optional<std::string> bytes = rows::number_field_text(text, field.length, field.decimals, too_wide);
+          if (too_wide) {
+            failure = std::string("*** ")
+                          .append(code)
+                          .append(" rd ")
+                          .append(xb::trimmed(text_of(w.drdb, "CODR")))
+                          .append(" col ")
+                          .append(std::to_string(c.column))
+                          .append(": valoare ")
+                          .append(xb::trimmed(text))
+                          .append(" prea mare pentru campul ")
+                          .append(field.name)
+                          .append(" (N ")
+                          .append(std::to_string(field.length))
+                          .append(",")
+                          .append(std::to_string(field.decimals))
+                          .append("). Export nereusit!");
+            return false;
+          }
+          if (bytes) out.put_raw(at, *bytes);
+          continue;
         }
-        if (bytes) out.put_raw(at, *bytes);
-        continue;
+        const Value v = cell_value(text, c);
+        if (v.is_string()) {
+          out.put(at, Value(v.str().substr(0, static_cast<std::size_t>(field.length))));
+        } else if (!v.is_nil()) {
+          out.put(at, v);
+        }
       }
-      const Value v = cell_value(text, c);
-      if (v.is_string()) {
-        out.put(at, Value(v.str().substr(0, static_cast<std::size_t>(field.length))));
-      } else if (!v.is_nil()) {
-        out.put(at, v);
-      }
+      return true;
+    });
+    areas.close(out_number);
+  } catch (const services::UnhandledError& u) {
+    failure = write_failure(u.error);
+  } catch (const xb::ErrorException& x) {
+    failure = write_failure(x.error);
+  }
+  // After a write error the area is closed again: the record that failed
+  // is no longer pending, so the second close writes nothing. The
+  // temporary goes with `file`.
+  for (int tries = 0; tries < 2 && areas.find(out_number); ++tries) {
+    try {
+      services::UnhandledErrorCatch catching;
+      areas.close(out_number);
+    } catch (const services::UnhandledError&) {
+    } catch (const xb::ErrorException&) {
     }
-    return true;
-  });
-  areas.close(out_number);
+  }
   // A failure leaves no file under the export's name (the temporary goes
   // with `file`).
   if (!failure.empty()) {

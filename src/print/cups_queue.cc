@@ -41,6 +41,20 @@ std::string queue_spool_name() {
   return std::string();
 }
 
+std::vector<std::string> text_job_options(int cpi, int lpi, const PaperSize& paper) {
+  std::vector<std::string> o;
+  o.push_back(cpi == 17 ? std::string("cpi=16.67") : "cpi=" + std::to_string(cpi > 0 ? cpi : 10));
+  o.push_back("lpi=" + std::to_string(lpi > 0 ? lpi : 6));
+  if (paper.len != kContinuous && paper.len > 0 && paper.width > 0) {
+    // Inches: the width at 10 characters, the length at 6 lines an inch.
+    const bool landscape = paper.width * 6 > paper.len * 10;
+    o.push_back(landscape ? "orientation-requested=4" : "orientation-requested=3");
+  }
+  for (const char* side : {"page-left=0", "page-right=0", "page-top=0", "page-bottom=0"}) o.push_back(side);
+  o.push_back("wrap=false");
+  return o;
+}
+
 void send_queue_job(const QueueJob& job, bool abandoned) {
   std::string data;
   {
@@ -57,6 +71,10 @@ void send_queue_job(const QueueJob& job, bool abandoned) {
     run.argv.push_back("raw");
   } else {
     data = xb::cp852_to_utf8(data);
+    for (const std::string& option : job.options) {
+      run.argv.push_back("-o");
+      run.argv.push_back(option);
+    }
   }
   run.env = {{"LC_ALL", "C"}};
   run.input = std::move(data);

@@ -4,7 +4,8 @@
 // job is written to a spool file of its own and handed to
 // `lp -d NAME -t TITLE` (argument vector, LC_ALL=C) when it ends. DOS jobs
 // go raw (`-o raw`); WIN and WIS jobs go as text converted from CP852 to
-// UTF-8, so that the queue's filters render them. The prefix and the name
+// UTF-8, so that the queue's filters render them, with the page layout the
+// dialog chose as job options (text_job_options). The prefix and the name
 // section are never written to the output.
 //
 // A queue that is not enabled and accepting, and an `lp` that fails, go
@@ -13,6 +14,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "print/page_layout.h"
 
 namespace print::detail {
 
@@ -21,7 +25,15 @@ struct QueueJob {
   std::string system;
   std::string spool;  // the file the job is written to
   std::string title;
+  std::vector<std::string> options;  // each goes after "-o" (text jobs)
 };
+
+// The layout of a text job for the queue's text filter: characters and
+// lines per inch, the orientation of the paper (landscape when the sheet
+// is wider than long; none for continuous paper), no margins of the
+// filter's own (the list carries its margins) and long lines cut, never
+// wrapped (a wrapped line would break the boxes and the page count).
+std::vector<std::string> text_job_options(int cpi, int lpi, const PaperSize& paper);
 
 // Whether a named queue is ready, asking the printer question while it is
 // not; false when the user abandons.

@@ -15,14 +15,17 @@
 #include "framework/services/gcmd.h"
 #include "framework/services/paths.h"
 #include "framework/services/station.h"
+#include "framework/services/table_access.h"
 #include "framework/ui/messages.h"
 #include "print/inlist.h"
 #include "print/job_state.h"
 #include "print/markup.h"
+#include "print/type_tables.h"
 #include "xbase/io/printer.h"
 #include "xbase/names.h"
 #include "xbase/stdlib/dates.h"
 #include "xbase/stdlib/transform.h"
+#include "xbase/table/areas.h"
 #include "xbase/term/output.h"
 #include "xbase/term/term.h"
 
@@ -310,6 +313,22 @@ void H_PDEVOUT(const Value& value, const std::string& picture, bool raw) {
   xb::io::printer().out(text);
 }
 
+namespace {
+
+// The size of the object's paper type (empty when the type is unknown).
+PaperSize paper_of(const PrintObject& o) {
+  services::TableUse use;
+  if (!use.open(Value("paps"), "SR")) return {};
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  const int was = areas.current_number();
+  PaperSize size;
+  if (VF_PAPS(o.paper_type())) size = paper_type_of(xb::table::aliased_table("paps")).size;
+  areas.select(was);
+  return size;
+}
+
+}  // namespace
+
 bool H_BEGPRINT(PrintObject& o) {
   JobState& st = job_state();
   if (st.current) return false;  // one job at a time
@@ -333,12 +352,14 @@ bool H_BEGPRINT(PrintObject& o) {
   st.saved_device = s.device;
   bool open = false;
   if (o.to_disk()) {
+    // The list is catalogued when it is whole (H_ENDPRINT): until then it
+    // is written beside its name.
     open = detail::open_destination(detail::disk_list_name(o));
-    if (open) INLIST(o);
   } else if (o.to_printer() && !route_of_init(o.init_sequence()).queue.empty()) {
     const SiniRoute route = route_of_init(o.init_sequence());
     if (detail::queue_ready(route.queue)) {
-      const detail::QueueJob job{route.queue, route.system, detail::queue_spool_name(), xb::trim(o.name())};
+      detail::QueueJob job{route.queue, route.system, detail::queue_spool_name(), xb::trim(o.name()), {}};
+      if (route.system != "DOS") job.options = detail::text_job_options(o.char_density(), o.line_density(), paper_of(o));
       open = detail::open_destination(job.spool);
       if (open) st.queue = job;
     }
@@ -390,14 +411,15 @@ void H_ENDPRINT(PrintObject& o) {
   }
   st.status = 0;
   if (o.to_disk()) {
+    // Catalogued only when the list was put in place whole.
     struct stat file {};
-    if (::stat(closed.c_str(), &file) == 0) {
+    if (!aborted && exit_status == 0 && ::stat(closed.c_str(), &file) == 0) {
       std::tm tm{};
       localtime_r(&file.st_mtime, &tm);
       o.set_date(Value(xb::Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
       o.set_time(two(tm.tm_hour) + ":" + two(tm.tm_min));
+      INLIST(o);
     }
-    INLIST(o);
   } else if (closed.size() > 3 && closed.compare(closed.size() - 3, 3, "~~~") == 0 &&
              std::filesystem::exists(closed)) {
     const std::string final_name = H_PDEVICE(Value(), Value(">"), o);

@@ -249,6 +249,33 @@ bool printer_name_valid() {
   return ui::form::H_VALID(known, "Imprimanta eronata !");
 }
 
+// The layout asked of the printer and paper types by the dialog's values.
+LayoutRequest layout_request(const PrintObject& o, const PrinterType& t, const PaperType& p) {
+  const DialogState& st = dialog_state();
+  LayoutRequest r;
+  r.printer = t.caps();
+  r.paper = p.size;
+  r.lpi = o.line_density();
+  r.page_length = st.page_length;
+  r.page_width = st.page_width;
+  r.width = o.width();
+  r.odd = {o.left_odd(), o.right_odd()};
+  r.even = {o.left_even(), o.right_even()};
+  return r;
+}
+
+// The character density the job will go out at with the values shown: the
+// one the layout picks when the types are known, else (and while the job
+// runs, the type tables closed) the object's.
+int planned_cpi() {
+  const PrintObject o = object();
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  if (!areas.find(std::string_view("prts")) || !areas.find(std::string_view("paps"))) return o.char_density();
+  if (!VF_PRTS(o.printer_type()) || !VF_PAPS(o.paper_type())) return o.char_density();
+  const LayoutResult result = work_out_layout(layout_request(o, printer_type_of(prts()), paper_type_of(paps())));
+  return result.layout ? result.layout->cpi : o.char_density();
+}
+
 bool lpi_valid() {
   const PrintObject o = object();
   PrinterType t;
@@ -307,8 +334,7 @@ Value build_items(PrintObject& o) {
                                [](int n) { object().set_line_density(n, object().line_density_sequence()); }),
              "LPI", "9", ui::form::kValid, lpi_valid, X_VIEWFORMAT});
   add_say(4, 24, [] {
-    const int cpi = object().char_density();
-    std::string s = std::to_string(cpi);
+    std::string s = std::to_string(planned_cpi());
     return std::string(s.size() < 2 ? 2 - s.size() : 0, ' ').append(s);
   });
   add_say(5, 1, fixed("Format pagina:       x"));
@@ -493,16 +519,7 @@ bool X_VALPRINT(PrintObject& o) {
   const int lpi = o.line_density();
   o.set_line_density(lpi, cv(lpi == 8 ? "S8LPI" : "S6LPI", t.lpi_text(lpi)));
 
-  LayoutRequest r;
-  r.printer = t.caps();
-  r.paper = p.size;
-  r.lpi = lpi;
-  r.page_length = st.page_length;
-  r.page_width = st.page_width;
-  r.width = o.width();
-  r.odd = {o.left_odd(), o.right_odd()};
-  r.even = {o.left_even(), o.right_even()};
-  const LayoutResult result = work_out_layout(r);
+  const LayoutResult result = work_out_layout(layout_request(o, t, p));
   if (!result.layout) {
     ui::H_MESERR(result.refusal, 0.0);
     st.page_length = o.page_length();

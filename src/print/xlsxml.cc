@@ -111,7 +111,7 @@ std::vector<std::string> memo_lines(std::string_view text) {
 bool type_fits(char column, const xb::Value& v) {
   const char t = v.type_letter();
   if (column == 'M') return t == 'C';
-  if (column == 'N' && t == 'C') return overflow_text(v.str());
+  if (column == 'N' && t == 'C') return overflow_text(v.str()) || decimal_number_text(xb::trim(v.str()));
   return t == column;
 }
 
@@ -125,6 +125,9 @@ Cell value_cell(const Column& c, std::size_t i, const xb::Value& v, std::size_t&
     lines = std::max<std::size_t>(1, l.size());
     cell.type = "String";
     cell.data = joined(l);
+  } else if (v.is_string() && c.type == 'N' && decimal_number_text(xb::trim(v.str()))) {
+    cell.type = "Number";  // the digits as they stand, past a double's 15
+    cell.data = xb::trim(v.str());
   } else if (v.is_string()) {
     cell.type = "String";
     cell.data = xb::trim(platform::sheetxml::clean_text(v.str()));
@@ -448,6 +451,17 @@ void register_xlsxml_functions(xb::Registry& r) {
     a.set(3, xb::Value(message));
     return xb::Value(ok);
   });
+}
+
+bool decimal_number_text(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(whole) && (point == std::string_view::npos || digits(fraction));
 }
 
 bool overflow_text(std::string_view text) {

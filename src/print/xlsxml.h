@@ -13,7 +13,9 @@
 // decimals, number format, wrap, total (true: summed; text: a label), freeze}.
 // A value NIL gives an empty cell with the column's style; in an N column a
 // text of asterisks (a number too large for its column, "*****.**") is
-// written as that text.
+// written as that text, and the text of a plain decimal number ("-12.50")
+// is a Number cell of those digits as they stand (more than a double's 15
+// significant digits are kept).
 //
 // Failure: false with the message ("Cod:" + code + ...); after any failure
 // the file is closed and the writer forgets the sheet, so only "<" may
@@ -45,6 +47,10 @@ void xlsxml_abandon();
 // Whether a text is the asterisks (with or without the decimal point) that
 // stand for a number too large for its column.
 bool overflow_text(std::string_view text);
+
+// Whether a text is a plain decimal number: an optional "-", digits, and a
+// point with digits after it.
+bool decimal_number_text(std::string_view text);
 
 // The message of an error code for a file name.
 std::string xlsxml_message(int code, const std::string& file);

@@ -16,6 +16,7 @@ using statements::encode_column_definition;
 using xb::Value;
 
 struct ExportFixture : statements::testing::StatementTables {
+  using StatementTables::StatementTables;
   // Columns: 1 text, 2 "<Detaliu" (not exported), 3 and 4 "Valoare", 5 a date.
   void title(const std::string& code, const std::string& row, const std::string& fifth = "Data",
              const std::string& third = "Valoare") {

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "export_fixture.h"
+#include "framework/services/error_handler.h"
 #include "print/xlsxml.h"
+#include "xbase/filesystem.h"
+#include "xbase/table/areas.h"
 
 namespace formula {
 namespace {
@@ -68,6 +72,29 @@ TEST(ExportSit, XmlWithHeaderLinesAndCaptions) {
   EXPECT_EQ(rows[5], (std::vector<std::string>{"Rezerve", "0002", "", "-2.50", "", ""}));
 }
 
+// Numbers reach the sheet digit for digit, rounded to the column's
+// decimals without a double on the way: 18 significant digits stay as
+// stored (a double would give 123456789012345.67 as ...345.66 or ...345.70).
+TEST(ExportSit, XmlNumbersKeepEveryDigit) {
+  ExportFixture f;
+  f.title("A001", "0000");
+  f.data("A001", "0001", "Mare");
+  f.values("A001", "0001", {"", "", "123456789012345.67", "-999999999999999.995", ""});
+  std::vector<std::string> journal;
+  ASSERT_TRUE(EXPORTSIT(f.request("XLSXML", "A001.XML"), journal));
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_file(f.dir.file("A001.XML").c_str()));
+  pugi::xml_node row;  // the last row: the data row
+  for (pugi::xml_node r : d.child("Workbook").child("Worksheet").child("Table").children("Row")) row = r;
+  std::vector<std::pair<std::string, std::string>> cells;
+  for (pugi::xml_node c : row.children("Cell")) {
+    cells.emplace_back(c.child("Data").attribute("ss:Type").value(), c.child("Data").text().get());
+  }
+  ASSERT_EQ(cells.size(), 6u);
+  EXPECT_EQ(cells[3], (std::pair<std::string, std::string>{"Number", "123456789012345.67"}));
+  EXPECT_EQ(cells[4], (std::pair<std::string, std::string>{"Number", "-1000000000000000.00"}));
+}
+
 TEST(ExportSit, RefusedLayoutsAndDataLeaveNoFile) {
   struct Case {
     const char* what;
@@ -115,6 +142,64 @@ TEST(ExportSit, RefusedLayoutsAndDataLeaveNoFile) {
       EXPECT_FALSE(print::H_EXPXLSXML(Value("-"), {}, {}, Value(f.dir.file(file)), message));
       EXPECT_EQ(message, "Cod:140.Erorare secventa de apel h_ExpXlsXml() !");
     }
+  }
+}
+
+// A disk that fills up: the files whose name holds `name` take no byte past
+// `capacity` (their header fits, their records do not all).
+class FillingFileSystem final : public xb::PosixFileSystem {
+ public:
+  FillingFileSystem(std::string name, std::int64_t capacity) : name_(std::move(name)), capacity_(capacity) {}
+  int open(const std::string& path, int flags, unsigned mode) override {
+    const int fd = PosixFileSystem::open(path, flags, mode);
+    if (fd >= 0 && path.find(name_) != std::string::npos) fds_.push_back(fd);
+    return fd;
+  }
+  int close(int fd) override {
+    fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
+    return PosixFileSystem::close(fd);
+  }
+  long pwrite(int fd, const void* buf, std::size_t n, std::int64_t offset) override {
+    if (full(fd, offset, n)) return -ENOSPC;
+    return PosixFileSystem::pwrite(fd, buf, n, offset);
+  }
+  long write(int fd, const void* buf, std::size_t n) override {
+    if (full(fd, seek(fd, 0, SEEK_CUR), n)) return -ENOSPC;
+    return PosixFileSystem::write(fd, buf, n);
+  }
+
+ private:
+  bool full(int fd, std::int64_t offset, std::size_t n) const {
+    return std::find(fds_.begin(), fds_.end(), fd) != fds_.end() &&
+           offset + static_cast<std::int64_t>(n) > capacity_;
+  }
+  std::string name_;
+  std::int64_t capacity_;
+  std::vector<int> fds_;
+};
+
+// A write error inside the DBF export (a full disk, at the first record or
+// at a later one) ends that statement's export with its journal line and
+// no file under its name nor beside it; the program and the run go on.
+TEST(ExportSit, AWriteErrorIsJournalledAndLeavesNoFile) {
+  for (std::int64_t capacity : {400, 800}) {
+    SCOPED_TRACE(capacity);
+    ExportFixture f(std::make_unique<FillingFileSystem>("FULL.DBF", capacity));
+    services::install_error_handler();
+    f.good_statement();
+    std::vector<std::string> journal;
+    EXPECT_FALSE(EXPORTSIT(f.request("DBF", "FULL.DBF"), journal));
+    ASSERT_FALSE(journal.empty());
+    EXPECT_TRUE(journal.back().starts_with("*** A001 -eroare la scrierea fisierului de export:")) << journal.back();
+    // The file named is the export's, not the temporary it was written under.
+    EXPECT_TRUE(journal.back().ends_with(f.dir.file("FULL.DBF") + ". Export nereusit!")) << journal.back();
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.path)) {
+      EXPECT_EQ(entry.path().filename().string().find("FULL.DBF"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(xb::table::work_areas().find(std::string_view("expd")), nullptr);
+    journal.clear();
+    EXPECT_TRUE(EXPORTSIT(f.request("DBF", "A001.DBF"), journal));
+    EXPECT_TRUE(std::filesystem::exists(f.dir.file("A001.DBF")));
   }
 }
 

@@ -3,9 +3,12 @@
 // capture files, a disabled queue through the printer question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cups_scheduler.h"
 #include "framework/services/error_handler.h"
 #include "print/escape_text.h"
+#include "print/cups_queue.h"
 #include "print/job.h"
 #include "print/list_driver.h"
 #include "print/print_dialog.h"
@@ -95,6 +98,70 @@ TEST_F(Queues, WinJobsGoAsUtf8Text) {
   ASSERT_TRUE(print_to("1B,57,49,4E,1B,70,54,45,58,54,51,00", "pl\xA0tit"));
   const std::string got = cups.captured("TEXTQ", 7);
   EXPECT_EQ(got, "pl\xC3\xA1tit\f") << got;
+}
+
+// A text job carries the layout the dialog chose as job options for the
+// queue's text filter: 17 cpi (16.67), 8 lpi, the paper's orientation, no
+// margins of the filter's own, long lines cut. A raw (DOS) job carries none.
+TEST_F(Queues, TextJobsCarryTheirPageLayout) {
+  struct Case {
+    const char* queue;
+    const char* sini;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"TEXTQ", "1B,57,49,4E,1B,70,54,45,58,54,51,00",
+       {"cpi=16.67", "lpi=8", "orientation-requested=3", "page-left=0", "page-right=0", "page-top=0",
+        "page-bottom=0", "nowrap"}},  // wrap=false as the queue relays it
+      {"Q1", "1B,44,4F,53,1B,70,51,31,00", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    NewPrint p;
+    p.destination = Value("P");
+    p.code = Value("CUPS");
+    p.name = Value("Proba");
+    p.page_length = Value(0);
+    PrintObject o = H_NEWPRINT(p);
+    o.set_init_sequence(X_CVSECV(c.sini));
+    o.set_paper_type("A4");  // 80 characters by 70 lines: portrait
+    o.set_char_density(17, "");
+    o.set_line_density(8, "");
+    o.set_eject_mode(Value(true));
+    ASSERT_TRUE(run_job(o, [&] {
+      H_NEWPG(o, Value(), false, Value(false));
+      H_PDEVOUT(Value("o linie"));
+    }));
+    ASSERT_FALSE(cups.captured(c.queue, 7).empty());
+    const std::string line = cups.options(c.queue);
+    for (const std::string& option : c.options) {
+      EXPECT_NE((" " + line).find(" " + option), std::string::npos) << option << " in " << line;
+    }
+    if (c.options.empty()) {
+      EXPECT_EQ(line.find("cpi="), std::string::npos) << line;
+      EXPECT_EQ(line.find("wrap"), std::string::npos) << line;
+    }
+  }
+}
+
+// The orientation follows the paper's shape: landscape when the sheet is
+// wider than long, none for continuous paper.
+TEST(TextJobOptions, TheOrientationFollowsThePaper) {
+  struct Case {
+    PaperSize paper;
+    const char* orientation;  // "" for none
+  };
+  const Case cases[] = {{{70, 80, false}, "orientation-requested=3"},
+                        {{48, 113, false}, "orientation-requested=4"},
+                        {{kContinuous, 136, false}, ""}};
+  for (const Case& c : cases) {
+    const std::vector<std::string> o = detail::text_job_options(10, 6, c.paper);
+    const bool has = std::find(o.begin(), o.end(), std::string(c.orientation)) != o.end();
+    EXPECT_TRUE(*c.orientation ? has : std::none_of(o.begin(), o.end(), [](const std::string& s) {
+      return s.starts_with("orientation");
+    })) << c.paper.width << "x" << c.paper.len;
+    EXPECT_EQ(o.front(), "cpi=10");
+  }
 }
 
 TEST_F(Queues, ADisabledQueueAsksTheQuestion) {

@@ -1,6 +1,7 @@
 // A private CUPS scheduler on 127.0.0.1 for tests: cupsd with every file
 // under a temporary directory, raw queues whose "capture" backend appends
-// each job to out/<queue>.prn, and CUPS_SERVER pointing at it while the
+// each job to out/<queue>.prn (and its options line to
+// out/<queue>.prn.options), and CUPS_SERVER pointing at it while the
 // object lives. `reason` says why it could not start (the test then skips).
 #pragma once
 
@@ -55,6 +56,7 @@ class CupsScheduler {
           "#!/bin/sh\n"
           "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
           "out=${DEVICE_URI#capture:}\n"
+          "printf '%s\\n' \"$5\" >> \"$out.options\"\n"
           "if [ -n \"$6\" ]; then cat \"$6\" >> \"$out\"; else cat >> \"$out\"; fi\n"
           "exit 0\n");
     ::chmod((dir + "/bin/backend/capture").c_str(), 0755);
@@ -111,6 +113,12 @@ class CupsScheduler {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return out;
+  }
+
+  // The options lines of the queue's jobs (empty when none arrived).
+  std::string options(const std::string& name) const {
+    std::ifstream in(dir + "/out/" + name + ".prn.options", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   std::string reason;

@@ -99,7 +99,7 @@ TEST(PrintJob, ADiskListHoldsItsPagesAndIsCatalogued) {
   EXPECT_TRUE(r.dated);
   EXPECT_EQ(r.time.size(), 5u);
   EXPECT_EQ(r.time[2], ':');
-  EXPECT_EQ(r.counter, 1);  // written at the open, raised at the close
+  EXPECT_EQ(r.counter, 0);  // written once, when the list was whole
   EXPECT_EQ(o.page(), 0);   // the object is idle again
   EXPECT_FALSE(current_print());
   EXPECT_EQ(xb::rt().settings.device, "SCREEN");

@@ -10,6 +10,7 @@
 #include "print/inlist.h"
 #include "print/print_dialog.h"
 #include "print/job.h"
+#include "print/job_state.h"
 #include "xbase/io/printer.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
@@ -174,6 +175,58 @@ TEST_F(ListDriver, TheHfDriverNeitherNarrowsNorRestoresTheFilter) {
     EXPECT_EQ(a.recno(), before.recno);
     EXPECT_EQ(a.filter_text(), c.hf ? "COD = 'B'" : before.filter_text);
     use.reset();
+  }
+}
+
+// A disk list is catalogued when it is whole: not while it is written, and
+// not at all when the job is abandoned (a printer error answered Abandon),
+// which leaves no file under its name either.
+TEST_F(ListDriver, ADiskListIsCataloguedOnlyWhenWhole) {
+  for (bool abandoned : {true, false}) {  // the abandoned one first: nothing listed yet
+    SCOPED_TRACE(abandoned);
+    open_art_area();
+    PrintObject o = list_object("D");
+    bool listed_meanwhile = true;
+    const Value body(xb::make_block([&](std::span<const Value> a) {
+      xb::eval(codes_body(), {a[0]});
+      xb::io::printer().flush();
+      listed_meanwhile = catalogued("ART_S");
+      if (abandoned) {
+        detail::job_state().status = 10;
+        throw xb::Break{};
+      }
+      return Value(true);
+    }));
+    dir.d.t.terminal->script().key("Enter");
+    EXPECT_TRUE(X_LIST(o.value(), Value(), body, ListDir::browse("A")));
+    EXPECT_FALSE(listed_meanwhile);
+    EXPECT_EQ(catalogued("ART_S"), !abandoned);
+    EXPECT_EQ(std::filesystem::exists(dir.d.lists + "ART_S.LST"), !abandoned);
+    use.reset();
+  }
+}
+
+// The dialog's density line shows the characters per inch the job will go
+// out at: the densest needed for the page width on the paper, not the
+// object's earlier value.
+TEST_F(ListDriver, TheDialogShowsTheDensityTheJobWillUse) {
+  struct Case {
+    int width;
+    const char* density;
+  };
+  // Continuous paper 136 characters wide at 10 cpi, 226 at 17.
+  for (const Case& c : {Case{40, "6lpi x 10cpi"}, Case{200, "6lpi x 17cpi"}}) {
+    SCOPED_TRACE(c.width);
+    PrintObject o = list_object("D");
+    o.set_width(c.width);
+    o.set_printer_type("MATRICE");
+    o.set_paper_type("CONT");
+    try {
+      X_LIST(o.value(), Value(), codes_body(), Value());
+      ADD_FAILURE() << "the dialog did not wait";
+    } catch (const xb::ScriptExhausted& e) {
+      EXPECT_NE(e.dump.find(c.density), std::string::npos) << e.dump;
+    }
   }
 }
 

@@ -45,6 +45,11 @@ inline void open_statement_tables(const xb::testing::TempDir& dir) {
 
 struct StatementTables {
   StatementTables() { open_statement_tables(dir); }
+  // With a file system of the test's (installed before any table opens).
+  explicit StatementTables(std::unique_ptr<xb::FileSystem> fs) {
+    t.runtime.set_fs(std::move(fs));
+    open_statement_tables(dir);
+  }
 
   static xb::table::WorkArea& area(std::string_view alias) { return *xb::table::work_areas().find(alias); }
 

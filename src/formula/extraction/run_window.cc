@@ -20,6 +20,7 @@ RunWindow::RunWindow(const std::string& title, RunRect rect)
   const ui::Window view(window_);
   client_top_ = view.num(ui::Window::kOriginRow);
   client_left_ = view.num(ui::Window::kOriginCol);
+  frame_top_ = xb::screen().save(rect.top, rect.left, rect.top, rect.right);
 }
 
 RunWindow::~RunWindow() {
@@ -41,6 +42,7 @@ void RunWindow::banner(const std::string& text) {
   xb::Screen& s = xb::screen();
   const int width = rect_.right - rect_.left - 1;
   const int at = rect_.left + 1 + std::max(0, (width - static_cast<int>(text.size())) / 2);
+  s.restore(rect_.top, rect_.left, frame_top_);
   s.put(rect_.top, at, text.substr(0, static_cast<std::size_t>(width)), s.attr());
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "xbase/term/screen.h"
 #include "xbase/value.h"
 
 namespace formula::extraction {
@@ -28,7 +29,8 @@ class RunWindow {
   // A line of the client area (0-based, below the title), cleared to the
   // window's width.
   void line(int row, const std::string& text);
-  // A text centred over the client width on the top frame row.
+  // A text centred over the client width on the top frame row, in place of
+  // the one shown before (the frame is put back first).
   void banner(const std::string& text);
 
  private:
@@ -36,6 +38,7 @@ class RunWindow {
   int client_top_ = 0;
   int client_left_ = 0;
   xb::Value window_;
+  xb::ScreenImage frame_top_;  // the top frame row as the window drew it
   bool created_ = false;
 };
 

@@ -17,6 +17,8 @@ namespace {
 
 long g_connect_ms = 15000;
 long g_total_ms = 120000;
+long g_stall_seconds = xb::net::kDefaultLowSpeedSeconds;
+std::string g_last_error;
 
 bool mail_has_line_end(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
@@ -59,10 +61,13 @@ std::vector<std::string> mail_addresses(const std::string& list) {
   return out;
 }
 
-void set_mail_timeouts(long connect_ms, long total_ms) {
+void set_mail_timeouts(long connect_ms, long total_ms, long stall_seconds) {
   g_connect_ms = connect_ms;
   g_total_ms = total_ms;
+  g_stall_seconds = stall_seconds;
 }
+
+const std::string& last_mail_error() { return g_last_error; }
 
 bool windows_only() {
   ui::H_MESERR("Pentru aceasta operatie utilizati versiunea Windows a programului !", 0);
@@ -70,6 +75,7 @@ bool windows_only() {
 }
 
 bool H_TRIMITEREMAIL(const MailArgs& a) {
+  g_last_error.clear();
   if (xb::rt().state<platform::Edition>().linux_utility) return windows_only();
   for (const std::string* s : {&a.from, &a.to, &a.cc, &a.bcc, &a.subject, &a.attachment}) {
     if (mail_has_line_end(*s)) return false;
@@ -96,7 +102,11 @@ bool H_TRIMITEREMAIL(const MailArgs& a) {
   m.body = body_text(a.body);
   m.connect_timeout_ms = g_connect_ms;
   m.timeout_ms = g_total_ms;
-  return xb::net::send_mail(m).sent;
+  m.waits.low_speed_seconds = g_stall_seconds;
+  m.waits.interrupted = xb::net::esc_typed;
+  const xb::net::MailResult sent = xb::net::send_mail(m);
+  g_last_error = sent.error;
+  return sent.sent;
 }
 
 void register_mail_functions(xb::Registry& r) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "xbase/net/waits.h"
 #include "xbase/registry.h"
 
 namespace services {
@@ -28,8 +29,15 @@ bool H_TRIMITEREMAIL(const MailArgs& a);
 // The addresses of a list: split at "," and ";", trimmed, empty ones out.
 std::vector<std::string> mail_addresses(const std::string& list);
 
-// The bounds of one exchange (tests lower them).
-void set_mail_timeouts(long connect_ms, long total_ms);
+// The bounds of one exchange (tests lower them): connecting, the whole
+// exchange, and how long the server may send nothing. Esc typed while the
+// exchange waits ends it too.
+void set_mail_timeouts(long connect_ms, long total_ms, long stall_seconds = xb::net::kDefaultLowSpeedSeconds);
+
+// Why the last message was not sent, in English ("interrupted with Esc",
+// "no answer from the server for 30 s: the exchange was ended"); "" after
+// one that was.
+const std::string& last_mail_error();
 
 // The message of the utility edition for what needs the workstation's
 // Windows programs; false.

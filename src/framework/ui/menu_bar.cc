@@ -303,6 +303,20 @@ Value run(std::span<const Value> args) {
       w.set_state_at(1, Value(under));
       continue;
     }
+    if (click && under != 0 && !(under == cur && highlight_done) && command(w, under).on_highlight().is_block()) {
+      // A click on a command whose highlight block builds what it offers
+      // (a pull-down made for the highlighted record): the block runs
+      // first, then the click is taken as on any other command.
+      w.set_state_at(1, Value(under));
+      paint_command(w, shown, false);
+      paint_command(w, under, true);
+      shown = under;
+      highlight_done = true;
+      xb::eval(command(w, under).on_highlight(), {});
+      show_help_text(w, drop_mode, attached);
+      again = key;
+      continue;
+    }
     if (click && under != 0 && command(w, under).drops() && !click_repeated) {
       w.set_state_at(1, Value(under));
       if (!drop_mode) {

@@ -81,8 +81,12 @@ class PrinterDevice final : public DeviceSink {
   int prow() const { return row_; }
   int pcol() const { return col_; }
   void flush();
-  // Drops what is pending, unwritten.
-  void discard() { buffer_.clear(); }
+  // Drops what is pending, unwritten; a file written beside its name (one
+  // being replaced) is then not put in place when closed.
+  void discard() {
+    buffer_.clear();
+    write_given_up_ = true;
+  }
 
  private:
   enum class Kind { None, Null, File, Pipe };

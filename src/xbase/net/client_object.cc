@@ -69,6 +69,7 @@ HttpRequest ClientObject::request() const {
   r.url = url_;
   r.connect_timeout_ms = static_cast<long>(connect_timeout_.int_or(kDefaultConnectTimeoutMs));
   r.timeout_ms = static_cast<long>(timeout_.int_or(kDefaultTimeoutMs));
+  r.waits.interrupted = esc_typed;
   if (fields_.is_hash()) {
     for (const Hash::Entry& e : fields_.hsh().entries) r.headers.emplace_back(text_of(e.key), text_of(e.value));
   }

@@ -108,6 +108,7 @@ HttpResponse perform(const HttpRequest& request, const std::function<bool(std::s
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &x);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &x);
+  apply_wait_limits(c, request.waits);
   List headers;
   for (const auto& [name, value] : request.headers) {
     const std::string line = name + ": " + value;
@@ -128,6 +129,8 @@ HttpResponse perform(const HttpRequest& request, const std::function<bool(std::s
   response.status = static_cast<int>(status);
   if (rc == CURLE_OK) {
     response.completed = true;
+  } else if (std::string ended = wait_failure(rc, error, request.waits); !ended.empty()) {
+    response.error = std::move(ended);
   } else if (x.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
     response.error = "the answer is larger than " + std::to_string(request.max_body) + " bytes";
   } else {

@@ -1,6 +1,7 @@
 // One HTTP or HTTPS exchange through libcurl.
 //
-// Every exchange has a connect timeout and a total timeout; redirects are
+// Every exchange has a connect timeout, a total timeout and the wait limits
+// of waits.h (a server that stalls, Esc); redirects are
 // followed (at most kMaxRedirects, http and https only, so a redirect loop
 // ends); nothing is retried. Only http:// and https:// addresses are
 // accepted, the schemes compared without case. Bodies are bytes as sent.
@@ -14,6 +15,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "xbase/net/waits.h"
 
 namespace xb::net {
 
@@ -32,6 +35,7 @@ struct HttpRequest {
   long connect_timeout_ms = kDefaultConnectTimeoutMs;
   long timeout_ms = kDefaultTimeoutMs;
   std::size_t max_body = kDefaultMaxBody;
+  WaitLimits waits;  // a stalled server, Esc
 };
 
 struct HttpResponse {

@@ -183,6 +183,9 @@ MailResult send_mail(const MailMessage& m) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, m.connect_timeout_ms);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, m.timeout_ms);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  apply_wait_limits(c, m.waits);
+  char error[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
 
   List headers;
   auto header = [&headers](const std::string& line) {
@@ -217,7 +220,8 @@ MailResult send_mail(const MailMessage& m) {
     return r;
   }
   if (rc != CURLE_OK) {
-    r.error = curl_easy_strerror(rc);
+    r.error = wait_failure(rc, error, m.waits);
+    if (r.error.empty()) r.error = curl_easy_strerror(rc);
     return r;
   }
   r.sent = true;

@@ -10,13 +10,16 @@
 // is a failure ("the server offers no TLS: ..."); without them STARTTLS is
 // used when offered. The certificates trusted are the system's, or those of
 // the file SSL_CERT_FILE names. Connect and whole-exchange times are
-// bounded, nothing is retried. Header values must hold no CR or LF (the
+// bounded, as are stalls (waits.h), and Esc breaks the wait off; nothing is
+// retried. Header values must hold no CR or LF (the
 // caller refuses such input).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "xbase/net/waits.h"
 
 namespace xb::net {
 
@@ -30,6 +33,7 @@ struct MailMessage {
   std::string attachment;  // a file path, or ""
   long connect_timeout_ms = 15000;
   long timeout_ms = 120000;
+  WaitLimits waits;  // a stalled server, Esc
 };
 
 struct MailResult {

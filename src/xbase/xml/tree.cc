@@ -135,8 +135,65 @@ bool valid_node(pugi::xml_node n) {
   return true;
 }
 
+// A code point XML allows as a character.
+bool xml_character(unsigned long v) {
+  return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+         (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+// The offset of the first character reference to no character (0, a
+// surrogate, past U+10FFFF, a control other than tab and line ends), left
+// out comments, CDATA sections and processing instructions, where "&#" is
+// plain text; npos when there is none. The parser would drop or mangle
+// what such a reference stands in.
+std::size_t first_bad_reference(std::string_view s) {
+  const auto skip_to = [&s](std::size_t from, std::string_view end) {
+    const std::size_t at = s.find(end, from);
+    return at == std::string_view::npos ? s.size() : at + end.size();
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.compare(i, 4, "<!--") == 0) {
+      i = skip_to(i + 4, "-->");
+    } else if (s.compare(i, 9, "<![CDATA[") == 0) {
+      i = skip_to(i + 9, "]]>");
+    } else if (s.compare(i, 2, "<?") == 0) {
+      i = skip_to(i + 2, "?>");
+    } else if (s.compare(i, 2, "&#") == 0) {
+      std::size_t j = i + 2;
+      const bool hex = j < s.size() && s[j] == 'x';
+      if (hex) ++j;
+      unsigned long value = 0;
+      const std::size_t first_digit = j;
+      for (; j < s.size(); ++j) {
+        const char c = s[j];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) break;
+        value = std::min<unsigned long>(value * (hex ? 16 : 10) + static_cast<unsigned long>(digit), 0x110000);
+      }
+      if (j > first_digit && j < s.size() && s[j] == ';' && !xml_character(value)) return i;
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The name of an attribute the element has twice, or "".
+std::string repeated_attribute(pugi::xml_node n) {
+  std::vector<std::string_view> names;
+  for (pugi::xml_attribute a : n.attributes()) names.emplace_back(a.name());
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(names.begin(), names.end());
+  return twice == names.end() ? std::string() : std::string(*twice);
+}
+
 // Walks the parsed tree without recursion: the first node nested deeper
-// than the limit or holding bytes that are not UTF-8 is a fault.
+// than the limit, holding bytes that are not UTF-8 or an attribute twice
+// is a fault.
 ParseStatus check_tree(pugi::xml_node top, std::string_view source) {
   auto at = [&](pugi::xml_node n) { return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, n.offset_debug())); };
   std::size_t depth = 1;
@@ -145,6 +202,9 @@ ParseStatus check_tree(pugi::xml_node top, std::string_view source) {
       return failure(kTooDeep, "nesting deeper than " + std::to_string(kMaxDepth) + " levels", source, at(n));
     }
     if (!valid_node(n)) return failure(kBadEncoding, "a character reference to no character", source, at(n));
+    if (const std::string twice = repeated_attribute(n); !twice.empty()) {
+      return failure(kMalformed, "attribute " + twice + " given twice", source, at(n));
+    }
     if (n.first_child()) {
       n = n.first_child();
       ++depth;
@@ -189,6 +249,10 @@ ParseStatus Tree::parse(std::string_view text) {
         status = failure(kEmpty, "no element", source_, 0, false);
       } else if (!r) {
         status = failure(kMalformed, r.description(), source_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, r.offset)));
+      } else if (const std::size_t bad = encoding == pugi::encoding_utf8 ? first_bad_reference(source_)
+                                                                        : std::string_view::npos;
+                 bad != std::string_view::npos) {
+        status = failure(kBadEncoding, "a character reference to no character", source_, bad);
       } else {
         status = check_tree(doc_, source_);
       }

@@ -7,6 +7,7 @@
 
 #include "extraction_fixture.h"
 #include "formula/accounts/database.h"
+#include "formula/extraction/run_window.h"
 #include "formula/extraction/runs.h"
 #include "xbase/term/headless_terminal.h"
 #include "xbase/term/keys.h"
@@ -358,6 +359,39 @@ TEST(Extraction, EndMessageComesBeforeTheList) {
       EXPECT_NE(e.dump.find("Rind:"), std::string::npos) << e.dump;
       EXPECT_NE(e.dump.find("Coloana:"), std::string::npos) << e.dump;
     }
+  }
+}
+
+// A text shown on the run window's top frame row takes the place of the one
+// before it: a shorter one leaves no letters of the longer one standing.
+TEST(RunWindowBanner, ANewTextReplacesTheOldOne) {
+  struct Case {
+    std::vector<std::string> shown;
+    const char* last;
+  };
+  const Case cases[] = {{{"Golire situatii", "EXTRAGERE"}, "EXTRAGERE"},
+                        {{"CALCUL / 10", "CALCUL / 9"}, "CALCUL / 9"},
+                        {{"EXTRAGERE", "CALCUL / 1", "EXTRAGERE"}, "EXTRAGERE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    Extraction f;
+    RunWindow window("EXTRAGERE");
+    const RunRect rect;
+    xb::Screen& s = xb::screen();
+    const auto top_row = [&] {
+      std::string row;
+      for (int col = rect.left; col <= rect.right; ++col) row += static_cast<char>(s.cell(rect.top, col).ch);
+      return row;
+    };
+    const std::string frame = top_row();
+    for (const std::string& text : c.shown) window.banner(text);
+    const std::string row = top_row();
+    const std::string last = c.last;
+    const std::size_t at = row.find(last);
+    ASSERT_NE(at, std::string::npos) << row;
+    // Everything else is the frame as the window drew it.
+    EXPECT_EQ(row.substr(0, at) + row.substr(at + last.size()), frame.substr(0, at) + frame.substr(at + last.size()))
+        << row;
   }
 }
 

@@ -11,9 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "framework/services/mail.h"
 #include "framework/services/service_fixture.h"
@@ -228,6 +232,89 @@ TEST(Mail, RefusedInputAndFailuresSendNothing) {
                              "', 'ion@firma.ro', 'a@x.ro', '', '', '', 'S', 'T')").logical());
   EXPECT_TRUE(t.terminal->script().empty());
   EXPECT_EQ(server.messages(), 1u);
+}
+
+// An SMTP server on 127.0.0.1 that takes the envelope, then holds the
+// message: after DATA it reads and never answers. Every wait is bounded
+// and the destructor stops it.
+class HangingSmtpServer {
+ public:
+  HangingSmtpServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 4);
+    socklen_t n = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~HangingSmtpServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 20) > 0;
+  }
+  void serve() {
+    while (!stop_) {
+      if (!readable(listener_)) continue;
+      const int c = ::accept(listener_, nullptr, nullptr);
+      if (c < 0) continue;
+      const auto say = [c](const std::string& line) { (void)!::write(c, line.data(), line.size()); };
+      say("220 127.0.0.1 ESMTP\r\n");
+      std::string got;
+      bool data = false;
+      while (!stop_) {
+        if (!readable(c)) continue;
+        char buf[4096];
+        const ssize_t k = ::read(c, buf, sizeof buf);
+        if (k <= 0) break;
+        if (data) continue;  // the message: taken, never answered
+        got.append(buf, static_cast<std::size_t>(k));
+        for (std::size_t end; !data && (end = got.find("\r\n")) != std::string::npos;) {
+          const std::string command = got.substr(0, 4);
+          got.erase(0, end + 2);
+          if (command == "EHLO" || command == "HELO") say("250 127.0.0.1\r\n");
+          else if (command == "DATA") say("354 go on\r\n"), data = true;
+          else say("250 OK\r\n");
+        }
+      }
+      ::close(c);
+    }
+  }
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A server that takes the message and then says nothing is left after the
+// stall limit (1 s here, 30 s in the program), or at once with Esc; each
+// with its reason, well inside the total bound.
+TEST(Mail, AStalledServerOrEscEndsTheWait) {
+  struct Case {
+    bool esc;
+    const char* reason;
+  };
+  for (const Case& c : {Case{false, "no answer from the server for 1 s: the exchange was ended"},
+                        Case{true, "interrupted with Esc"}}) {
+    SCOPED_TRACE(c.reason);
+    testing::ServiceRuntime t;
+    HangingSmtpServer server;
+    set_mail_timeouts(5000, 60000, c.esc ? 60 : 1);
+    if (c.esc) t.terminal->script().key("Esc");
+    EXPECT_FALSE(H_TRIMITEREMAIL({"", "", server.address(), "ion@firma.ro", "a@x.ro", "", "", "", "Subiect", "Text"}));
+    EXPECT_EQ(last_mail_error(), c.reason);
+    set_mail_timeouts(15000, 120000);
+  }
 }
 
 // A password never travels in clear: a server without STARTTLS (which would

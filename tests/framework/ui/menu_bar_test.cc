@@ -206,5 +206,41 @@ TEST(MenuBar, ClicksHighlightAndRunCommands) {
   EXPECT_EQ(log, (std::vector<std::string>{"unu", "doi"}));
 }
 
+// A click on a command drops its pull-down, whether the pull-down is there
+// from the start or is built by the command's highlight block (as the
+// group operations are, for the highlighted group).
+TEST(MenuBar, AClickDropsThePullDownEvenWhenTheHighlightBlockBuildsIt) {
+  struct Case {
+    int col;  // " Lista " at 26, " Operatii " at 34, " Iesire " at 45 on row 2
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {{28, {"lumina lista", "optiune lista", "iesire"}},
+                        {37, {"lumina operatii", "optiune operatii", "iesire"}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.col);
+    Console c;
+    c.mouse_on();
+    std::vector<std::string> log;
+    const Value lista = make_record({H_NEWPCMD(Value("Optiune"), noting("optiune lista", &log, Value(true)))});
+    const Value operatii = H_NEWBCMD(Value(" Operatii "), Value(true));
+    std::weak_ptr<xb::Array> weak = operatii.array();
+    operatii.arr().items[3] = native([weak, &log](std::span<const Value>) {
+      log.push_back("lumina operatii");
+      if (auto cmd = weak.lock()) {
+        cmd->items[1] = make_record({H_NEWPCMD(Value("Optiune"), noting("optiune operatii", &log, Value(true)))});
+      }
+      return Value();
+    });
+    const Value commands = make_record({H_NEWBCMD(Value(" Lista "), lista, Value(), noting("lumina lista", &log)),
+                                        operatii, H_NEWBCMD(Value(" Iesire "), noting("iesire", &log, Value(false)))});
+    const Value state = make_record({Value(3), Value(1)});
+    active_caller();
+    c.script().click(2, k.col).wait(1).key("Enter").key("Esc").click(2, 47);
+    EXPECT_FALSE(H_POPUPWINDOW(H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state))
+                     .logical_or(true));
+    EXPECT_EQ(log, k.log);
+  }
+}
+
 }  // namespace
 }  // namespace ui

@@ -2,10 +2,13 @@
 // test's own on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include "xbase/net/http.h"
 #include "xbase/net/loopback_server.h"
 #include "xbase/compile.h"
 #include "xbase/io/io_fixture.h"
 #include "xbase/runtime.h"
+#include "xbase/term/headless_terminal.h"
+#include "xbase/term/term.h"
 
 namespace xb::net {
 namespace {
@@ -73,6 +76,24 @@ TEST_F(HttpClient, UnreachableSilentAndForeignAddressesFailWithAReason) {
   }
   client_on("HTTP://127.0.0.1:" + std::to_string(silent.port()) + "/");  // the scheme without case
   EXPECT_TRUE(ev("O:Open()").logical_or(false));
+}
+
+// A server that accepts and then says nothing is left after the stall
+// limit (1 s here, 30 s in the program), and Esc typed while the client
+// waits ends the wait at once; each with its reason, well inside the total
+// bound.
+TEST_F(HttpClient, AStalledServerOrEscEndsTheWait) {
+  LoopbackServer silent([](const std::string&) { return std::string(); });
+  HttpRequest request;
+  request.url = silent.url("/slow");
+  request.timeout_ms = 60000;
+  request.waits.low_speed_seconds = 1;
+  EXPECT_EQ(perform(request).error, "no answer from the server for 1 s: the exchange was ended");
+
+  use_headless().script().key("Esc");
+  client_on(silent.url("/slow"));
+  EXPECT_EQ(ev("O:ReadAll()").str_or("?"), "");
+  EXPECT_EQ(ev("O:cError").str_or(""), "interrupted with Esc");
 }
 
 TEST_F(HttpClient, ARedirectLoopEnds) {

@@ -105,7 +105,12 @@ TEST_F(XmlDocument, BadDocumentsGiveAnErrorWithItsPlace) {
       {"<a>\n  <b>x</a>", 3, 2, 9},                            // unclosed tag
       {"<a>\n<b attr=1/></a>", 3, 2, 9},                       // attribute without quotes
       {"<a>ab\xE2" "c</a>", 4, 1, 6},                          // bytes that are not UTF-8
-      {"<a>x&#x1999999;</a>", 4, 1, 4},                        // a reference to no character
+      {"<a>x&#x1999999;</a>", 4, 1, 5},                        // references to no character, at the reference
+      {"<a>x&#0;y</a>", 4, 1, 5},
+      {"<a>\n<b c=\"&#xD800;\"/></a>", 4, 2, 7},
+      {"<a>&#1114112;</a>", 4, 1, 4},
+      {"<a>&#x1F;</a>", 4, 1, 4},
+      {"<a>\n <b c=\"1\" d=\"2\" c=\"3\"/></a>", 3, 2, 3},  // an attribute twice: at its element
       {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><a/>", 5, 0, 0},
       {deep + deep_end, 6, 1, 3002},                            // the 1001st level
       {deep, 3, 1, 300000},                                      // never closed
@@ -125,6 +130,12 @@ TEST_F(XmlDocument, BadDocumentsGiveAnErrorWithItsPlace) {
     EXPECT_TRUE(ev("D:FindFirst('a')").is_nil());
     EXPECT_EQ(str("D:ToString()"), "");
   }
+  // In comments and CDATA sections "&#0;" is plain text; allowed
+  // references stand for their characters.
+  rt().vars.assign("T", Value("<a><!-- &#0; --><![CDATA[&#0;]]><b c=\"&#x41;&#66;\">&#x10FFFF;&#9;</b></a>"));
+  ev("D := TXmlDocument():New(T)");
+  EXPECT_EQ(ev("D:nError").num_or(-1), 0) << str("D:cError");
+  EXPECT_EQ(str("D:FindFirst('b'):GetAttribute('c')"), "AB");
   // A text past the bound is refused before any parse.
   Tree big;
   EXPECT_EQ(big.parse(std::string(kMaxDocumentBytes + 1, ' ')).code, kTooLarge);
