@@ -20,7 +20,8 @@
 //      Alt A) run view, modify, add. Each operation runs the table's entry
 //      routine by name (`entry`, "Operatie indisponibila" while none is
 //      registered) as the PRIVATE X_OPBLOCK; the list then stands on the
-//      table's current record.
+//      table's current record. Then `keys`, when given, receives the
+//      list's window and may set, replace or remove keys of its own.
 //   5. Accepted: Ctrl Y (unless `clears` is false) and the code (`code` evaluated on the chosen record)
 //      are typed into the keyboard buffer, then Enter when `enter` is not
 //      false, SET CONFIRM is on and the caller is a form; the table stays on
@@ -49,6 +50,7 @@ struct PickList {
   std::string singular;              // "" no Alt keys
   bool types = true;                 // false: a choice types nothing (the table stays on it)
   bool clears = true;                // false: the code is typed without Ctrl Y before it
+  std::function<void(const xb::Value& window)> keys;  // the list's own keys, set last
 };
 
 bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,
