@@ -60,10 +60,15 @@ Value on_browsed_rate(std::function<bool()> fn) {
   });
 }
 
+// Typed "aaaa.ll.zz" and sought in order 2 as DTOS holds it: the dots
+// dropped ("2024.01" seeks "202401").
 Value date_column() {
-  return ui::browse::H_NEWFCOLUMN(Value("   Data   "), rates_block("{|| H_DTOC(DATAC, 'aaaa.ll.zz')}"), Value(""),
-                                  Value(""), rates_block("{|v, t| H_FDOT(v, t)}"), Value(""), Value(2),
-                                  rates_block("{|c| H_HCALENDAR(, , c[6], 'aaaa.ll.zz')}"));
+  const Value column =
+      ui::browse::H_NEWFCOLUMN(Value("   Data   "), rates_block("{|| H_DTOC(DATAC, 'aaaa.ll.zz')}"), Value(""),
+                               Value(""), rates_block("{|v, t| H_FDOT(v, t)}"), Value(""), Value(2),
+                               rates_block("{|c| H_HCALENDAR(, , c[6], 'aaaa.ll.zz')}"));
+  ui::browse::FColumn(column).set_seek(rates_block("{|t| STRTRAN(t, '.', '')}"));
+  return column;
 }
 
 // The terms of "Moneda" typed trimmed into the filter.

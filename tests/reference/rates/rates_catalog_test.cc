@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -305,6 +306,41 @@ TEST(RatesCatalog, F5FromAnIncomingRowRestrictsTheList) {
       EXPECT_NE(screen.find("EUR"), std::string::npos) << screen;
     }
     xb::keyboard().clear();
+  }
+}
+
+// The date column's text "aaaa.ll" is sought in order 2 as DTOS holds it:
+// the month's rows and only they, first to last (End and Home).
+TEST(RatesCatalog, TheDateFilterSeeksTheMonth) {
+  struct Case {
+    const char* keys;
+    std::vector<std::string> shown;  // the dates on the browse's lines, top first
+  };
+  const Case cases[] = {
+      {"\"2024.01\"\nEnter\n", {"2024.01.05", "2024.01.05", "2024.01.10"}},
+      {"\"2024.01\"\nEnter\nEnd\nHome\n", {"2024.01.05", "2024.01.05", "2024.01.10"}},
+      {"\"2023.12.29\"\nEnter\n", {"2023.12.29"}},
+      {"\"2024.03\"\nEnter\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RatesScreen s;
+    s.rows({{"EUR", "20231229", 4.96, 0}, {"EUR", "20240105", 4.97, 0}, {"USD", "20240105", 4.5, 0},
+            {"EUR", "20240110", 4.98, 0}, {"EUR", "20240201", 4.99, 0}});
+    s.keys(c.keys);
+    const std::string screen = s.screen_when_waiting([] { OP_CSCH(Value(""), Value()); });
+    std::vector<std::string> shown;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) {
+      // A browse line: the frame's bar, the date and the currency (the
+      // filter row holds the date alone).
+      const std::size_t at = line.find("\xE2\x94\x82");
+      if (at == std::string::npos || line.size() < at + 3 + 14) continue;
+      const std::string date = line.substr(at + 3, 10);
+      const bool currency = line[at + 13] == ' ' && std::isupper(static_cast<unsigned char>(line[at + 14]));
+      if (date[4] == '.' && date[7] == '.' && date[0] == '2' && currency) shown.push_back(date);
+    }
+    EXPECT_EQ(shown, c.shown) << screen;
   }
 }
 
