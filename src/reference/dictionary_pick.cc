@@ -135,7 +135,7 @@ bool run_terms_list(WorkArea& dict, const Value& args) {
   p.dispatcher = Value(ui::native([](std::span<const Value> a) {
     return Value(X_F10OP(a.empty() ? Value() : a[0], a.size() > 1 ? a[1] : Value()));
   }));
-  p.more_keys = [rubric](const Value& w) { term_keys(w, rubric); };
+  p.keys = [rubric](const Value& w) { term_keys(w, rubric); };
   p.types = result.is_block();
   p.clears = clear;
   if (p.types) {

@@ -16,6 +16,7 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/mouse.h"
 #include "framework/ui/palette.h"
+#include "framework/ui/tool_run.h"
 #include "framework/ui/window.h"
 #include "xbase/runtime.h"
 #include "xbase/stdlib/numbers.h"
@@ -204,6 +205,18 @@ std::string read_number_from_screen() {
   }
 }
 
+// The next key: an event handed over by a running multi-window set first,
+// except an exit key other than a left press, which is dropped for a key
+// read; keys are read without the double-click synthesis.
+int next_calculator_key(Window& w) {
+  if (w.hand_over() == "A") {
+    w.set_hand_over("");
+    const int handed = w.last_key();
+    if (handed == xb::key::kLeftDown || !find_key(w.exit_keys(), handed).valid()) return handed;
+  }
+  return H_INKEY(0.0, "*");
+}
+
 Value calc_run(std::span<const Value> args) {
   Window w(args[0]);
   CalculatorModule& m = calculator_module();
@@ -213,7 +226,7 @@ Value calc_run(std::span<const Value> args) {
   const bool pasting = w.data_at(1).logical_or(false);
   for (;;) {
     paint_display(w, m.state);
-    int key = next_loop_key(w, 0.0);
+    int key = next_calculator_key(w);
     const std::string button = is_click(key) ? bar_button_at_mouse(w) : std::string();
     if ((is_click(key) && on_close_mark(w)) || button == "x") return Value(false);
     if (button == "f") {
@@ -355,18 +368,6 @@ bool move_calculator(Window& w, int key) {
   return true;
 }
 
-// Keeps the re-entry flag for the life of one call.
-class CalculatorRun {
- public:
-  explicit CalculatorRun(CalculatorModule& m) : m_(m) { m_.running = true; }
-  ~CalculatorRun() { m_.running = false; }
-  CalculatorRun(const CalculatorRun&) = delete;
-  CalculatorRun& operator=(const CalculatorRun&) = delete;
-
- private:
-  CalculatorModule& m_;
-};
-
 }  // namespace
 
 CalculatorStep calculator_key(CalculatorState& s, int key) {
@@ -463,11 +464,8 @@ Value H_NEWCALCULATOR(const std::string& type, const Value& top, const Value& le
 
 Value H_CALCULATOR(const Value& accumulator) {
   CalculatorModule& m = calculator_module();
-  if (m.running) {
-    H_BEEPKEY(false);
-    return Value();
-  }
-  const CalculatorRun running(m);
+  const ToolRun run(m.running);
+  if (run.refused()) return Value();
   if (!m.window.is_array()) {
     m.window = H_NEWCALCULATOR("O", Value(0), Value(xb::screen().max_col() - (kCalcCols - 1)), Value(),
                                Value("CALCULATOR"), make_record({Value(), Value(""), Value("")}));

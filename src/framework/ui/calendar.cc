@@ -14,6 +14,7 @@
 #include "framework/ui/mouse.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/text.h"
+#include "framework/ui/tool_run.h"
 #include "framework/ui/window.h"
 #include "xbase/clock.h"
 #include "xbase/runtime.h"
@@ -197,18 +198,6 @@ Value calendar_run(std::span<const Value> args) {
   }
 }
 
-// Keeps the re-entry flag for the life of one call.
-class CalendarRun {
- public:
-  explicit CalendarRun(CalendarModule& m) : m_(m) { m_.running = true; }
-  ~CalendarRun() { m_.running = false; }
-  CalendarRun(const CalendarRun&) = delete;
-  CalendarRun& operator=(const CalendarRun&) = delete;
-
- private:
-  CalendarModule& m_;
-};
-
 struct CalendarOutcome {
   bool accepted = false;
   xb::Date chosen;
@@ -285,11 +274,8 @@ Value H_NEWCALENDAR(const std::string& type, const Value& top, const Value& left
 
 Value H_CALENDAR(const Value& top, const Value& left, const Value& date) {
   CalendarModule& m = calendar_module();
-  if (m.running) {
-    H_BEEPKEY(false);
-    return Value();
-  }
-  const CalendarRun running(m);
+  const ToolRun run(m.running);
+  if (run.refused()) return Value();
   if (date.is_date() && !date.date().empty()) m.remembered = date.date();
   if (m.remembered.empty()) m.remembered = today();
   const xb::Get* g = form::active_get();
@@ -311,11 +297,8 @@ Value H_CALENDAR(const Value& top, const Value& left, const Value& date) {
 
 Value H_HCALENDAR(const Value& top, const Value& left, const Value& value, const std::string& templ) {
   CalendarModule& m = calendar_module();
-  if (m.running) {
-    H_BEEPKEY(false);
-    return Value();
-  }
-  const CalendarRun running(m);
+  const ToolRun run(m.running);
+  if (run.refused()) return Value();
   xb::Date start;
   if (value.is_date()) start = value.date();
   if (value.is_string()) start = services::H_CTOD(value.str(), templ);

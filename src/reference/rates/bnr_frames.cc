@@ -20,6 +20,7 @@
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/record_pages.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/question.h"
@@ -34,6 +35,8 @@
 #include "xbase/stdlib/dates.h"
 #include "xbase/stdlib/numbers.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keyboard.h"
+#include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 #include "xbase/variables.h"
 
@@ -207,6 +210,34 @@ void run_with_log(const RunFrame& f, const std::vector<std::string>& currencies,
   print::viewer::H_VIEWFILE(file, Value(f.title), Value(100), Value(60), "");
 }
 
+constexpr int kOfferedMonths = 24;
+
+// F1 on a month of the revaluation run: the 24 months before the current
+// one, newest first; the one chosen replaces the field's text (then Enter
+// when SET CONFIRM is on).
+Value offered_months_block() {
+  return Value(xb::make_block([](std::span<const Value>) {
+    auto months = std::make_shared<std::vector<std::string>>();
+    const std::string current = bank_month_text(xb::rt().clock().today());
+    for (int i = 1; i <= kOfferedMonths; ++i) months->push_back(services::H_ADDPERIOADA(current, -i));
+    const Value column = ui::H_NEWLCOLUMN(Value("   Perioada   "), ui::native([months](std::span<const Value> a) {
+                                            const std::size_t i = a.empty() ? 0 : static_cast<std::size_t>(a[0].num_or(0));
+                                            return Value(i >= 1 && i <= months->size() ? "   " + (*months)[i - 1] : "");
+                                          }));
+    const Value state(xb::make_array({Value(1), Value(1), Value(kOfferedMonths)}));
+    const Value list = ui::H_NEWLISTWINDOW("", Value(), Value(), Value(), Value(""), Value("HELP"),
+                                           Value(xb::make_array({column})), state);
+    if (!ui::H_POPUPWINDOW(list).logical_or(false)) return Value(false);
+    const int chosen = static_cast<int>(state.arr().at1(1).num_or(0));
+    if (chosen < 1 || chosen > kOfferedMonths) return Value(false);
+    xb::Keyboard& k = xb::keyboard();
+    k.put(xb::key::kCtrlY);
+    k.put_text((*months)[static_cast<std::size_t>(chosen - 1)]);
+    if (xb::rt().settings.confirm) k.put(xb::key::kEnter);
+    return Value(true);
+  }));
+}
+
 // The form of a run: two period fields and the currency list; false on Esc.
 bool run_form(const char* title, int rows, bool months, const std::function<std::string()>& check) {
   xb::Screen& s = xb::screen();
@@ -219,7 +250,7 @@ bool run_form(const char* title, int rows, bool months, const std::function<std:
       return v.is_date() && !v.date().empty() ? "" : "Data incorecta !";
     };
   };
-  const Value calendar = months ? Value()
+  const Value calendar = months ? offered_months_block()
                                 : Value(xb::make_block([](std::span<const Value>) {
                                     return ui::run_operation("H_CALENDAR");
                                   }));

@@ -4,7 +4,9 @@
 //   CSCH_BNROPE  "Preluare cursuri pentru operatii de la BNR": a period of
 //                days, "aaaa.ll.zz" dates, within one year
 //   CSCH_BNRREV  "Preluare cursuri pentru reevaluare de la BNR": a period of
-//                months "aaaa.ll", within one year
+//                months "aaaa.ll", within one year; F1 on a month lists
+//                "   Perioada   ", the 24 months before the current one,
+//                newest first, and types the one chosen
 //
 // Each: the access test for add; the form with the period and the currency
 // list (ten slots "XXX,", by default the first ten currencies of the rows

@@ -5,6 +5,7 @@
 
 #include "framework/services/external_commands.h"
 #include "framework/services/params.h"
+#include "framework/ui/browse/f10_menu.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/file_menu.h"
 #include "framework/ui/browse/file_window.h"
@@ -59,10 +60,15 @@ Value on_browsed_rate(std::function<bool()> fn) {
   });
 }
 
+// Typed "aaaa.ll.zz" and sought in order 2 as DTOS holds it: the dots
+// dropped ("2024.01" seeks "202401").
 Value date_column() {
-  return ui::browse::H_NEWFCOLUMN(Value("   Data   "), rates_block("{|| H_DTOC(DATAC, 'aaaa.ll.zz')}"), Value(""),
-                                  Value(""), rates_block("{|v, t| H_FDOT(v, t)}"), Value(""), Value(2),
-                                  rates_block("{|c| H_HCALENDAR(, , c[6], 'aaaa.ll.zz')}"));
+  const Value column =
+      ui::browse::H_NEWFCOLUMN(Value("   Data   "), rates_block("{|| H_DTOC(DATAC, 'aaaa.ll.zz')}"), Value(""),
+                               Value(""), rates_block("{|v, t| H_FDOT(v, t)}"), Value(""), Value(2),
+                               rates_block("{|c| H_HCALENDAR(, , c[6], 'aaaa.ll.zz')}"));
+  ui::browse::FColumn(column).set_seek(rates_block("{|t| STRTRAN(t, '.', '')}"));
+  return column;
 }
 
 // The terms of "Moneda" typed trimmed into the filter.
@@ -117,6 +123,56 @@ Value bar_commands(bool pages) {
 
 void position_help(const std::string& value) {
   if (!value.empty()) VF_CSCH(value);
+}
+
+// The rate pick list's own keys. Enter and Alt A (the typed add loop, then
+// the list on the row added) only when a result is asked; F10 views, and
+// adds when a result is asked; Alt V the bank pages.
+void rates_pick_keys(const Value& w, bool with_result) {
+  if (!with_result) ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEnter), "", Value()));
+  ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire fara selectie",
+                                   ui::returning(Value(false))));
+  const std::string letters = with_result ? "VA" : "V";
+  ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(xb::key::f_key(10)), "F10        - Meniu de operatii",
+                                   ui::native([letters](std::span<const Value>) {
+                                     ui::browse::X_F10(letters);
+                                     return Value();
+                                   })));
+  if (with_result) {
+    ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(xb::key::alt('a')), "Alt A      - Adaugare curs de schimb",
+                                     ui::native([](std::span<const Value>) {
+                                       CSCH_ADD(RateKind::Operations);
+                                       const Value list = ui::active_window();
+                                       if (ui::browse::is_browse(list)) {
+                                         ui::browse::HF_REFRPOS(list, xb::table::aliased_table(kRatesAlias).recno(), true);
+                                       }
+                                       return Value();
+                                     })));
+  }
+  ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(xb::key::alt('v')), "Alt V      - Vizualizare cursuri de schimb",
+                                   ui::native([](std::span<const Value>) { return Value(CSCH_BANCI()); })));
+}
+
+// Opened with F5 from a window over "inc" whose MONEDA is filled: the
+// list of that currency, on its row in force at the DATA of "inc".
+struct IncomingRate {
+  Value currency;
+  Value key;
+};
+IncomingRate rates_from_incoming() {
+  const ui::Window caller(ui::active_window());
+  if (!caller.valid() || caller.last_key() != xb::key::f_key(5)) return {};
+  xb::table::WorkAreas& areas = xb::table::work_areas();
+  WorkArea* inc = areas.current();
+  if (inc == nullptr || areas.number_of("inc") != inc->number()) return {};
+  const int currency = inc->field_index("MONEDA");
+  const int day = inc->field_index("DATA");
+  if (currency < 0 || day < 0) return {};
+  const std::string code = xb::trim(inc->raw(currency));
+  if (code.empty()) return {};
+  const Value date = inc->get(day);
+  if (!date.is_date() || date.date().empty()) return {Value(code), Value(xb::padded(code, kCurrencyWidth))};
+  return {Value(code), Value(currency_date_key(code, date.date()))};
 }
 
 }  // namespace
@@ -234,6 +290,7 @@ bool HLP_CSCH(const Value& top, const Value& left, const Value& bottom, const Va
   p.position = position_help;
   p.entry = "OP_CSCH";
   p.types = !result.is_nil();
+  p.keys = [with_result = p.types](const Value& w) { rates_pick_keys(w, with_result); };
   const std::uint32_t noted = a.recno();
   {
     xb::SettingGuard soft(xb::rt().settings.softseek, true);
@@ -258,9 +315,10 @@ bool OP_CSCH(const Value& operation, const Value& sub_operation) {
   ops.remove = [] { CSCH_DELETE(); };
   ops.add = [](const std::string&) { CSCH_ADD(RateKind::Operations); };
   const bool revaluation = sub_operation.is_string() && sub_operation.str() == "r";
-  ops.window = [revaluation](const std::string& mode) {
+  const IncomingRate incoming = rates_from_incoming();
+  ops.window = [revaluation, incoming](const std::string& mode) {
     if (mode == "H") {
-      HLP_CSCH(Value(), Value(), Value(), Value(), Value(), Value(), revaluation);
+      HLP_CSCH(Value(), Value(), Value(), Value(), incoming.currency, incoming.key, revaluation);
     } else {
       CSCH_ALL();
     }

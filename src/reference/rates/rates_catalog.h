@@ -30,7 +30,12 @@
 //        of rate rows: "Mon" (its filter text the currency given), "   Data
 //        ", "Curs oper" and with lRev "Curs reev"; chosen, a result block
 //        types Ctrl Y and its value for the row, a true result Ctrl Y, the
-//        currency and Enter, otherwise Ctrl Y and the currency.
+//        currency and Enter, otherwise Ctrl Y and the currency. Keys: Enter
+//        and Alt A (the typed add loop, then the list on the row added)
+//        only when a result is given; Esc; F10 (view, and add when a result
+//        is given); Alt V the bank pages. OP_CSCH("H") gives no result; opened
+//        with F5 from a window over "inc" whose MONEDA is filled, its list
+//        is that currency's, standing on MONEDA + DESCEND(DTOS(DATA)).
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <cstdint>
 
 #include "framework/services/access.h"
@@ -12,6 +13,7 @@
 #include "print/job.h"
 #include "print/list_driver.h"
 #include "print/print_object.h"
+#include "print/report.h"
 #include "reference/rates/bnr_runs.h"
 #include "reference/rates/rates_catalog.h"
 #include "xbase/blanks.h"
@@ -98,24 +100,33 @@ std::vector<xb::Date> selected_dates(const Value& browse) {
   return dates;
 }
 
-print::PrintObject list_object(const std::string& name, const Value& columns) {
+// `groups`: the report's groups (the last its detail level); none for a
+// list printed by a body of its own.
+print::PrintObject list_object(const std::string& name, const Value& columns, const Value& groups = Value()) {
   print::NewPrint p;
   p.code = Value("CSCH");
   p.name = Value(name);
   p.columns = columns;
+  p.groups = groups;
   return print::H_NEWPRINT(p);
 }
 
 bool print_rows(RateKind kind, const Value& browse) {
   const bool operations = kind == RateKind::Operations;
   std::vector<Value> columns = {
-      print::H_NEWPCOLUMN(Value("Data"), xb::eval_text("{|| SPACE(7) + DTOC(DATAC)}"), Value(""), Value()),
+      // As wide as the date after its 7 blanks, so that the rate never
+      // prints over it.
+      print::H_NEWPCOLUMN(Value(xb::padded("Data", 7 + 10)), xb::eval_text("{|| SPACE(7) + DTOC(DATAC)}"), Value(""),
+                          Value()),
       print::H_NEWPCOLUMN(
           Value(operations ? "     Curs de schimb operatii    " : "    Curs de schimb reevaluare   "),
           Value(xb::make_block([kind](std::span<const Value>) { return Value(rate_list_text(kind)); })), Value(""),
           Value())};
+  // One level, the detail: a line per row.
+  const Value detail(xb::make_array(
+      {print::H_NEWGROUP(Value(), Value(), xb::eval_text("{|| ''}"), Value(false), Value(), Value(0))}));
   const print::PrintObject o = list_object(operations ? "Cursuri de schimb operatii" : "Cursuri de schimb reevaluare",
-                                           Value(xb::make_array(std::move(columns))));
+                                           Value(xb::make_array(std::move(columns))), detail);
   WorkArea& a = rates_of_lists();
   const xb::BlockPtr block = a.filter_block();
   const std::string text = a.filter_text();
@@ -132,6 +143,20 @@ bool print_rows(RateKind kind, const Value& browse) {
   return listed;
 }
 
+// The table takes the width of its lines: the object's width becomes it
+// and each face's spare room is shared between its margins as they were.
+void fit_table_width(print::PrintObject& p, int width) {
+  const auto fit = [width, &p](int left, int right) {
+    const int spare = std::max(0, left + p.width() + right - width);
+    const int l = left + right > 0 ? spare * left / (left + right) : spare / 2;
+    return std::pair<int, int>(l, spare - l);
+  };
+  const auto odd = fit(p.left_odd(), p.right_odd());
+  const auto even = fit(p.left_even(), p.right_even());
+  p.set_margins(odd.first, odd.second, even.first, even.second);
+  p.set_width(width);
+}
+
 bool print_table(RateKind kind, const Value& browse) {
   const std::vector<xb::Date> dates = selected_dates(browse);
   std::vector<std::string> currencies;
@@ -144,11 +169,15 @@ bool print_table(RateKind kind, const Value& browse) {
   const Value body = Value(xb::make_block([kind, dates, currencies](std::span<const Value> args) {
     std::optional<print::PrintObject> p = print::PrintObject::of(args.empty() ? Value() : args[0]);
     if (!p) return Value();
+    // The printable width: the list and its margins, as the dialog fitted
+    // them to the paper.
+    const int printable = p->left_odd() + p->width() + p->right_odd();
     std::vector<std::string> lines;
     {
       LiftedFilter lifted(rates_of_lists());
-      lines = rate_table_lines(kind, currencies, dates, p->width());
+      lines = rate_table_lines(kind, currencies, dates, printable);
     }
+    if (!lines.empty()) fit_table_width(*p, static_cast<int>(lines.front().size()));
     xb::io::PrinterDevice& d = xb::io::printer();
     print::H_NEWPG(*p, Value(), true);
     for (const std::string& line : lines) {

@@ -54,7 +54,7 @@ void for_each_shown(const xb::Value& browse, const std::function<void(xb::table:
     const ui::browse::Column c = ui::browse::FColumn(ui::element(items, i)).column();
     if (!c.has_filter() || c.text.empty()) continue;
     tests.push_back({c.value, c.predicate, c.text});
-    if (bound.text.empty() && c.order && *c.order > 0 && *c.order == area->order()) bound = {c.value, c.text};
+    if (bound.text.empty() && c.order && *c.order > 0 && *c.order == area->order()) bound = {c.value, c.text, c.seek};
   }
   xb::table::WorkAreas& areas = xb::table::work_areas();
   const int was_area = areas.current_number();

@@ -151,6 +151,40 @@ TEST(Calculator, TheGlobalCalculatorKeepsItsAccumulatorAndRefusesReentry) {
   EXPECT_EQ(H_CALCULATOR(Value(1.5)).num(), 3);
 }
 
+// Two calculators run together as a multi-window set, the second first: a
+// click on the first one's " 7 " is handed over to it and typed there (7,
+// then 2 + 1: 73). The accumulator is the tools' own, so H_CALCULATOR shows
+// what the set computed.
+TEST(Calculator, TakesTheClickAMultiWindowSetHandsOver) {
+  Console c;
+  c.mouse_on();
+  const auto calculator = [](int left) {
+    return H_NEWCALCULATOR("O", Value(2), Value(left), Value(), Value("CALCULATOR"),
+                           make_record({Value(), Value(""), Value("")}));
+  };
+  c.script().click(10, 14).keys("2+1").key("Enter").key("Esc");
+  H_MULTIWINDOW(Value(xb::make_array({calculator(10), calculator(40)})), Value(), Value(2));
+  c.script().key("Esc");
+  EXPECT_EQ(H_CALCULATOR().num_or(-1), 73);
+
+  // A double click handed over (an exit key of the set, not a left press)
+  // is dropped, even over " 7 ": the key read after it is typed (2 + 1).
+  c.script().keys("C").key("Esc");
+  H_CALCULATOR();  // cleared
+  const Value w = calculator(10);
+  Window cw(w);
+  cw.exit_keys().arr().items.push_back(Key::make(Value(xb::key::kLeftDouble), "", returning(Value(true))).value());
+  H_CREATEWINDOW(w);
+  cw.set_hand_over("A");
+  cw.put(Window::kLastKey, Value(xb::key::kLeftDouble));
+  xb::keyboard().set_mouse_pos(10, 14);
+  c.script().keys("2+1").key("Enter").key("Esc");
+  EXPECT_FALSE(H_EXECWINDOW(w).logical_or(true));
+  H_DESTROYWINDOW(w);
+  c.script().key("Esc");
+  EXPECT_EQ(H_CALCULATOR().num_or(-1), 3);
+}
+
 TEST(Calculator, F1InANumericFieldTypesTheResult) {
   Console c;
   xb::rt().settings.confirm = true;

@@ -121,5 +121,72 @@ TEST(BankRunFrames, ALoadErrorKeepsTheFormAndWritesNothing) {
   EXPECT_TRUE(s.stored().empty());
 }
 
+// The revaluation run through its frame: F1 on the start offers the 24
+// months before the current one (today 2024-01-11), newest first, and
+// types the one chosen; the run over 2023.11-2023.12 takes each month's
+// last banking day (30 November a holiday: the 29th; December the 29th)
+// with the operations rate of the banking day before, clears the other rows
+// of the month, and logs it to the sixth decimal. A second run changes
+// nothing and logs no body lines.
+TEST(BankRunFrames, RevaluationRunTakesTheLastBankingDayOfEachMonth) {
+  {
+    RatesScreen s;
+    services::TableUse use;
+    ASSERT_TRUE(use.open(Value(xb::make_array({Value("csch"), Value("dict")}))));
+    s.keys("F1\nEnd\n");
+    const std::string screen = s.screen_when_waiting([] { CSCH_BNRREV(); });
+    EXPECT_NE(screen.find("   Perioada   "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("2022.01"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("2021.12"), std::string::npos) << screen;
+  }
+  testing::BnrServer server;
+  server.put_latest(testing::make_bnr_latest(ymd(2024, 1, 12)));
+  server.put_year(2023, testing::make_bnr_year(2023));
+  server.put_year(2022, testing::make_bnr_year(2022));
+  RatesScreen s(bank_parameters(server));
+  testing::short_bank_waits();
+  auto rate = [](int m, int d) { return testing::bnr_expected_rate("EUR", ymd(2023, m, d)); };
+  s.rows({{"EUR", "20231115", 4.9, 4.95}, {"EUR", "20231229", rate(12, 28), 0}});
+  const std::string file = s.dir.path + "/TMP/BNRREV" + services::H_STATID() + ".TXT";
+  const std::string dashes(90, '-');
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    // Start: F1, the second month offered; end: the default, the month
+    // before the current one.
+    s.keys("F1\nDown\nEnter\nEnter\nCtrl+Y\n\"EUR,\"\nEnter\n\"D\"\nEnter\nEsc\n");
+    {
+      services::TableUse use;
+      ASSERT_TRUE(use.open(Value(xb::make_array({Value("csch"), Value("dict")}))));
+      EXPECT_TRUE(CSCH_BNRREV());
+    }
+    const std::vector<RatesScreen::Stored> want = {{"EUR", "20231229", "   ", rate(12, 28), rate(12, 29)},
+                                                   {"EUR", "20231129", "   ", rate(11, 28), rate(11, 29)},
+                                                   {"EUR", "20231115", "   ", rate(11, 14), 0}};
+    EXPECT_EQ(s.stored(), want);
+    const std::vector<std::string> lines = log_lines(file);
+    ASSERT_GE(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "Preluare cursuri pentru reevaluare de la BNR");
+    EXPECT_EQ(lines[6], "    Perioada:2023.11-2023.12");
+    EXPECT_EQ(lines[9], " Prima luna admisa:2010.01");
+    EXPECT_EQ(lines[10], "Ultima luna admisa:2023.12 ultima zi bancara (12.01.2024)");
+    EXPECT_EQ(lines[11], dashes);
+    const std::vector<std::string> body(lines.begin() + 12, lines.end());
+    if (pass == 1) {
+      const std::vector<std::string> expected = {
+          "*   EUR/15.11.2023:Modificare curs de reevaluare din  4.950000 in  0.000000",
+          "*   EUR/15.11.2023:Modificare curs de operatie   din  4.900000 in " + log_rate(rate(11, 14)),
+          "    EUR/29.11.2023:Adaugare   curs de reevaluare " + log_rate(rate(11, 29)) + ", curs de operatie " +
+              log_rate(rate(11, 28)),
+          "    EUR/29.12.2023:Modificare curs de reevaluare din  0.000000 in " + log_rate(rate(12, 29)),
+          dashes,
+          "Numar erori:    0, numar atentionari:    2",
+          "\x1A"};  // the text file's end mark
+      EXPECT_EQ(body, expected);
+    } else {
+      EXPECT_EQ(body, (std::vector<std::string>{dashes, "\x1A"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace reference

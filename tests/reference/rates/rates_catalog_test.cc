@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,11 @@
 #include "reference/rates/rates_forms.h"
 #include "reference/rates/rates_screen_fixture.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/browse/fcolumn.h"
+#include "framework/ui/browse/file_window.h"
+#include "framework/ui/drivers.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/window.h"
 #include "xbase/compile.h"
 #include "xbase/term/keyboard.h"
 #include "xbase/runtime.h"
@@ -209,6 +215,132 @@ TEST(RatesCatalog, PickListTypesTheCurrencyOfTheRowChosen) {
     s.keys(c.keys);
     xb::eval_text(c.call);
     EXPECT_EQ(typed_keys(), c.typed);
+  }
+}
+
+// The list's own keys follow the result asked: with one, Enter chooses and
+// Alt A adds a row and stands on it; without one (a list to look at) Enter
+// and Alt A do nothing. F10 offers adding only with a result; Alt V opens
+// the bank pages.
+TEST(RatesCatalog, PickListKeysFollowTheResultAsked) {
+  struct Case {
+    const char* call;
+    const char* keys;
+    const char* typed;    // what the list typed ("-" the list still waits)
+    const char* shown;    // on the screen while it waits ("" nothing asked)
+    const char* absent;   // not on that screen
+    std::size_t rows;     // rows of the table afterwards
+  };
+  // The form's Esc shows its abandon warning for a second: the list's keys
+  // come after it.
+  const Case cases[] = {
+      {"HLP_CSCH(2, 2, 20, .F., '', '')", "Alt+A\nEnter\n\"XAU\"\nEnter\n\"300\"\nEnter\nEsc\nwait 1.5\nEnter\n",
+       "^YXAU", "", "", 4},
+      {"HLP_CSCH(2, 2, 20, , '', '')", "Enter\nAlt+A\n", "-", "Curs oper", "ADAUGARE", 3},
+      {"HLP_CSCH(2, 2, 20, .F., '', '')", "F10\n", "-", "Adaugare", "", 3},
+      {"HLP_CSCH(2, 2, 20, , '', '')", "F10\n", "-", "Vizualizare", "Adaugare", 3},
+      {"HLP_CSCH(2, 2, 20, , '', '')", "Alt+V\n", "-", "Banca B", "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.keys);
+    RatesScreen s;
+    s.rows({{"EUR", "20240110", 4.98, 0}, {"USD", "20240105", 4.5, 0}, {"USD", "20240110", 4.51, 0}});
+    {
+      services::TableUse use;
+      ASSERT_TRUE(use.open(Value(xb::make_array({Value("csch"), Value("dict")}))));
+      xb::keyboard().clear();
+      s.keys(c.keys);
+      const std::string screen = s.screen_when_waiting([&c] { xb::eval_text(c.call); });
+      if (std::string(c.typed) == "-") {
+        EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+        if (*c.absent) {
+          EXPECT_EQ(screen.find(c.absent), std::string::npos) << screen;
+        }
+        xb::keyboard().clear();
+      } else {
+        EXPECT_EQ(screen, "(nothing waited for a key)");
+        EXPECT_EQ(typed_keys(), c.typed);
+      }
+    }
+    EXPECT_EQ(s.stored().size(), c.rows);
+  }
+}
+
+// F5 from a window over "inc" whose MONEDA is filled: the list of that
+// currency only, standing on its row in force at the DATA of "inc". Any
+// other key: the whole table.
+TEST(RatesCatalog, F5FromAnIncomingRowRestrictsTheList) {
+  for (const char* key : {"F5", "F6"}) {
+    SCOPED_TRACE(key);
+    RatesScreen s;
+    s.rows({{"EUR", "20240110", 4.98, 0}, {"USD", "20240105", 4.5, 0}, {"USD", "20240110", 4.51, 0}});
+    services::testing::make_table(s.dir.path + "/INC.DBF", {{"MONEDA", 'C', 3, 0, 0}, {"DATA", 'D', 8, 0, 0}},
+                                  {{{"MONEDA", Value("USD")}, {"DATA", Value(xb::stod("20240107"))}}});
+    services::TableUse use;
+    ASSERT_TRUE(use.open(Value(xb::make_array({Value("csch"), Value("dict")}))));
+    xb::table::UseSpec spec;
+    spec.path = s.dir.path + "/INC.DBF";
+    spec.alias = "inc";
+    spec.new_area = true;
+    ASSERT_TRUE(xb::table::work_areas().use(spec));
+    const Value columns(xb::make_array({ui::browse::H_NEWFCOLUMN(Value("Ziua"), xb::eval_text("{|| DTOS(DATA)}"),
+                                                                 Value(""), Value(""), Value(), Value(""), Value(),
+                                                                 Value())}));
+    const Value browse = ui::browse::H_NEWFILEWINDOW("", Value(2), Value(0), Value(20), Value(30), Value(""), Value(),
+                                                     columns, ui::make_record({Value("inc"), Value(1), Value(1), Value()}));
+    for (int code : {xb::key::f_key(5), xb::key::f_key(6)}) {
+      ui::H_SETFUNCKEY(browse, ui::H_NEWKEY(Value(code), "", ui::native([](std::span<const Value>) {
+                                              return Value(OP_CSCH(Value("H"), Value()));
+                                            })));
+    }
+    s.keys((std::string(key) + "\n").c_str());
+    // The list waits: the table stands where the list does.
+    const std::string screen = s.screen_when_waiting([&browse] { ui::H_POPUPWINDOW(browse); });
+    ASSERT_NE(screen.find("Curs oper"), std::string::npos) << screen;
+    xb::table::WorkArea& rates = xb::table::aliased_table("csch");
+    if (std::string(key) == "F5") {
+      EXPECT_EQ(screen.find("EUR"), std::string::npos) << screen;
+      EXPECT_EQ(rates.raw(rates.field_index("MONEDA")), "USD");
+      EXPECT_EQ(xb::dtos(rates.get(rates.field_index("DATAC")).date()), "20240105");
+    } else {
+      EXPECT_NE(screen.find("EUR"), std::string::npos) << screen;
+    }
+    xb::keyboard().clear();
+  }
+}
+
+// The date column's text "aaaa.ll" is sought in order 2 as DTOS holds it:
+// the month's rows and only they, first to last (End and Home).
+TEST(RatesCatalog, TheDateFilterSeeksTheMonth) {
+  struct Case {
+    const char* keys;
+    std::vector<std::string> shown;  // the dates on the browse's lines, top first
+  };
+  const Case cases[] = {
+      {"\"2024.01\"\nEnter\n", {"2024.01.05", "2024.01.05", "2024.01.10"}},
+      {"\"2024.01\"\nEnter\nEnd\nHome\n", {"2024.01.05", "2024.01.05", "2024.01.10"}},
+      {"\"2023.12.29\"\nEnter\n", {"2023.12.29"}},
+      {"\"2024.03\"\nEnter\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RatesScreen s;
+    s.rows({{"EUR", "20231229", 4.96, 0}, {"EUR", "20240105", 4.97, 0}, {"USD", "20240105", 4.5, 0},
+            {"EUR", "20240110", 4.98, 0}, {"EUR", "20240201", 4.99, 0}});
+    s.keys(c.keys);
+    const std::string screen = s.screen_when_waiting([] { OP_CSCH(Value(""), Value()); });
+    std::vector<std::string> shown;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) {
+      // A browse line: the frame's bar, the date and the currency (the
+      // filter row holds the date alone).
+      const std::size_t at = line.find("\xE2\x94\x82");
+      if (at == std::string::npos || line.size() < at + 3 + 14) continue;
+      const std::string date = line.substr(at + 3, 10);
+      const bool currency = line[at + 13] == ' ' && std::isupper(static_cast<unsigned char>(line[at + 14]));
+      if (date[4] == '.' && date[7] == '.' && date[0] == '2' && currency) shown.push_back(date);
+    }
+    EXPECT_EQ(shown, c.shown) << screen;
   }
 }
 

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "reference/rates/rates_fixture.h"
+#include "reference/rates/rates_screen_fixture.h"
+#include "framework/services/table_access.h"
 #include "xbase/stdlib/dates.h"
 
 namespace reference {
@@ -61,6 +66,83 @@ TEST(RateListings, ARateAbove100WidensEveryColumnWithoutAsterisks) {
   RatesTable::area().go_to(1);
   EXPECT_EQ(rate_list_text(RateKind::Operations), "      1 EUR =  4.980000 LEI");
   EXPECT_EQ(rate_list_text(RateKind::Revaluation), "      1 EUR =  0.000000 LEI");
+}
+
+// The non-blank lines of a disk list, without their line ends and
+// trailing blanks.
+std::vector<std::string> disk_list_lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = xb::rtrim(line);
+    if (!line.empty()) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Both listings through the list driver to a disk list (the dialog: DISC,
+// accepted), on A4 at 10 characters per inch: by currency (order 1) a line
+// per row, the revaluation listing only the rows with a revaluation rate;
+// by date (order 2) the table, a gold rate above 100 widening the columns.
+TEST(RateListings, BothListingsPrintThroughTheListDriverToADiskList) {
+  struct Case {
+    int order;
+    RateKind kind;
+    std::vector<std::string> lines;
+  };
+  const std::string head = "                    DEMO CONSTRUCT SA         CSCH 11/01/2024 Pag.  1";
+  const std::string table_head = "       DEMO CONSTRUCT SA                             CSCH 11/01/2024 Pag.  1";
+  const std::string b(16, ' ');
+  const Case cases[] = {
+      {1, RateKind::Operations,
+       {head, "                           Lista de cursuri de schimb operatii",
+        "                    Data                  Curs de schimb operatii",
+        "                           10/01/2024      1 EUR =  4.980000 LEI",
+        "                           05/01/2024      1 EUR =  4.970000 LEI",
+        "                           05/01/2024      1 USD =  4.500000 LEI",
+        "                           10/01/2024      1 XAU = 304.112300 LEI"}},
+      {1, RateKind::Revaluation,
+       {head, "                          Lista de cursuri de schimb reevaluare",
+        "                    Data                 Curs de schimb reevaluare",
+        "                           10/01/2024      1 EUR =  4.990000 LEI"}},
+      {2, RateKind::Operations,
+       {table_head, "                        Lista de cursuri de schimb operatii",
+        b + "                 EUR          USD          XAU",
+        b + "                 0.000000     0.000000     0.000000",
+        b + "05/01/2024       4.970000     4.500000      -",
+        b + "10/01/2024       4.980000      -         304.112300",
+        b + "                 4.980000     4.500000   304.112300"}},
+      {2, RateKind::Revaluation,
+       {"             DEMO CONSTRUCT SA                    CSCH 11/01/2024 Pag.  1",
+        "                        Lista de cursuri de schimb reevaluare",
+        "                                      EUR       USD       XAU",
+        "                                    0.000000  0.000000  0.000000",
+        "                      05/01/2024       -         -         -",
+        "                      10/01/2024    4.990000     -         -",
+        "                                    4.990000  0.000000  0.000000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.order) + (c.kind == RateKind::Operations ? " operatii" : " reevaluare"));
+    testing::RatesScreen s("", true);
+    s.rows({{"EUR", "20240105", 4.97, 0}, {"USD", "20240105", 4.5, 0}, {"EUR", "20240110", 4.98, 4.99},
+            {"XAU", "20240110", 304.1123, 0}});
+    services::TableUse use;
+    ASSERT_TRUE(use.open(xb::Value(xb::make_array({xb::Value("csch"), xb::Value("dict")}))));
+    xb::table::work_areas().select(xb::table::work_areas().number_of("csch"));
+    xb::table::current_table().set_order(c.order);
+    s.keys("Down\nDown\nEnter\nCtrl+W\n");
+    EXPECT_TRUE(CSCH_PRINT(c.kind));
+    EXPECT_EQ(xb::table::current_table().filter_text(), "");
+    const std::vector<std::string> lines = disk_list_lines(s.dir.path + "/LISTE/CSCH.LST");
+    for (const std::string& l : lines) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 }  // namespace

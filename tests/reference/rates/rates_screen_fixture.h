@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/services/table_layouts.h"
+#include "print/type_tables.h"
 #include "reference/cf_layouts.h"
 #include "reference/rates/rates_table.h"
 #include "statements/shell/shell_fixture.h"
@@ -19,7 +20,7 @@
 
 namespace reference::testing {
 
-inline services::testing::DataDir rates_data_dir(const std::string& pages) {
+inline services::testing::DataDir rates_data_dir(const std::string& pages, bool print_types = false) {
   services::testing::DataDir d;
   services::testing::CatalogRow csch = services::testing::row(std::string(kRatesAlias), std::string(kRatesFile), "",
                                                               std::string(kRatesUserName));
@@ -29,6 +30,10 @@ inline services::testing::DataDir rates_data_dir(const std::string& pages) {
   dict.indexes = {"DICT"};
   dict.keys = {"RUB+TERM"};
   d.more = {csch, dict, services::testing::row("gcmd", "GCMD", "", "Comenzi generale")};
+  if (print_types) {
+    d.more.push_back(services::testing::row("prts", "PRTS", "", "Tipuri de imprimante"));
+    d.more.push_back(services::testing::row("paps", "PAPS", "", "Tipuri de hartie"));
+  }
   d.parameters += "[CURS_SCHIMB]\r\n" + pages;
   return d;
 }
@@ -52,10 +57,13 @@ void with_scratch_table(const std::string& file, std::vector<std::string> indexe
 }
 
 struct RatesScreen : shell::testing::Started {
+  // `print_types`: a plain text printer type and an A4 paper type, for
+  // the lists.
   explicit RatesScreen(const std::string& pages =
                            "BANCA1 = {\"Banca A\", \"http://127.0.0.1:9/a?x=$(touch x)\"}\r\n"
-                           "BANCA2 = {\"Banca B\", \"http://127.0.0.1:9/b\"}\r\nBANCAX = \"nu\"\r\n")
-      : Started(rates_data_dir(pages)) {
+                           "BANCA2 = {\"Banca B\", \"http://127.0.0.1:9/b\"}\r\nBANCAX = \"nu\"\r\n",
+                       bool print_types = false)
+      : Started(rates_data_dir(pages, print_types)) {
     clock->set(xb::Date::from_ymd(2024, 1, 11), 9 * 3600.0);
     EXPECT_TRUE(create_rates_table(dir.path));
     // "RUND" starts the browser of X_1 with its address, without a shell.
@@ -77,6 +85,16 @@ struct RatesScreen : shell::testing::Started {
         a.put(a.field_index("ORD"), xb::Value(t[1]));
       }
     });
+    if (print_types) {
+      services::testing::make_table(dir.path + "/PRTS.DBF", print::layouts::prts(),
+                                    {{{"CODE", xb::Value("TEXT")}, {"NAME", xb::Value("Text simplu")},
+                                      {"USED", xb::Value("UI")}, {"S6LPI", xb::Value("00")},
+                                      {"S10CPI", xb::Value("00")}}});
+      services::testing::make_table(dir.path + "/PAPS.DBF", print::layouts::paps(),
+                                    {{{"CODE", xb::Value("A4")}, {"NAME", xb::Value("A4 portret")},
+                                      {"USED", xb::Value("UI")}, {"LEN", xb::Value(70)}, {"WIDTH", xb::Value(80)},
+                                      {"FACEBACK", xb::Value(false)}}});
+    }
     xb::rt().settings.deleted = true;
     xb::rt().settings.confirm = true;
   }

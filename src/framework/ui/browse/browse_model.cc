@@ -106,7 +106,7 @@ FilteredSet BrowseModel::filtered_set() {
   FilterBound bound;
   if (order_column_ > 0) {
     const Column& c = columns_[static_cast<std::size_t>(order_column_ - 1)];
-    if (area_.order() == *c.order) bound = {c.value, c.text};
+    if (area_.order() == *c.order) bound = {c.value, c.text, c.seek};
   }
   FilteredSet set(area_, std::move(tests), std::move(bound));
   if (poll_) set.set_poll(poll_);

@@ -35,6 +35,7 @@ struct Column {
   std::string text;     // the filter text
   std::optional<int> order;  // index order seeking this column's text
   xb::Value f1;
+  xb::Value seek{};  // {|text| ...}: the text as the order's keys hold it; NIL as typed
 
   bool hidden() const { return flags.find('N') != std::string::npos; }
   bool selectable() const { return !hidden() && flags.find('L') == std::string::npos; }

@@ -17,6 +17,7 @@ Column FColumn::column() const {
   c.text = filter_text();
   if (slot(kOrder).is_number()) c.order = static_cast<int>(slot(kOrder).num());
   c.f1 = slot(kF1);
+  if (slot(kSeek).is_block()) c.seek = slot(kSeek);
   return c;
 }
 

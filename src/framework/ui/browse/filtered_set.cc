@@ -42,12 +42,19 @@ FilteredSet::FilteredSet(xb::table::WorkArea& area, std::vector<FilterTest> test
   if (bounded() && !xb::eval(bound_.value).is_string()) bound_.text.clear();
 }
 
+std::string FilteredSet::sought() const {
+  if (!bound_.seek.is_block()) return bound_.text;
+  return xb::eval(bound_.seek, {Value(bound_.text)}).str_or();
+}
+
 int FilteredSet::bound_side() {
   if (!bounded()) return 0;
-  const Value v = xb::eval(bound_.value);
+  Value v = xb::eval(bound_.value);
   if (!v.is_string()) return 0;
-  const std::string_view head = std::string_view(v.str()).substr(0, bound_.text.size());
-  const int c = head.compare(bound_.text);
+  if (bound_.seek.is_block()) v = xb::eval(bound_.seek, {v});
+  const std::string text = sought();
+  const std::string_view head = std::string_view(v.str_or()).substr(0, text.size());
+  const int c = head.compare(text);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -90,7 +97,7 @@ bool FilteredSet::settle(bool forward, WaitNotice* notice) {
 
 void FilteredSet::go_top() {
   if (bounded()) {
-    area_.seek(Value(bound_.text), true);
+    area_.seek(Value(sought()), true);
   } else {
     area_.go_top();
   }
@@ -99,7 +106,7 @@ void FilteredSet::go_top() {
 }
 
 void FilteredSet::go_bottom() {
-  const std::optional<std::string> above = bounded() ? H_NEXTSTR(bound_.text) : std::nullopt;
+  const std::optional<std::string> above = bounded() ? H_NEXTSTR(sought()) : std::nullopt;
   WaitNotice notice;
   if (!above) {
     area_.go_bottom();

@@ -15,6 +15,11 @@
 // ordered columns need predicates that pass only values beginning with the
 // text (prefix predicates) for the bounds to show every passing record.
 //
+// A bound with a seek block compares and seeks in the order's own terms:
+// the text sought is seek(text), and a record is placed by seek(value), so
+// a column shown otherwise than its key holds it (a date "aaaa.ll.zz" over
+// DTOS) is sought exactly.
+//
 // go_top soft-seeks the text in the active order (soft seek for that seek
 // only), go_bottom soft-seeks H_NEXTSTR of it (or goes to the physical end
 // when there is none) and steps back; when no record of the set lies
@@ -51,10 +56,13 @@ struct FilterTest {
   std::string text;     // not empty
 };
 
-// The bounding order column: its value block and its filter text.
+// The bounding order column: its value block and its filter text; `seek`
+// ({|text| ...} or NIL) turns a text as the column shows it into the text
+// as the order's keys hold it.
 struct FilterBound {
   xb::Value value;
   std::string text;
+  xb::Value seek{};
 };
 
 class FilteredSet {
@@ -83,6 +91,8 @@ class FilteredSet {
 
  private:
   bool bounded() const { return !bound_.text.empty(); }
+  // The bound's text as sought in the order.
+  std::string sought() const;
   // -1 below, 0 inside, 1 above the bounds.
   int bound_side();
   bool hidden_deleted();

@@ -101,7 +101,7 @@ bool run_pick_list(const PickList& p, const Value& top, const Value& left, const
   const Value w = H_NEWFILEWINDOW("", top, left, bottom, Value(), Value(title), Value("HELP"), Value(columns), state);
   HF_REFRPOS(w, area->recno());
   add_keys(w, p, from_form);
-  if (p.more_keys) p.more_keys(w);
+  if (p.keys) p.keys(w);
 
   xb::PrivateFrame frame;
   frame.declare("X_OPBLOCK", p.dispatcher.is_block() ? p.dispatcher : operation_block(p.entry));

@@ -20,7 +20,8 @@
 //      Alt A) run view, modify, add. Each operation runs the table's entry
 //      routine by name (`entry`, "Operatie indisponibila" while none is
 //      registered) as the PRIVATE X_OPBLOCK; the list then stands on the
-//      table's current record.
+//      table's current record. Then `keys`, when given, receives the
+//      list's window and may set, replace or remove keys of its own.
 //   5. Accepted: Ctrl Y (unless `clears` is false) and the code (`code` evaluated on the chosen record)
 //      are typed into the keyboard buffer, then Enter when `enter` is not
 //      false, SET CONFIRM is on and the caller is a form (any caller with
@@ -29,8 +30,7 @@
 //      the chosen record. Otherwise nothing is typed and the table's record
 //      is put back. The work area is put back in both cases.
 //   6. A list may give its own dispatcher (`dispatcher`, a block {|op,
-//      sub| ...}) in place of the entry routine's, and `more_keys` adds or
-//      replaces keys on the list's window before it runs.
+//      sub| ...}) in place of the entry routine's.
 // Returns whether a record was chosen. A table that is not open: the
 // runtime's "alias does not exist" error.
 #pragma once
@@ -56,7 +56,7 @@ struct PickList {
   bool clears = true;                // false: the code is typed without Ctrl Y before it
   bool enter_for_any_caller = false; // true: the Enter follows the code whatever called the list
   xb::Value dispatcher;              // NIL: the entry routine's (X_OPBLOCK)
-  std::function<void(const xb::Value& window)> more_keys;
+  std::function<void(const xb::Value& window)> keys;  // the list's own keys, set last
 };
 
 bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,

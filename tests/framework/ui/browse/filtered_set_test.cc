@@ -165,6 +165,54 @@ TEST(FilteredSet, ABoundTextSoughtBeforeItsRecordsFindsBothEnds) {
   }
 }
 
+// The same column with a seek block (the dots dropped, as its key holds
+// it): the text is sought exactly, so each end reads only the records at
+// it, however many lie before them; the ends are the same.
+TEST(FilteredSet, ASeekBlockSeeksTheTextAsTheKeysHoldIt) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const char* m : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"}) {
+    rows.push_back({std::string("23") + m, "a"});
+  }
+  for (const char* code : {"2401", "2402", "2405", "2410", "2501"}) rows.push_back({code, "b"});
+  Fixture f(rows);
+  WorkArea& a = *f.area;
+  a.set_order(1);
+  int reads = 0;
+  const Value dotted = Value(xb::make_block([&reads](std::span<const Value>) {
+    ++reads;
+    const std::string code = field("CODE").str();
+    return Value(code.substr(0, 2) + "." + code.substr(2));
+  }));
+  const Value undotted = Value(xb::make_block([](std::span<const Value> args) {
+    std::string text = args.empty() ? std::string() : args[0].str_or();
+    text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+    return Value(text);
+  }));
+  struct Case {
+    const char* text;
+    const char* first;
+    const char* last;  // "" an empty set
+  };
+  const Case cases[] = {{"24.0", "2401", "2405"}, {"24.", "2401", "2410"}, {"23.12", "2312", "2312"},
+                        {"24.03", "", ""},        {"26", "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FilteredSet set(a, {{dotted, predicate(&H_FDOT), c.text}}, FilterBound{dotted, c.text, undotted});
+    reads = 0;
+    set.go_bottom();
+    EXPECT_EQ(set.member(), *c.last != 0);
+    if (*c.last) {
+      EXPECT_EQ(field("CODE").str(), c.last);
+    }
+    set.go_top();
+    EXPECT_EQ(set.member(), *c.first != 0);
+    if (*c.first) {
+      EXPECT_EQ(field("CODE").str(), c.first);
+    }
+    EXPECT_LE(reads, 12);  // a walk from the table's top reads 13 and more
+  }
+}
+
 TEST(FilteredSet, SkipPastTheEndsCountsWhatItMoved) {
   std::vector<std::pair<std::string, std::string>> rows;
   for (int i = 1; i <= 6; ++i) rows.push_back({"10" + std::to_string(i), "X"});
