@@ -24,6 +24,7 @@
 #include "framework/ui/messages.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/question.h"
+#include "framework/ui/window.h"
 #include "print/viewer/text_window.h"
 #include "reference/dictionary_lookup.h"
 #include "reference/rates/bnr_cache.h"
