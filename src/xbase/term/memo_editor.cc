@@ -248,7 +248,13 @@ struct MemoRun {
   void edit() {
     Screen& s = screen();
     Keyboard& kb = keyboard();
-    if (has_udf() && kb.next_key() == 0) handle(key::kNone, call_udf(0), false);
+    if (has_udf() && kb.next_key() == 0) {
+      // The first idle call comes before this editor read any key: the last
+      // key is still the one that opened it (a form's Ctrl W, say), which
+      // the user function must not take as its own.
+      kb.set_last_key(key::kNone);
+      handle(key::kNone, call_udf(0), false);
+    }
     while (!e->exit) {
       s.set_cursor(e->editing && b().insert ? kCursorInsert : kCursorNormal);
       paint_buffer(b(), e->top, e->left, s.attr(), s.attr(1));

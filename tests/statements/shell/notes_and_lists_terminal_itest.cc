@@ -20,7 +20,11 @@ using testing::quoted;
 using xb::Value;
 
 struct TerminalDemo {
-  TerminalDemo() { ready = testing::make_demo(dir()); }
+  // `text_notes`: without the engine's notes file, so Ctrl F1 edits the
+  // notes text file.
+  explicit TerminalDemo(bool text_notes = false) {
+    ready = text_notes ? testing::make_demo_without_engine_notes(dir()) : testing::make_demo(dir());
+  }
   std::string dir() const { return root.path + "/demo"; }
   xb::testing::TempDir root;
   bool ready = false;
@@ -36,7 +40,7 @@ void end_program(xb::testing::TmuxPane& tmux, const std::string& session) {
 
 TEST(NotesAndListsTerminal, CtrlF1EditsTheNotesWithMarkupAndALineDrawn) {
   if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  TerminalDemo demo;
+  TerminalDemo demo(true);
   ASSERT_TRUE(demo.ready);
   const std::string notes = demo.dir() + "/VARMOLT.NOT";
   std::ofstream(notes, std::ios::binary) << "\n\n\tTab\n";

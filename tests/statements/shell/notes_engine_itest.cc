@@ -39,11 +39,11 @@ TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
   for (const char* command : {"Fereastra", "Vizual.", "Modif.", "Adaugare", "Stergere", "Esc-revenire"}) {
     EXPECT_TRUE(has(browse.dump, command)) << command;
   }
-  EXPECT_TRUE(has(browse.dump, "     1 2026.01.02 UPG Inchiderea lunii")) << browse.dump;
+  EXPECT_TRUE(has(browse.dump, "     1 2026.01.02 UPG     1.00       0.00 Inchiderea lunii")) << browse.dump;
 
   const testing::Run tasks = d.run("Ctrl+F1\nwait 0.3\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\n");
   EXPECT_TRUE(has(tasks.dump, "Notite / Sarcini")) << tasks.dump;
-  EXPECT_TRUE(has(tasks.dump, "     2 2026.02.04 SAR Verificare balanta")) << tasks.dump;
+  EXPECT_TRUE(has(tasks.dump, "     2 2026.02.04 SAR     3.00       0.00 Verificare balanta")) << tasks.dump;
   EXPECT_FALSE(has(tasks.dump, "UPG")) << tasks.dump;
 
   const testing::Run view = d.run("Ctrl+F1\nwait 0.3\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nPgDn\nwait 0.2\n");
@@ -53,21 +53,21 @@ TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
 
   // An emptied subject is refused by its validation: Esc leaves the record as it was.
   const std::string before = d.notes();
-  d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEnter\nEnter\nCtrl+Y\nCtrl+W\nwait 0.2\nEsc\n"
+  d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEnter\nEnter\nEnter\nCtrl+Y\nCtrl+W\nwait 0.2\nEsc\n"
         "wait 0.2\nEsc\nEsc\nEsc\n");
   EXPECT_EQ(d.notes(), before);
 
   const testing::Run edit = d.run(
-      "Ctrl+F1\nwait 0.3\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEnter\nEnter\nCtrl+Y\n\"Subiect nou\"\nCtrl+W\n"
+      "Ctrl+F1\nwait 0.3\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEnter\nEnter\nEnter\nCtrl+Y\n\"Subiect nou\"\nCtrl+W\n"
       "wait 0.3\nCtrl+W\nwait 0.3\n\"D\"\nwait 0.3\nEsc\nwait 0.3\n");
   EXPECT_TRUE(has(d.notes(), "Subiect nou")) << edit.dump;
-  EXPECT_TRUE(has(edit.dump, "     1 2026.01.02 UPG Subiect nou")) << edit.dump;
+  EXPECT_TRUE(has(edit.dump, "     1 2026.01.02 UPG     1.00       0.00 Subiect nou")) << edit.dump;
 }
 
 TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
   NotesDemo d;
   const testing::Run add = d.run(
-      "Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\nEnter\n\"SAR\"\nEnter\n"
+      "Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\nEnter\n\"SAR\"\nEnter\n\"2\"\nEnter\n"
       "\"Prima adaugata\"\nEnter\nwait 0.3\n");
   EXPECT_TRUE(has(add.dump, "ADAUGARE NOTA / Adaugare rapida")) << add.dump;
   EXPECT_TRUE(has(add.dump, "Tip                 : SAR")) << add.dump;  // carried into the second
@@ -122,19 +122,19 @@ TEST(NotesEngine, TwoStationsNeverOverwriteEachOther) {
     ASSERT_TRUE(t.wait_for("01 Nota", 10)) << t.screen();
     t.run(std::string("send-keys -t ") + names[i] + " Enter");
     ASSERT_TRUE(t.wait_for("MODIFICARE NOTA", 10)) << t.screen();
-    t.run(std::string("send-keys -t ") + names[i] + " Enter Enter C-y");
+    t.run(std::string("send-keys -t ") + names[i] + " Enter Enter Enter C-y");
     t.run(std::string("send-keys -t ") + names[i] + " -l " + quoted(std::string("Statia ") + names[i]));
     ASSERT_TRUE(t.wait_for(std::string("Statia ") + names[i], 10)) << t.screen();
   }
   for (int i = 0; i < 2; ++i) {
     xb::testing::TmuxPane& t = *panes[static_cast<std::size_t>(i)];
     t.run(std::string("send-keys -t ") + names[i] + " C-w");
-    ASSERT_TRUE(t.wait_for("Ctrl W-terminare cu salvare", 10)) << t.screen();
+    ASSERT_TRUE(t.wait_for("Oriz:", 10)) << names[i] << "\n" << t.screen();
     t.run(std::string("send-keys -t ") + names[i] + " C-w");
     ASSERT_TRUE(t.wait_for("Salvati ?", 10)) << t.screen();
     t.run(std::string("send-keys -t ") + names[i] + " D");
     if (i == 0) {
-      ASSERT_TRUE(t.wait_for("UPG Statia", 10)) << t.screen();
+      ASSERT_TRUE(t.wait_for("00 Statia sta", 10)) << t.screen();
     }
   }
   EXPECT_TRUE(panes[1]->wait_for("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 10)) << panes[1]->screen();
