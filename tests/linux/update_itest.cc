@@ -104,6 +104,8 @@ TEST_F(UpdateFixture, RunsFromTheAlternativeSourceAndRecordsTheVersionLogAndNote
   const std::string log = s.dir.path + "/TMP/UB_V331_" + xb::trim(services::H_STATID()) + ".TXT";
   const std::string text = upd_read(log);
   const std::string dir_name = fs::path(s.dir.path).filename().string();
+  // The script ran: it wrote its marker beside the working directory.
+  EXPECT_TRUE(fs::remove(dir_name + ".RAN"));
   EXPECT_EQ(text.rfind("Update VARMOLTU V 3.31\r\nSocietatea:   DEMO CONSTRUCT SA\r\nBaza de date: " + dir_name + "\r\n" +
                            std::string(63, '~') + "\r\nFisier jurnal upgrade: " + log + "\r\n",
                        0),
