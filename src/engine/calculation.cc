@@ -47,18 +47,6 @@ xb::Value calculation_run(const xb::Value& block) {
   return block.block()->call({});
 }
 
-// The empty value of a field's type.
-xb::Value calculation_empty(const FieldDescriptor& d) {
-  switch (d.type()) {
-    case 'C':
-    case 'T':
-    case 'F': return xb::Value(std::string(static_cast<std::size_t>(std::max(d.width(), 0)), ' '));
-    case 'N': return xb::Value::number(0, std::max(d.decimals(), 0));
-    case 'D': return xb::Value(xb::Date());
-    default: return xb::Value(std::string());
-  }
-}
-
 // Stores a value into the field's variable when its type is the field's;
 // numbers get the field's decimals, codes and texts (with `fit`) its width.
 void calculation_store(const FieldDescriptor& d, const xb::Value& v, bool fit) {
@@ -150,7 +138,7 @@ void calculate_record(CalcMode mode, std::string_view id) {
     if (!formula) continue;
     xb::Value v = calculation_run(*formula);
     if (v.is_nil()) v = calculation_run(d.initial_value());
-    if (v.is_nil()) v = calculation_empty(d);
+    if (v.is_nil()) v = empty_field_value(d);
     calculation_store(d, v, true);
   }
 }

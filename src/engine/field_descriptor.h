@@ -14,6 +14,7 @@
 //  25-43 condition fields of the exports E1-E9, EA-EJ (NIL when CMPS lacks the column)
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "xbase/record_view.h"
@@ -84,5 +85,19 @@ class FieldDescriptor : public xb::RecordView {
   void set_description(std::string s) { set(24, xb::Value(std::move(s))); }
   void set_export_condition(std::size_t n, xb::Value v) { set(kFirstExport + n, std::move(v)); }
 };
+
+// The empty value of a field's type: blanks of its width for C, T and F,
+// 0 with its decimals, the empty date, .F., "" for a memo.
+inline xb::Value empty_field_value(const FieldDescriptor& d) {
+  switch (d.type()) {
+    case 'C':
+    case 'T':
+    case 'F': return xb::Value(std::string(static_cast<std::size_t>(std::max(d.width(), 0)), ' '));
+    case 'N': return xb::Value::number(0, std::max(d.decimals(), 0));
+    case 'D': return xb::Value(xb::Date());
+    case 'L': return xb::Value(false);
+    default: return xb::Value(std::string());
+  }
+}
 
 }  // namespace engine

@@ -58,18 +58,6 @@ RecordFrame::RecordFrame(std::string_view operation) {
 
 int record_counter_read() { return static_cast<int>(xb::rt().vars.get("SAL_NB_UPD").num_or(0)); }
 
-xb::Value empty_field_value(const FieldDescriptor& d) {
-  switch (d.type()) {
-    case 'C':
-    case 'T':
-    case 'F': return xb::Value(std::string(static_cast<std::size_t>(std::max(d.width(), 0)), ' '));
-    case 'N': return xb::Value::number(0, std::max(d.decimals(), 0));
-    case 'D': return xb::Value(xb::Date());
-    case 'L': return xb::Value(false);
-    default: return xb::Value(std::string());
-  }
-}
-
 xb::Value field_value(const FieldDescriptor& d) { return xb::rt().vars.get(record_variable(d)); }
 
 void init_fields() {

@@ -49,8 +49,7 @@ void read_fields();
 void write_fields();
 void copy_carried(int screen);
 
-// The field's variable, and its empty value.
+// The field's variable (its empty value: empty_field_value).
 xb::Value field_value(const FieldDescriptor& d);
-xb::Value empty_field_value(const FieldDescriptor& d);
 
 }  // namespace engine

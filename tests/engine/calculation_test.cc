@@ -32,7 +32,7 @@ testing::EngineCatalogs calc_catalogs() {
   testing::CmpsRow j06 = cmps_row("J_06", 'N', 3);
   j06.fg = " C";  // entered on screen 2, carried
   c.cmps = {j01, j02, j03, cmps_row("J_04", 'T', 10), cmps_row("J_05", 'D', 8), j06, cmps_row("J_Z1", 'C', 20),
-            cmps_row("J_Z2", 'T', 20), cmps_row("J_Z3", 'C', 20), cmps_row("J_Z12", 'C', 20)};
+            cmps_row("J_Z2", 'T', 20), cmps_row("J_Z3", 'C', 20), cmps_row("J_Z12", 'C', 20), cmps_row("J_07", 'L', 1)};
   const std::string any = testing::CmpfRow().condition;
   c.cmpf = {{"J_03", "A", "J_01*2.555"},
             {"J_03", "B", "NIL"},
@@ -42,7 +42,8 @@ testing::EngineCatalogs calc_catalogs() {
             {"J_Z1", any, "IF(J_01 > 100, '** prea mare', '')"},
             {"J_Z2", any, "IF(J_01 < 0, 'negativ', '')"},
             {"J_Z3", any, "IF(J_01 = 5 .OR. J_01 < 0, '* atentie', '')"},
-            {"J_Z12", any, "'*** nu e cimp de erori'"}};
+            {"J_Z12", any, "'*** nu e cimp de erori'"},
+            {"J_07", any, "NIL"}};
   return c;
 }
 
@@ -54,7 +55,7 @@ struct CalcFixture {
     host.declare(dir.path + "/", {"J_"});
     set_current_file(1);
     EXPECT_TRUE(load_descriptors());
-    reset_no_formula_marks(10);
+    reset_no_formula_marks(11);
   }
   void record(int j01, const char* j02) {
     xb::rt().vars.assign("J_01", Value(j01));
@@ -75,6 +76,7 @@ TEST(Calculation, TheFormulaOfTheConditionThenTheInitialThenTheEmptyValue) {
   EXPECT_TRUE(f.var("J_05").is_date());
   EXPECT_EQ(f.var("J_06").num(), 1);  // entered on a screen: not recalculated
   EXPECT_EQ(f.var("J_01").num(), 2);
+  EXPECT_TRUE(f.var("J_07").is_logical() && !f.var("J_07").logical());  // NIL, no initial value: .F.
 
   f.record(2, "B  ");  // the formula gives NIL: the initial value
   calculate_record(CalcMode::NotEntered, "");
