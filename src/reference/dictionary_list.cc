@@ -90,8 +90,7 @@ print::PrintObject dictionary_list() {
   column(" Tip", [] { return std::string(dict_listed_flag("UPPER") ? "Cod" : "Text"); });
   const std::string product = xb::trim(services::program_name());
   column(dict_listed_centred(product, 8), [] {
-    const std::string code = xb::trim(xb::rt().vars.get("H_APPLCODE").str_or());
-    return dict_listed_centred(da_nu(!code.empty() && dict_listed_text("TIP").find(code) != std::string::npos), 8);
+    return dict_listed_centred(da_nu(rubric_used_here(dict_listed_text("TIP"))), 8);
   });
   column("Rezervat", [] { return dict_listed_centred(da_nu(dict_listed_flag("REZ")), 8); });
   const Value groups(xb::make_array({print::H_NEWGROUP(Value(), dict_listed_block([] { return std::string(); }),

@@ -127,4 +127,19 @@ int DICT_LDEN() {
       [](WorkArea& dict) { return std::max(dict_field_width(dict, "DEN"), dict_field_width(dict, "DEN2")); }, 0);
 }
 
+xb::table::WorkArea& dict_area() { return xb::table::aliased_table("dict"); }
+
+std::string dict_column(const char* name) {
+  xb::table::WorkArea& a = dict_area();
+  const int i = a.field_index(name);
+  return i < 0 ? std::string() : std::string(a.raw(i));
+}
+
+std::string dict_application() { return xb::trim(xb::rt().vars.get("H_APPLCODE").str_or()); }
+
+bool rubric_used_here(const std::string& tip) {
+  const std::string code = dict_application();
+  return !code.empty() && tip.find(code) != std::string::npos;
+}
+
 }  // namespace reference

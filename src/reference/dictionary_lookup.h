@@ -56,4 +56,12 @@ int dict_term_width(xb::table::WorkArea& dict);
 bool DICT_NDEN();
 int DICT_LDEN();
 
+// The open "dict" area, its column `name` of the current row as stored
+// ("" when the table lacks it), and whether a rubric whose TIP is `tip` is
+// used by this application (its code H_APPLCODE, trimmed, is in TIP).
+xb::table::WorkArea& dict_area();
+std::string dict_column(const char* name);
+std::string dict_application();
+bool rubric_used_here(const std::string& tip);
+
 }  // namespace reference

@@ -43,22 +43,7 @@ using xb::table::WorkArea;
 constexpr int kTipCodes = 10;                         // TIP holds ten application codes
 constexpr const char* kRubricKind = "DICT_TIPRUB";    // the "Tip [C,T]" letter
 
-WorkArea& rubric_dict() { return xb::table::aliased_table("dict"); }
-
-std::string rubric_application() { return xb::trim(xb::rt().vars.get("H_APPLCODE").str_or()); }
-
 std::string rubric_product() { return xb::trim(services::program_name()); }
-
-std::string rubric_field(const char* name) {
-  WorkArea& a = rubric_dict();
-  const int i = a.field_index(name);
-  return i < 0 ? std::string() : std::string(a.raw(i));
-}
-
-bool rubric_used_here(const std::string& tip) {
-  const std::string code = rubric_application();
-  return !code.empty() && tip.find(code) != std::string::npos;
-}
 
 int rubric_buffer_width(const RecordBuffer& b) {
   const int lung = static_cast<int>(b.get("LUNG").num_or(0));
@@ -84,7 +69,7 @@ struct RubricFormState {
 std::string rubric_check(RecordBuffer& b, RubricFormState& state) {
   const std::string rubric = xb::padded(b.get("RUB").str_or(), kRubricWidth);
   if (xb::trim(rubric).empty()) return "Rubrica vida !";
-  WorkArea& dict = rubric_dict();
+  WorkArea& dict = dict_area();
   const std::uint32_t noted = dict.recno();
   {
     xb::SettingGuard exact(xb::rt().settings.softseek, false);
@@ -93,7 +78,7 @@ std::string rubric_check(RecordBuffer& b, RubricFormState& state) {
       return std::string();
     }
   }
-  if (rubric_used_here(rubric_field("TIP"))) {
+  if (rubric_used_here(dict_column("TIP"))) {
     dict.go_to(noted);
     return "Rubrica existenta !";
   }
@@ -198,8 +183,8 @@ struct InclusionLocks {
 }  // namespace
 
 bool include_rubric(const std::string& rubric) {
-  WorkArea& dict = rubric_dict();
-  const std::string code = rubric_application();
+  WorkArea& dict = dict_area();
+  const std::string code = dict_application();
   InclusionLocks locks;
   const services::LogEntryGuard entry;
   if (!(locks.file = services::H_FILLOCK())) return false;
@@ -248,7 +233,7 @@ bool DICT_ADDRUB() {
   if (!b.allowed()) return true;
   ui::form::BrowsedAdd around("dict", ui::tables::window_browse());
   b.set("LUNG", Value(kTermWidth));
-  b.set("TIP", Value(rubric_application()));
+  b.set("TIP", Value(dict_application()));
   b.set("UPPER", Value(false));
   b.set("REZ", Value(false));
   xb::PrivateFrame frame;

@@ -43,22 +43,6 @@ using ui::form::RecordBuffer;
 using xb::Value;
 using xb::table::WorkArea;
 
-WorkArea& dict_area() { return xb::table::aliased_table("dict"); }
-
-std::string application_code() { return xb::trim(xb::rt().vars.get("H_APPLCODE").str_or()); }
-
-std::string dict_field(const char* name) {
-  WorkArea& a = dict_area();
-  const int i = a.field_index(name);
-  return i < 0 ? std::string() : std::string(a.raw(i));
-}
-
-// The rubric of the current row is used by this application.
-bool rubric_is_ours(const std::string& tip) {
-  const std::string code = application_code();
-  return !code.empty() && tip.find(code) != std::string::npos;
-}
-
 std::string yes_no(bool b) { return b ? "DA" : "NU"; }
 
 // The significant width of the buffer's rubric (LUNG, 30 when out of rule).
@@ -105,7 +89,7 @@ Value term_form(RecordBuffer& b, bool copying = false) {
   std::string tip_line = "Tip ";
   tip_line += xb::trim(services::program_name());
   tip_line += ": ";
-  tip_line += yes_no(rubric_is_ours(b.get("TIP").str_or()));
+  tip_line += yes_no(rubric_used_here(b.get("TIP").str_or()));
   f.say(row + 3, 2, tip_line);
   const int rows = den2 ? 12 : 11;
   const int top = std::max(0, (s.max_row() + 1 - rows) / 2);
@@ -119,7 +103,7 @@ bool has_term() { return ui::tables::has_record("dict"); }
 // The refusals of an edit or a delete of the current term; true when it
 // may go on.
 bool may_change(const char* abandoned, const char* reserved) {
-  if (!rubric_is_ours(dict_field("TIP"))) {
+  if (!rubric_used_here(dict_column("TIP"))) {
     std::string text = "Termenul nu este de tip ";
     text += xb::trim(services::program_name());
     text += ".";
