@@ -16,6 +16,31 @@
 
 namespace mkdemo {
 
+DemoTable::DemoTable(const std::string& path, const char* alias, std::vector<std::string> indexes)
+    : areas_(xb::table::work_areas()), was_(areas_.current_number()) {
+  xb::table::UseSpec spec;
+  spec.path = path;
+  spec.alias = alias;
+  spec.new_area = true;
+  spec.indexes = std::move(indexes);
+  if (!areas_.use(spec)) throw std::runtime_error("cannot open " + path);
+  area_ = areas_.current_number();
+}
+
+DemoTable::~DemoTable() {
+  areas_.close(area_);
+  areas_.select(was_);
+}
+
+xb::table::WorkArea& DemoTable::operator*() const { return *areas_.find(area_); }
+
+void DemoTable::put(const char* field, const xb::Value& v) const {
+  xb::table::WorkArea& a = **this;
+  const int i = a.field_index(field);
+  if (i < 0) throw std::runtime_error(std::string("no field ") + field + " in " + a.path());
+  a.put(i, v);
+}
+
 namespace {
 
 using services::layouts::Fields;
@@ -23,17 +48,8 @@ using services::layouts::Fields;
 // Runs fn on a table opened exclusively in a fresh work area, then closes it.
 template <class Fn>
 void with_table(const std::string& path, Fn&& fn) {
-  xb::table::WorkAreas& w = xb::table::work_areas();
-  const int was = w.current_number();
-  xb::table::UseSpec spec;
-  spec.path = path;
-  spec.alias = "MKDEMO";
-  spec.new_area = true;
-  if (!w.use(spec)) throw std::runtime_error("cannot open " + path);
-  const int area = w.current_number();
-  fn(*w.current());
-  w.close(area);
-  w.select(was);
+  const DemoTable table(path, "MKDEMO");
+  fn(*table);
 }
 
 void put(xb::table::WorkArea& a, const std::string& field, const xb::Value& v) {

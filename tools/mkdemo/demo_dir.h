@@ -29,7 +29,32 @@
 #include "xbase/table/dbf_format.h"
 #include "xbase/value.h"
 
+namespace xb::table {
+class WorkArea;
+class WorkAreas;
+}  // namespace xb::table
+
 namespace mkdemo {
+
+// A table of the demo opened exclusively in a fresh work area, with the
+// indexes named (paths) kept up to date; at the end it is closed and the
+// area current before is selected again. Throws std::runtime_error when it
+// cannot be opened, and `put` when the table lacks the field.
+class DemoTable {
+ public:
+  DemoTable(const std::string& path, const char* alias, std::vector<std::string> indexes = {});
+  ~DemoTable();
+  DemoTable(const DemoTable&) = delete;
+  DemoTable& operator=(const DemoTable&) = delete;
+  xb::table::WorkArea& operator*() const;
+  xb::table::WorkArea* operator->() const { return &**this; }
+  void put(const char* field, const xb::Value& v) const;
+
+ private:
+  xb::table::WorkAreas& areas_;
+  int was_;
+  int area_ = 0;
+};
 
 // The version text the database carries; the program checks its first five
 // characters against its own.

@@ -1,5 +1,7 @@
 #include "mkdemo/demo_rates.h"
 
+#include "mkdemo/demo_dir.h"
+
 #include <stdexcept>
 
 #include "framework/services/submemo.h"
@@ -36,38 +38,8 @@ constexpr DemoRate kDemoRates[] = {
     {"XAU", 2024, 1, 10, 302.998100, 0},
 };
 
-class DemoArea {
- public:
-  DemoArea(const std::string& path, const char* alias) : areas_(xb::table::work_areas()), was_(areas_.current_number()) {
-    xb::table::UseSpec spec;
-    spec.path = path;
-    spec.alias = alias;
-    spec.new_area = true;
-    if (!areas_.use(spec)) throw std::runtime_error("cannot open " + path);
-    area_ = areas_.current_number();
-  }
-  ~DemoArea() {
-    areas_.close(area_);
-    areas_.select(was_);
-  }
-  DemoArea(const DemoArea&) = delete;
-  DemoArea& operator=(const DemoArea&) = delete;
-  xb::table::WorkArea& operator*() const { return *areas_.current(); }
-  void put(const char* field, const xb::Value& v) const {
-    xb::table::WorkArea& a = **this;
-    const int i = a.field_index(field);
-    if (i < 0) throw std::runtime_error(std::string("no field ") + field + " in " + a.path());
-    a.put(i, v);
-  }
-
- private:
-  xb::table::WorkAreas& areas_;
-  int was_;
-  int area_ = 0;
-};
-
 void fill_demo_rates(const std::string& d) {
-  const DemoArea rates(d + std::string(reference::kRatesFile) + ".DBF", "MKCSCH");
+  const DemoTable rates(d + std::string(reference::kRatesFile) + ".DBF", "MKCSCH");
   (*rates).add_index(d + std::string(reference::kRatesIndexByCurrency) + ".NTX");
   (*rates).add_index(d + std::string(reference::kRatesIndexByDate) + ".NTX");
   for (const DemoRate& r : kDemoRates) {
@@ -82,7 +54,7 @@ void fill_demo_rates(const std::string& d) {
 }
 
 void catalogue_demo_rates(const std::string& d) {
-  const DemoArea catalog(d + "FILES.DBF", "MKFILES");
+  const DemoTable catalog(d + "FILES.DBF", "MKFILES");
   (*catalog).append();
   catalog.put("ALIAS", xb::Value(reference::kRatesAlias));
   catalog.put("NAME", xb::Value(reference::kRatesFile));
@@ -97,7 +69,7 @@ void catalogue_demo_rates(const std::string& d) {
 
 // The bank pages go into the parameters' section CURS_SCHIMB.
 void add_demo_bank_pages(const std::string& d) {
-  const DemoArea state(d + "STAT.DBF", "MKSTAT");
+  const DemoTable state(d + "STAT.DBF", "MKSTAT");
   xb::table::WorkArea& a = *state;
   a.go_top();
   const int descr = a.field_index("DESCR");

@@ -19,33 +19,6 @@ namespace mkdemo {
 
 namespace {
 
-// A table of the demo opened exclusively in a new area, closed at the end.
-class OpsDemoTable {
- public:
-  OpsDemoTable(const std::string& path, const char* alias, std::vector<std::string> indexes = {})
-      : areas_(xb::table::work_areas()), was_(areas_.current_number()) {
-    xb::table::UseSpec spec;
-    spec.path = path;
-    spec.alias = alias;
-    spec.new_area = true;
-    spec.indexes = std::move(indexes);
-    if (!areas_.use(spec)) throw std::runtime_error("cannot open " + path);
-    area_ = areas_.current_number();
-  }
-  ~OpsDemoTable() {
-    areas_.close(area_);
-    areas_.select(was_);
-  }
-  OpsDemoTable(const OpsDemoTable&) = delete;
-  OpsDemoTable& operator=(const OpsDemoTable&) = delete;
-  xb::table::WorkArea& operator*() const { return *areas_.find(area_); }
-
- private:
-  xb::table::WorkAreas& areas_;
-  int was_;
-  int area_ = 0;
-};
-
 struct OpsDemoField {
   const char* id;
   char type;
@@ -94,7 +67,7 @@ void ops_demo_catalogs(const std::string& d) {
   }
   append_rows(d + "CMPS.DBF", cmps, {d + "CMPS1.NTX"});
   {
-    const OpsDemoTable table(d + "CMPS.DBF", "MKOPSC", {d + "CMPS1.NTX"});
+    const DemoTable table(d + "CMPS.DBF", "MKOPSC", {d + "CMPS1.NTX"});
     xb::table::WorkArea& a = *table;
     const int comp = a.field_index("COMP"), ll = a.field_index("LL"), tl1 = a.field_index("TL1");
     const int tg = a.field_index("TG");
@@ -146,7 +119,7 @@ void ops_demo_catalogs(const std::string& d) {
 void ops_demo_notes(const std::string& d) {
   std::vector<engine::FieldShape> shapes;
   {
-    const OpsDemoTable cmps(d + "CMPS.DBF", "MKOPSS", {d + "CMPS1.NTX"});
+    const DemoTable cmps(d + "CMPS.DBF", "MKOPSS", {d + "CMPS1.NTX"});
     xb::table::WorkArea& a = *cmps;
     for (a.go_top(); !a.eof(); a.skip(1)) {
       const std::string comp = std::string(a.raw(a.field_index("COMP")));
@@ -158,7 +131,7 @@ void ops_demo_notes(const std::string& d) {
   }
   std::vector<std::string> indexes;
   for (int i = 1; i <= 3; ++i) indexes.push_back(d + "J_" + std::to_string(i) + ".NTX");
-  const OpsDemoTable notes(d + "J_.DBF", "MKOPSJ", indexes);
+  const DemoTable notes(d + "J_.DBF", "MKOPSJ", indexes);
   xb::table::WorkArea& a = *notes;
   xb::table::RewritePlan plan;
   plan.structure = engine::data_file_structure(shapes);
@@ -182,7 +155,7 @@ void ops_demo_notes(const std::string& d) {
 }
 
 void ops_demo_parameters(const std::string& d) {
-  const OpsDemoTable state(d + "STAT.DBF", "MKOPSP");
+  const DemoTable state(d + "STAT.DBF", "MKOPSP");
   xb::table::WorkArea& a = *state;
   a.go_top();
   const int descr = a.field_index("DESCR");
