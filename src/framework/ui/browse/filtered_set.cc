@@ -53,7 +53,8 @@ int FilteredSet::bound_side() {
   if (!v.is_string()) return 0;
   if (bound_.seek.is_block()) v = xb::eval(bound_.seek, {v});
   const std::string text = sought();
-  const std::string_view head = std::string_view(v.str_or()).substr(0, text.size());
+  const std::string value = v.str_or();  // held: str_or gives a copy
+  const std::string_view head = std::string_view(value).substr(0, text.size());
   const int c = head.compare(text);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
