@@ -146,8 +146,18 @@ function(varmolt_test_pch target)
 endfunction()
 
 # varmolt_test_optimize(TARGET): TARGET's own code at VARMOLT_TEST_OPTIMIZE.
+# Under VARMOLT_SANITIZE the test programs' own code is built with
+# AddressSanitizer only: the libraries under test keep both sanitizers, and
+# every memory access of the tests themselves is still checked, but the
+# undefined-behaviour checks of the test code (expectation macros, fixtures)
+# cost a third of a test batch's compile time and guard nothing that ships
+# (a unity batch of tests: 35 CPU-seconds with both, 25 with
+# AddressSanitizer alone, 19 with neither; three runs each).
 function(varmolt_test_optimize target)
   if(VARMOLT_TEST_OPTIMIZE)
     target_compile_options(${target} PRIVATE ${VARMOLT_TEST_OPTIMIZE})
+  endif()
+  if(VARMOLT_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
