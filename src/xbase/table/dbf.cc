@@ -383,6 +383,16 @@ const char* Dbf::view(std::uint32_t recno) {
   return single_.data();
 }
 
+const char* Dbf::view_held(std::uint32_t recno) {
+  if (exclusive_) return view(recno);
+  block_count_ = 0;
+  last_read_ = recno;
+  single_.resize(static_cast<std::size_t>(header_.record_length));
+  file_.read_exact(single_.data(), single_.size(), record_offset(header_, recno));
+  apply_intents(recno, 1, single_.data());
+  return single_.data();
+}
+
 const char* Dbf::from_group(std::uint32_t recno) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   const std::uint32_t per_group = static_cast<std::uint32_t>(std::max<std::size_t>(1, kGroupBytes / rl));

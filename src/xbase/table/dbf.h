@@ -82,6 +82,10 @@ class Dbf {
   // The bytes of record `recno` (1..record_count), valid until the next
   // view(); served from the block of consecutive records when caching.
   const char* view(std::uint32_t recno);
+  // view() of a record this open holds locked, read from the file in
+  // shared use: nobody else writes it, so it is read without its transfer
+  // guard (and as an intent that a killed writer left has it).
+  const char* view_held(std::uint32_t recno);
   // Writes record `recno` in one write; a record that crosses a page of
   // the file is announced in the intent file first (prepare_write()).
   void write(std::uint32_t recno, const char* record);

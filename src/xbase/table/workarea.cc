@@ -643,7 +643,19 @@ bool WorkArea::lock_record(std::uint32_t recno, bool release_others) {
   }
   if (!locks_.lock_record(recno)) return false;
   dbf_->recover(recno);
-  if (recno == recno_) refresh_after_lock();
+  if (recno != recno_) return true;
+  if (mode_.shared && !eof_ && recno_ <= dbf_->record_count()) {
+    // The record as it stands now. Held, it is written by nobody else (a
+    // writer holds the record or the whole file): no transfer guard, and
+    // no look at the count, which only appends move.
+    dbf_->drop_cache();
+    current_ = dbf_->view_held(recno_);
+    loaded_ = true;
+    ++records_read_;
+    drop_positions();
+  } else {
+    refresh_after_lock();
+  }
   return true;
 }
 
