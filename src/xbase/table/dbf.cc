@@ -94,7 +94,7 @@ void Dbf::recover_at_open() {
       continue;
     }
     if (!writable) continue;
-    if (o.append) {
+    if (o.append || o.key_change) {
       claim_append(o);
       continue;
     }
@@ -161,10 +161,12 @@ void Dbf::claim_append(const Orphan& o, bool file_locked) {
     return;
   }
   // Still the blank record its writer never filled: it holds nothing the
-  // user gave, and goes as deleted (keyed, so every order holds it).
+  // user gave, and goes as deleted (keyed, so every order holds it). A key
+  // change's record stays as it is on file, old or new: its keys go in.
   std::vector<char> record(static_cast<std::size_t>(header_.record_length));
   file_.read_exact(record.data(), record.size(), record_offset(header_, o.recno));
-  if (record[0] == dbf::kLive && std::all_of(record.begin() + 1, record.end(), [](char c) { return c == ' '; })) {
+  if (o.append && record[0] == dbf::kLive &&
+      std::all_of(record.begin() + 1, record.end(), [](char c) { return c == ' '; })) {
     const char deleted = dbf::kDeleted;
     file_.write_at(&deleted, 1, record_offset(header_, o.recno));
     block_count_ = 0;
@@ -196,8 +198,8 @@ void Dbf::appends_keyed(const std::vector<std::string>& index_paths) {
   unkeyed_.clear();
 }
 
-bool Dbf::append_pending(std::uint32_t recno) {
-  const std::vector<std::uint32_t> pending = intents().appends();
+bool Dbf::keys_pending(std::uint32_t recno) {
+  const std::vector<std::uint32_t> pending = intents().announced();
   return std::find(pending.begin(), pending.end(), recno) != pending.end();
 }
 
@@ -225,8 +227,23 @@ void Dbf::end_append() {
   if (intents_ && intents_->reserved()) intents_->end();
 }
 
+bool Dbf::announce_key_change(std::uint32_t recno, OrderSet orders) {
+  // Without a slot the change goes the longer way, which needs none.
+  if (intents().reserve() != 0) return false;
+  if (intents().begin_key_change(recno, orders) != 0) return false;
+  key_change_announced_ = true;
+  return true;
+}
+
+void Dbf::end_key_change() {
+  // A record that crossed a page was written through the slot, which that
+  // write cleared.
+  if (key_change_announced_ && intents_ && intents_->reserved()) intents_->end();
+  key_change_announced_ = false;
+}
+
 void Dbf::replay(const Orphan& o) {
-  if (o.append) {
+  if (o.append || o.key_change) {
     intents().let_go(o);  // left for an open that keys it
     return;
   }
@@ -254,9 +271,10 @@ void Dbf::recover(std::uint32_t recno, bool claim_appends) {
     // Slots this open claimed at its start stay claimed: their repair is
     // under way in its work area.
     if (holds(o)) continue;
-    if (o.append && claim_appends) {
+    const bool keys = o.append || o.key_change;
+    if (keys && claim_appends) {
       claim_append(o, true);
-    } else if (o.append || o.recno == 0) {
+    } else if (keys || o.recno == 0) {
       intents().let_go(o);  // left for an open that keys or builds the orders
     } else {
       replay(o);
@@ -365,6 +383,16 @@ const char* Dbf::view(std::uint32_t recno) {
   return single_.data();
 }
 
+const char* Dbf::view_held(std::uint32_t recno) {
+  if (exclusive_) return view(recno);
+  block_count_ = 0;
+  last_read_ = recno;
+  single_.resize(static_cast<std::size_t>(header_.record_length));
+  file_.read_exact(single_.data(), single_.size(), record_offset(header_, recno));
+  apply_intents(recno, 1, single_.data());
+  return single_.data();
+}
+
 const char* Dbf::from_group(std::uint32_t recno) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   const std::uint32_t per_group = static_cast<std::uint32_t>(std::max<std::size_t>(1, kGroupBytes / rl));
@@ -449,6 +477,7 @@ void Dbf::write(std::uint32_t recno, const char* record) {
     if (intents().reserved()) {
       if (const int err = intents().begin(recno, record)) io_failure(true, intents().path(), err);
       announced = true;
+      key_change_announced_ = false;  // the image intent took the slot over
     }
   }
   {
@@ -463,7 +492,7 @@ void Dbf::write(std::uint32_t recno, const char* record) {
   touch_date();
 }
 
-std::uint32_t Dbf::append(const char* record) {
+std::uint32_t Dbf::append(const char* record, bool left_deleted) {
   if (header_.records == 0xFFFFFFFFu) corrupt(file_.path(), "record count at its largest value");
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   const std::uint32_t recno = header_.records + 1;
@@ -497,7 +526,7 @@ std::uint32_t Dbf::append(const char* record) {
   file_.write_at(&deleted, 1, at);
   header_.records = recno;
   put_header();
-  if (record[0] != dbf::kDeleted) file_.write_at(record, 1, at);
+  if (record[0] != dbf::kDeleted && !left_deleted) file_.write_at(record, 1, at);
   return recno;
 }
 

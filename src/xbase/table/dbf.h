@@ -82,6 +82,10 @@ class Dbf {
   // The bytes of record `recno` (1..record_count), valid until the next
   // view(); served from the block of consecutive records when caching.
   const char* view(std::uint32_t recno);
+  // view() of a record this open holds locked, read from the file in
+  // shared use: nobody else writes it, so it is read without its transfer
+  // guard (and as an intent that a killed writer left has it).
+  const char* view_held(std::uint32_t recno);
   // Writes record `recno` in one write; a record that crosses a page of
   // the file is announced in the intent file first (prepare_write()).
   void write(std::uint32_t recno, const char* record);
@@ -108,17 +112,27 @@ class Dbf {
   // the append goes on unguarded); raises on a full disk.
   bool announce_append(std::uint32_t recno, OrderSet orders);
   void end_append();
-  // Appends a killed writer announced and left: the records this writable
-  // open claimed at its start (each marked deleted when it was still the
-  // blank record), whose keys its orders must take in; appends_keyed()
+  // Announces a change of record `recno`'s keys in the intent file until
+  // end_key_change(), made after the record is written: a kill after its
+  // index entries moved and before the record was written is completed by
+  // the next writable open (the keys of the record as it stands go in).
+  // False when it could not be announced (no slot, a write that failed):
+  // the caller then keeps the order that needs no announcement.
+  bool announce_key_change(std::uint32_t recno, OrderSet orders);
+  void end_key_change();
+  // Appends and key changes a killed writer announced and left: the records
+  // this writable open claimed at its start (an append marked deleted when
+  // it was still the blank record), whose keys, as the record stands, its
+  // orders must take in; appends_keyed()
   // clears those whose writer's indexes are all among `index_paths` (the
   // orders that keyed them) and leaves the others to later opens.
   std::vector<std::uint32_t> unkeyed_appends() const;
   void appends_keyed(const std::vector<std::string>& index_paths);
   // Whether record `recno` is announced as appended with its keys not all
-  // in (by a living writer, or a killed one nobody has completed yet): an
-  // index may lack it without being damaged.
-  bool append_pending(std::uint32_t recno);
+  // in, or as changing its keys (by a living writer, or a killed one nobody
+  // has completed yet): an index may lack it, or hold its new key while it
+  // still holds the old one, without being damaged.
+  bool keys_pending(std::uint32_t recno);
   // Whether this open found a PACK or ZAP whose writer was killed before
   // the indexes were built again: the work area builds each order it opens
   // anew (a read-only one privately); rebuild_done() clears the intent when
@@ -129,8 +143,12 @@ class Dbf {
   // the new count and today's date into the header. Shared callers hold the
   // header lock and have refreshed the count. Returns the new record number.
   // When the record cannot be written the file is cut back and the failure
-  // raised.
-  std::uint32_t append(const char* record);
+  // raised. With `left_deleted` the record stays marked deleted (its first
+  // byte not written): the caller writes it whole soon after, so that no
+  // reader sees it live and blank in between (exclusive use, where none
+  // does; a kill in between leaves a blank deleted record, as the repair
+  // of an append never filled makes of it).
+  std::uint32_t append(const char* record, bool left_deleted = false);
   // Appends `count` records laid back to back, in the write order of
   // append() taken a block at a time: the records behind the end mark, each
   // marked deleted (the first the end mark); the first marked deleted; the
@@ -202,6 +220,7 @@ class Dbf {
   std::uint32_t last_read_ = 0;
   std::unique_ptr<IntentLog> intents_;
   bool crash_signs_ = false;
+  bool key_change_announced_ = false;  // this open's slot holds a key change
   std::vector<Orphan> unkeyed_;  // claimed append intents of killed writers
   bool rebuild_pending_ = false;
   std::vector<Orphan> rebuild_;  // the claimed rebuild intent (writable opens)

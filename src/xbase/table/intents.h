@@ -16,17 +16,25 @@
 //
 // Layout: page 0 holds 128 slot headers of 32 bytes
 //   magic u32 ("VMI1": a record image, "VMIR": a whole-table rebuild,
-//   "VMIA": an append whose keys are not all in yet),
-//   record number u32, record length u32 (for a rebuild or an append: the
-//   number of indexes its writer had open), 0 u32 (for a rebuild or an
-//   append: a hash of those indexes' names), table identity u64 (the
+//   "VMIA": an append whose keys are not all in yet, "VMIK": a change of a
+//   record's keys whose record is not written yet),
+//   record number u32, record length u32 (for a rebuild, an append or a
+//   key change: the number of indexes its writer had open), 0 u32 (for
+//   those: a hash of those indexes' names), table identity u64 (the
 //   file's inode), checksum u64 (FNV-1a over the header's first 24 bytes
 //   and the image);
 // slot k's image follows at 4096 + k x record length (rounded up to 16).
 // An append is announced before its record goes in and cleared once every
 // index holds its keys: a writer killed in between leaves the record number,
 // and the next writable open puts its keys into the orders it opens (readers
-// step over it meanwhile).
+// step over it meanwhile). A key change is announced the same way before
+// its index entries move (each index in one update: the new key in, the old
+// one out) and cleared once its record is written: the record on file then
+// says which keys the indexes must hold, so a repairer puts the key of the
+// record as it finds it back in (an entry of the new key left for a record
+// still old is a leftover, dropped as such). A record that crosses a page
+// is written through the same slot: its image intent replaces the
+// announcement, whose index work is done by then.
 // Each writing open owns one slot for its life: an open-file-description
 // write lock on byte 2^40 + k of this file. A slot whose lock is free has no
 // living writer. The table, memo and index files are untouched by all this,
@@ -63,6 +71,7 @@ struct Orphan {
   std::uint32_t recno = 0;   // 0: a whole-table rebuild was under way
   bool complete = false;     // the image is whole (checksum right)
   bool append = false;       // an append killed before its keys were all in
+  bool key_change = false;   // a key change killed before its record was written
   OrderSet orders;           // a rebuild's or an append's writer's indexes
   std::vector<char> image;
 };
@@ -90,6 +99,8 @@ class IntentLog {
   int begin(std::uint32_t recno, const char* image, OrderSet orders = {});
   // Announces the append of record `recno` (no image). 0 or errno.
   int begin_append(std::uint32_t recno, OrderSet orders);
+  // Announces a change of record `recno`'s keys (no image). 0 or errno.
+  int begin_key_change(std::uint32_t recno, OrderSet orders);
   // Clears this open's intent (a failure is left: replaying the intent
   // writes what was written).
   void end();
@@ -108,9 +119,9 @@ class IntentLog {
   // caller reads the record first, then asks (the intent is written before
   // the record, so one that tore it is seen).
   std::vector<std::pair<std::uint32_t, std::vector<char>>> images(std::uint32_t first, std::uint32_t last);
-  // The records of announced appends, whoever announced them (living or
-  // gone), looked at without locks.
-  std::vector<std::uint32_t> appends();
+  // The records of announced appends and key changes, whoever announced
+  // them (living or gone), looked at without locks.
+  std::vector<std::uint32_t> announced();
 
   // A clean close: when no other open holds a slot and no intent is
   // pending, the file goes (the last writer takes it with it). Never raises.
@@ -123,6 +134,7 @@ class IntentLog {
   // have removed it meanwhile).
   bool still_there();
   std::int64_t image_offset(int slot) const;
+  int announce(std::uint32_t magic, std::uint32_t recno, OrderSet orders);
 
   FileSystem& fs_;
   std::string path_;

@@ -79,6 +79,55 @@ void WorkArea::add_new_keys(const std::vector<KeyChange>& changes, std::uint32_t
   if (!changes.empty()) drop_positions();
 }
 
+bool WorkArea::moves_keys(const std::vector<KeyChange>& changes) {
+  return std::any_of(changes.begin(), changes.end(), [](const KeyChange& c) { return c.old_in && c.new_in; });
+}
+
+void WorkArea::move_keys_or_none(const std::vector<KeyChange>& changes, std::uint32_t recno) {
+  // What each index took and gave up, to put it back.
+  struct Moved {
+    bool inserted = false;
+    bool removed = false;
+  };
+  std::vector<Moved> moved;
+  moved.reserve(changes.size());
+  try {
+    for (const KeyChange& c : changes) {
+      Ntx& ntx = *c.order->ntx;
+      Moved m;
+      {
+        Ntx::Access a(ntx, true);
+        // A unique index keeps the first record of a key.
+        if (c.new_in && !(ntx.header().unique && ntx.contains_key(c.new_key))) {
+          ntx.insert(c.new_key, recno);
+          m.inserted = true;
+        }
+        if (c.old_in) m.removed = ntx.remove(c.old_key, recno);
+      }
+      moved.push_back(m);
+    }
+  } catch (...) {
+    // The index that failed is as it was (its update is one write); the
+    // others get their old entries back in one update each (into the
+    // pages their own update freed, which this open keeps).
+    while (!moved.empty()) {
+      const KeyChange& c = changes[moved.size() - 1];
+      const Moved m = moved.back();
+      moved.pop_back();
+      try {
+        Ntx::Access a(*c.order->ntx, true);
+        if (m.removed) c.order->ntx->insert(c.old_key, recno);
+        if (m.inserted) c.order->ntx->remove(c.new_key, recno);
+      } catch (...) {
+        // Left for the index's own checks, which report it.
+      }
+    }
+    drop_positions();
+    throw;
+  }
+  if (!changes.empty()) drop_positions();
+}
+
 void WorkArea::remove_old_keys(const std::vector<KeyChange>& changes, std::uint32_t recno) {
   for (const KeyChange& c : changes) {
     if (c.old_in) c.order->ntx->remove(c.old_key, recno);
@@ -109,7 +158,7 @@ bool WorkArea::wait_out_entry(Order& o) {
     // An append puts its keys in before its record (a kill between leaves
     // the entries of a record still blank): announced, it is stepped over
     // until the next writable open completes it.
-    if (dbf_->append_pending(recno_)) return false;
+    if (dbf_->keys_pending(recno_)) return false;
     damaged(*o.ntx, "record " + std::to_string(recno_) + " holds another key than its index entry");
   };
   for (int tries = 0;; ++tries) {
@@ -258,7 +307,7 @@ void WorkArea::check_recent(Order& o) {
         continue;
       }
       // An announced append not completed yet is stepped over.
-      if (dbf_->append_pending(r)) break;
+      if (dbf_->keys_pending(r)) break;
       if (!tail) damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
       if (writable) key_into(o, r);
       break;
@@ -296,7 +345,7 @@ void WorkArea::verify_order(int n) {
   // order holds another record of its key) or is being written.
   auto missing = [&](std::uint32_t r) {
     load(r);
-    if (in_order_as_it_is(o) || (mode_.shared && busy(dbf_->file(), r)) || dbf_->append_pending(r)) return;
+    if (in_order_as_it_is(o) || (mode_.shared && busy(dbf_->file(), r)) || dbf_->keys_pending(r)) return;
     damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
   };
   // Entries the scan does not have: looked at once the walk is over.
@@ -327,7 +376,7 @@ void WorkArea::verify_order(int n) {
     if (r == 0 || r > (fresh_reads() ? dbf_->refresh_count() : dbf_->record_count())) damaged(*o.ntx, wrong);
     load(r);
     if (condition_of(o) && key_of(o) == k) continue;  // it holds that key now
-    if (!drop_stale_entry(o, k, r) && !dbf_->append_pending(r)) damaged(*o.ntx, wrong);
+    if (!drop_stale_entry(o, k, r) && !dbf_->keys_pending(r)) damaged(*o.ntx, wrong);
   }
   drop_positions();
   to_phantom();

@@ -237,19 +237,37 @@ void WorkArea::flush() {
   // record is always found under its key), the record in one write, and the
   // old entries out. New entries that cannot be added (a full disk) leave
   // the indexes and the record as they were.
+  //
+  // A record that leaves one key for another is announced in the intent
+  // file first: then each index takes the new entry and lets the old one go
+  // in one update, before the record is written, and the announcement goes
+  // once it is (a kill in between is completed by the next writable open,
+  // and readers step over the record meanwhile). Without a slot for the
+  // announcement, the longer way above.
   std::vector<KeyChange> changes;
+  bool announced = false;
   try {
     changes = key_changes(original_.data(), buffer_.data());
     dbf_->prepare_write(recno_);
     if (write_watch_) write_watch_(*this, recno_, std::string_view(buffer_.data(), buffer_.size()));
-    add_new_keys_or_none(changes, recno_);
+    announced = moves_keys(changes) && dbf_->announce_key_change(recno_, order_set(order_files()));
+    if (announced) {
+      move_keys_or_none(changes, recno_);
+    } else {
+      add_new_keys_or_none(changes, recno_);
+    }
   } catch (...) {
+    if (announced) dbf_->end_key_change();
     buffer_ = original_;
     current_ = buffer_.data();
     throw;
   }
   dbf_->write(recno_, buffer_.data());
-  remove_old_keys(changes, recno_);
+  if (announced) {
+    dbf_->end_key_change();
+  } else {
+    remove_old_keys(changes, recno_);
+  }
 }
 
 void WorkArea::flush_append() {
@@ -259,19 +277,21 @@ void WorkArea::flush_append() {
   // write (which may use the intent file's slot for a record that crosses a
   // page), then the announcement goes.
   const std::uint32_t recno = unkeyed_;
-  const bool write = dirty_;
+  const bool dirty_before = dirty_;
+  const bool write = dirty_ || unwritten_;
   dirty_ = false;
   try {
     const std::vector<KeyChange> changes = key_changes(nullptr, buffer_.data());
     if (write) {
       dbf_->prepare_write(recno);
-      if (write_watch_) write_watch_(*this, recno, std::string_view(buffer_.data(), buffer_.size()));
+      // The blank record was shown to the watcher when it was appended.
+      if (write_watch_ && dirty_before) write_watch_(*this, recno, std::string_view(buffer_.data(), buffer_.size()));
     }
     add_new_keys_or_none(changes, recno);
   } catch (...) {
     // Nothing was written: the record stays blank, as it is on file, and is
     // keyed so at the next flush.
-    if (write) {
+    if (dirty_before) {
       buffer_ = original_;
       current_ = buffer_.data();
     }
@@ -279,7 +299,14 @@ void WorkArea::flush_append() {
   }
   unkeyed_ = 0;
   if (write) dbf_->write(recno, buffer_.data());
-  if (unkeyed_announced_) dbf_->end_append();
+  unwritten_ = false;
+  if (unkeyed_announced_) {
+    if (chain_append_) {
+      stale_append_ = true;  // append() ends it unless its next one takes the slot
+    } else {
+      dbf_->end_append();
+    }
+  }
   unkeyed_announced_ = false;
 }
 
@@ -497,7 +524,21 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
 // ---- Appending and locks ------------------------------------------------------------
 
 bool WorkArea::append(bool release_locks) {
+  // In exclusive use the announcement of the append before goes only when
+  // this one does not take its slot over (one write less an append; a kill
+  // in between leaves an announcement of an append already whole, which
+  // the next open finds keyed).
+  chain_append_ = exclusive();
+  struct Unchain {
+    WorkArea& a;
+    ~Unchain() {
+      a.chain_append_ = false;
+      if (a.stale_append_) a.dbf_->end_append();
+      a.stale_append_ = false;
+    }
+  } unchain{*this};
   flush();
+  chain_append_ = false;
   owner_.neterr = false;
   if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
   if (mode_.shared) {
@@ -555,8 +596,13 @@ void WorkArea::add_record(std::uint32_t recno) {
     changes = key_changes(nullptr, buffer_.data());
     if (write_watch_) write_watch_(*this, recno, std::string_view(buffer_.data(), buffer_.size()));
     announced = !orders_.empty() && dbf_->announce_append(recno, order_set(order_files()));
-    dbf_->append(buffer_.data());
+    if (announced) stale_append_ = false;  // the slot holds this append now
+    // In exclusive use an append keyed at the next flush stays marked
+    // deleted until that flush writes it whole (nobody reads it before).
+    unwritten_ = exclusive() && !changes.empty();
+    dbf_->append(buffer_.data(), unwritten_);
   } catch (...) {
+    unwritten_ = false;
     if (announced) dbf_->end_append();
     back_to(was_recno, was_eof);
     throw;
@@ -597,7 +643,19 @@ bool WorkArea::lock_record(std::uint32_t recno, bool release_others) {
   }
   if (!locks_.lock_record(recno)) return false;
   dbf_->recover(recno);
-  if (recno == recno_) refresh_after_lock();
+  if (recno != recno_) return true;
+  if (mode_.shared && !eof_ && recno_ <= dbf_->record_count()) {
+    // The record as it stands now. Held, it is written by nobody else (a
+    // writer holds the record or the whole file): no transfer guard, and
+    // no look at the count, which only appends move.
+    dbf_->drop_cache();
+    current_ = dbf_->view_held(recno_);
+    loaded_ = true;
+    ++records_read_;
+    drop_positions();
+  } else {
+    refresh_after_lock();
+  }
   return true;
 }
 

@@ -16,7 +16,11 @@
 //
 // Write order: memo text to fresh blocks when the field is set; at flush
 // every index key is computed first, then the new index entries go in, the
-// record is written in one write, and the old entries go out. An append
+// record is written in one write, and the old entries go out. A record that
+// trades a key for another is announced in the table's intent file first;
+// each index then takes the new entry and lets the old one go in one
+// update, before the record is written (a kill in between is completed by
+// the next writable open; readers step over the record meanwhile). An append
 // writes the blank record and its count; its keys go in once, at the next
 // flush, for the record as it then stands, before it is written (until then
 // the append is announced in the table's intent file, so a kill in between
@@ -264,6 +268,13 @@ class WorkArea {
   // add_new_keys() for each index in turn; when one fails, the entries the
   // others took are taken out again and the failure raised.
   void add_new_keys_or_none(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  // Whether some index trades an old key of the record for a new one (a
+  // change worth announcing, so that each index is updated once).
+  static bool moves_keys(const std::vector<KeyChange>& changes);
+  // Each index in one update: the new entry in, the old one out (the
+  // change announced, the record not written yet). When one index fails,
+  // the others are put back as they were and the failure raised.
+  void move_keys_or_none(const std::vector<KeyChange>& changes, std::uint32_t recno);
   // Adds a blank record as `recno` (the header lock held in shared use).
   void add_record(std::uint32_t recno);
   void back_to(std::uint32_t recno, bool eof);
@@ -385,6 +396,9 @@ class WorkArea {
   // lock, unlock and close flushes), not once blank and again filled.
   std::uint32_t unkeyed_ = 0;
   bool unkeyed_announced_ = false;  // its append is announced in the intent file
+  bool unwritten_ = false;  // it is on file blank and marked deleted (exclusive use)
+  bool chain_append_ = false;  // flushing for append(), whose append may take the slot over
+  bool stale_append_ = false;  // the slot still announces an append already keyed
   // flush() of the record appended last: keyed, then written when changed.
   void flush_append();
 };

@@ -1,11 +1,13 @@
 // A process killed just before each single file write of an operation in
-// turn: an append (exclusive, and shared with another station that had the
-// table open before the kill and appends ten more records after it), PACK
-// and ZAP. The writes are counted through the runtime's file system; the
+// turn: an append and a change of a record's keys (exclusive, and shared
+// with another station that had the table open before the kill and appends
+// ten more records after it; the change on a record inside a page of the
+// file and on one that crosses a page), PACK and ZAP. The writes are counted through the runtime's file system; the
 // child kills itself with SIGKILL just before write number k. After every
 // kill the table opens with its indexes in every mode without an error;
 // after the next writable open every order holds every record, and nothing
-// is left beside the table once it is closed.
+// is left beside the table once it is closed. A changed record is wholly old
+// or wholly new, and found under its key and no other.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -66,12 +68,15 @@ class KillPointFs final : public PosixFileSystem {
   long writes_ = 0;
 };
 
-enum class KillOp { ExclusiveAppend, SharedAppend, Pack, Zap };
+enum class KillOp { ExclusiveAppend, SharedAppend, ExclusiveKeyChange, SharedKeyChange, Pack, Zap };
 
 struct KillCase {
   const char* name;
   KillOp op;
+  std::uint32_t changed = 0;  // the record a key change changes
 };
+
+bool kill_op_shared(KillOp op) { return op == KillOp::SharedAppend || op == KillOp::SharedKeyChange; }
 
 const char* const kKillIndexes[] = {"BYID.NTX", "BYGRP.NTX"};
 
@@ -89,6 +94,14 @@ void fill_kill_record(int n) {
   set_field("ID", Value(kill_id(n)));
   set_field("GRP", Value(std::to_string(n % 7)));
   set_field("NOTE", Value(std::string(120, static_cast<char>('a' + n % 26))));
+}
+
+// What a key change makes of record n: every field new, both keys moved.
+std::string changed_kill_id(int n) { return "J" + kill_id(n).substr(1); }
+void change_kill_record(int n) {
+  set_field("ID", Value(changed_kill_id(n)));
+  set_field("GRP", Value(std::to_string(n % 7 + 10)));
+  set_field("NOTE", Value(std::string(120, 'Z')));
 }
 
 // T.DBF: 60 records (every fifth deleted), indexed by ID and by GRP+ID.
@@ -115,7 +128,9 @@ void make_kill_table(const TempDir& dir) {
 // The child: opens the table, says it is ready, waits for the word, then
 // runs the operation with the kill armed. Reports its write count when the
 // operation ends without the kill.
-[[noreturn]] void kill_point_child(const TempDir& dir, KillOp op, long kill_at, int ready_fd, int go_fd, int report_fd) {
+[[noreturn]] void kill_point_child(const TempDir& dir, const KillCase& kc, long kill_at, int ready_fd, int go_fd,
+                                   int report_fd) {
+  const KillOp op = kc.op;
   int status = 0;
   {
     TestRuntime t;
@@ -123,7 +138,7 @@ void make_kill_table(const TempDir& dir) {
     KillPointFs& killer = *fs;
     t.runtime.set_fs(std::move(fs));
     try {
-      const bool shared = op == KillOp::SharedAppend;
+      const bool shared = kill_op_shared(op);
       if (!::xb::testing::use(dir.file("T.DBF"), "T", shared, false, kill_index_files(dir))) ::_exit(3);
       WorkArea& a = current_table();
       char c = 'r';
@@ -135,6 +150,14 @@ void make_kill_table(const TempDir& dir) {
         case KillOp::SharedAppend:
           a.append();
           fill_kill_record(61);
+          a.flush();
+          if (shared) a.unlock();
+          break;
+        case KillOp::ExclusiveKeyChange:
+        case KillOp::SharedKeyChange:
+          a.go_to(kc.changed);
+          if (shared && !a.lock_record(0, true)) ::_exit(4);
+          change_kill_record(static_cast<int>(kc.changed));
           a.flush();
           if (shared) a.unlock();
           break;
@@ -194,6 +217,43 @@ void copy_kill_files(const std::string& from, const std::string& to) {
   }
 }
 
+// The changed record, read by a fresh open: wholly old or wholly new, and
+// found by its ID under that ID alone (once a writable open has been).
+void check_changed_record_in(WorkArea& a, std::uint32_t recno, bool keyed);
+
+void check_changed_record(const TempDir& dir, std::uint32_t recno, bool keyed) {
+  try {
+    ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF"), "", true, true, kill_index_files(dir)));
+    check_changed_record_in(current_table(), recno, keyed);
+  } catch (const ErrorException& e) {
+    ADD_FAILURE() << e.error.summary();
+  }
+  work_areas().close(work_areas().current_number());
+}
+
+void check_changed_record_in(WorkArea& a, std::uint32_t recno, bool keyed) {
+  a.go_to(recno);
+  const int n = static_cast<int>(recno);
+  const std::string id = a.get(a.field_index("ID")).str();
+  const std::string grp = a.get(a.field_index("GRP")).str();
+  const std::string note = a.get(a.field_index("NOTE")).str();
+  const bool now_new = id == changed_kill_id(n);
+  if (now_new) {
+    EXPECT_EQ(grp, std::to_string(n % 7 + 10) + "  ");
+    EXPECT_EQ(note, std::string(120, 'Z'));
+  } else {
+    EXPECT_EQ(id, kill_id(n));
+    EXPECT_EQ(grp, std::to_string(n % 7) + "   ");
+    EXPECT_EQ(note, std::string(120, static_cast<char>('a' + n % 26)));
+  }
+  if (keyed) {
+    a.set_order(1);
+    EXPECT_TRUE(a.seek(Value(id)));
+    EXPECT_EQ(a.recno(), recno);
+    EXPECT_FALSE(a.seek(Value(now_new ? kill_id(n) : changed_kill_id(n))));
+  }
+}
+
 std::vector<std::string> kill_dir_names(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
@@ -201,15 +261,28 @@ std::vector<std::string> kill_dir_names(const TempDir& dir) {
   return names;
 }
 
-TEST(TableKillPoints, EveryWriteOfAnAppendPackAndZap) {
+TEST(TableKillPoints, EveryWriteOfAnAppendAKeyChangePackAndZap) {
   TestRuntime t;
   TempDir pristine;
   make_kill_table(pristine);
   const std::vector<std::string> files = kill_dir_names(pristine);
+  {
+    ASSERT_TRUE(::xb::testing::use(pristine.file("T.DBF")));
+    const dbf::Header& h = current_table().dbf().header();
+    const auto page_of = [&](std::uint32_t r, int past) { return (h.header_length + (r - 1) * h.record_length + past) / 4096; };
+    EXPECT_NE(page_of(30, 0), page_of(30, h.record_length - 1));
+    EXPECT_EQ(page_of(12, 0), page_of(12, h.record_length - 1));
+    work_areas().close_all();
+  }
   TempDir dir;
   const KillCase cases[] = {
       {"exclusive append", KillOp::ExclusiveAppend},
       {"shared append", KillOp::SharedAppend},
+      // Record 30 crosses the first 4 KiB page of the file; 12 does not.
+      {"exclusive key change", KillOp::ExclusiveKeyChange, 12},
+      {"exclusive key change, record across a page", KillOp::ExclusiveKeyChange, 30},
+      {"shared key change", KillOp::SharedKeyChange, 12},
+      {"shared key change, record across a page", KillOp::SharedKeyChange, 30},
       {"PACK", KillOp::Pack},
       {"ZAP", KillOp::Zap},
   };
@@ -223,14 +296,14 @@ TEST(TableKillPoints, EveryWriteOfAnAppendPackAndZap) {
       ASSERT_EQ(::pipe(go), 0);
       ASSERT_EQ(::pipe(report), 0);
       const pid_t pid = ::fork();
-      if (pid == 0) kill_point_child(dir, kc.op, at, ready[1], go[0], report[1]);
+      if (pid == 0) kill_point_child(dir, kc, at, ready[1], go[0], report[1]);
       ::close(ready[1]);
       ::close(go[0]);
       ::close(report[1]);
       char c = 0;
       ASSERT_EQ(::read(ready[0], &c, 1), 1);
       // Another station that has the table open before the kill.
-      const bool other = kc.op == KillOp::SharedAppend;
+      const bool other = kill_op_shared(kc.op);
       if (other) {
         ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF"), "OTHER", true, false, kill_index_files(dir)));
       }
@@ -250,6 +323,7 @@ TEST(TableKillPoints, EveryWriteOfAnAppendPackAndZap) {
       }
       ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
       ++kill_points;
+      if (kc.changed) check_changed_record(dir, kc.changed, false);
       // Right after the kill, before any writer: readers open and walk.
       {
         const int before = work_areas().current_number();
@@ -281,6 +355,7 @@ TEST(TableKillPoints, EveryWriteOfAnAppendPackAndZap) {
       }
       for (std::uint32_t s : steps) EXPECT_EQ(s, count);
       work_areas().close_all();
+      if (kc.changed) check_changed_record(dir, kc.changed, true);
       // No intent file once every station has closed it (a killed
       // rebuild's own file beside is swept once it is a minute old).
       std::vector<std::string> names = kill_dir_names(dir);
