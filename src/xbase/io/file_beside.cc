@@ -29,6 +29,11 @@ std::string beside_name(const std::string& path) {
 
 namespace {
 
+// The byte a writer locks on its temporary: far past any data, and apart
+// from the bytes the table layer locks (a temporary may be written as a
+// table).
+constexpr std::int64_t kBesideWriterByte = std::int64_t{1} << 42;
+
 bool is_beside_temporary(const std::string& name, const std::string& base, const std::string& suffix) {
   constexpr std::size_t kLetters = 8;
   const std::size_t head = base.size() + 2;
@@ -45,7 +50,7 @@ bool sweep_one_beside(FileSystem& fs, const std::string& temporary) {
   const int fd = fs.open(temporary, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   bool removed = false;
-  if (fs.lock(fd, F_OFD_SETLK, F_RDLCK, 0, 0) == 0) removed = fs.unlink(temporary) == 0;
+  if (fs.lock(fd, F_OFD_SETLK, F_RDLCK, kBesideWriterByte, 1) == 0) removed = fs.unlink(temporary) == 0;
   fs.close(fd);
   return removed;
 }
@@ -83,7 +88,7 @@ FileBeside::FileBeside(std::string path, FileSystem& fs, const std::string& suff
   // Without a lock (a file system that has none) the temporary is only
   // never swept; the write goes on.
   lock_fd_ = fs_.open(temp_, O_WRONLY | O_CLOEXEC);
-  if (lock_fd_ >= 0 && fs_.lock(lock_fd_, F_OFD_SETLK, F_WRLCK, 0, 0) < 0) {
+  if (lock_fd_ >= 0 && fs_.lock(lock_fd_, F_OFD_SETLK, F_WRLCK, kBesideWriterByte, 1) < 0) {
     fs_.close(lock_fd_);
     lock_fd_ = -1;
   }

@@ -13,10 +13,11 @@
 //     existed); 0 or -errno, and on failure the temporary is removed.
 //   - A FileBeside destroyed without a successful commit (a failure, an
 //     error leaving, an abandon) closes and removes its temporary.
-//   - The writer holds a write lock (open-file-description lock, so it
-//     holds between processes and between runtimes of one process) on its
-//     temporary from just after creating it until it is renamed or removed;
-//     the lock goes with the writer when it is killed.
+//   - The writer holds a write lock on one byte of its temporary, far past
+//     the data and apart from the bytes the table layer locks (an
+//     open-file-description lock: it holds between processes and between
+//     runtimes of one process), from just after creating it until it is
+//     renamed or removed; the lock goes with the writer when it is killed.
 //   - Before creating its own, a FileBeside sweeps the temporaries of the
 //     same final name that a killed writer left (sweep_abandoned_beside).
 //   - All through the given file system (the runtime's by default).
@@ -65,9 +66,10 @@ inline constexpr std::int64_t kAbandonedAfterSeconds = 60;
 
 // Removes the temporaries of `path` ("<path>.~" + eight lower-case letters
 // + `suffix`, nothing else) that are provably abandoned: no writer holds
-// its lock on them (a read lock can be taken), and they are older than
-// `min_age` seconds. A temporary whose lock cannot be tried (a file system
-// without locks, no right to read it) is left alone. The number removed.
+// its lock on them (a read lock on the writer's byte can be taken), and
+// they are older than `min_age` seconds. A temporary whose lock cannot be
+// tried (a file system without locks, no right to read it) is left alone.
+// The number removed.
 int sweep_abandoned_beside(const std::string& path, FileSystem& fs, const std::string& suffix = "",
                            std::int64_t min_age = kAbandonedAfterSeconds);
 
