@@ -52,6 +52,9 @@ class CupsScheduler {
     if (::geteuid() == 0) files += "User lp\nGroup lp\n";
     write(dir + "/cups-files.conf", files);
     fs::create_symlink("/usr/lib/cups/daemon/cups-exec", dir + "/bin/daemon/cups-exec");
+    // The system's filters (text to PDF for add_pdf_queue): cupsd reads
+    // which conversions it can make when it starts.
+    if (fs::exists("/usr/lib/cups/filter")) fs::create_directory_symlink("/usr/lib/cups/filter", dir + "/bin/filter");
     write(dir + "/bin/backend/capture",
           "#!/bin/sh\n"
           "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; fi\n"
@@ -100,6 +103,32 @@ class CupsScheduler {
   // A raw queue capturing to out/<name>.prn.
   bool add_queue(const std::string& name) {
     return run({"lpadmin", "-p", name, "-E", "-v", "capture:" + dir + "/out/" + name + ".prn"}).status == 0;
+  }
+
+  // A queue that turns text into PDF with the text filter of cups-filters
+  // (texttopdf) and captures the PDF to out/<name>.prn; "" or why not.
+  std::string add_pdf_queue(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (!fs::exists("/usr/lib/cups/filter/texttopdf") || !fs::exists("/usr/lib/cups/filter/pdftopdf")) {
+      return "no text-to-PDF filter (package cups-filters)";
+    }
+    const std::string ppd = dir + "/" + name + "-driver.ppd";  // cupsd keeps its copy in ppd/
+    write(ppd,
+          "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+          "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TEXTPDF.PPD\"\n*Manufacturer: \"Generic\"\n"
+          "*Product: \"(PDF)\"\n*ModelName: \"Generic PDF\"\n*ShortNickName: \"Generic PDF\"\n"
+          "*NickName: \"Generic PDF\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+          "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+          "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+          "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n"
+          "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n"
+          "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+          "*OpenUI *PageRegion: PickOne\n*DefaultPageRegion: A4\n"
+          "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+          "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"0 0 595 842\"\n"
+          "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n");
+    const auto r = run({"lpadmin", "-p", name, "-E", "-v", "capture:" + dir + "/out/" + name + ".prn", "-P", ppd});
+    return r.status == 0 ? std::string() : "lpadmin refused the PDF queue: " + r.err;
   }
 
   // What the queue received, once at least `min` bytes arrived (or the deadline passed).

@@ -100,8 +100,12 @@ TEST(OfficeReadsTheSheet, FiguresTextsDatesAndTotals) {
   EXPECT_EQ(lines[11], "Total|12345678901232.17|");
 }
 
+// The Romanian letters in code page 852: "ăâîşţ ĂÂÎŞŢ".
+constexpr const char* kTemplateLetters = "\xC7\x83\x8C\xAD\xEE \xC6\xB6\xD7\xB8\xDD";
+
 // A realistic template: a body with a table of placeholders and "#"-lines
-// holding "<" and leading blanks.
+// holding "<", leading blanks and Romanian letters (in code page 852, in
+// the markup and in a template line).
 std::string realistic_template() {
   const std::string w = "http://schemas.microsoft.com/office/word/2003/wordml";
   return "#INCEPUT\r\n"
@@ -109,8 +113,9 @@ std::string realistic_template() {
          "<?mso-application progid=\"Word.Document\"?>\r\n"
          "<w:wordDocument xmlns:w=\"" + w + "\" xmlns:wx=\"http://schemas.microsoft.com/office/word/2003/auxHint\">\r\n"
          "<w:body>\r\n"
-         "<w:p><w:r><w:t>Situatia {DENUMIRE}</w:t></w:r></w:p>\r\n"
+         "<w:p><w:r><w:t>Situatia {DENUMIRE} " + kTemplateLetters + "</w:t></w:r></w:p>\r\n"
          "#FOR I := 1 TO NR\r\n"
+         "#   X := \"" + kTemplateLetters + "\"\r\n"
          "   #IF VAL(I) < 3 .AND. X # \"&\"\r\n"
          "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/>"
          "<w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>"
@@ -150,12 +155,18 @@ TEST(OfficeKeepsTheTemplate, ThroughTheWordProcessorAndBack) {
   if (!platform::office_available()) GTEST_SKIP() << "no office program";
   xb::testing::TempDir dir;
   const std::string original = realistic_template();
-  const std::string saved = through_writer(dir, "first", TDOCTOXML(original));
+  const std::string sent = TDOCTOXML(original);
+  // What the word processor gets is UTF-8, as the document declares.
+  EXPECT_NE(sent.find("Situatia {DENUMIRE} \xC4\x83\xC3\xA2\xC3\xAE\xC5\x9F\xC5\xA3 \xC4\x82\xC3\x82\xC3\x8E\xC5\x9E\xC5\xA2"),
+            std::string::npos);
+  const std::string saved = through_writer(dir, "first", sent);
   ASSERT_FALSE(saved.empty());
   std::vector<std::string> errors;
   const std::string back = XMLTOTDOC(saved, &errors);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(template_lines(back), template_lines(original)) << back;
+  // The letters of the markup come back in code page 852 too.
+  EXPECT_NE(back.find(std::string("{DENUMIRE} ") + kTemplateLetters), std::string::npos) << back;
   // Every placeholder whole inside one run's text.
   for (const std::string p : {"{DENUMIRE}", "{COD}", "{VALOARE}", "{TOTAL}"}) {
     const std::size_t at = back.find(p);

@@ -343,7 +343,7 @@ class RefusingFileSystem final : public xb::PosixFileSystem {
   int unlink(const std::string& path) override { return path == path_ && !writes_ ? -EACCES : PosixFileSystem::unlink(path); }
   int open(const std::string& path, int flags, unsigned mode) override {
     const int fd = PosixFileSystem::open(path, flags, mode);
-    if (path.starts_with(path_)) fd_ = fd;
+    if (path.starts_with(path_) && (flags & O_CREAT)) fd_ = fd;  // the file written, not a second descriptor on it
     return fd;
   }
   long write(int fd, const void* buf, std::size_t n) override {

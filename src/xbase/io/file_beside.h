@@ -13,9 +13,17 @@
 //     existed); 0 or -errno, and on failure the temporary is removed.
 //   - A FileBeside destroyed without a successful commit (a failure, an
 //     error leaving, an abandon) closes and removes its temporary.
+//   - The writer holds a write lock on one byte of its temporary, far past
+//     the data and apart from the bytes the table layer locks (an
+//     open-file-description lock: it holds between processes and between
+//     runtimes of one process), from just after creating it until it is
+//     renamed or removed; the lock goes with the writer when it is killed.
+//   - Before creating its own, a FileBeside sweeps the temporaries of the
+//     same final name that a killed writer left (sweep_abandoned_beside).
 //   - All through the given file system (the runtime's by default).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "xbase/filesystem.h"
@@ -39,13 +47,30 @@ class FileBeside {
   void abandon();
 
  private:
+  void release_lock();
+
   std::string path_;
   std::string temp_;
   FileSystem& fs_;
   int fd_ = -1;
+  int lock_fd_ = -1;  // holds the writer's lock, so that closing fd_ reports its errors before the rename
 };
 
 // "<path>.~" + eight random letters.
 std::string beside_name(const std::string& path);
+
+// A temporary can be abandoned only this long after its last change: the
+// writer locks it just after creating it, and the age covers that moment
+// (and clocks of a file server and a station that disagree a little).
+inline constexpr std::int64_t kAbandonedAfterSeconds = 60;
+
+// Removes the temporaries of `path` ("<path>.~" + eight lower-case letters
+// + `suffix`, nothing else) that are provably abandoned: no writer holds
+// its lock on them (a read lock on the writer's byte can be taken), and
+// they are older than `min_age` seconds. A temporary whose lock cannot be
+// tried (a file system without locks, no right to read it) is left alone.
+// The number removed.
+int sweep_abandoned_beside(const std::string& path, FileSystem& fs, const std::string& suffix = "",
+                           std::int64_t min_age = kAbandonedAfterSeconds);
 
 }  // namespace xb::io

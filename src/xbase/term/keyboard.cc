@@ -63,15 +63,45 @@ bool Keyboard::read_terminal() {
   return true;
 }
 
+namespace {
+
+// Tells the wait watcher that a blocking wait ends, however it ends.
+class BlockingWait {
+ public:
+  explicit BlockingWait(const Keyboard::WaitWatcher& watcher) : current_(watcher) {}
+  BlockingWait(const BlockingWait&) = delete;
+  BlockingWait& operator=(const BlockingWait&) = delete;
+  ~BlockingWait() {
+    if (started_) watcher_(false);
+  }
+  // True the first time, when there is a watcher to tell.
+  bool start() {
+    if (started_ || !current_) return false;
+    started_ = true;
+    watcher_ = current_;
+    watcher_(true);
+    return true;
+  }
+
+ private:
+  const Keyboard::WaitWatcher& current_;
+  Keyboard::WaitWatcher watcher_;  // a copy: the one told at the start is told at the end
+  bool started_ = false;
+};
+
+}  // namespace
+
 int Keyboard::inkey(std::optional<double> wait, int mask) {
   mask = mask_or_default(mask);
   if (wait && !(*wait >= 0)) wait.reset();  // negative or not a number: no wait
   term_.flush();
   Clock& clock = term_.runtime().clock();
   double deadline = 0;
+  const bool for_ever = wait && *wait == 0;
   if (wait) {
     deadline = *wait == 0 ? std::numeric_limits<double>::infinity() : clock.monotonic() + std::max(*wait, 0.0);
   }
+  BlockingWait blocking(wait_watcher_);
   for (;;) {
     if (const int sig = take_termination()) terminate_program(sig);
     while (!queue_.empty()) {
@@ -86,6 +116,7 @@ int Keyboard::inkey(std::optional<double> wait, int mask) {
     if (!wait) return 0;
     const double now = clock.monotonic();
     if (now >= deadline) return 0;
+    if (for_ever && blocking.start()) term_.flush();
     term_.terminal().wait(clock, deadline - now);
   }
 }

@@ -16,9 +16,15 @@
 //
 // Every wait sleeps on the runtime's clock through the terminal, and the
 // screen is shown before any wait.
+//
+// A wait watcher, when one is set, is told when a wait for ever (INKEY(0))
+// really blocks, nothing being typed ahead: with true before the wait (the
+// screen is shown again after it), with false when the wait ends, by a key
+// or by an exception. Timed waits and polls are not reported.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -84,6 +90,13 @@ class Keyboard {
   Value key_block(int code) const;
   Value set_key(int code, const Value& block);
 
+  // The wait watcher; returns the previous one. An empty function removes it.
+  using WaitWatcher = std::function<void(bool waiting)>;
+  WaitWatcher set_wait_watcher(WaitWatcher watcher) {
+    std::swap(watcher, wait_watcher_);
+    return watcher;
+  }
+
  private:
   struct Entry {
     int code;
@@ -110,6 +123,7 @@ class Keyboard {
     double at = 0;
   } last_press_;
   std::map<int, Value> key_blocks_;
+  WaitWatcher wait_watcher_;
 };
 
 }  // namespace xb

@@ -33,7 +33,7 @@ TEST(Documentation, EachCommandRunsInTheMessageWindow) {
       {"Shift+F1\n", {"Documentatie utilizare", "Manual utilizator"}},
       {"Shift+F1\nEnter\n",
        {"Documentatie utilizare", "Tastele programului", "Shift F1       - ajutor si documentatie",
-        "Apasati o tasta pentru a inchide fereastra.", "Asteptati !"}},
+        "Apasati o tasta pentru a inchide fereastra."}},
       {"Shift+F1\nDown\nEnter\n", {"Manual utilizator", "1. Grupe de situatii", "---------", "4. Corelatii"}},
   };
   for (const Case& c : cases) {
@@ -41,6 +41,8 @@ TEST(Documentation, EachCommandRunsInTheMessageWindow) {
     const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, c.keys);
     EXPECT_EQ(r.code, 4);  // waiting for a key when the script ran dry
     for (const std::string& text : c.shown) EXPECT_NE(r.dump.find(text), std::string::npos) << text << "\n" << r.dump;
+    // Waiting for the user's key, the window does not ask the user to wait.
+    EXPECT_EQ(r.dump.find("Asteptati !"), std::string::npos) << r.dump;
   }
   // A key closes the window and puts the menu's help row back.
   const testing::Run back = run_headless(testing::varmolt_binary(), {demo.dir()}, "Shift+F1\nEnter\nEnter\n");

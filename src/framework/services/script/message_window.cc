@@ -1,6 +1,7 @@
 #include "framework/services/script/message_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/services/script/abort.h"
 #include "framework/services/script/run_state.h"
@@ -24,6 +25,9 @@ struct MessageState {
   std::vector<std::string> lines;  // the lines written, at most ten
   xb::Value window;                // NIL while closed
   xb::ScreenImage help_row;        // the bottom row as NEWMSG found it
+  xb::ScreenImage waiting_row;     // the bottom row as NEWMSG left it ("Asteptati !")
+  bool row_given_back = false;     // a wait for a key shows help_row now
+  xb::Keyboard::WaitWatcher previous_watcher;
 };
 
 MessageState& state() { return xb::rt().state<MessageState>(); }
@@ -58,6 +62,28 @@ void redraw(const MessageState& s) {
   for (std::size_t i = 0; i < s.lines.size(); ++i) screen.put(row + static_cast<int>(i), col, s.lines[i], attr);
 }
 
+xb::ScreenImage bottom_row() {
+  const xb::Screen& screen = xb::screen();
+  return screen.save(screen.max_row(), 0, screen.max_row(), screen.max_col());
+}
+
+// While the script waits for a key, "Asteptati !" would tell the user to
+// wait for the script: the row NEWMSG found comes back for the wait, and
+// "Asteptati !" after it. Each swap happens only over the row it expects, so
+// a question or a message shown on that row is never written over.
+void on_key_wait(bool waiting) {
+  MessageState& s = state();
+  xb::Screen& screen = xb::screen();
+  if (!s.window.is_array() || s.help_row.cols() != screen.cols()) return;
+  if (waiting) {
+    if (bottom_row() != s.waiting_row) return;
+    screen.restore(screen.max_row(), 0, s.help_row);
+    s.row_given_back = true;
+  } else if (std::exchange(s.row_given_back, false) && bottom_row() == s.help_row) {
+    screen.restore(screen.max_row(), 0, s.waiting_row);
+  }
+}
+
 }  // namespace
 
 void INITMSG(const std::string& title) { state().title = title; }
@@ -71,9 +97,11 @@ void NEWMSG() {
   }
   s.lines.clear();
   show(s);
-  xb::Screen& screen = xb::screen();
-  s.help_row = screen.save(screen.max_row(), 0, screen.max_row(), screen.max_col());
+  s.help_row = bottom_row();
   ui::H_MESHLP(ui::text_of("H_MESWAIT"));
+  s.waiting_row = bottom_row();
+  s.row_given_back = false;
+  s.previous_watcher = xb::keyboard().set_wait_watcher(on_key_wait);
 }
 
 void PUTMSG(const std::string& text) {
@@ -94,6 +122,8 @@ void ENDMSG() {
   const xb::Value w = std::move(s.window);
   s.window = xb::Value();
   s.lines.clear();
+  xb::keyboard().set_wait_watcher(std::move(s.previous_watcher));
+  s.previous_watcher = nullptr;
   ui::H_DESTROYWINDOW(w);
   xb::Screen& screen = xb::screen();
   if (s.help_row.cols() == screen.cols()) screen.restore(screen.max_row(), 0, s.help_row);

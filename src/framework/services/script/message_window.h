@@ -7,7 +7,10 @@
 // shows "Asteptati !" on the help row. PUTMSG writes a text, padded or cut
 // to the inner width, on the next free line; when all ten are used the
 // lines move up by one. ENDMSG closes the window and puts back the help row
-// as NEWMSG found it.
+// as NEWMSG found it. While the window is open and the script waits for a
+// key without time limit (INKEY(0)), the help row NEWMSG found is shown for
+// the wait and "Asteptati !" comes back after it; a row something else
+// wrote meanwhile (a question, a message) is left as it is.
 //
 // Misuse: a second NEWMSG shows "Fereastra de mesaje este creata !" and
 // PUTMSG without a window "Fereastra de mesaje NU ESTE creata !" (error

@@ -4,6 +4,11 @@
 
 #include "framework/services/gcmd.h"
 #include "framework/services/script/script_fixture.h"
+#include "framework/ui/messages.h"
+#include "framework/ui/question.h"
+#include "framework/ui/texts.h"
+#include "xbase/term/headless_terminal.h"
+#include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 
 namespace services::script {
@@ -12,9 +17,9 @@ namespace {
 using testing::run_script;
 using testing::ScriptRuntime;
 
-std::string row_text(int row) {
+std::string row_text(int row, const xb::Screen& screen = xb::screen()) {
   std::string out;
-  for (int c = 0; c < xb::screen().cols(); ++c) out += static_cast<char>(xb::screen().cell(row, c).ch);
+  for (int c = 0; c < screen.cols(); ++c) out += static_cast<char>(screen.cell(row, c).ch);
   return out;
 }
 
@@ -104,6 +109,67 @@ TEST(ScriptMessageWindow, AGeneralCommandTitlesItWithItsName) {
   EXPECT_NE(screen.find("pas 1", title), std::string::npos) << screen;
   ENDMSG();
   EXPECT_EQ(screen_text().find("Ghid rapid"), std::string::npos);
+}
+
+// While a script waits for a key, "Asteptati !" would send the user waiting
+// for the script: the wait shows the row NEWMSG found, and "Asteptati !"
+// comes back once the script works again. A row written by a question or a
+// message is never written over.
+TEST(ScriptMessageWindow, AWaitForAKeyShowsTheRowNewmsgFound) {
+  ScriptRuntime t;
+  xb::Screen& screen = xb::screen();
+  screen.put(24, 0, "Esc Iesire  F1 Ajutor", screen.attr());
+  const std::string found = row_text(24);
+  auto shown_row = [&t] { return row_text(24, t.terminal->shown()); };  // the row as the user saw it
+  INITMSG("Import");
+  NEWMSG();
+  const std::string waiting = row_text(24);
+  ASSERT_NE(waiting.find("Asteptati !"), std::string::npos);
+  auto inkey = [](double wait) { return xb::call("INKEY", {xb::Value(wait)}).num(); };
+
+  // INKEY(0): the key comes a second into the wait.
+  t.terminal->script().wait(1).key('x');
+  EXPECT_EQ(inkey(0), 'x');
+  EXPECT_EQ(shown_row(), found);
+  EXPECT_EQ(row_text(24), waiting);
+
+  // A timed wait is a pause of a script still at work: the row stays.
+  t.terminal->script().wait(1).key('y');
+  EXPECT_EQ(inkey(5), 'y');
+  EXPECT_EQ(shown_row(), waiting);
+
+  // A question shows itself during its wait, and leaves "Asteptati !" after.
+  t.terminal->script().wait(1).key('D').key(xb::key::kEnter);
+  std::string answer = "N";
+  EXPECT_TRUE(ui::H_MESQRY("Continuati ? [D/N]", "DN", answer));
+  EXPECT_EQ(answer, "D");
+  EXPECT_NE(shown_row().find("Continuati"), std::string::npos) << shown_row();
+  EXPECT_EQ(row_text(24), waiting);
+
+  // A text written on the row since stays through the wait and after it.
+  screen.put(24, 0, "Apasati o tasta", screen.attr());
+  t.terminal->script().wait(1).key('z');
+  EXPECT_EQ(inkey(0), 'z');
+  EXPECT_EQ(shown_row().substr(0, 15), "Apasati o tasta");
+  EXPECT_EQ(row_text(24).substr(0, 15), "Apasati o tasta");
+
+  // A wait nothing ends: the row NEWMSG found is what the user sees.
+  ui::H_MESHLP(ui::text_of("H_MESWAIT"));
+  ASSERT_EQ(row_text(24), waiting);
+  try {
+    inkey(0);
+    ADD_FAILURE() << "the wait ended";
+  } catch (const xb::ScriptExhausted&) {
+    EXPECT_EQ(shown_row(), found);
+  }
+  EXPECT_EQ(row_text(24), waiting);
+  ENDMSG();
+  EXPECT_EQ(row_text(24), found);
+  // Closed, the window no longer watches the keyboard.
+  t.terminal->script().wait(1).key('w');
+  ui::H_MESHLP(ui::text_of("H_MESWAIT"));
+  EXPECT_EQ(inkey(0), 'w');
+  EXPECT_NE(shown_row().find("Asteptati !"), std::string::npos);
 }
 
 }  // namespace
