@@ -12,6 +12,7 @@
 #include "engine/field_ids.h"
 #include "engine/helper_functions.h"
 #include "engine/imports.h"
+#include "engine/lists/list_print.h"
 #include "engine/operation_pass.h"
 #include "engine/procedure_functions.h"
 #include "engine/register_screens.h"
@@ -164,6 +165,7 @@ void register_engine_functions(xb::Registry& r) {
   register_procedure_functions(r);
   register_export_functions(r);
   register_operation_functions(r);
+  register_list_functions(r);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "framework/services/access.h"
 #include "framework/services/app_records.h"
 #include "framework/ui/operations.h"
+#include "framework/ui/text.h"
 #include "framework/ui/table_window.h"
 #include "print/report.h"
 #include "reference/dictionary_lookup.h"
@@ -41,9 +42,7 @@ std::string da_nu(bool b) { return b ? "Da" : "Nu"; }
 
 // `text` centred in `width` (a longer text stays whole).
 std::string dict_listed_centred(const std::string& text, std::size_t width) {
-  std::string lead((width - std::min(width, text.size())) / 2, ' ');
-  lead += text;
-  return xb::widened(lead, width);
+  return ui::H_PADC(Value(text), static_cast<long long>(std::max(width, text.size())));
 }
 
 Value dict_listed_block(std::function<std::string()> fn) {

@@ -13,6 +13,7 @@
 #include "framework/ui/drivers.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/messages.h"
+#include "framework/ui/text.h"
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
 #include "reference/dictionary_lookup.h"
@@ -82,13 +83,10 @@ void term_keys(const Value& w, const std::string& rubric) {
 
 Value dictionary_block(const std::string& text) { return xb::eval_text(text); }
 
+// The trimmed text centred in `width`; a longer text stays whole.
 std::string centred_heading(std::string_view text, std::size_t width) {
   const std::string t = xb::trim(text);
-  if (t.size() >= width) return t;
-  std::string out((width - t.size()) / 2, ' ');
-  out += t;
-  out.resize(width, ' ');
-  return out;
+  return ui::H_PADC(Value(t), static_cast<long long>(std::max(width, t.size())));
 }
 
 bool run_terms_list(WorkArea& dict, const Value& args) {

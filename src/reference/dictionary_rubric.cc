@@ -19,6 +19,7 @@
 #include "framework/ui/table_window.h"
 #include "reference/cf_layouts.h"
 #include "reference/dictionary_lookup.h"
+#include "reference/dictionary_place.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
@@ -159,7 +160,7 @@ Value rubric_form(RecordBuffer& b, const std::shared_ptr<RubricFormState>& state
       f.field(row, 14, ui::form::variable_block(b.variable("ORD")), b.variable("ORD"), "@!", status));
   const int rows = den2 ? 17 : 16;
   const int top = std::max(0, (s.max_row() + 1 - rows) / 2);
-  const int left = std::max(0, (s.max_col() + 1 - cols) / 2);
+  const int left = dict_form_left(cols, s.max_col());
   return f.window(ui::form::title_prefix("A") + "RUBRICA", top, left, top + rows - 1, left + cols - 1);
 }
 

@@ -24,6 +24,7 @@
 #include "reference/dictionary_list.h"
 #include "reference/dictionary_lookup.h"
 #include "reference/dictionary_pick.h"
+#include "reference/dictionary_place.h"
 #include "reference/dictionary_rubric.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
@@ -93,7 +94,7 @@ Value term_form(RecordBuffer& b, bool copying = false) {
   f.say(row + 3, 2, tip_line);
   const int rows = den2 ? 12 : 11;
   const int top = std::max(0, (s.max_row() + 1 - rows) / 2);
-  const int left = std::max(0, (s.max_col() + 1 - cols) / 2);
+  const int left = dict_form_left(cols, s.max_col());
   return f.window(ui::form::title_prefix(op) + xb::trim(b.get("RUB").str_or()), top, left, top + rows - 1,
                   left + cols - 1);
 }
@@ -235,6 +236,7 @@ void carry_filter_texts(const Value& from, const Value& to) {
 }  // namespace
 
 bool DICT_ALL() {
+  const DictionaryScreenRun screen_run;
   const bool den2 = DICT_NDEN();
   int name = 1;          // the name the browse shows
   bool chosen = false;   // a name was chosen in "Fereastra"

@@ -40,6 +40,7 @@ struct CmpsRow {
   int decimals = 0;
   std::string cond, rubric, table, fval, fini;
   std::string ff, tf, fg, tg, ll;
+  std::vector<std::string> tl;  // TL1...
   bool open = true;
   std::string description;
   bool deleted = false;
@@ -69,6 +70,9 @@ struct TflRow {
   std::vector<std::string> oper;  // OPER1...
   std::string filc, filv, tipf, tipl;
   std::vector<std::string> gr;  // GR1...
+  std::string filt;
+  std::vector<bool> ff;  // FF1...
+  int nflut = 0;
 };
 
 inline TflRow tfl_row(std::string fis, char ord, std::string nr, std::string denum) {
@@ -139,6 +143,7 @@ inline void make_engine_files(const std::string& dir, const EngineCatalogs& c, c
       put(a, "FG", Value(r.fg));
       put(a, "TG", Value(r.tg));
       put(a, "LL", Value(r.ll));
+      for (std::size_t i = 0; i < r.tl.size() && i < 4; ++i) put(a, "TL" + std::to_string(i + 1), Value(r.tl[i]));
       put(a, "DESCH", Value(r.open));
       put(a, "DENUM", Value(r.description));
       put(a, "NB_UPD", Value(0));
@@ -177,6 +182,9 @@ inline void make_engine_files(const std::string& dir, const EngineCatalogs& c, c
       put(a, "TIPF", Value(r.tipf));
       put(a, "TIPL", Value(r.tipl));
       for (std::size_t i = 0; i < r.gr.size() && i < 3; ++i) put(a, "GR" + std::to_string(i + 1), Value(r.gr[i]));
+      for (std::size_t i = 0; i < r.ff.size() && i < 3; ++i) put(a, "FF" + std::to_string(i + 1), Value(bool(r.ff[i])));
+      put(a, "FILT", Value(r.filt));
+      put(a, "NFLUT", Value(r.nflut));
       put(a, "NB_UPD", Value(0));
     }
     xb::table::IndexSpec s;
@@ -219,7 +227,8 @@ inline void make_engine_files(const std::string& dir, const EngineCatalogs& c, c
     files.push_back(std::move(row));
   }
   for (const services::testing::CatalogRow& r : extra) {
-    files.push_back({{"ALIAS", Value(r.alias)}, {"NAME", Value(r.name)}, {"USER", Value(r.user)}, {"OPEN", Value(r.open)}});
+    files.push_back({{"ALIAS", Value(r.alias)}, {"NAME", Value(r.name)}, {"PATH", Value(r.path)}, {"USER", Value(r.user)},
+                     {"OPEN", Value(r.open)}});
   }
   services::testing::make_table(dir + "FILES.DBF", services::testing::catalog_structure(), files);
 }

@@ -4,6 +4,7 @@
 // application's rubric), the terms list's operation keys and the listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -152,6 +153,38 @@ TEST(DictionaryRubric, TheFormsChecks) {
     const std::string screen = window_run(d, c.keys, [] { DICT_ADDRUB(); });
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
   }
+}
+
+// The column where the rubric form's first label stands: a form opened
+// outside the dictionary screen is moved to column 3, one opened from the
+// screen's "Adaugare" / "Rubrica" is centred.
+TEST(DictionaryRubric, OutsideTheDictionaryScreenTheFormStandsAtColumnThree) {
+  const auto label_column = [](const std::string& screen) {
+    std::size_t line_start = 0;
+    for (std::size_t end; (end = screen.find('\n', line_start)) != std::string::npos; line_start = end + 1) {
+      const std::string line = screen.substr(line_start, end - line_start);
+      const std::size_t at = line.find("Rubrica   :");
+      if (at == std::string::npos) continue;
+      // Screen columns: the dump is UTF-8, the frame's characters take 3 bytes.
+      return static_cast<int>(std::count_if(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at),
+                                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    }
+    ADD_FAILURE() << screen;
+    return -1;
+  };
+  ConstantsDir outside;
+  outside.with_tables([] { window_terms({{"Moneda", "EUR", "B"}}); });
+  const int by_name = label_column(window_run(outside, "", [] { DICT_ADDRUB(); }));
+  ConstantsDir screen;
+  screen.with_tables([] { window_terms({{"Moneda", "EUR", "B"}}); });
+  const int from_screen = label_column(window_run(
+      screen, "wait 0.2\nRight\nwait 0.2\nRight\nwait 0.2\nEnter\nwait 0.2\nDown\nwait 0.2\nEnter\n",
+      [] { OP_DICT(Value(), Value(), Value()); }));
+  // The label is the form's third column inside its frame.
+  EXPECT_EQ(by_name, 3 + 1 + 2);
+  int cols = 0;
+  screen.with_tables([&cols] { cols = std::min(16 + DICT_LDEN(), 80 - 4); });
+  EXPECT_EQ(from_screen, (80 - cols) / 2 + 1 + 2);
 }
 
 // Another application's rubric is included: this application's code is
