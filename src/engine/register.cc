@@ -10,6 +10,9 @@
 #include "engine/field_descriptor.h"
 #include "engine/export_functions.h"
 #include "engine/field_ids.h"
+#include "engine/external_refill.h"
+#include "engine/external_tables.h"
+#include "engine/file_maintenance.h"
 #include "engine/helper_functions.h"
 #include "engine/imports.h"
 #include "engine/operation_pass.h"
@@ -162,6 +165,9 @@ void register_engine_functions(xb::Registry& r) {
 
   register_helper_functions(r);
   register_procedure_functions(r);
+  register_maintenance_functions(r);
+  register_external_functions(r);
+  register_refill_functions(r);
   register_export_functions(r);
   register_operation_functions(r);
 }
