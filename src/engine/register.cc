@@ -12,7 +12,9 @@
 #include "engine/field_ids.h"
 #include "engine/external_refill.h"
 #include "engine/external_tables.h"
+#include "engine/file_copy.h"
 #include "engine/file_maintenance.h"
+#include "engine/successive_values.h"
 #include "engine/helper_functions.h"
 #include "engine/imports.h"
 #include "engine/operation_pass.h"
@@ -168,6 +170,8 @@ void register_engine_functions(xb::Registry& r) {
   register_maintenance_functions(r);
   register_external_functions(r);
   register_refill_functions(r);
+  register_successive_values(r);
+  register_file_copy(r);
   register_export_functions(r);
   register_operation_functions(r);
 }
