@@ -14,6 +14,7 @@
 #include "engine/external_tables.h"
 #include "engine/file_copy.h"
 #include "engine/file_maintenance.h"
+#include "engine/remainder_correction.h"
 #include "engine/successive_values.h"
 #include "engine/helper_functions.h"
 #include "engine/imports.h"
@@ -172,6 +173,7 @@ void register_engine_functions(xb::Registry& r) {
   register_refill_functions(r);
   register_successive_values(r);
   register_file_copy(r);
+  register_remainder_correction(r);
   register_export_functions(r);
   register_operation_functions(r);
 }
