@@ -16,6 +16,7 @@
 #include "framework/services/table_access.h"
 #include "xbase/blanks.h"
 #include "xbase/io/text_parse.h"
+#include "xbase/runtime.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
 #include "xbase/variables.h"

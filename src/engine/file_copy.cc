@@ -10,6 +10,7 @@
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
+#include "xbase/runtime.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
 
