@@ -13,6 +13,7 @@
 #include "engine/external_refill.h"
 #include "engine/external_tables.h"
 #include "engine/file_copy.h"
+#include "engine/formula_help.h"
 #include "engine/formula_prompt.h"
 #include "engine/file_maintenance.h"
 #include "engine/remainder_correction.h"
@@ -176,6 +177,7 @@ void register_engine_functions(xb::Registry& r) {
   register_file_copy(r);
   register_remainder_correction(r);
   register_formula_prompt(r);
+  register_formula_help(r);
   register_export_functions(r);
   register_operation_functions(r);
 }
