@@ -4,6 +4,7 @@
 
 #include "engine/calculation.h"
 #include "engine/catalog_layouts.h"
+#include "engine/column_export.h"
 #include "engine/descriptor_load.h"
 #include "engine/engine_files.h"
 #include "engine/export_functions.h"
@@ -14,6 +15,7 @@
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
+#include "xbase/error.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/variables.h"
@@ -57,15 +59,30 @@ std::string fill_lower(std::string s) {
   return s;
 }
 
-// One export record from the variables the export file's formulas compute.
-void fill_one_record(xb::table::WorkArea& target) {
+// One export record (EXP_REC) from the variables the export file's formulas
+// compute: a BREAK with 1 skips it, with 2 aborts the export (false), any
+// other keeps the values computed so far.
+bool fill_one_record(xb::table::WorkArea& target) {
   xb::table::work_areas().select(target.number());
   empty_record_variables();
   initial_values();
-  calculate_record(CalcMode::AfterField, "");
-  if (!operation_filter_accepts(target, true)) return;
+  try {
+    calculate_record(CalcMode::AfterField, "");
+  } catch (const xb::Break& b) {
+    xb::table::work_areas().select(target.number());
+    const double kind = b.value.num_or(0);
+    if (kind == 1) {
+      column_value_was_empty();
+      return true;
+    }
+    if (kind == 2) return false;
+  }
+  xb::table::work_areas().select(target.number());
+  if (column_value_was_empty()) return true;
+  if (!operation_filter_accepts(target, true)) return true;
   target.append();
   write_record_variables(target);
+  return true;
 }
 
 struct NoSearchGuard {
@@ -75,20 +92,28 @@ struct NoSearchGuard {
   NoSearchGuard& operator=(const NoSearchGuard&) = delete;
 };
 
-void fill_from_source(xb::table::WorkArea& target, const ExportDefinition& def, const Value& condition) {
+// The records of one source definition; false when the export was aborted.
+bool fill_from_source(xb::table::WorkArea& target, const ExportDefinition& def, const Value& condition,
+                      const std::string& export_code) {
   xb::rt().vars.assign("FISSURSA", Value(def.source));
   xb::rt().vars.assign("CODCIMP", Value(""));
   xb::rt().vars.assign("DENUMIRECIMP", Value(""));
   const xb::ArrayPtr state = xb::make_array();
   const std::string alias = fill_lower(def.source);
-  if (!services::H_USEALIAS(Value(alias), state, "R")) return;
+  if (!services::H_USEALIAS(Value(alias), state, "R")) return true;
   struct CloseSource {
     xb::ArrayPtr state;
     ~CloseSource() { services::H_CLOSEALIAS(Value(), state); }
   } close_source{state};
   NoSearchGuard no_search(def.source);
   xb::table::WorkArea* source = xb::table::work_areas().find(alias);
-  if (!source) return;
+  if (!source) return true;
+  std::vector<ColumnEntry> entries;
+  if (def.kind == 'C') {
+    xb::table::work_areas().select(target.number());
+    if (!build_column_entries(def.source, export_code, *source, entries)) return false;
+    if (entries.empty()) return true;
+  }
   xb::table::work_areas().select(source->number());
 
   const FileCodes codes = {def.source};
@@ -123,10 +148,12 @@ void fill_from_source(xb::table::WorkArea& target, const ExportDefinition& def, 
     if (accepts && !accepts->call({}).logical_or(false)) continue;
     records.push_back(source->recno());
   }
+  if (def.kind == 'C') return run_column_export(*source, entries, records, [&] { return fill_one_record(target); });
   for (const std::uint32_t recno : records) {
     source->go_to(recno);
-    fill_one_record(target);
+    if (!fill_one_record(target)) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -152,12 +179,10 @@ bool fill_export_file(const std::string& export_code, const Value& condition) {
   target->set_order(0);
   bool done = true;
   for (const ExportDefinition& def : export_definitions(number)) {
-    if (def.kind == 'C') {
-      ui::H_MESERR("Export pe coloane: " + def.source + " - neimplementat in aceasta versiune !", 0);
+    if (!fill_from_source(*target, def, condition, code)) {
       done = false;
       break;
     }
-    fill_from_source(*target, def, condition);
   }
   target->commit();
   target->set_order(order);

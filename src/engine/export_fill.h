@@ -10,8 +10,11 @@
 // passed over. A condition is evaluated once in the source: a logical value
 // joins the filter (it is not translated: it is written with the source's
 // column names or with variables); any other value is a key, and the source
-// records whose order key begins with it are taken. The export's variables
-// are reset afterwards (FISSURSA two blanks, CODCIMP and DENUMIRECIMP "").
+// records whose order key begins with it are taken. A definition of kind
+// "C" is a column export (column_export.h). A BREAK with 1 in an export
+// record's formulas skips that record, with 2 it aborts the fill (the
+// records written before stay). The export's variables are reset
+// afterwards (FISSURSA two blanks, CODCIMP and DENUMIRECIMP "").
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+#include "engine/column_export.h"
 #include "engine/export_functions.h"
 
 #include <cctype>
@@ -69,9 +70,7 @@ void register_export_functions(xb::Registry& r) {
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return Value(!no_search_code().empty() && no_search_code() == code);
   });
-  r.add("CIMP", [](Args&) -> Value {
-    services::H_END(1, "Cimp() nu este apelat in cadrul operatiei de export de tip coloana !");
-  });
+  r.add("CIMP", [](Args& a) { return column_operand(a[0]); });
   register_list_header_functions(r);
 }
 

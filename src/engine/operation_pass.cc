@@ -6,17 +6,23 @@
 #include "engine/catalog_layouts.h"
 #include "engine/catalog_lookups.h"
 #include "engine/descriptor_load.h"
+#include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
+#include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
+#include "engine/operation_progress.h"
 #include "engine/record_variables.h"
+#include "framework/services/access.h"
 #include "framework/services/event_log.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/drivers.h"
 #include "framework/ui/messages.h"
+#include "framework/ui/options.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
+#include "xbase/stdlib/transform.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
-#include "xbase/term/alert.h"
 #include "xbase/variables.h"
 
 namespace engine {
@@ -120,6 +126,31 @@ void run_formulas_on(xb::table::WorkArea& area, const CompiledOperation& op, std
   }
 }
 
+// The confirmation window: the value of the field leading order 1, the
+// explanations, " Da " / " Nu " with " Da " highlighted when TIPF has "D".
+bool operation_confirmed(const OperationRow& row, xb::table::WorkArea& area) {
+  std::vector<Value> lines;
+  const std::vector<std::string> leads = index_lead_fields();
+  if (!leads.empty() && !leads[0].empty()) {
+    for (const Value& item : current_entry().descriptors().arr().items) {
+      const FieldDescriptor d(item);
+      if (d.id() != leads[0]) continue;
+      const int column = area.field_index(field_column(d.id()));
+      const std::string value =
+          column < 0 ? std::string() : xb::transform(area.get(column), descriptor_picture(d, PictureUse::Print));
+      lines = {Value(""), Value(xb::trim(d.screen_label()) + ": " + value), Value("")};
+    }
+  }
+  int last = static_cast<int>(row.explanations.size()) - 1;
+  while (last >= 0 && xb::trim(row.explanations[static_cast<std::size_t>(last)]).empty()) --last;
+  for (int i = 0; i <= last; ++i) lines.emplace_back(row.explanations[static_cast<std::size_t>(i)]);
+  const Value buttons(xb::make_array({Value(" Da "), Value(" Nu ")}));
+  const Value state(xb::make_array({Value(row.tipf.find('D') != std::string::npos ? 1 : 2)}));
+  const Value w = ui::H_NEWOPTIONS("", Value(), Value(), Value(), Value(), Value(row.title), Value(),
+                                   Value(xb::make_array({Value(xb::make_array(std::move(lines))), buttons})), state);
+  return ui::H_POPUPWINDOW(w).logical_or(false) && state.arr().at1(1).num_or(0) == 1;
+}
+
 }  // namespace
 
 const OperationFilter& operation_filter() { return operation_state().filter; }
@@ -157,9 +188,14 @@ std::vector<std::uint32_t> operation_records(xb::table::WorkArea& area) {
   return out;
 }
 
-int run_operation_pass() {
+int run_operation_pass(const std::vector<int>& progress) {
   xb::table::WorkArea* area = xb::table::work_areas().find(current_slot());
   if (!area || !load_descriptors()) return 0;
+  std::vector<FieldDescriptor> progress_fields;
+  const std::vector<Value>& descriptors = current_entry().descriptors().arr().items;
+  for (const int i : progress)
+    if (i >= 1 && static_cast<std::size_t>(i) <= descriptors.size())
+      progress_fields.emplace_back(descriptors[static_cast<std::size_t>(i - 1)]);
   const std::optional<OperationRow> row = read_operation_row(current_code(), operation_number());
   if (!row) return 0;
   xb::PrivateFrame frame;
@@ -177,7 +213,10 @@ int run_operation_pass() {
     }
   } drop{own_filter};
   int counted = 0;
+  ProgressLines lines(std::move(progress_fields));
   for (const std::uint32_t recno : operation_records(*area)) {
+    area->go_to(recno);
+    lines.show(*area);
     run_formulas_on(*area, op, recno, true);
     area->go_to(recno);
     read_record_variables(*area);
@@ -215,12 +254,8 @@ bool run_operation_on_record(const std::string& number, bool from_screen) {
     return true;
   }
   xb::rt().vars.assign("X_NROPER", Value(number));
-  if (row->tipf.find('-') == std::string::npos) {
-    std::string text;
-    for (const std::string& e : row->explanations) text += (text.empty() ? "" : ";") + xb::rtrim(e);
-    while (text.ends_with(";")) text.pop_back();
-    if (xb::alert(row->title + (text.empty() ? "" : ";" + text), {" Da ", " Nu "}) != 1) return true;
-  }
+  if (!services::X_ACCESTEST(row->tipf.find('R') != std::string::npos ? "R" : "O")) return true;
+  if (row->tipf.find('-') == std::string::npos && !operation_confirmed(*row, *area)) return true;
   xb::PrivateFrame mode_frame;
   mode_frame.declare("SAL_OPMODE", Value("W"));
   if (!from_screen) empty_record_variables();
@@ -266,8 +301,15 @@ bool run_operation_on_record(const std::string& number, bool from_screen) {
 }
 
 void register_operation_functions(xb::Registry& r) {
-  r.add("SAL_CALCN", [](xb::Args&) {
-    run_operation_pass();
+  r.add("SAL_CALCN", [](xb::Args& a) {
+    std::vector<int> progress;
+    for (std::size_t i = 0; i < a.count(); ++i) {
+      if (a[i].is_array())
+        for (const Value& v : a[i].arr().items) progress.push_back(static_cast<int>(v.num_or(0)));
+      else if (a[i].is_number())
+        progress.push_back(static_cast<int>(a[i].num()));
+    }
+    run_operation_pass(progress);
     return Value(true);
   });
   r.add("SAL_CALCA", [](xb::Args& a) {

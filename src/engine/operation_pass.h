@@ -9,7 +9,8 @@
 // begins with the value (texts, at the value's own length) or equals it
 // (numbers, dates).
 //
-// The pass takes the record numbers in order 1 first and then works through
+// The pass shows "Asteptati !" and its progress lines (operation_progress.h)
+// and takes the record numbers in order 1 first and then works through
 // them, so a formula that changes the order's key neither skips nor repeats
 // a record. SAL_OPMODE is set once per record: a formula that sets it to
 // "R" keeps that record unwritten by the formulas after it too. Records
@@ -48,9 +49,10 @@ bool operation_filter_accepts(xb::table::WorkArea& area, bool from_variable);
 // The records of the filter in order 1 (all records without a filter).
 std::vector<std::uint32_t> operation_records(xb::table::WorkArea& area);
 
-// SAL_CALCN on the current engine file with its running operation; the
-// number of records with messages.
-int run_operation_pass();
+// SAL_CALCN on the current engine file with its running operation, with
+// the progress lines of the descriptors given (1-based indexes); the number
+// of records with messages.
+int run_operation_pass(const std::vector<int>& progress = {});
 // SAL_CALCA(nr, lFromScreen).
 bool run_operation_on_record(const std::string& number, bool from_screen);
 

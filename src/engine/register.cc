@@ -10,6 +10,14 @@
 #include "engine/field_descriptor.h"
 #include "engine/export_functions.h"
 #include "engine/field_ids.h"
+#include "engine/external_refill.h"
+#include "engine/external_tables.h"
+#include "engine/file_copy.h"
+#include "engine/formula_help.h"
+#include "engine/formula_prompt.h"
+#include "engine/file_maintenance.h"
+#include "engine/remainder_correction.h"
+#include "engine/successive_values.h"
 #include "engine/helper_functions.h"
 #include "engine/imports.h"
 #include "engine/lists/list_print.h"
@@ -163,6 +171,14 @@ void register_engine_functions(xb::Registry& r) {
 
   register_helper_functions(r);
   register_procedure_functions(r);
+  register_maintenance_functions(r);
+  register_external_functions(r);
+  register_refill_functions(r);
+  register_successive_values(r);
+  register_file_copy(r);
+  register_remainder_correction(r);
+  register_formula_prompt(r);
+  register_formula_help(r);
   register_export_functions(r);
   register_operation_functions(r);
   register_list_functions(r);

@@ -12,6 +12,7 @@
 #include "engine/descriptor_load.h"
 #include "engine/register.h"
 #include "engine_fixture.h"
+#include "external_export_fixture.h"
 #include "framework/services/submemo.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/messages.h"
@@ -24,61 +25,7 @@ namespace {
 
 using xb::Value;
 
-struct ExportFixture {
-  ExportFixture() {
-    static std::once_flag once;
-    std::call_once(once, [] { register_engine_functions(*xb::process_registry()); });
-    testing::EngineCatalogs c;
-    testing::CmpsRow e01 = testing::cmps_row("E1_01", 'C', 4);
-    e01.description = "Cod client";
-    e01.ll = "XX";
-    testing::CmpsRow e02 = testing::cmps_row("E1_02", 'N', 12, 2);
-    e02.description = "Suma";
-    e02.ll = "X";
-    e02.ff = "";
-    testing::CmpsRow e03 = testing::cmps_row("E1_03", 'D', 8);
-    e03.description = "Data";
-    e03.ll = "X";
-    testing::CmpsRow e04 = testing::cmps_row("E1_04", 'M', 10);
-    e04.description = "Nota";
-    testing::CmpsRow hidden = testing::cmps_row("E1_05", 'C', 3);
-    hidden.description = "<intern>";
-    c.cmps = {e01, e02, e03, e04, hidden};
-    testing::TflRow list1 = testing::tfl_row("E1", kTflList, "01", "<Lista export>");
-    testing::TflRow list2 = testing::tfl_row("E1", kTflList, "02", "Selectie");
-    c.tfl = {list1, list2};
-    c.tfl[1].oper = {};
-    std::vector<testing::FixtureRow> rows = {
-        {{"SE1_01", Value("AB")}, {"SE1_02", Value(3.5)}, {"SE1_03", Value(xb::Date::from_ymd(2024, 3, 5))},
-         {"SE1_04", Value("x")}, {"SE1_05", Value("zzz")}},
-        {{"SE1_01", Value("C\"D")}, {"SE1_02", Value(10)}, {"SE1_03", Value(xb::Date{})}}};
-    make_engine_files(dir.path + "/", c, {{"E1", "Export", "Export", {}, rows, {}}},
-                      {{"e1x", "NOTITE", "", "Export notite", "", {}, {}, false},
-                       {"stat", "STAT", "", "Stare", "", {}, {}, false}});
-    // The parameters: a delimited format "DEL2" whose separator is ";".
-    xb::testing::build_table(dir.path + "/STAT.DBF", {{"DESCR", 'M', 10, 0, 0}}, "MKSTAT", [](xb::table::WorkArea& a) {
-      a.append();
-      a.put(0, Value(*services::H_PUTSUBMEMO("", "S_PARAM", "[EXPORT_DEL2]\r\nSEP_CIMP = '\";\"'\r\n")));
-    });
-    host.declare(dir.path + "/", {"E1"});
-    xb::eval_text("X_SETFIS(1)");
-    EXPECT_TRUE(services::H_USEALIAS(Value("e1"), nullptr, "E"));
-  }
-  std::string file(const char* name) { return xb::testing::read_bytes(dir.path + "/" + name); }
-  // The messages shown meanwhile (batch mode collects them).
-  std::string shown(const std::function<void()>& body) {
-    xb::PrivateFrame batch;
-    batch.declare("APELBAT", Value(true));
-    ui::H_SETBAT(Value(true), Value(), Value());
-    body();
-    std::string out;
-    for (const Value& m : ui::H_MESBAT("*** .").arr().items) out += m.str() + "|";
-    ui::H_SETBAT(Value(false), Value(), Value());
-    return out;
-  }
-  xb::testing::TempDir dir;
-  testing::EngineHost host;
-};
+using testing::ExportFixture;
 
 TEST(ExternalExport, DelimitedTextWithTheDefaults) {
   ExportFixture f;

@@ -2,14 +2,16 @@
 // counts those with messages, SAL_OPMODE "R" keeps the rest of a record's
 // formulas unwritten, a formula moving the order's key neither skips nor
 // repeats a record, the filter picks records, every write adds 1 to NB_UPD,
-// and the run on one record from a screen refuses a record another
-// workstation changed.
+// the run on one record from a screen refuses a record another
+// workstation changed, its window's highlighted button follows TIPF, and
+// the progress lines are written only when their text changes.
 #include "engine/operation_pass.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "engine/operation_progress.h"
 #include "engine/register.h"
 #include "engine_fixture.h"
 #include "framework/services/table_access.h"
@@ -17,6 +19,10 @@
 #include "xbase/compile.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/headless_terminal.h"
+#include "xbase/term/screen_text.h"
+#include "xbase/term/key_script.h"
+#include "xbase/term/headless_terminal.h"
+#include "xbase/term/screen_text.h"
 
 namespace engine {
 namespace {
@@ -49,12 +55,19 @@ struct PassFixture {
              op("03", {"", "SAL_OPMODE := IIF(J_01 = 1, 'R', 'W')", "J_06 := 7"}),
              op("04", {"", "J_01 := J_01 + 10"}),
              op("05", {"", "J_06 := 1"}, "J_02", "'SA'"),
-             op("06", {"", "J_06 := 5"}, "", "", "-R")};
+             op("06", {"", "J_06 := 5"}, "", "", "-R"),
+             op("07", {"", "J_06 := 8"}, "", "", "D"),
+             op("08", {"", "J_06 := 9"}, "", "", "")};
+    c.tfl.back().oper.insert(c.tfl.back().oper.end(), {"", "", "", ""});
     std::vector<testing::FixtureRow> rows = {
         {{"SJ_01", Value(1)}, {"SJ_02", Value("SAR")}, {"SJ_05", Value(2)}},
         {{"SJ_01", Value(2)}, {"SJ_02", Value("UPG")}, {"SJ_05", Value(3)}, {"SJ_06", Value(9)}},
         {{"SJ_01", Value(3)}, {"SJ_02", Value("SAR")}, {"SJ_05", Value(0)}}};
-    make_engine_files(dir.path + "/", c, {{"J_", "Notite", "Nota", {"SJ_01"}, rows, {}}});
+    make_engine_files(dir.path + "/", c, {{"J_", "Notite", "Nota", {"SJ_01"}, rows, {}}},
+                      {{"apl", "APL", "", "Aplicatii", "", {}, {}, false}});
+    // The application's record without passwords: the access test lets all pass.
+    xb::testing::build_table(dir.path + "/APL.DBF", {{"CODE", 'C', 4, 0, 0}}, "MKAPL",
+                             [](xb::table::WorkArea& a) { a.append(); });
     host.declare(dir.path + "/", {"J_"});
     frame.declare("X_NROPER", Value("02"));
     frame.declare("X_OPER", Value("O"));
@@ -155,6 +168,46 @@ TEST(OperationPass, OneRecordFromAScreenComparesTheCounter) {
   EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 200);  // the screen's hours
   EXPECT_EQ(f.column(1, "NB_UPD"), 1);
   EXPECT_TRUE(f.area->locked_records().empty());
+}
+
+TEST(OperationPass, OneRecordAsksWithTheHighlightedButton) {
+  PassFixture f;
+  ASSERT_TRUE(services::H_USEALIAS(Value("j_"), nullptr, "S"));
+  for (const auto& [nr, key, expected] : std::vector<std::tuple<const char*, const char*, double>>{
+           {"07", "Enter", 8},  // " Da " highlighted: Enter runs it
+           {"08", "Enter", 0},  // " Nu " highlighted: Enter leaves it
+           {"08", "Left\nEnter", 9}}) {
+    f.area->go_to(2);
+    f.area->lock_record(2, false);
+    f.area->put(f.area->field_index("SJ_06"), Value(0));
+    f.area->unlock();
+    f.host.t.terminal->script() = xb::parse_key_script(key);
+    f.area->go_to(2);
+    EXPECT_TRUE(run_operation_on_record(nr, false));
+    EXPECT_DOUBLE_EQ(f.column(2, "SJ_06"), expected) << nr << " " << key;
+  }
+}
+
+TEST(OperationPass, ProgressLines) {
+  EXPECT_EQ(progress_line("Ore", "12.50"), "Ore                 : 12.50" + std::string(23, ' '));
+  EXPECT_EQ(progress_line(std::string(25, 'x'), std::string(40, '9')).size(), 50u);
+  PassFixture f;
+  FieldDescriptor d = FieldDescriptor::create();
+  d.set_id("J_02  ");
+  d.set_type('C');
+  d.set_width(3);
+  d.set_screen_label("Tip");
+  ProgressLines lines({d});
+  for (std::uint32_t recno : {1u, 2u, 3u}) {
+    f.area->go_to(recno);
+    lines.show(*f.area);
+  }
+  EXPECT_EQ(lines.writes(), 3);  // SAR, UPG, SAR: each a change
+  lines.show(*f.area);
+  EXPECT_EQ(lines.writes(), 3);  // the same text is not written again
+  const std::string screen = xb::screen_text(xb::screen());
+  EXPECT_NE(screen.find("Tip                 : SAR"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Asteptati !"), std::string::npos) << screen;
 }
 
 }  // namespace

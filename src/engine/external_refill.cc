@@ -1,0 +1,196 @@
+#include "engine/external_refill.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/descriptor_load.h"
+#include "engine/engine_files.h"
+#include "engine/external_tables.h"
+#include "engine/record_fields.h"
+#include "engine/record_variables.h"
+#include "engine/text_pieces.h"
+#include "framework/services/catalog.h"
+#include "framework/services/end.h"
+#include "framework/services/table_access.h"
+#include "xbase/blanks.h"
+#include "xbase/io/text_parse.h"
+#include "xbase/runtime.h"
+#include "xbase/table/area_guard.h"
+#include "xbase/table/areas.h"
+#include "xbase/variables.h"
+
+namespace engine {
+
+namespace {
+
+using xb::Value;
+
+struct RefillTexts {
+  const char* condition;
+  const char* pairs;
+};
+
+constexpr RefillTexts kTableTexts{"parametru conditie din ext_fis_adaugare() !",
+                                  "lista de parametri incorecta pentru functia ext_fis_adaugare !"};
+constexpr RefillTexts kTextTexts{"parametru conditie din ext_fisT_adaugare() !",
+                                 "lista de parametri incorecta pentru functia ext_fisT_adaugare !"};
+
+// Where the next record of the engine file comes from: the next deleted
+// record in physical order, else a new one.
+class RefillTarget {
+ public:
+  explicit RefillTarget(xb::table::WorkArea& area) : area_(area) {}
+  bool next() {
+    const std::uint32_t last = area_.lastrec();
+    for (; scan_ <= last; ++scan_) {
+      area_.go_to(scan_);
+      if (area_.deleted()) {
+        area_.recall();
+        ++scan_;
+        return true;
+      }
+    }
+    scan_ = last + 2;
+    return area_.append(false);
+  }
+
+ private:
+  xb::table::WorkArea& area_;
+  std::uint32_t scan_ = 1;
+};
+
+void refill_empty(xb::table::WorkArea& area) {
+  if (area.exclusive()) {
+    area.zap();
+    return;
+  }
+  for (area.go_top(); !area.eof(); area.skip(1)) area.remove();
+  area.flush();
+}
+
+bool refill_holds(const xb::BlockPtr& condition) {
+  const Value v = condition->call({});
+  return v.is_logical() && v.logical();
+}
+
+// Fills the engine file from the rows `each_row` walks: it calls its
+// callback once per source row with the source's area selected (or none).
+template <class Rows>
+bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::BlockPtr& condition,
+                const std::vector<ExternalPair>& pairs, xb::table::WorkArea* source, Rows&& each_row) {
+  const int order = area.order();
+  area.set_order(0);
+  if (r.empty_first) refill_empty(area);
+  RefillTarget target(area);
+  bool all = true;
+  each_row([&]() {
+    if (source) xb::table::work_areas().select(source->number());
+    if (!refill_holds(condition)) return true;
+    xb::table::work_areas().select(area.number());
+    if (!target.next()) {
+      all = false;
+      return false;
+    }
+    init_fields();
+    for (const ExternalPair& p : pairs) {
+      if (source) xb::table::work_areas().select(source->number());
+      const Value v = p.source->call({});
+      if (!p.target.empty()) xb::rt().vars.assign(p.target, v);
+    }
+    xb::table::work_areas().select(area.number());
+    write_record_variables(area);
+    return true;
+  });
+  area.flush();
+  area.set_order(order);
+  return all;
+}
+
+std::optional<std::string> refill_read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+xb::table::WorkArea* refill_engine_area() {
+  if (!load_descriptors()) return nullptr;
+  return xb::table::work_areas().find(current_slot());
+}
+
+}  // namespace
+
+bool refill_from_table(const RefillRequest& r) {
+  const xb::BlockPtr condition = external_condition(r.condition, kTableTexts.condition);
+  const std::vector<ExternalPair> pairs = external_pairs(r.targets, r.source, kTableTexts.pairs);
+  const int slot = services::slot_of(r.alias);
+  if (slot <= 0) services::H_END(1, "fisier inexistent " + r.alias);
+  xb::table::WorkArea* area = refill_engine_area();
+  if (!area) return false;
+  xb::PrivateFrame frame;
+  declare_record_variables(frame);
+  // The source first: a table that cannot be opened leaves the file as it is.
+  services::TableUse source_tables;
+  xb::table::WorkArea* source = xb::table::work_areas().find(slot);
+  std::optional<xb::AreaGuard> keep_source;
+  if (source) keep_source.emplace(*source);
+  else if (source_tables.open(Value(r.alias), "")) source = xb::table::work_areas().find(slot);
+  if (!source) return false;
+  const bool done = refill_run(*area, r, condition, pairs, source, [&](auto&& row) {
+    for (source->go_top(); !source->eof(); source->skip(1))
+      if (!row()) break;
+  });
+  xb::table::work_areas().select(area->number());
+  area->go_top();
+  return done;
+}
+
+bool refill_from_text(const RefillRequest& r) {
+  const xb::BlockPtr condition = external_condition(r.condition, kTextTexts.condition);
+  const std::vector<ExternalPair> pairs = external_pairs(r.targets, r.source, kTextTexts.pairs);
+  std::string path = external_file_name(r.alias);
+  if (path.empty()) services::H_END(1, "fisier inexistent " + r.alias);
+  if (std::filesystem::path(path).extension().empty()) path += ".TXT";
+  xb::table::WorkArea* area = refill_engine_area();
+  if (!area) return false;
+  const std::optional<std::string> text = refill_read_text(path);
+  if (!text) return false;
+  const bool had_lock = area->exclusive() || area->file_locked();
+  if (!had_lock && !area->lock_file()) return false;
+  struct RefillUnlock {
+    xb::table::WorkArea& a;
+    bool own;
+    ~RefillUnlock() {
+      if (own) a.unlock();
+    }
+  } unlock{*area, !had_lock};
+  xb::PrivateFrame frame;
+  declare_record_variables(frame);
+  TextLineCursor cursor;
+  ActiveTextLine active(cursor);
+  return refill_run(*area, r, condition, pairs, nullptr, [&](auto&& row) {
+    for (std::string_view line : xb::io::text_lines(*text)) {
+      cursor.start(std::string(line));
+      if (!row()) break;
+    }
+  });
+}
+
+void register_refill_functions(xb::Registry& r) {
+  const auto request = [](xb::Args& a) {
+    RefillRequest q;
+    q.alias = xb::trim(a.str(0));
+    q.condition = a[1];
+    q.targets = a[2];
+    q.source = a[3];
+    q.empty_first = a[4].is_logical() ? a[4].logical() : true;
+    return q;
+  };
+  r.add("EXT_FIS_ADAUGARE", [request](xb::Args& a) { return Value(refill_from_table(request(a))); });
+  r.add("EXT_FIST_ADAUGARE", [request](xb::Args& a) { return Value(refill_from_text(request(a))); });
+}
+
+}  // namespace engine
