@@ -39,10 +39,13 @@ bool rewrite_for(const std::string& code, const std::function<void(std::vector<F
   change(fields);
   std::stable_sort(fields.begin(), fields.end(), [](const FieldShape& x, const FieldShape& y) { return x.id < y.id; });
   std::string problem;
+  xb::table::WorkAreas& w = xb::table::work_areas();
+  const int was = w.current_number();
   {
     const DataTableAside aside(code);
     problem = CMPS_SALSTR(code, DataTableChange{fields, "", ""});
   }
+  w.select(was);
   if (problem.empty()) return true;
   ui::H_MESERR(problem);
   return false;
