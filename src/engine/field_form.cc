@@ -7,6 +7,7 @@
 #include "engine/engine_files.h"
 #include "engine/field_ids.h"
 #include "engine/field_references.h"
+#include "engine/field_rename.h"
 #include "engine/field_restructure.h"
 #include "engine/field_save.h"
 #include "engine/field_validators.h"
@@ -87,25 +88,6 @@ bool has_formulas(std::string_view id) {
   }
   cmpf->set_order(order);
   cmpf->go_to(at);
-  return found;
-}
-
-// CMPS_ISIKEY: the field's column occurs in one of the data table's index keys.
-bool in_index_key(const std::string& code, std::string_view id) {
-  std::string alias = code;
-  for (char& c : alias) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!services::slot_of(alias)) return false;
-  const int was = xb::table::work_areas().current_number();
-  services::TableUse use;
-  bool found = false;
-  if (use.open(Value(alias), "R")) {
-    WorkArea* a = xb::table::work_areas().find(alias);
-    for (int n = 1; a != nullptr && n <= a->order_count(); ++n) {
-      found = found || contains_field_id(a->order_key(n), field_column(xb::rtrim(id)));
-    }
-  }
-  use.close();
-  xb::table::work_areas().select(was);
   return found;
 }
 
@@ -435,7 +417,7 @@ bool field_delete() {
     refusal = "Cimp cu formule de calcul si/sau export. STERGERE ABANDONATA !";
   } else if (s.buffer.get("REZ").logical_or(false)) {
     refusal = "Cimp rezervat. STERGERE ABANDONATA !";
-  } else if (in_index_key(s.code, id)) {
+  } else if (CMPS_ISIKEY(s.code, id)) {
     refusal = "Cimp referit din expresiile cheilor de index !";
   }
   if (!refusal.empty()) {

@@ -4,6 +4,7 @@
 
 #include "engine/engine_files.h"
 #include "engine/field_form.h"
+#include "engine/field_rename.h"
 #include "framework/services/catalog.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/file_window.h"
@@ -90,7 +91,8 @@ bool field_catalog_window() {
        ui::H_NEWBCMD(Value(narrow ? "Modific." : "Modificare"),
                      Value(xb::make_array({ui::H_NEWPCMD(Value("Cimp"), on(FieldOperation::Edit)),
                                            ui::H_NEWPCMD(Value("Atasare cimp la ferestre/liste"),
-                                                         on(FieldOperation::Marks))}))),
+                                                         on(FieldOperation::Marks)),
+                                           ui::H_NEWPCMD(Value("Cod cimp"), changing(writing([] { return field_rename(); })))}))),
        ui::H_NEWBCMD(Value("Adaugare"),
                      Value(xb::make_array({ui::H_NEWPCMD(Value("Creare "), ui::tables::action(writing([] {
                                                            ui::form::BrowsedAdd around("cmps",

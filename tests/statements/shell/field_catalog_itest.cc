@@ -2,7 +2,8 @@
 // "Descriere: cimpuri"), headless. With "M": a field added becomes a blank
 // column of every note at its catalog place; deleting a field named by a
 // record screen's formula or an index key is refused with the place named;
-// closing a field blanks its column. Without "M" the catalog only shows:
+// closing a field blanks its column; a rename carries the values and the
+// formulas. Without "M" the catalog only shows:
 // an add signals an invalid key and writes nothing.
 #include <gtest/gtest.h>
 
@@ -78,6 +79,18 @@ TEST(FieldCatalog, AddDeleteAndCloseKeepTheNotesInStep) {
     EXPECT_TRUE(has(run.dump, r.message)) << run.dump;
   }
   EXPECT_TRUE(has(d.notes("SJ_A1"), "Inchiderea lunii"));
+
+  // "Modificare" / "Cod cimp" J_05 -> J_08: the values move and J_06's
+  // cost formula reads J_08.
+  const std::string hours = d.notes("SJ_05");
+  const testing::Run renamed = d.run(
+      "Down\nDown\nDown\nDown\nwait 0.2\nRight\nwait 0.2\nEnter\nwait 0.2\nDown\nDown\nEnter\nwait 0.3\n\"J_08\"\n"
+      "Enter\nwait 0.2\n\"D\"\nwait 0.8\n");
+  EXPECT_TRUE(has(renamed.dump, "J_08   Ore")) << renamed.dump;
+  const std::string moved = d.notes("SJ_08");
+  EXPECT_TRUE(has(moved, "SJ_02C,SJ_08,SJ_06")) << moved;
+  EXPECT_EQ(moved.substr(moved.find('\n')), hours.substr(hours.find('\n')));
+  EXPECT_TRUE(has(xb::testing::read_bytes(d.demo + "/CMPF.DBF"), "J_08*50"));
 
   const testing::Run closed = d.run("Right\nRight\nRight\nRight\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nwait 0.2\nEnter\nwait 0.5\n");
   EXPECT_FALSE(has(closed.dump, "J_A1   Subiect")) << closed.dump;  // closed fields are filtered out
