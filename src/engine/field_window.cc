@@ -183,9 +183,4 @@ bool HLP_CMPS(const Value& top, const Value& left, const Value& bottom, const Va
   return ui::browse::run_pick_list(p, top, left, bottom, trimmed ? Value(false) : Value(typing.logical_or(false)));
 }
 
-void register_field_catalog_functions(xb::Registry& r) {
-  r.add("OP_CMPS", [](xb::Args&) { return Value(OP_CMPS()); });
-  r.add("HLP_CMPS", [](xb::Args& a) { return Value(HLP_CMPS(a[0], a[1], a[2], a[3], a[4])); });
-}
-
 }  // namespace engine

@@ -25,7 +25,6 @@
 
 #include <array>
 
-#include "xbase/registry.h"
 #include "xbase/value.h"
 
 namespace engine {
@@ -34,7 +33,5 @@ bool OP_CMPS();
 bool HLP_CMPS(const xb::Value& top, const xb::Value& left, const xb::Value& bottom, const xb::Value& typing,
               const xb::Value& code);
 std::array<int, 3> mark_heading_widths(int fixed_width, int columns);
-
-void register_field_catalog_functions(xb::Registry& r);
 
 }  // namespace engine
