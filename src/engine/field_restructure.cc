@@ -196,24 +196,35 @@ std::string CMPS_SALSTR(std::string_view code, const DataTableChange& change) {
   const std::string from = change.renamed_from.empty() ? std::string() : field_column(xb::rtrim(change.renamed_from));
   const std::string to = change.renamed_to.empty() ? std::string() : field_column(xb::rtrim(change.renamed_to));
   plan.fill = [from, to](WorkArea& old, WorkArea& fresh) {
-    if (!xb::table::copy_records_by_name(old, fresh)) return false;
-    const int source = from.empty() ? -1 : old.field_index(from);
-    const int target = to.empty() ? -1 : fresh.field_index(to);
+    // One pass: each record appended once with its columns by name (the
+    // types agreeing), the renamed column and the new numeric zeros put in
+    // before it is written, its deletion flag kept.
+    const std::vector<xb::dbf::Field>& target = fresh.fields();
+    std::vector<std::pair<int, int>> pairs;  // target index, source index
+    std::vector<std::pair<int, int>> same;   // the same shape: the stored bytes copied
     std::vector<int> zeroed;
-    for (std::size_t i = 0; i < fresh.fields().size(); ++i) {
-      const xb::dbf::Field& f = fresh.fields()[i];
-      if (f.type == 'N' && static_cast<int>(i) != target && old.field_index(f.name) < 0) {
-        zeroed.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < target.size(); ++i) {
+      const int t = static_cast<int>(i);
+      int source = old.field_index(target[i].name);
+      if (!to.empty() && target[i].name == to) source = old.field_index(from);
+      const xb::dbf::Field* was = source >= 0 ? &old.fields()[static_cast<std::size_t>(source)] : nullptr;
+      if (was != nullptr && was->type == target[i].type && was->type != 'M' && was->length == target[i].length &&
+          was->decimals == target[i].decimals) {
+        same.emplace_back(t, source);
+      } else if (was != nullptr && was->type == target[i].type) {
+        pairs.emplace_back(t, source);
+      } else if (target[i].type == 'N') {
+        zeroed.push_back(t);
       }
     }
-    if ((source < 0 || target < 0) && zeroed.empty()) return true;
-    for (std::uint32_t r = 1; r <= fresh.lastrec(); ++r) {
-      fresh.go_to(r);
-      if (source >= 0 && target >= 0) {
-        old.go_to(r);
-        fresh.put(target, old.get(source));
-      }
-      for (int i : zeroed) fresh.put(i, xb::Value(0));
+    const xb::Value zero(0);
+    for (std::uint32_t r = 1; r <= old.lastrec(); ++r) {
+      old.go_to(r);
+      fresh.append();
+      for (const auto& [t, source] : same) fresh.put_raw(t, old.raw(source));
+      for (const auto& [t, source] : pairs) fresh.put(t, old.get(source));
+      for (int t : zeroed) fresh.put(t, zero);
+      if (old.deleted()) fresh.remove();
     }
     return true;
   };
