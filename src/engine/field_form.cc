@@ -297,12 +297,16 @@ Value field_form(FieldScreen& s) {
   const int key = adding ? ui::form::kNotFilled : ui::form::kSkipped;
   FormItems f;
   const auto field = [&](int row, int col, const std::string& var, const std::string& picture, int status,
-                         std::function<std::string()> rule = {}) {
-    return f.field(row, col, ui::form::variable_block(var), var, picture, status, std::move(rule));
+                         std::function<std::string()> rule = {}, Value f1 = {}) {
+    return f.field(row, col, ui::form::variable_block(var), var, picture, status, std::move(rule), std::move(f1));
   };
   const auto own = [&](int row, int col, const char* name, const std::string& picture, int status,
-                       std::function<std::string()> rule = {}) {
-    return field(row, col, s.buffer.variable(name), picture, status, std::move(rule));
+                       std::function<std::string()> rule = {}, Value f1 = {}) {
+    return field(row, col, s.buffer.variable(name), picture, status, std::move(rule), std::move(f1));
+  };
+  // F1 on a mark string: the definitions of its kind, the one chosen marked.
+  const auto marks_help = [](char kind) {
+    return xb::eval_text(std::string("{|| HLP_TFL(NIL, NIL, NIL, .T., '") + kind + "')}");
   };
   const bool memo = s.type() == 'M';
   f.say(0, 1, "Cimp          :");
@@ -329,15 +333,15 @@ Value field_form(FieldScreen& s) {
   const std::string ff = s.text("FF"), fg = s.text("FG"), ll = s.text("LL");
   f.say(6, 1, "Fereastra fisier       :");
   s.window_marks_get = own(6, 26, "FF", "@!", memo ? ui::form::kSkipped : marks,
-                           [&s] { return marks_message(MarkString::Windows, s.text("FF")); });
+                           [&s] { return marks_message(MarkString::Windows, s.text("FF")); }, marks_help('2'));
   f.say(6, 48, "Titlu:");
   own(6, 55, "TF", "@S20", marks);
   f.say(7, 1, "Fereastra articol      :");
-  own(7, 26, "FG", "@!", marks, [&s] { return marks_message(MarkString::Screens, s.text("FG")); });
+  own(7, 26, "FG", "@!", marks, [&s] { return marks_message(MarkString::Screens, s.text("FG")); }, marks_help('3'));
   f.say(7, 48, "Titlu:");
   own(7, 55, "TG", "", marks);
   f.say(8, 1, "Lista                  :");
-  own(8, 26, "LL", "@!", marks, [&s] { return marks_message(MarkString::Lists, s.text("LL")); });
+  own(8, 26, "LL", "@!", marks, [&s] { return marks_message(MarkString::Lists, s.text("LL")); }, marks_help('5'));
   for (int i = 1; i <= 4; ++i) {
     f.say(7 + i, 48, "Titlu:");
     own(7 + i, 55, ("TL" + std::to_string(i)).c_str(), "@S20", marks);

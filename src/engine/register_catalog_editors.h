@@ -1,5 +1,5 @@
 // The catalog editors' routines, registered by name for stored expressions
-// (part of register_engine_functions): OP_CMPS, HLP_CMPS, CMPS_OPER,
+// (part of register_engine_functions): OP_CMPS, HLP_CMPS, HLP_TFL, CMPS_OPER,
 // TFL_REFR, TFL_AFNCOL, TFL_AFLAT.
 #pragma once
 

@@ -56,8 +56,10 @@ TEST(FieldCatalog, AddDeleteAndCloseKeepTheNotesInStep) {
 
   const testing::Run added =
       d.run("Right\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\n\"J_07\"\nEnter\n\"Responsabil\"\nEnter\n\"C\"\nEnter\n"
-            "\"20\"\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\n\"X\"\nEnter\nEnter\n\"X\"\nEnter\nCtrl+W\nwait 0.5\n");
-  EXPECT_TRUE(has(added.dump, "J_07   Responsabil                    X           X")) << added.dump;
+            "\"20\"\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nF1\nwait 0.5\nEnd\nwait 0.3\nEnter\nwait 0.3\nEnter\n"
+            "Enter\n\"X\"\nEnter\nCtrl+W\nwait 0.5\n");
+  // Browse window 02 marked through F1 on the mark string (its pick list).
+  EXPECT_TRUE(has(added.dump, "J_07   Responsabil                     X          X")) << added.dump;
   const std::string column = d.notes("SJ_07");
   EXPECT_TRUE(has(column, "SJ_06,SJ_07,SJ_A1")) << column;
   EXPECT_TRUE(has(column, "''|''|''")) << column;
