@@ -103,6 +103,44 @@ xb::Value restructure_empty_value(const xb::dbf::Field& f) {
 
 }  // namespace
 
+std::vector<FieldShape> restructured_order(const std::vector<std::string>& columns, const DataTableChange& change) {
+  const std::string from = change.renamed_from.empty() ? std::string() : field_column(xb::rtrim(change.renamed_from));
+  const std::string to = change.renamed_to.empty() ? std::string() : field_column(xb::rtrim(change.renamed_to));
+  std::vector<std::string> wanted;  // the column each field of the change takes its place from
+  for (const FieldShape& f : change.fields) {
+    std::string c = xb::trimmed(f.id).empty() ? std::string() : field_column(f.id);
+    wanted.push_back(!to.empty() && c == to ? from : c);
+  }
+  std::vector<int> placed;  // indexes into change.fields, in table order
+  std::vector<bool> kept(change.fields.size(), false);
+  for (const std::string& column : columns) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (!kept[i] && !wanted[i].empty() && wanted[i] == column) {
+        placed.push_back(static_cast<int>(i));
+        kept[i] = true;
+        break;
+      }
+    }
+  }
+  // A new field goes right after the nearest field before it in catalog
+  // order that the table already places (first when there is none).
+  for (std::size_t i = 0; i < change.fields.size(); ++i) {
+    if (kept[i]) continue;
+    auto at = placed.begin();
+    for (std::size_t before = i; before-- > 0;) {
+      if (!kept[before]) continue;
+      at = std::find(placed.begin(), placed.end(), static_cast<int>(before)) + 1;
+      break;
+    }
+    placed.insert(at, static_cast<int>(i));
+    kept[i] = true;
+  }
+  std::vector<FieldShape> out;
+  out.reserve(placed.size());
+  for (int i : placed) out.push_back(change.fields[static_cast<std::size_t>(i)]);
+  return out;
+}
+
 std::vector<FieldShape> catalog_field_shapes(std::string_view code) {
   std::vector<FieldShape> shapes;
   WorkArea* found = xb::table::work_areas().find(kCmpsAlias);
@@ -144,8 +182,11 @@ std::string CMPS_SALSTR(std::string_view code, const DataTableChange& change) {
   if (!area) return cannot_open(code, slot);
   if (std::string refused = narrowing_message(*area, change.fields, change); !refused.empty()) return refused;
 
+  std::vector<std::string> present;
+  for (const xb::dbf::Field& f : area->fields()) present.push_back(f.name);
+  const std::vector<FieldShape> ordered = restructured_order(present, change);
   xb::table::RewritePlan plan;
-  plan.structure = data_file_structure(change.fields);
+  plan.structure = data_file_structure(ordered);
   const std::vector<std::string> indexes = services::slot_indexes(slot);
   for (std::size_t i = 0; i < indexes.size() && !indexes[i].empty(); ++i) {
     plan.indexes.push_back({indexes[i], area->order_key(static_cast<int>(i) + 1), "", false});
@@ -155,24 +196,35 @@ std::string CMPS_SALSTR(std::string_view code, const DataTableChange& change) {
   const std::string from = change.renamed_from.empty() ? std::string() : field_column(xb::rtrim(change.renamed_from));
   const std::string to = change.renamed_to.empty() ? std::string() : field_column(xb::rtrim(change.renamed_to));
   plan.fill = [from, to](WorkArea& old, WorkArea& fresh) {
-    if (!xb::table::copy_records_by_name(old, fresh)) return false;
-    const int source = from.empty() ? -1 : old.field_index(from);
-    const int target = to.empty() ? -1 : fresh.field_index(to);
+    // One pass: each record appended once with its columns by name (the
+    // types agreeing), the renamed column and the new numeric zeros put in
+    // before it is written, its deletion flag kept.
+    const std::vector<xb::dbf::Field>& target = fresh.fields();
+    std::vector<std::pair<int, int>> pairs;  // target index, source index
+    std::vector<std::pair<int, int>> same;   // the same shape: the stored bytes copied
     std::vector<int> zeroed;
-    for (std::size_t i = 0; i < fresh.fields().size(); ++i) {
-      const xb::dbf::Field& f = fresh.fields()[i];
-      if (f.type == 'N' && static_cast<int>(i) != target && old.field_index(f.name) < 0) {
-        zeroed.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < target.size(); ++i) {
+      const int t = static_cast<int>(i);
+      int source = old.field_index(target[i].name);
+      if (!to.empty() && target[i].name == to) source = old.field_index(from);
+      const xb::dbf::Field* was = source >= 0 ? &old.fields()[static_cast<std::size_t>(source)] : nullptr;
+      if (was != nullptr && was->type == target[i].type && was->type != 'M' && was->length == target[i].length &&
+          was->decimals == target[i].decimals) {
+        same.emplace_back(t, source);
+      } else if (was != nullptr && was->type == target[i].type) {
+        pairs.emplace_back(t, source);
+      } else if (target[i].type == 'N') {
+        zeroed.push_back(t);
       }
     }
-    if ((source < 0 || target < 0) && zeroed.empty()) return true;
-    for (std::uint32_t r = 1; r <= fresh.lastrec(); ++r) {
-      fresh.go_to(r);
-      if (source >= 0 && target >= 0) {
-        old.go_to(r);
-        fresh.put(target, old.get(source));
-      }
-      for (int i : zeroed) fresh.put(i, xb::Value(0));
+    const xb::Value zero(0);
+    for (std::uint32_t r = 1; r <= old.lastrec(); ++r) {
+      old.go_to(r);
+      fresh.append();
+      for (const auto& [t, source] : same) fresh.put_raw(t, old.raw(source));
+      for (const auto& [t, source] : pairs) fresh.put(t, old.get(source));
+      for (int t : zeroed) fresh.put(t, zero);
+      if (old.deleted()) fresh.remove();
     }
     return true;
   };
@@ -185,8 +237,8 @@ std::string CMPS_SALSTR(std::string_view code, const DataTableChange& change) {
     std::string period_id(code);
     period_id.append("00");
     int column = 0;
-    for (std::size_t i = 0; i < change.fields.size(); ++i) {
-      if (xb::rtrim(change.fields[i].id) == period_id) column = static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < plan.structure.size(); ++i) {
+      if (plan.structure[i].name == field_column(period_id)) column = static_cast<int>(i) + 1;
     }
     entry.set_period(column);
     entry.set_descriptors(xb::Value());

@@ -7,7 +7,10 @@
 //   CMPS_SALSTR(code, change): rewrites the data table to the fields of
 //     `change` (the catalog as it will be once the row is written: the
 //     caller writes and commits its row only after this succeeded). The
-//     table is opened exclusively with its indexes first, then rewritten
+//     columns keep the table's present order (restructured_order): a
+//     column that stays keeps its place, a renamed one too under its new
+//     name, a new one goes right after the nearest field before it in
+//     catalog (COMP) order. The table is opened exclusively with its indexes first, then rewritten
 //     by the table layer's checked service (records in physical order with
 //     their deletion flags and memos, copied by column name; a rename
 //     carries the old column's values into the new one in the same pass),
@@ -43,6 +46,10 @@ struct DataTableChange {
 };
 
 std::string CMPS_SALSTR(std::string_view code, const DataTableChange& change);
+
+// The fields of `change` in the order the rewritten table takes, given the
+// present table's column names in physical order.
+std::vector<FieldShape> restructured_order(const std::vector<std::string>& columns, const DataTableChange& change);
 
 std::string blank_field_column(std::string_view code, std::string_view id);
 

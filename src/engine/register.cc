@@ -24,6 +24,7 @@
 #include "engine/operation_pass.h"
 #include "engine/procedure_functions.h"
 #include "engine/register_screens.h"
+#include "engine/register_catalog_editors.h"
 #include "engine/validation_text.h"
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
@@ -168,6 +169,7 @@ void register_engine_functions(xb::Registry& r) {
   r.add("SAL_ADDVAL", [](Args&) { return Value(true); });
   r.add("SAL_RELUPD", [](Args&) { return Value(true); });
   register_screen_functions(r);
+  register_catalog_editor_functions(r);
 
   register_helper_functions(r);
   register_procedure_functions(r);

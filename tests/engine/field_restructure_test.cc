@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "engine/engine_files.h"
 #include "engine_fixture.h"
 #include "framework/services/table_access.h"
 
@@ -104,7 +105,7 @@ TEST(FieldRestructure, AddWidenRenameAndCloseKeepTheRecords) {
        "SJ_01,SJ_02,SJ_03,SJ_04,NB_UPD\n",
        " 45.0\n 33.75\n*22.5\n 11.25\n"},
       {"a rename keeps the place and the values",
-       {{shape("J_09", 'C', 5), shape("J_02", 'N', 6, 2), shape("J_03", 'M', 10, 3), shape("J_04", 'C', 3)}, "J_01",
+       {{shape("J_02", 'N', 6, 2), shape("J_03", 'M', 10, 3), shape("J_04", 'C', 3), shape("J_09", 'C', 5)}, "J_01",
         "J_09"},
        "SJ_09,SJ_03",
        "SJ_09,SJ_02,SJ_03,SJ_04,NB_UPD\n",
@@ -122,6 +123,58 @@ TEST(FieldRestructure, AddWidenRenameAndCloseKeepTheRecords) {
     EXPECT_EQ(f.read_back(c.fields), c.header + c.rows);
     EXPECT_EQ(f.seek("k3"), 2u);  // the index rebuilt over the same record numbers
   }
+}
+
+// The table's present order is kept; a renamed column stays where it was,
+// a new one follows its nearest catalog predecessor.
+TEST(FieldRestructure, ColumnsKeepTheTablesOrder) {
+  const std::vector<std::string> table = {"SJ_09", "SJ_02", "SJ_04", "NB_UPD"};  // J_09 renamed from J_01 earlier
+  struct Case {
+    const char* name;
+    std::vector<std::string> columns;
+    DataTableChange change;
+    const char* order;
+  } const cases[] = {
+      {"catalog order when the table follows it", {"SJ_01", "SJ_02", "NB_UPD"},
+       to_fields({shape("J_01", 'C', 5), shape("J_02", 'N', 6)}), "J_01,J_02,"},
+      {"a rename at the old place", {"SJ_01", "SJ_02", "SJ_03", "NB_UPD"},
+       {{shape("J_02", 'N', 6), shape("J_03", 'C', 1), shape("J_09", 'C', 5)}, "J_01", "J_09"}, "J_09,J_02,J_03,"},
+      {"a new field after its catalog predecessor", table,
+       to_fields({shape("J_02", 'N', 6), shape("J_03", 'C', 1), shape("J_04", 'C', 3), shape("J_09", 'C', 5)}),
+       "J_09,J_02,J_03,J_04,"},
+      {"a new first field and a new last one", table,
+       to_fields({shape("J_00", 'N', 6), shape("J_02", 'N', 6), shape("J_04", 'C', 3), shape("J_09", 'C', 5),
+                  shape("J_10", 'D', 10), shape("J_11", 'D', 10)}),
+       "J_00,J_09,J_10,J_11,J_02,J_04,"},
+      {"a field dropped", table, to_fields({shape("J_04", 'C', 3), shape("J_09", 'C', 5)}), "J_09,J_04,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string order;
+    for (const FieldShape& f : restructured_order(c.columns, c.change)) order += f.id + ",";
+    EXPECT_EQ(order, c.order);
+  }
+}
+
+// The period field's position is taken from the rewritten table.
+TEST(FieldRestructure, ThePeriodPositionFollowsTheTable) {
+  RestructureFixture f;
+  const int n = find_file("J_");
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(CMPS_SALSTR("J_", to_fields({shape("J_00", 'D', 10), shape("J_01", 'C', 5), shape("J_02", 'N', 6, 2),
+                                         shape("J_03", 'M', 10, 3), shape("J_04", 'C', 3)})),
+            "");
+  EXPECT_EQ(file_entry(n).period_field(), 1);
+  EXPECT_EQ(CMPS_SALSTR("J_", {{shape("J_00", 'D', 10), shape("J_02", 'N', 6, 2), shape("J_03", 'M', 10, 3),
+                                shape("J_04", 'C', 3), shape("J_09", 'C', 5)},
+                               "J_01",
+                               "J_09"}),
+            "");
+  EXPECT_EQ(f.read_back("SJ_09"), "SJ_00,SJ_09,SJ_02,SJ_03,SJ_04,NB_UPD\n a4\n a3\n*a2\n a1\n");
+  EXPECT_EQ(CMPS_SALSTR("J_", to_fields({shape("J_02", 'N', 6, 2), shape("J_03", 'M', 10, 3), shape("J_04", 'C', 3),
+                                         shape("J_09", 'C', 5)})),
+            "");
+  EXPECT_EQ(file_entry(n).period_field(), 0);
 }
 
 TEST(FieldRestructure, RefusalsLeaveTheFilesAsTheyWere) {

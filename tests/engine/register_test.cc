@@ -36,6 +36,7 @@ TEST(EngineRoutines, ThroughStoredExpressions) {
   EXPECT_EQ(eval_text("X_SETFIS(SAL_FINDEX('J_'))").num(), xb::rt().vars.get("fil_j_").num());
   EXPECT_EQ(eval_text("X_INDEX").num(), 1);
   EXPECT_EQ(eval_text("VER_SALLIB()").str(), "3.1");
+  EXPECT_EQ(eval_text("TFL_AFNCOL('3', 39) + TFL_AFLAT('5', 451) + TFL_AFLAT('2', 0)").str(), "  39 ? 451 ?   -  ");
   EXPECT_EQ(eval_text("CMPS_EXPR('J_01+P_01*2', {|x| CMPS_FLD(x)})").str(), "SJ_01+SP_01*2");
   EXPECT_EQ(eval_text("CMPS_ID('x+J_A1')").str(), "J_A1");
   EXPECT_EQ(eval_text("CMPS_TRAN('X=J_01)', 'J_01', 'J_05')").str(), "X=J_05)");

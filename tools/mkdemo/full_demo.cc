@@ -7,6 +7,7 @@
 #include "mkdemo/demo_statements.h"
 #include "mkdemo/engine_demo.h"
 #include "mkdemo/export_demo.h"
+#include "mkdemo/maintenance_demo.h"
 #include "mkdemo/print_types.h"
 #include "mkdemo/statement_tables.h"
 #include "mkdemo/supplementary_demo.h"
@@ -28,6 +29,7 @@ std::string make_full_demo(const std::string& dir, const std::string& password) 
   add_utility_demo(dir);
   add_rates_demo(dir);
   add_engine_demo(dir);
+  add_maintenance_code(dir);
   return "";
 }
 
