@@ -3,7 +3,8 @@
 // it through the transfer, and for scale one pass appending the same records
 // table to table.
 //
-//   packages_bench [statements] [directory]   (default 2,000 statements in /tmp)
+//   packages_bench [statements] [directory]   (default 2,000 statements in /tmp,
+//                                              at most 20,000)
 //
 // Each statement has 100 rows and 25 correlations (the first one 500 rows).
 // The install runs twice, on a package a quarter of the size and on the
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,10 +48,15 @@ using xb::Value;
 
 constexpr const char* kGroupLetters = "CDEFGHIJKLMNOPQRSTUV";
 constexpr int kRowsEach = 100, kFirstRows = 500, kCorrelationsEach = 25;
+// A statement code is its group's letter and three more characters: the
+// first 2,000 statements go a hundred to a group (C000-C099, D000-D099, ...),
+// each further 2,000 the same way with the next hundred of numbers
+// (C100-C199, ...), up to C999-V999.
+constexpr int kMaxStatements = 20 * 1000;
 
 std::string statement_code(int n) {
-  char code[8];
-  std::snprintf(code, sizeof code, "%c%03d", kGroupLetters[n / 100 % 20], n % 100);
+  char code[16];
+  std::snprintf(code, sizeof code, "%c%03d", kGroupLetters[n / 100 % 20], n % 100 + n / 2000 * 100);
   return code;
 }
 
@@ -140,13 +147,11 @@ ChildRun install(const std::string& varmoltu, const std::string& work, const std
   const Timer::time_point t = Timer::now();
   ChildRun r;
   if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return r;
-  ::waitpid(pid, &r.status, 0);
+  // This run's own peak (the shell's and the program's, which it waited for).
+  rusage usage{};
+  ::wait4(pid, &r.status, 0, &usage);
   r.seconds = since(t);
-  // The largest of the processes waited for so far (the program is the
-  // shell's child): the runs go smaller first.
-  rusage children{};
-  ::getrusage(RUSAGE_CHILDREN, &children);
-  r.peak_mb = children.ru_maxrss / 1024;
+  r.peak_mb = usage.ru_maxrss / 1024;
   return r;
 }
 
@@ -230,7 +235,7 @@ double import_one(const std::string& data, const std::string& dir) {
 }  // namespace
 
 int run_bench(int argc, char** argv) {
-  const int statements = argc > 1 ? std::max(4, std::atoi(argv[1])) : 2000;
+  const int statements = argc > 1 ? std::clamp(std::atoi(argv[1]), 4, kMaxStatements) : 2000;
   const std::string base = (argc > 2 ? std::string(argv[2]) : std::string("/tmp")) + "/packages_bench";
   const std::string varmoltu = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() /
                                 "src/app/varmoltu/varmoltu").string();

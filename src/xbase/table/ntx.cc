@@ -19,6 +19,7 @@ namespace xb::table {
 namespace {
 
 constexpr std::size_t kCachePages = 16384;  // 16 MB
+constexpr std::size_t kWrittenLeaves = 256;
 
 using dbf::get16;
 using dbf::get32;
@@ -197,6 +198,7 @@ const std::uint8_t* Ntx::page(std::uint32_t offset) {
     }
     if (victim == cache_.end()) victim = cache_.begin();
     p = std::move(victim->second);
+    written_.erase(victim->first);
     cache_.erase(victim);
   }
   if (!p) p = std::make_unique<Page>();
@@ -207,6 +209,29 @@ const std::uint8_t* Ntx::page(std::uint32_t offset) {
   if (child(data, 0) == 0) leaves_.push_back(offset);
   cache_.emplace(offset, std::move(p));
   return data;
+}
+
+void Ntx::cache_written(std::uint32_t offset, std::unique_ptr<Page> p) {
+  const bool leaf = child(p->data(), 0) == 0;
+  cache_[offset] = std::move(p);
+  if (!leaf) {
+    written_.erase(offset);
+    return;
+  }
+  if (written_.insert(offset).second) written_order_.push_back(offset);
+  while (written_.size() > kWrittenLeaves && !written_order_.empty()) {
+    const std::uint32_t oldest = written_order_.front();
+    written_order_.pop_front();
+    if (written_.erase(oldest)) cache_.erase(oldest);
+  }
+  if (written_order_.size() > 2 * written_.size() + 64) {
+    std::deque<std::uint32_t> live;
+    std::unordered_set<std::uint32_t> seen;
+    for (std::uint32_t o : written_order_) {
+      if (written_.count(o) && seen.insert(o).second) live.push_back(o);
+    }
+    written_order_.swap(live);
+  }
 }
 
 void Ntx::check_page(std::uint32_t offset, const std::uint8_t* p) {

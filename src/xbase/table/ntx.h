@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -222,9 +223,23 @@ class Ntx {
   // that every seek passes through stay.
   std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
   std::deque<std::uint32_t> leaves_;
+  // The leaves this open's updates wrote stay in the cache too, but only the
+  // latest few: a long run of appends leaves page after page behind it that
+  // it never comes back to, and must not keep the new index in memory. The
+  // set holds the cached ones, the queue their order (with offsets since
+  // replaced, dropped now and then).
+  std::unordered_set<std::uint32_t> written_;
+  std::deque<std::uint32_t> written_order_;
+  void cache_written(std::uint32_t offset, std::unique_ptr<Page> p);
+  void uncache(std::uint32_t offset) {
+    cache_.erase(offset);
+    written_.erase(offset);
+  }
   void drop_cache() {
     cache_.clear();
     leaves_.clear();
+    written_.clear();
+    written_order_.clear();
   }
   std::uint64_t stamp_ = 1;
   int depth_ = 0;  // nesting of Access scopes

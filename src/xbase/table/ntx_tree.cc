@@ -217,13 +217,11 @@ void Ntx::commit() {
   for (std::uint32_t id : ids) {
     if (!is_new(id)) released_.push_back(id);
   }
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    cache_.erase(ids[i]);
-    cache_[spots[i]] = std::move(pending_[ids[i]]);
-  }
+  for (std::uint32_t id : ids) uncache(id);
+  for (std::uint32_t id : released_) uncache(id);
+  for (std::size_t i = 0; i < ids.size(); ++i) cache_written(spots[i], std::move(pending_[ids[i]]));
   pending_.clear();
   ++stamp_;
-  for (std::uint32_t id : released_) cache_.erase(id);
   spare_.insert(spare_.end(), released_.begin(), released_.end());
   released_.clear();
   if (spare_.size() > 16 || !keeps_spares()) give_back_spare();

@@ -239,6 +239,49 @@ TEST(NtxFile, StaysSoundThroughManyInsertsAndDeletes) {
   EXPECT_EQ(walk(*ntx).size(), 500u);
 }
 
+// An open keeps only the latest leaves its updates wrote: a long run of
+// appends in key order leaves hundreds behind, which seeks and walks must
+// read back from the file as they were written, while the appends go on.
+TEST(NtxFile, ALongRunOfAppendsReadsBackTheLeavesItLeftBehind) {
+  TestRuntime t;
+  TempDir dir;
+  const std::string path = dir.file("RUN.NTX");
+  {
+    const int fd = rt().fs().open(path, O_RDWR | O_CREAT | O_TRUNC, 0666);
+    File f(rt().fs(), fd, path, true);
+    ntx::Header h;
+    h.key_size = 6;
+    h.key_expr = "K";
+    Ntx::write_empty(f, h);
+  }
+  auto ntx = open_ntx(path, true);
+  auto key_of = [](int i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%06d", i);
+    return std::string(key);
+  };
+  constexpr int kAppends = 12000;  // about 400 leaves
+  std::vector<std::string> expected;
+  for (int i = 0; i < kAppends; ++i) {
+    ntx->insert(key_of(i), static_cast<std::uint32_t>(i + 1));
+    expected.push_back(key_of(i) + ":" + std::to_string(i + 1));
+    if (i % 1500 == 1499) {
+      // Back to a key of the first leaves, then on past it.
+      Ntx::Cursor c;
+      const int back = i / 7;
+      ASSERT_TRUE(ntx->seek(c, key_of(back)));
+      EXPECT_EQ(c.key, key_of(back));
+      EXPECT_EQ(c.recno, static_cast<std::uint32_t>(back + 1));
+      ASSERT_TRUE(ntx->next(c));
+      EXPECT_EQ(c.key, key_of(back + 1));
+    }
+  }
+  ASSERT_EQ(walk(*ntx), expected);
+  ASSERT_EQ(walk(*ntx, false), expected);
+  ntx.reset();
+  EXPECT_EQ(walk(*open_ntx(path)), expected);
+}
+
 TEST(NtxFile, DamagedIndexesAreReportedNotFollowed) {
   TestRuntime t;
   TempDir dir;
