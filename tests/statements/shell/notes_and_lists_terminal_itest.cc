@@ -1,7 +1,9 @@
 // On a real terminal (tmux) over the demo: Ctrl F1 edits the notes file in
-// the memo editor (Alt B, a line drawn with F2 and the arrows, Ctrl W), and
-// F8 opens the print utility, whose direct print sends pages 2-3 of the
-// newest list to the printer.
+// the memo editor (Alt B, a line drawn with F2 and the arrows, Ctrl W); a
+// second station saving the notes file while the first edits it makes the
+// first one's save refused with the text kept in its window; and F8 opens
+// the print utility, whose direct print sends pages 2-3 of the newest list
+// to the printer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
