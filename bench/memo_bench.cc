@@ -10,9 +10,12 @@
 // to the first screen drawn (buffer built and painted); per key, with its
 // screen drawn, 1,000 PgDn from the top, 1,000 PgUp from the end, Ctrl
 // PgDn, 1,000 characters typed in the middle and 1,000 Backspaces, 1,000
-// characters typed at the start; Ctrl B on the middle paragraph; a cut of
+// characters typed at the start (the first key of a run apart); Ctrl B on the middle paragraph; a cut of
 // 1 MB and its paste back; the save (the text joined and written beside the
-// file and renamed); and the peak memory.
+// file and renamed); and the peak memory. Last, per key, typing at the start,
+// typing in the middle and Backspace on each 10 MB text against the same
+// key on its 100 KB text (the ratio), with word wrap off and on.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,8 +63,14 @@ double per_key(xb::TextBuffer& b, int key, int times) {
   return since(t) * 1e3 / times;
 }
 
-double typed_per_key(xb::TextBuffer& b, int times) {
-  const auto t = Timer::now();
+// Per key after the first one, whose time (the cursor's line opened at the
+// cursor: a one-off move of the bytes after it) goes to `first_ms`.
+double typed_per_key(xb::TextBuffer& b, int times, double& first_ms) {
+  auto t = Timer::now();
+  xb::type_character(b, 'a');
+  drawn(b);
+  first_ms = since(t) * 1e3;
+  t = Timer::now();
   for (int i = 0; i < times; ++i) {
     xb::type_character(b, 'a');
     drawn(b);
@@ -80,7 +89,11 @@ void select_forward(xb::TextBuffer& b, std::size_t bytes) {
   b.col = 0;
 }
 
-void figures(const std::string& name, const std::string& path, bool wrap) {
+struct KeyFigures {
+  double start = 0, middle = 0, back = 0;
+};
+
+KeyFigures figures(const std::string& name, const std::string& path, bool wrap) {
   auto t = Timer::now();
   const std::string text = xb::io::memo_read(path).value_or("");
   const double read_ms = since(t) * 1e3;
@@ -95,7 +108,8 @@ void figures(const std::string& name, const std::string& path, bool wrap) {
   b.cols = kCols;
   drawn(b);
   const double first_ms = since(t) * 1e3;
-  const double start_typed = typed_per_key(b, 1000);
+  double start_first = 0, middle_first = 0;
+  const double start_typed = typed_per_key(b, 1000, start_first);
   const double pgdn = per_key(b, xb::key::kPgDn, 1000);
   xb::edit_key(b, xb::key::kCtrlPgDn);
   const double pgup = per_key(b, xb::key::kPgUp, 1000);
@@ -107,7 +121,7 @@ void figures(const std::string& name, const std::string& path, bool wrap) {
   const double ctrl_pgdn = since(t) * 1e3;
   b.row = static_cast<int>(b.lines.size()) / 2;
   b.col = static_cast<int>(b.lines[static_cast<std::size_t>(b.row)].size()) / 2;
-  const double typed = typed_per_key(b, 1000);
+  const double typed = typed_per_key(b, 1000, middle_first);
   const double back = per_key(b, xb::key::kBackspace, 1000);
   t = Timer::now();
   xb::edit_key(b, xb::key::ctrl('b'));
@@ -131,12 +145,20 @@ void figures(const std::string& name, const std::string& path, bool wrap) {
   std::filesystem::remove(path + ".saved");
   std::printf(
       "%s, wrap %s: read %.2f ms, replace_file %.2f ms; first screen %.2f ms (%.1fx the read); per key: typing at the "
-      "start %.4f ms, PgDn %.4f ms, PgUp %.4f ms, Ctrl PgDn %.4f ms, typing %.4f ms, Backspace %.4f ms; Ctrl B "
+      "start %.4f ms (the first key %.2f ms), PgDn %.4f ms, PgUp %.4f ms, Ctrl PgDn %.4f ms, typing %.4f ms (the first key %.2f ms), Backspace %.4f ms; Ctrl B "
       "%.2f ms; cut 1 MB %.2f ms, paste %.2f ms; save %.2f ms (%.1fx replace_file); peak %ld MB\n",
       name.c_str(), wrap ? "on" : "off", read_ms, replace_ms, first_ms, first_ms / std::max(read_ms, 1e-6),
-      start_typed, pgdn, pgup, ctrl_pgdn, typed, back, reformat_ms, cut_ms, paste_ms, save_ms,
+      start_typed, start_first, pgdn, pgup, ctrl_pgdn, typed, middle_first, back, reformat_ms, cut_ms, paste_ms, save_ms,
       save_ms / std::max(replace_ms, 1e-6), peak_mb());
   std::fflush(stdout);
+  return KeyFigures{start_typed, typed, back};
+}
+
+void ratios(const std::string& name, bool wrap, const KeyFigures& large, const KeyFigures& small) {
+  std::printf("%s 10 MB / 100 KB, wrap %s, per key: typing at the start %.1fx, typing in the middle %.1fx, "
+              "Backspace %.1fx\n",
+              name.c_str(), wrap ? "on" : "off", large.start / std::max(small.start, 1e-9),
+              large.middle / std::max(small.middle, 1e-9), large.back / std::max(small.back, 1e-9));
 }
 
 }  // namespace
@@ -154,11 +176,16 @@ int main(int argc, char** argv) {
   make_text(t2, mb << 20, false);
   make_text(s1, 100 << 10, true);
   make_text(s2, 100 << 10, false);
+  KeyFigures f[2][4];
   for (const bool wrap : {false, true}) {
-    figures("T1 100 KB", s1, wrap);
-    figures("T1", t1, wrap);
-    figures("T2 100 KB", s2, wrap);
-    figures("T2", t2, wrap);
+    f[wrap][0] = figures("T1 100 KB", s1, wrap);
+    f[wrap][1] = figures("T1", t1, wrap);
+    f[wrap][2] = figures("T2 100 KB", s2, wrap);
+    f[wrap][3] = figures("T2", t2, wrap);
+  }
+  for (const bool wrap : {false, true}) {
+    ratios("T1", wrap, f[wrap][1], f[wrap][0]);
+    ratios("T2", wrap, f[wrap][3], f[wrap][2]);
   }
   return 0;
 }

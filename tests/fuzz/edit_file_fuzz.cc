@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As H_EDITFILE opens it: TABs kept, no word wrap.
   xb::TextBuffer b = xb::make_text_buffer(original, 0, 1);
   EditFileModel model = edit_file_model(original);
-  if (b.lines != model.lines) std::abort();
+  if (xb::line_texts(b) != model.lines) std::abort();
   if (print::edited_file_bytes(original, xb::buffer_text(b))) std::abort();
 
   if (typed.empty()) return 0;

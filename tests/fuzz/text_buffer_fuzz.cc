@@ -24,7 +24,7 @@ std::string fuzz_plain_text(const xb::TextBuffer& b) {
   std::string out;
   for (std::size_t i = 0; i < b.lines.size(); ++i) {
     if (i > 0 && !xb::is_soft(b, static_cast<int>(i) - 1)) out += '\n';
-    out += b.lines[i];
+    b.lines[i].append_to(out);
   }
   return out;
 }
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (check_cursor && fuzz_offset(b) != expect_at) std::abort();
     if (b.row < 0 || b.row >= static_cast<int>(b.lines.size())) std::abort();
     if (always_wrapped) {
-      for (const std::string& l : b.lines) {
+      for (const xb::TextLine& l : b.lines) {
         if (static_cast<int>(l.size()) > length) std::abort();
       }
     }

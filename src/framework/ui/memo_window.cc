@@ -32,6 +32,7 @@ using xb::Value;
 namespace key = xb::key;
 
 constexpr int kF10 = -9;
+constexpr int kShiftF1 = -10;
 
 struct Settings {
   std::string mode = "E";
@@ -432,11 +433,41 @@ void place_cursor(MemoCall& c) {
   xb::keep_in_view(b);
 }
 
+// A step of dragging with the left button held: the cursor follows the
+// mouse in the text; above or below it the text moves a line, beyond its
+// left or right edge a column.
+void drag_step(MemoCall& c) {
+  const xb::Keyboard& kb = xb::keyboard();
+  const int top = c.w.num(Window::kOriginRow);
+  const int left = c.w.num(Window::kOriginCol);
+  const int row = kb.mouse_row(), col = kb.mouse_col();
+  if (row < top) {
+    move_by(c, key::kUp);
+  } else if (row >= top + text_rows(c.w)) {
+    move_by(c, key::kDown);
+  } else if (col < left) {
+    move_by(c, key::kLeft);
+  } else if (col >= left + text_cols(c.w)) {
+    move_by(c, key::kRight);
+  } else {
+    place_cursor(c);
+  }
+}
+
 // Mouse events: the close mark and "Esc" end as Esc, "Salv" as Ctrl W, "?"
-// shows the help, "f" the function-key menu, the moving buttons and the
-// wheel move, a click in the text places the cursor; moves light the
+// and "f" run the window's help key (Shift F1) and function-key menu, the
+// moving buttons and the wheel move, a click in the text places the cursor
+// and starts dragging (until the button is released); moves light the
 // buttons. False for a key that is no mouse event.
 bool mouse_key(MemoCall& c, int k, ui::Hover& hover) {
+  if (c.e->dragging) {
+    if (k == key::kLeftUp || !xb::keyboard().left_down()) {
+      c.e->dragging = false;
+    } else if (k == key::kNone || k == key::kMouseMove) {
+      drag_step(c);
+      return true;
+    }
+  }
   if (!key::is_mouse(k)) return false;
   if (k == key::kMouseMove) {
     hover.on_move(c.w);
@@ -453,13 +484,14 @@ bool mouse_key(MemoCall& c, int k, ui::Hover& hover) {
   } else if (button == "W" && c.edit) {
     end_as(c, key::kCtrlW);
   } else if (button == "?") {
-    help(c.w);
+    if (!function_key(c, kShiftF1)) help(c.w);
   } else if (button == "f") {
     ui::H_FX(c.w.value());
   } else if (const int moving = button_key(button); moving != 0) {
     move_by(c, moving);
   } else if (ui::H_MZONE(c.w.value(), "T").has_value()) {
     place_cursor(c);
+    c.e->dragging = k == key::kLeftDown;
   }
   return true;
 }

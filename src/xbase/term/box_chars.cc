@@ -30,7 +30,7 @@ enum BoxSide { kBoxUp = 0, kBoxLeft = 1, kBoxDown = 2, kBoxRight = 3 };
 // The byte of the text at a position, a blank past a line's end or the text.
 char box_text_at(const TextBuffer& b, int row, int col) {
   if (row < 0 || col < 0 || row >= static_cast<int>(b.lines.size())) return ' ';
-  const std::string& s = b.lines[static_cast<std::size_t>(row)];
+  const TextLine& s = b.lines[static_cast<std::size_t>(row)];
   return col < static_cast<int>(s.size()) ? s[static_cast<std::size_t>(col)] : ' ';
 }
 
@@ -40,13 +40,13 @@ char facing(const TextBuffer& b, int row, int col, BoxSide side_of_neighbour) {
 }
 
 void put_box_char(TextBuffer& b, int row, int col, char c) {
-  std::string& s = b.lines[static_cast<std::size_t>(row)];
+  TextLine& s = b.lines[static_cast<std::size_t>(row)];
   if (static_cast<int>(s.size()) <= col) s.resize(static_cast<std::size_t>(col) + 1, ' ');
   s[static_cast<std::size_t>(col)] = c;
 }
 
 void pad_line_to(TextBuffer& b, int row, int col) {
-  std::string& s = b.lines[static_cast<std::size_t>(row)];
+  TextLine& s = b.lines[static_cast<std::size_t>(row)];
   if (static_cast<int>(s.size()) < col) s.resize(static_cast<std::size_t>(col), ' ');
 }
 

@@ -258,7 +258,16 @@ struct MemoRun {
     while (!e->exit) {
       s.set_cursor(e->editing && b().insert ? kCursorInsert : kCursorNormal);
       paint_buffer(b(), e->top, e->left, s.attr(), s.attr(1));
-      const int k = kb.inkey(0.0);
+      const int k = kb.inkey(e->dragging ? 0.05 : 0.0);
+      if (k == key::kNone && e->dragging) {
+        if (!has_udf()) {
+          e->dragging = false;
+          continue;
+        }
+        kb.set_last_key(key::kNone);
+        handle(key::kNone, call_udf(1), true);
+        continue;
+      }
       if (const Value hook = kb.key_block(k); hook.is_block()) {
         eval(hook, {Value(procname(0)), Value(procline(0)), Value("")});
         continue;

@@ -66,6 +66,11 @@ struct MemoEditor {
   bool exit = false;
   bool saved = false;
   std::vector<int> udf_keys;
+  // Mouse dragging (the caller's): while set, the editor waits at most
+  // 0.05 seconds for a key and, when none comes, calls the user function
+  // with mode 1 and no key, so that the text moves while the button is held
+  // outside it.
+  bool dragging = false;
 };
 
 // The editor behind an object memo_editor_object made (null for any other

@@ -16,15 +16,15 @@ namespace key = xb::key;
 
 constexpr int kShownTabWidth = 4;
 
-int size_of(const std::string& s) { return static_cast<int>(s.size()); }
+int size_of(const TextLine& s) { return static_cast<int>(s.size()); }
 
-std::string& line(TextBuffer& b) { return b.lines[static_cast<std::size_t>(b.row)]; }
+TextLine& line(TextBuffer& b) { return b.lines[static_cast<std::size_t>(b.row)]; }
 int last_row(const TextBuffer& b) { return static_cast<int>(b.lines.size()) - 1; }
 
 bool is_word_char(char c) { return c != ' '; }
 
 // The column of the next word's start to the right of `col`.
-int word_right(const std::string& s, int col) {
+int word_right(const TextLine& s, int col) {
   int c = col;
   while (c < size_of(s) && is_word_char(s[static_cast<std::size_t>(c)])) ++c;
   while (c < size_of(s) && !is_word_char(s[static_cast<std::size_t>(c)])) ++c;
@@ -32,7 +32,7 @@ int word_right(const std::string& s, int col) {
 }
 
 // The column of the start of the word left of `col`.
-int word_left(const std::string& s, int col) {
+int word_left(const TextLine& s, int col) {
   int c = col;
   while (c > 0 && !is_word_char(s[static_cast<std::size_t>(c - 1)])) --c;
   while (c > 0 && is_word_char(s[static_cast<std::size_t>(c - 1)])) --c;
@@ -113,7 +113,7 @@ KeyEffect move_key(TextBuffer& b, int k) {
 }
 
 bool type_char(TextBuffer& b, char c) {
-  std::string& s = line(b);
+  TextLine& s = line(b);
   const bool replaces = !b.insert && b.col < size_of(s);
   if (replaces) {
     s[static_cast<std::size_t>(b.col)] = c;
@@ -132,7 +132,7 @@ bool enter(TextBuffer& b) {
     b.col = 0;
     return true;
   }
-  std::string rest = line(b).substr(static_cast<std::size_t>(b.col));
+  TextLine rest(line(b).substr(static_cast<std::size_t>(b.col)));
   line(b).resize(static_cast<std::size_t>(b.col));
   insert_line(b, b.row + 1, std::move(rest), is_soft(b, b.row));
   set_soft(b, b.row, false);
@@ -146,8 +146,8 @@ bool enter(TextBuffer& b) {
 // fit one line); the joined line takes the second one's end.
 bool join_next(TextBuffer& b, int row) {
   if (row >= last_row(b)) return false;
-  std::string& s = b.lines[static_cast<std::size_t>(row)];
-  const std::string& next = b.lines[static_cast<std::size_t>(row + 1)];
+  TextLine& s = b.lines[static_cast<std::size_t>(row)];
+  const TextLine& next = b.lines[static_cast<std::size_t>(row + 1)];
   if (!b.wrap && size_of(s) + size_of(next) > b.line_length) return false;
   s += next;
   set_soft(b, row, is_soft(b, row + 1));
@@ -326,19 +326,26 @@ TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length
 
 std::string buffer_text(const TextBuffer& b, std::string_view eol) {
   std::size_t size = 0;
-  for (const std::string& l : b.lines) size += l.size() + eol.size();
+  for (const TextLine& l : b.lines) size += l.size() + eol.size();
   std::string out;
   out.reserve(size);
   for (std::size_t i = 0; i < b.lines.size(); ++i) {
     if (i > 0) out.append(is_soft(b, static_cast<int>(i) - 1) ? std::string_view(kSoftBreak) : eol);
-    out += b.lines[i];
+    b.lines[i].append_to(out);
   }
+  return out;
+}
+
+std::vector<std::string> line_texts(const TextBuffer& b) {
+  std::vector<std::string> out;
+  out.reserve(b.lines.size());
+  for (const TextLine& l : b.lines) out.push_back(l.str());
   return out;
 }
 
 int shown_column(const TextBuffer& b, int row, int col) {
   if (!b.has_tabs || row < 0 || row >= static_cast<int>(b.lines.size())) return col;
-  const std::string& s = b.lines[static_cast<std::size_t>(row)];
+  const TextLine& s = b.lines[static_cast<std::size_t>(row)];
   int shown = 0;
   for (int i = 0; i < col && i < size_of(s); ++i) {
     shown = s[static_cast<std::size_t>(i)] == '\t' ? (shown / kShownTabWidth + 1) * kShownTabWidth : shown + 1;
@@ -367,11 +374,11 @@ std::string selected_text(const TextBuffer& b) {
   const auto [from, to] = selection_span(b);
   std::string out;
   for (int r = from.row; r <= to.row && r < static_cast<int>(b.lines.size()); ++r) {
-    const std::string& s = b.lines[static_cast<std::size_t>(r)];
+    const TextLine& s = b.lines[static_cast<std::size_t>(r)];
     const std::size_t a = r == from.row ? std::min(s.size(), static_cast<std::size_t>(from.col)) : 0;
     const std::size_t z = r == to.row ? std::min(s.size(), static_cast<std::size_t>(to.col)) : s.size();
     if (r > from.row && !is_soft(b, r - 1)) out += "\r\n";
-    if (z > a) out.append(s, a, z - a);
+    if (z > a) out += s.substr(a, z - a);
   }
   return out;
 }
@@ -381,8 +388,8 @@ bool erase_selection(TextBuffer& b) {
   b.selecting = false;
   const auto [from, to] = selection_span(b);
   if (from == to) return false;
-  std::string& first = b.lines[static_cast<std::size_t>(from.row)];
-  const std::string& last = b.lines[static_cast<std::size_t>(to.row)];
+  TextLine& first = b.lines[static_cast<std::size_t>(from.row)];
+  const TextLine& last = b.lines[static_cast<std::size_t>(to.row)];
   std::string tail = last.substr(std::min(last.size(), static_cast<std::size_t>(to.col)));
   first.resize(std::min(first.size(), static_cast<std::size_t>(from.col)));
   first += tail;
@@ -415,7 +422,7 @@ void insert_text(TextBuffer& b, std::string_view text) {
       pieces.back() += c;
     }
   }
-  std::string& s = line(b);
+  TextLine& s = line(b);
   std::string tail = s.substr(static_cast<std::size_t>(b.col));
   s.resize(static_cast<std::size_t>(b.col));
   s += pieces.front();
@@ -608,12 +615,12 @@ void paint_buffer(const TextBuffer& b, int top, int left, Attr attr, Attr select
     const std::size_t at = static_cast<std::size_t>(b.top + r);
     std::string shown;
     if (at < b.lines.size()) {
-      const std::string& line_text = b.lines[at];
+      const TextLine& line_text = b.lines[at];
       // Only the part the window shows is opened (a 10 MB line costs its
       // shown part, not its length), unless TABs shift the columns.
       const std::size_t from = b.has_tabs ? 0 : std::min(line_text.size(), static_cast<std::size_t>(b.left));
       const std::size_t limit = static_cast<std::size_t>(b.cols + (b.has_tabs ? b.left : 0));
-      shown = shown_line(b, std::string_view(line_text).substr(from), limit);
+      shown = shown_line(b, line_text.substr(from, limit), limit);  // a byte shows as one cell or more
       if (b.has_tabs) shown = static_cast<int>(shown.size()) > b.left ? shown.substr(static_cast<std::size_t>(b.left)) : "";
     }
     shown.resize(static_cast<std::size_t>(b.cols), ' ');

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "xbase/term/screen.h"
+#include "xbase/term/text_line.h"
 
 namespace xb {
 
@@ -48,7 +49,7 @@ struct TextPos {
 };
 
 struct TextBuffer {
-  std::vector<std::string> lines{std::string()};
+  std::vector<TextLine> lines{TextLine()};
   int row = 0;   // cursor line, from 0
   int col = 0;   // cursor column in the line, from 0
   int top = 0;   // first line shown
@@ -77,6 +78,8 @@ TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length
 // The edited text: lines joined by `eol` (CR LF by default), a soft line
 // end by chr(141) LF.
 std::string buffer_text(const TextBuffer& b, std::string_view eol = "\r\n");
+// The lines as they stand (without their ends).
+std::vector<std::string> line_texts(const TextBuffer& b);
 
 // The screen column (from 0, before the window's left edge is taken off) of
 // a text column of a line: TABs kept count to the next multiple of 4.

@@ -8,12 +8,12 @@ namespace xb {
 
 namespace {
 
-int wrap_size(const std::string& s) { return static_cast<int>(s.size()); }
+int wrap_size(const TextLine& s) { return static_cast<int>(s.size()); }
 int wrap_rows(const TextBuffer& b) { return static_cast<int>(b.lines.size()); }
 
 // Where a line longer than `length` is cut: after its last blank within the
 // length, else at the length.
-int wrap_cut(const std::string& s, int length) {
+int wrap_cut(const TextLine& s, int length) {
   for (int i = std::min(length, wrap_size(s)); i > 0; --i) {
     if (s[static_cast<std::size_t>(i - 1)] == ' ') return i;
   }
@@ -22,7 +22,7 @@ int wrap_cut(const std::string& s, int length) {
 
 // How much of the start of `next` fits in `room` columns, cut after a blank
 // (0 when not even its first word fits).
-int wrap_pull(const std::string& next, int room) {
+int wrap_pull(const TextLine& next, int room) {
   for (int i = std::min(room, wrap_size(next)); i > 0; --i) {
     if (next[static_cast<std::size_t>(i - 1)] == ' ') return i;
   }
@@ -32,7 +32,7 @@ int wrap_pull(const std::string& next, int room) {
 // Line `row` cut at `cut`: the rest begins the next line of the paragraph
 // (a new one when the line ended the paragraph).
 void wrap_split(TextBuffer& b, int row, int cut) {
-  std::string& s = b.lines[static_cast<std::size_t>(row)];
+  TextLine& s = b.lines[static_cast<std::size_t>(row)];
   std::string rest = s.substr(static_cast<std::size_t>(cut));
   s.resize(static_cast<std::size_t>(cut));
   const int moved = wrap_size(rest);
@@ -56,8 +56,9 @@ void wrap_split(TextBuffer& b, int row, int cut) {
 // not its length squared. The pieces end softly; the last keeps the line's
 // end. The cursor stays on its character. The row of the last piece.
 int wrap_split_long(TextBuffer& b, int row, int length) {
-  std::string& s = b.lines[static_cast<std::size_t>(row)];
-  std::vector<std::string> pieces;
+  TextLine& line = b.lines[static_cast<std::size_t>(row)];
+  const std::string s = line.str();
+  std::vector<TextLine> pieces;
   std::size_t at = 0;
   int cursor_piece = -1, cursor_col = 0;
   while (s.size() - at > static_cast<std::size_t>(length)) {
@@ -80,10 +81,10 @@ int wrap_split_long(TextBuffer& b, int row, int length) {
     cursor_piece = static_cast<int>(pieces.size());
     cursor_col = b.col - static_cast<int>(at);
   }
-  std::string tail = s.substr(at);
+  TextLine tail(s.substr(at));
   const bool end_soft = is_soft(b, row);
   const int added = static_cast<int>(pieces.size());
-  s = std::move(pieces.front());
+  line = std::move(pieces.front());
   pieces.front() = std::move(tail);
   std::rotate(pieces.begin(), pieces.begin() + 1, pieces.end());  // pieces 2.., then the tail
   b.lines.insert(b.lines.begin() + row + 1, std::make_move_iterator(pieces.begin()),
@@ -105,8 +106,8 @@ int wrap_split_long(TextBuffer& b, int row, int length) {
 // The first `take` bytes of line `row` + 1 moved to the end of line `row`
 // (the whole line, and its end, when it all goes).
 void wrap_pull_up(TextBuffer& b, int row, int take) {
-  std::string& s = b.lines[static_cast<std::size_t>(row)];
-  std::string& next = b.lines[static_cast<std::size_t>(row + 1)];
+  TextLine& s = b.lines[static_cast<std::size_t>(row)];
+  TextLine& next = b.lines[static_cast<std::size_t>(row + 1)];
   const int at = wrap_size(s);
   if (take >= wrap_size(next)) {
     s += next;
@@ -120,7 +121,7 @@ void wrap_pull_up(TextBuffer& b, int row, int take) {
     }
     return;
   }
-  s.append(next, 0, static_cast<std::size_t>(take));
+  s += next.substr(0, static_cast<std::size_t>(take));
   next.erase(0, static_cast<std::size_t>(take));
   if (b.row == row + 1) {
     if (b.col < take) {
@@ -147,7 +148,7 @@ void set_soft(TextBuffer& b, int row, bool soft) {
   b.soft[static_cast<std::size_t>(row)] = soft ? 1 : 0;
 }
 
-void insert_line(TextBuffer& b, int at, std::string text, bool soft) {
+void insert_line(TextBuffer& b, int at, TextLine text, bool soft) {
   b.lines.insert(b.lines.begin() + at, std::move(text));
   if (at < static_cast<int>(b.soft.size())) {
     b.soft.insert(b.soft.begin() + at, soft ? 1 : 0);
@@ -172,7 +173,7 @@ void rewrap_from(TextBuffer& b, int from, int through) {
   const int through_from_end = wrap_rows(b) - through;
   int row = std::max(0, from);
   while (row < wrap_rows(b)) {
-    const std::string& s = b.lines[static_cast<std::size_t>(row)];
+    const TextLine& s = b.lines[static_cast<std::size_t>(row)];
     if (wrap_size(s) > 2 * length) {
       row = wrap_split_long(b, row, length);
       continue;
@@ -183,7 +184,7 @@ void rewrap_from(TextBuffer& b, int from, int through) {
       continue;
     }
     if (is_soft(b, row) && row + 1 < wrap_rows(b)) {
-      const std::string& next = b.lines[static_cast<std::size_t>(row + 1)];
+      const TextLine& next = b.lines[static_cast<std::size_t>(row + 1)];
       const int room = length - wrap_size(s);
       const bool mid_word = !s.empty() && s.back() != ' ' && !next.empty() && next.front() != ' ';
       const std::size_t blank = s.rfind(' ');
@@ -215,13 +216,18 @@ void wrap_all(TextBuffer& b) {
   if (!b.wrap) return;
   const int length = std::max(1, b.line_length);
   bool any_long = false;
-  for (const std::string& s : b.lines) any_long = any_long || wrap_size(s) > length;
+  for (const TextLine& s : b.lines) any_long = any_long || wrap_size(s) > length;
   if (!any_long) return;
-  std::vector<std::string> lines;
+  std::vector<TextLine> lines;
   std::vector<char> soft;
   lines.reserve(b.lines.size());
   for (std::size_t i = 0; i < b.lines.size(); ++i) {
-    std::string& s = b.lines[i];
+    if (wrap_size(b.lines[i]) <= length) {
+      lines.push_back(std::move(b.lines[i]));
+      soft.push_back(is_soft(b, static_cast<int>(i)) ? 1 : 0);
+      continue;
+    }
+    const std::string s = b.lines[i].str();
     std::size_t at = 0;
     while (s.size() - at > static_cast<std::size_t>(length)) {
       const std::string_view rest(s.data() + at, s.size() - at);
@@ -236,7 +242,7 @@ void wrap_all(TextBuffer& b) {
       soft.push_back(1);
       at += static_cast<std::size_t>(cut);
     }
-    lines.emplace_back(at == 0 ? std::move(s) : s.substr(at));
+    lines.emplace_back(s.substr(at));
     soft.push_back(is_soft(b, static_cast<int>(i)) ? 1 : 0);
   }
   b.lines = std::move(lines);
@@ -249,7 +255,7 @@ bool reformat_paragraph(TextBuffer& b) {
   int last = first;
   while (last + 1 < wrap_rows(b) && is_soft(b, last)) ++last;
   std::string joined;
-  for (int r = first; r <= last; ++r) joined += b.lines[static_cast<std::size_t>(r)];
+  for (int r = first; r <= last; ++r) b.lines[static_cast<std::size_t>(r)].append_to(joined);
   const bool end_soft = is_soft(b, last);
   erase_lines(b, first + 1, last + 1);
   b.lines[static_cast<std::size_t>(first)] = std::move(joined);

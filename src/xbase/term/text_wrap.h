@@ -25,7 +25,7 @@ inline constexpr char kSoftBreak[] = "\x8d\n";
 bool is_soft(const TextBuffer& b, int row);
 void set_soft(TextBuffer& b, int row, bool soft);
 // Lines inserted or erased with their soft marks kept in step.
-void insert_line(TextBuffer& b, int at, std::string text, bool soft);
+void insert_line(TextBuffer& b, int at, TextLine text, bool soft);
 void erase_lines(TextBuffer& b, int from, int to);  // [from, to)
 
 // The first line to look at after a change in `row`: the line before when

@@ -205,6 +205,45 @@ TEST(MemoWindowMouse, ButtonsWheelAndClicks) {
   EXPECT_EQ(c.tones(150), 0);
 }
 
+// Dragging with the left button held: the cursor follows the mouse into
+// the text and, below the text, the text moves a line per step; the
+// release ends it (a later move does nothing). "?" runs the window's own
+// help key.
+TEST(MemoWindowMouse, DraggingMovesTheCursorAndHelpRunsTheWindowsKey) {
+  Console c;
+  c.mouse_on();
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  MemoRun m(text, Value(false));
+  H_CREATEWINDOW(m.window);
+  const int row = Window(m.window).num(Window::kOriginRow);
+  const int col = Window(m.window).num(Window::kOriginCol);
+  const int below = row + 20;  // past the window's last text row
+  int help_row = -1, help_col = -1;
+  const Value zones = Window(m.window).zones();
+  for (std::size_t i = 1; i <= length(zones); ++i) {
+    const MouseZone z(element(zones, i));
+    if (z.id() == "?") {
+      help_row = z.top();
+      help_col = z.left();
+    }
+  }
+  ASSERT_GE(help_row, 0);
+  H_DESTROYWINDOW(m.window);
+  int helped = 0;
+  Key(element(Window(m.window).func_keys(), 1)).set_action(native([&helped](std::span<const Value>) {
+    ++helped;
+    return Value();
+  }));
+  c.script().press(row + 1, col + 2).move(row + 3, col + 4).move(below, col + 4).move(below, col + 4);
+  c.script().release(below, col + 4).move(below, col + 4).keys("X");
+  c.script().click(help_row, help_col).key("Ctrl+W");
+  ASSERT_TRUE(m.run());
+  // Row 3 column 4, then two lines down: line 6, before its "6".
+  EXPECT_NE(m.text().find("line 5\r\nlineX 6\r\n"), std::string::npos) << m.text();
+  EXPECT_EQ(helped, 1);
+}
+
 // The window runs on MEMOEDIT's editor with its own user functions, all
 // four registered by name: RUNMEMO runs a memo window (Esc gives false and
 // keeps the text), CREATE2MEMO draws it with its help row, and the user

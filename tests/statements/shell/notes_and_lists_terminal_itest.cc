@@ -1,7 +1,9 @@
 // On a real terminal (tmux) over the demo: Ctrl F1 edits the notes file in
-// the memo editor (Alt B, a line drawn with F2 and the arrows, Ctrl W), and
-// F8 opens the print utility, whose direct print sends pages 2-3 of the
-// newest list to the printer.
+// the memo editor (Alt B, a line drawn with F2 and the arrows, Ctrl W); a
+// second station saving the notes file while the first edits it makes the
+// first one's save refused with the text kept in its window; and F8 opens
+// the print utility, whose direct print sends pages 2-3 of the newest list
+// to the printer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,6 +59,50 @@ TEST(NotesAndListsTerminal, CtrlF1EditsTheNotesWithMarkupAndALineDrawn) {
   // chr(15), two single lines and the corner; the TAB and the LF ends kept.
   EXPECT_EQ(xb::testing::read_bytes(notes), "\x0f\xc4\xc4\xbf\n   \n\tTab\n");
   end_program(tmux, "memo");
+}
+
+// Two stations edit the notes file at once: the second one's save comes
+// first, so the first one's Ctrl W is refused with the message and its text
+// stays in the window; the file keeps the second one's save.
+TEST(NotesAndListsTerminal, AnotherStationsSaveInBetweenIsNotOverwritten) {
+  if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalDemo demo(true);
+  ASSERT_TRUE(demo.ready);
+  const std::string notes = demo.dir() + "/VARMOLT.NOT";
+  std::ofstream(notes, std::ios::binary) << "note\n";
+  xb::testing::TmuxPane first(demo.root.path, "memoa");
+  xb::testing::TmuxPane second(demo.root.path, "memob");
+  first.run("new-session -d -x 80 -y 25 -s memoa " + quoted(testing::terminal_command(demo.dir(), "STATION=01")));
+  second.run("new-session -d -x 80 -y 25 -s memob " + quoted(testing::terminal_command(demo.dir(), "STATION=02")));
+  ASSERT_TRUE(first.wait_for("Terminare", 20)) << first.screen();
+  ASSERT_TRUE(second.wait_for("Terminare", 20)) << second.screen();
+  first.run("send-keys -t memoa C-F1");
+  ASSERT_TRUE(first.wait_for("VARMOLT.NOT", 10)) << first.screen();
+  first.run("send-keys -t memoa -l 'unu '");
+  ASSERT_TRUE(first.wait_for("unu note", 10)) << first.screen();
+  second.run("send-keys -t memob C-F1");
+  ASSERT_TRUE(second.wait_for("VARMOLT.NOT", 10)) << second.screen();
+  second.run("send-keys -t memob -l 'doi '");
+  ASSERT_TRUE(second.wait_for("doi note", 10)) << second.screen();
+  second.run("send-keys -t memob C-w");
+  ASSERT_TRUE(xb::testing::poll_until([&] { return xb::testing::read_bytes(notes) == "doi note\n"; }, 10))
+      << second.screen();
+  first.run("send-keys -t memoa C-w");
+  ASSERT_TRUE(first.wait_for("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 10)) << first.screen();
+  // The message drops keys typed while it beeps: Enter until it goes.
+  ASSERT_TRUE(xb::testing::poll_until(
+      [&] {
+        first.run("send-keys -t memoa Enter");
+        return first.wait_for("unu note", 1);
+      },
+      10))
+      << first.screen();
+  EXPECT_NE(first.screen().find("VARMOLT.NOT"), std::string::npos) << first.screen();
+  EXPECT_EQ(xb::testing::read_bytes(notes), "doi note\n");
+  first.run("send-keys -t memoa Escape");
+  end_program(first, "memoa");
+  end_program(second, "memob");
+  EXPECT_EQ(xb::testing::read_bytes(notes), "doi note\n");
 }
 
 TEST(NotesAndListsTerminal, F8PrintsPagesOfTheNewestListAgain) {

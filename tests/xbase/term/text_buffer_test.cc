@@ -32,7 +32,7 @@ TEST(TextBuffer, TextGoesInAndComesBack) {
   };
   for (const Case& c : cases) {
     const TextBuffer b = make_text_buffer(c.in, 4, 254);
-    EXPECT_EQ(b.lines, c.lines) << c.in;
+    EXPECT_EQ(line_texts(b), c.lines) << c.in;
     EXPECT_EQ(buffer_text(b), c.out) << c.in;
   }
 }

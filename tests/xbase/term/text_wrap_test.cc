@@ -13,7 +13,7 @@ namespace {
 namespace k = key;
 
 void expect_within_length(const TextBuffer& b, const std::string& what) {
-  for (const std::string& l : b.lines) EXPECT_LE(static_cast<int>(l.size()), b.line_length) << what << ": " << l;
+  for (const TextLine& l : b.lines) EXPECT_LE(static_cast<int>(l.size()), b.line_length) << what << ": " << l;
 }
 
 // A text read with word wrap: its soft breaks marked, its long lines
@@ -34,11 +34,11 @@ TEST(TextWrap, TextReadAndGivenBack) {
   };
   for (const Case& c : cases) {
     const TextBuffer b = make_text_buffer(c.in, 4, c.length, true);
-    EXPECT_EQ(b.lines, c.lines) << c.in;
+    EXPECT_EQ(line_texts(b), c.lines) << c.in;
     EXPECT_EQ(buffer_text(b), c.out) << c.in;
   }
   // Without wrap a soft break is two bytes of the line and its end.
-  EXPECT_EQ(make_text_buffer("aaa\x8d\nbbb", 4, 8).lines, (std::vector<std::string>{"aaa\x8d", "bbb"}));
+  EXPECT_EQ(line_texts(make_text_buffer("aaa\x8d\nbbb", 4, 8)), (std::vector<std::string>{"aaa\x8d", "bbb"}));
 }
 
 // Keys in a wrapped paragraph: the words move between its lines, the cursor
@@ -132,7 +132,7 @@ TEST(TextWrap, AKeyMovesOnlyTheLinesItMust) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "word ";
   TextBuffer b = make_text_buffer(text, 4, 12, true);
-  const std::vector<std::string> before = b.lines;
+  const std::vector<TextLine> before = b.lines;
   const std::size_t rows = b.lines.size();
   EXPECT_EQ(edit_key(b, 'x'), KeyEffect::Done);
   EXPECT_EQ(b.lines.size(), rows + 0);

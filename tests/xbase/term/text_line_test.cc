@@ -1,0 +1,70 @@
+// A line with its gap behaves as a plain string whatever the place of the
+// gap: every operation checked against std::string, the gap moved back and
+// forth by inserts and erases at changing places.
+#include "xbase/term/text_line.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace xb {
+namespace {
+
+void expect_same(const TextLine& line, const std::string& model, int step) {
+  ASSERT_EQ(line.size(), model.size()) << step;
+  ASSERT_EQ(line.str(), model) << step;
+  ASSERT_TRUE(line == model) << step;
+  for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(line[i], model[i]) << step << " at " << i;
+}
+
+TEST(TextLine, EveryOperationAsAPlainStringWhereverTheGapIs) {
+  std::mt19937 random(38);
+  TextLine line("start of the line");
+  std::string model = "start of the line";
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t at = random() % (model.size() + 1);
+    const std::size_t n = random() % 5;
+    switch (random() % 10) {
+      case 0: line.insert(at, n, 'x'); model.insert(at, n, 'x'); break;
+      case 1: line.insert(at, "ab c"); model.insert(at, "ab c"); break;
+      case 2: line.erase(at, n); model.erase(at, n); break;
+      case 3: line += "tail"; model += "tail"; break;
+      case 4: line.append(n, '-'); model.append(n, '-'); break;
+      case 5: line.resize(at, ' '); model.resize(at, ' '); break;
+      case 6: line.resize(model.size() + n, '.'); model.resize(model.size() + n, '.'); break;
+      case 7:
+        if (at < model.size()) {
+          line[at] = 'Q';
+          model[at] = 'Q';
+        }
+        break;
+      case 8: {
+        const TextLine other(model.substr(0, n));
+        line += other;
+        model += model.substr(0, n);
+        break;
+      }
+      default:
+        ASSERT_EQ(line.substr(at, n + 3), model.substr(at, n + 3)) << step;
+        ASSERT_EQ(line.find(' ', at), model.find(' ', at)) << step;
+        ASSERT_EQ(line.rfind(' ', at), model.rfind(' ', at)) << step;
+        ASSERT_EQ(line.rfind(' '), model.rfind(' ')) << step;
+        break;
+    }
+    if (model.size() > 400) {
+      line.erase(0, 300);
+      model.erase(0, 300);
+    }
+    expect_same(line, model, step);
+  }
+  std::string joined = "<";
+  line.append_to(joined);
+  EXPECT_EQ(joined, "<" + model);
+  line.clear();
+  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(line.rfind('x'), TextLine::npos);
+}
+
+}  // namespace
+}  // namespace xb
