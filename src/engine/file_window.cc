@@ -6,6 +6,7 @@
 #include "engine/catalog_layouts.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
+#include "engine/operation_menus.h"
 #include "engine/record_fields.h"
 #include "engine/record_screens.h"
 #include "engine/tfl_rows.h"
@@ -39,6 +40,8 @@ using xb::Value;
 struct WindowFilter {
   std::string field, value;
 };
+constexpr int kFileWindowF10 = -9;
+
 WindowFilter& window_filter() { return xb::rt().state<WindowFilter>(); }
 
 std::string centred(const std::string& title, int width) {
@@ -216,6 +219,27 @@ Value browse_columns(const std::string& nr, const Value& browse) {
 
 namespace {
 
+// F10 on the bar and in the browse: the operations on the current record;
+// a beep on an empty browse; the browse repainted after an operation ran.
+Value operations_key(const Value& browse, int area) {
+  std::weak_ptr<xb::Array> weak = browse.array();
+  return ui::H_NEWKEY(Value(kFileWindowF10), "F10        - Operatii", ui::native([weak, area](std::span<const Value>) {
+                        xb::table::WorkAreas& w = xb::table::work_areas();
+                        const int was = w.current_number();
+                        w.select(area);
+                        if (!on_record()) {
+                          ui::H_BEEPKEY();
+                        } else if (operations_menu('O')) {
+                          w.select(area);
+                          const xb::ArrayPtr b = weak.lock();
+                          const xb::table::WorkArea* a = w.current();
+                          if (b && a != nullptr) ui::browse::HF_REFRPOS(Value(b), a->recno());
+                        }
+                        w.select(was);
+                        return Value();
+                      }));
+}
+
 // Builds and runs the bar and the browse with window `window` (none: the
 // columns of window 01); the window chosen meanwhile, when one was.
 std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Value& bar_state) {
@@ -267,6 +291,9 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
                              Value(xb::make_array(std::move(commands))), bar_state);
   ui::H_SETEXITKEY(run.bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   ui::H_SETEXITKEY(run.browse, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
+  const Value f10 = operations_key(run.browse, run.area);
+  ui::H_SETFUNCKEY(run.bar, f10);
+  ui::H_SETFUNCKEY(run.browse, f10);
   xb::PrivateFrame frame;
   frame.declare("X_WFILE", run.browse);
   xb::keyboard().clear();

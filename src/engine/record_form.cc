@@ -7,12 +7,14 @@
 #include "engine/calculation.h"
 #include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
+#include "engine/operation_menus.h"
 #include "engine/record_fields.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/validators.h"
 #include "framework/ui/form/record_pages.h"
 #include "framework/ui/memo_window.h"
+#include "framework/ui/keys.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
@@ -31,6 +33,8 @@ namespace engine {
 namespace {
 
 using xb::Value;
+
+constexpr int kRecordFormF10 = -9;
 
 std::string form_operation() { return xb::rt().vars.get("X_OPER").str_or(); }
 
@@ -200,6 +204,12 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
     full += title;
   }
   out.window = items.window(full, top, 0, bottom, s.max_col());
+  // F10: the operations of the current record, with the screen's values.
+  ui::H_SETFUNCKEY(out.window, ui::H_NEWKEY(Value(kRecordFormF10), "F10        - Operatii",
+                                            ui::native([](std::span<const Value>) {
+                                              operations_menu('o');
+                                              return Value();
+                                            })));
   return out;
 }
 

@@ -3,8 +3,10 @@
 #include "engine/engine_files.h"
 #include "engine/entry.h"
 #include "engine/file_window.h"
+#include "engine/operation_menus.h"
 #include "engine/record_fields.h"
 #include "engine/record_screens.h"
+#include "framework/ui/window.h"
 #include "xbase/blanks.h"
 
 namespace engine {
@@ -42,6 +44,7 @@ void register_screen_functions(xb::Registry& r) {
     copy_carried(static_cast<int>(a.integer(0, 0)));
     return Value();
   });
+  r.add("SAL_X_F10", [](Args& a) { return Value(screens_menu(a[0].is_array() ? a[0] : ui::active_window())); });
   r.add("VF_SAL", [](Args& a) {
     const RecordLookup l = record_exists(xb::trim(a.str(0)), a[1]);
     a.set(2, Value(std::string()));
