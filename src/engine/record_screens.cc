@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/catalog_layouts.h"
+#include "engine/delete_references.h"
 #include "engine/engine_files.h"
 #include "engine/imports.h"
 #include "engine/record_fields.h"
@@ -237,8 +238,11 @@ bool delete_record(const std::string& nr, const std::string& title_in) {
   ui::H_BEGWINDOW(form.window);
   const bool confirmed = ui::form::confirm_delete();
   ui::H_ENDWINDOW(form.window);
-  if (confirmed) {
+  if (confirmed && !current_period_refused()) {
     services::SaveSteps steps = save_steps(check, title);
+    // Another engine file naming the record refuses the delete, before the
+    // check formula's "<".
+    steps.verify_before = [check] { return references_allow_delete() && run_check(check, "<"); };
     if (services::delete_record(record_counter_read(), steps) == SaveResult::Saved && file_browse().is_array()) {
       ui::browse::settle_browse(file_browse());
     }

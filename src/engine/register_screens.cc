@@ -1,5 +1,6 @@
 #include "engine/register_screens.h"
 
+#include "engine/delete_references.h"
 #include "engine/engine_files.h"
 #include "engine/entry.h"
 #include "engine/file_window.h"
@@ -45,6 +46,7 @@ void register_screen_functions(xb::Registry& r) {
     return Value();
   });
   r.add("SAL_X_F10", [](Args& a) { return Value(screens_menu(a[0].is_array() ? a[0] : ui::active_window())); });
+  r.add("VAL_DEL", [](Args&) { return Value(references_allow_delete()); });
   r.add("VF_SAL", [](Args& a) {
     const RecordLookup l = record_exists(xb::trim(a.str(0)), a[1]);
     a.set(2, Value(std::string()));

@@ -11,8 +11,6 @@
 #include "engine/register.h"
 #include "engine_fixture.h"
 #include "framework/services/table_access.h"
-#include "framework/services/table_layouts.h"
-#include "framework/services/text_tools.h"
 #include "xbase/compile.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/headless_terminal.h"
@@ -63,13 +61,8 @@ struct OperationMenuFixture {
                                  {{{"SJ_01", Value(7)}, {"SJ_02", Value("SAR")}},
                                   {{"SJ_01", Value(9)}, {"SJ_02", Value("UPG")}}},
                                  {}}},
-                               {{"apl", "APL", "", "Aplicatii", "", {}, {}, false}});
-    // The application's row, without passwords: the screens' access tests pass.
-    services::testing::make_table(dir.path + "/APL.DBF", services::layouts::apl(),
-                                  {{{"CODE", Value("")},
-                                    {"PW1", Value(services::H_ENCODE(std::string(10, ' ')))},
-                                    {"PW2", Value(services::H_ENCODE(std::string(10, ' ')))},
-                                    {"NB_UPD", Value(0)}}});
+                               {testing::application_catalog_row()});
+    testing::make_application_table(dir.path + "/");
     host.declare(dir.path + "/", {"J_"});
     frame.declare("X_OPER", Value());
     frame.declare("X_NROPER", Value("  "));
