@@ -6,6 +6,7 @@
 #include "engine/catalog_layouts.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
+#include "engine/lookup_window.h"
 #include "engine/operation_menus.h"
 #include "engine/record_fields.h"
 #include "engine/record_screens.h"
@@ -55,6 +56,8 @@ std::string centred(const std::string& title, int width) {
 // F1 of a column over a rubric's field: the rubric's terms, the chosen one
 // typed as the column's filter.
 Value column_help(const FieldDescriptor& d) {
+  if (d.type() == 'D') return xb::eval_text("{|c| H_HCALENDAR(, , c[6], 'aaaa.ll.zz')}");
+  if (d.reference_kind() == 'N') return reference_lookup(d, false);
   if (d.reference_kind() != 'D') return Value();
   const std::string rubric = xb::padded(d.reference(), reference::kRubricWidth);
   return ui::native([rubric](std::span<const Value>) {
@@ -72,7 +75,8 @@ Value column_of(const FieldDescriptor& d, const std::string& heading_in) {
   switch (d.type()) {
     case 'N': return ui::tables::column(heading, column, "H_FNUM(v, t)");
     case 'D':
-      return ui::tables::column(heading, "H_DTOC(" + column + ",'AAAA.LL.ZZ')", "H_FDOT(v, t)", order);
+      return ui::tables::column(heading, "H_DTOC(" + column + ",'AAAA.LL.ZZ')", "H_FDOT(v, t)", order, "",
+                                column_help(d));
     case 'T':
     case 'F':
       return ui::tables::column(heading, column, order ? "H_FDOT(v, t)" : "H_FNAME(UPPER(v), t)", order,

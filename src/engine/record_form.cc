@@ -7,8 +7,10 @@
 #include "engine/calculation.h"
 #include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
+#include "engine/lookup_window.h"
 #include "engine/operation_menus.h"
 #include "engine/record_fields.h"
+#include "framework/ui/calendar.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/validators.h"
@@ -166,7 +168,13 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
     items.say(r, c, xb::rtrim(d.screen_label()));
     items.say(r, c + 20, ":");
     Value f1;
-    if (d.reference_kind() == 'D') f1 = rubric_help(d);
+    if (d.reference_kind() == 'D') {
+      f1 = rubric_help(d);
+    } else if (d.reference_kind() == 'N') {
+      f1 = reference_lookup(d);
+    } else if (d.type() == 'D') {
+      f1 = ui::native([](std::span<const Value>) { return ui::H_CALENDAR(); });
+    }
     std::string picture = descriptor_picture(d, PictureUse::Input, std::max(1, std::min(width, d.width())));
     xb::Get* leaving = nullptr;
     xb::GetPtr g = items.field(r, c + 22, ui::form::variable_block(id), id, picture, form_status(d, mark), {}, f1);
@@ -181,6 +189,7 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
       std::string error;
       const bool ok = combined_check(d, [&] {
         error = rubric_check(d);
+        if (error.empty()) error = reference_check(d, field_value(d));
         return error.empty();
       });
       return Value(ui::form::H_VALID(ok, error));

@@ -4,6 +4,7 @@
 #include "engine/engine_files.h"
 #include "engine/entry.h"
 #include "engine/file_window.h"
+#include "engine/lookup_window.h"
 #include "engine/operation_menus.h"
 #include "engine/record_fields.h"
 #include "engine/record_screens.h"
@@ -46,6 +47,9 @@ void register_screen_functions(xb::Registry& r) {
     return Value();
   });
   r.add("SAL_X_F10", [](Args& a) { return Value(screens_menu(a[0].is_array() ? a[0] : ui::active_window())); });
+  r.add("HLP_SAL", [](Args& a) {
+    return Value(lookup_engine_file(xb::trim(a.str(0)), a[1], a[2], a[3], a[4], a[5]));
+  });
   r.add("VAL_DEL", [](Args&) { return Value(references_allow_delete()); });
   r.add("VF_SAL", [](Args& a) {
     const RecordLookup l = record_exists(xb::trim(a.str(0)), a[1]);
