@@ -6,6 +6,7 @@
 #include "engine/catalog_layouts.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
+#include "engine/field_ids.h"
 #include "engine/lookup_window.h"
 #include "engine/operation_menus.h"
 #include "engine/record_fields.h"
@@ -92,6 +93,16 @@ bool on_record() {
   return a != nullptr && ui::tables::has_record(std::string(a->alias()));
 }
 
+// A total row: the file's first field is its row-type field (the code
+// alone) and the current record has it set; such rows are not edited.
+bool total_row() {
+  const std::vector<FieldDescriptor> fields = current_fields();
+  if (fields.empty() || xb::trim(fields.front().id()) != current_code()) return false;
+  xb::table::WorkArea* a = xb::table::work_areas().current();
+  const int i = a ? a->field_index(field_column(xb::trim(fields.front().id()))) : -1;
+  return i >= 0 && !xb::is_empty(a->get(i));
+}
+
 Value beep_action() { return ui::tables::action([] { return ui::H_BEEPKEY(); }); }
 
 // One run of the bar and the browse over one window of the file; a chosen
@@ -154,8 +165,8 @@ Value record_command(const char* text, char letter, int area) {
                            xb::table::WorkAreas& w = xb::table::work_areas();
                            const int was = w.current_number();
                            w.select(area);
-                           l->items = items_of(on_record() || letter == 'A' ? record_items(letter, area)
-                                                                             : std::vector<Value>{})
+                           const bool offered = letter == 'A' || (on_record() && !(letter == 'E' && total_row()));
+                           l->items = items_of(offered ? record_items(letter, area) : std::vector<Value>{})
                                           .arr()
                                           .items;
                            w.select(was);

@@ -169,7 +169,10 @@ bool view_record(const std::string& nr, const std::string& title_in) {
         ui::H_BEGWINDOW(form.window);
         return form.window;
       },
-      file_browse(), [] {}, true);
+      file_browse(), [] {}, true, [&row, area = xb::table::work_areas().current_number()] {
+        xb::table::work_areas().select(area);
+        return row_filter_holds(row, area);
+      });
   return true;
 }
 

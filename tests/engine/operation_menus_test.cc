@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/entry.h"
+#include "engine/record_screens.h"
+#include "framework/ui/browse/file_window.h"
+#include "framework/ui/records.h"
+#include "framework/ui/table_window.h"
 #include "engine/register.h"
 #include "engine_fixture.h"
 #include "framework/services/table_access.h"
@@ -23,7 +27,7 @@ using xb::Value;
 testing::EngineCatalogs operation_menu_catalogs() {
   testing::EngineCatalogs c;
   c.cmps = {testing::cmps_row("J_01", 'N', 6), testing::cmps_row("J_02", 'C', 3), testing::cmps_row("J_03", 'N', 8)};
-  for (testing::CmpsRow& r : c.cmps) r.fg = "X";
+  for (testing::CmpsRow& r : c.cmps) r.fg = "XX";
   const auto op = [](const char* nr, const char* denum, const char* tipf, std::vector<std::string> oper = {}) {
     testing::TflRow r = testing::tfl_row("J_", kTflOperation, nr, denum);
     r.tipf = tipf;
@@ -59,7 +63,8 @@ struct OperationMenuFixture {
     testing::make_engine_files(dir.path + "/", operation_menu_catalogs(),
                                {{"J_", "Notite", "Nota", {"STR(SJ_01,6)"},
                                  {{{"SJ_01", Value(7)}, {"SJ_02", Value("SAR")}},
-                                  {{"SJ_01", Value(9)}, {"SJ_02", Value("UPG")}}},
+                                  {{"SJ_01", Value(9)}, {"SJ_02", Value("UPG")}},
+                                  {{"SJ_01", Value(11)}, {"SJ_02", Value("SAR")}}},
                                  {}}},
                                {testing::application_catalog_row()});
     testing::make_application_table(dir.path + "/");
@@ -162,6 +167,25 @@ TEST(OperationMenus, NoItemsBeepsAndTheLookupMenuViewsAScreen) {
   f.host.t.terminal->script().key("Enter").key("Esc");
   f.run([&] { EXPECT_TRUE(screens_menu(Value())); });
   EXPECT_EQ(f.area->recno(), 2u);
+}
+
+TEST(OperationMenus, PagingAViewSkipsTheRecordsItsScreenLeavesOut) {
+  OperationMenuFixture f;
+  xb::PrivateFrame frame;
+  frame.declare("X_WFILE", ui::browse::H_NEWFILEWINDOW(
+                               "", Value(6), Value(0), Value(23), Value(79), Value(""), Value(),
+                               Value(xb::make_array({ui::tables::column("Nr", "SJ_01", "")})),
+                               ui::make_record({Value(f.area->number()), Value(1), Value(1), Value(1)})));
+  f.area->go_to(1);
+  // Screen 02 shows the SAR notes only: PgDn passes over note 9.
+  f.host.t.terminal->script().key("PgDn");
+  const std::string shown = f.run([] { view_record("02"); });
+  EXPECT_NE(shown.find(":     11"), std::string::npos) << shown;
+  EXPECT_EQ(f.area->recno(), 3u);
+  // Past the last SAR note the view ends.
+  f.host.t.terminal->script().key("PgDn");
+  f.run([] { view_record("02"); });
+  EXPECT_TRUE(f.host.t.terminal->script().empty());
 }
 
 }  // namespace
