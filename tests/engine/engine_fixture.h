@@ -221,7 +221,12 @@ inline void make_engine_files(const std::string& dir, const EngineCatalogs& c, c
     files.push_back(std::move(row));
   }
   for (const services::testing::CatalogRow& r : extra) {
-    files.push_back({{"ALIAS", Value(r.alias)}, {"NAME", Value(r.name)}, {"USER", Value(r.user)}, {"OPEN", Value(r.open)}});
+    FixtureRow row = {{"ALIAS", Value(r.alias)}, {"NAME", Value(r.name)}, {"USER", Value(r.user)}, {"OPEN", Value(r.open)}};
+    for (std::size_t i = 0; i < r.indexes.size() && i < r.keys.size(); ++i) {
+      row.push_back({"INDF" + std::to_string(i + 1), Value(r.indexes[i])});
+      row.push_back({"INDK" + std::to_string(i + 1), Value(r.keys[i])});
+    }
+    files.push_back(std::move(row));
   }
   services::testing::make_table(dir + "FILES.DBF", services::testing::catalog_structure(), files);
 }
