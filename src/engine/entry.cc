@@ -7,6 +7,7 @@
 #include "engine/engine_files.h"
 #include "engine/file_window.h"
 #include "engine/imports.h"
+#include "engine/related_files.h"
 #include "engine/tfl_rows.h"
 #include "framework/services/access.h"
 #include "framework/services/catalog.h"
@@ -109,6 +110,15 @@ Value run_engine_file(const Value& mode_in, const Value& nr_in, const Value& no_
   const std::string nr = nr_in.is_string() ? nr_in.str() : std::string();
   xb::table::WorkAreas& areas = xb::table::work_areas();
   const int caller = areas.current_number();
+  // The common exit also closes the tables the formulas' procedures opened.
+  struct ExternalFiles {
+    ~ExternalFiles() {
+      try {
+        close_external_files();
+      } catch (...) {
+      }
+    }
+  } external;
   services::TableUse use;
   const std::string alias = lower_code(code);
   const bool exclusive = mode == "I" || (mode == "O" && code[0] == 'E');
@@ -159,6 +169,8 @@ Value run_engine_file(const Value& mode_in, const Value& nr_in, const Value& no_
   for (const char* a : {"cf", "funi", "dict"}) {
     if (services::slot_of(a) && !use.open(Value(std::string(a)), "R")) return Value(false);
   }
+  areas.select(area);
+  if (!open_related_files(use)) return Value(false);
   areas.select(area);
   if (!hook("01")) return Value(false);
   areas.select(area);

@@ -6,6 +6,9 @@
 #include "engine/catalog_layouts.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
+#include "engine/field_ids.h"
+#include "engine/lookup_window.h"
+#include "engine/operation_menus.h"
 #include "engine/record_fields.h"
 #include "engine/record_screens.h"
 #include "engine/tfl_rows.h"
@@ -39,6 +42,8 @@ using xb::Value;
 struct WindowFilter {
   std::string field, value;
 };
+constexpr int kFileWindowF10 = -9;
+
 WindowFilter& window_filter() { return xb::rt().state<WindowFilter>(); }
 
 std::string centred(const std::string& title, int width) {
@@ -52,6 +57,8 @@ std::string centred(const std::string& title, int width) {
 // F1 of a column over a rubric's field: the rubric's terms, the chosen one
 // typed as the column's filter.
 Value column_help(const FieldDescriptor& d) {
+  if (d.type() == 'D') return xb::eval_text("{|c| H_HCALENDAR(, , c[6], 'aaaa.ll.zz')}");
+  if (d.reference_kind() == 'N') return reference_lookup(d, false);
   if (d.reference_kind() != 'D') return Value();
   const std::string rubric = xb::padded(d.reference(), reference::kRubricWidth);
   return ui::native([rubric](std::span<const Value>) {
@@ -69,7 +76,8 @@ Value column_of(const FieldDescriptor& d, const std::string& heading_in) {
   switch (d.type()) {
     case 'N': return ui::tables::column(heading, column, "H_FNUM(v, t)");
     case 'D':
-      return ui::tables::column(heading, "H_DTOC(" + column + ",'AAAA.LL.ZZ')", "H_FDOT(v, t)", order);
+      return ui::tables::column(heading, "H_DTOC(" + column + ",'AAAA.LL.ZZ')", "H_FDOT(v, t)", order, "",
+                                column_help(d));
     case 'T':
     case 'F':
       return ui::tables::column(heading, column, order ? "H_FDOT(v, t)" : "H_FNAME(UPPER(v), t)", order,
@@ -83,6 +91,16 @@ Value column_of(const FieldDescriptor& d, const std::string& heading_in) {
 bool on_record() {
   xb::table::WorkArea* a = xb::table::work_areas().current();
   return a != nullptr && ui::tables::has_record(std::string(a->alias()));
+}
+
+// A total row: the file's first field is its row-type field (the code
+// alone) and the current record has it set; such rows are not edited.
+bool total_row() {
+  const std::vector<FieldDescriptor> fields = current_fields();
+  if (fields.empty() || xb::trim(fields.front().id()) != current_code()) return false;
+  xb::table::WorkArea* a = xb::table::work_areas().current();
+  const int i = a ? a->field_index(field_column(xb::trim(fields.front().id()))) : -1;
+  return i >= 0 && !xb::is_empty(a->get(i));
 }
 
 Value beep_action() { return ui::tables::action([] { return ui::H_BEEPKEY(); }); }
@@ -147,8 +165,8 @@ Value record_command(const char* text, char letter, int area) {
                            xb::table::WorkAreas& w = xb::table::work_areas();
                            const int was = w.current_number();
                            w.select(area);
-                           l->items = items_of(on_record() || letter == 'A' ? record_items(letter, area)
-                                                                             : std::vector<Value>{})
+                           const bool offered = letter == 'A' || (on_record() && !(letter == 'E' && total_row()));
+                           l->items = items_of(offered ? record_items(letter, area) : std::vector<Value>{})
                                           .arr()
                                           .items;
                            w.select(was);
@@ -216,6 +234,27 @@ Value browse_columns(const std::string& nr, const Value& browse) {
 
 namespace {
 
+// F10 on the bar and in the browse: the operations on the current record;
+// a beep on an empty browse; the browse repainted after an operation ran.
+Value operations_key(const Value& browse, int area) {
+  std::weak_ptr<xb::Array> weak = browse.array();
+  return ui::H_NEWKEY(Value(kFileWindowF10), "F10        - Operatii", ui::native([weak, area](std::span<const Value>) {
+                        xb::table::WorkAreas& w = xb::table::work_areas();
+                        const int was = w.current_number();
+                        w.select(area);
+                        if (!on_record()) {
+                          ui::H_BEEPKEY();
+                        } else if (operations_menu('O')) {
+                          w.select(area);
+                          const xb::ArrayPtr b = weak.lock();
+                          const xb::table::WorkArea* a = w.current();
+                          if (b && a != nullptr) ui::browse::HF_REFRPOS(Value(b), a->recno());
+                        }
+                        w.select(was);
+                        return Value();
+                      }));
+}
+
 // Builds and runs the bar and the browse with window `window` (none: the
 // columns of window 01); the window chosen meanwhile, when one was.
 std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Value& bar_state) {
@@ -267,6 +306,9 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
                              Value(xb::make_array(std::move(commands))), bar_state);
   ui::H_SETEXITKEY(run.bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   ui::H_SETEXITKEY(run.browse, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
+  const Value f10 = operations_key(run.browse, run.area);
+  ui::H_SETFUNCKEY(run.bar, f10);
+  ui::H_SETFUNCKEY(run.browse, f10);
   xb::PrivateFrame frame;
   frame.declare("X_WFILE", run.browse);
   xb::keyboard().clear();

@@ -7,12 +7,16 @@
 #include "engine/calculation.h"
 #include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
+#include "engine/lookup_window.h"
+#include "engine/operation_menus.h"
 #include "engine/record_fields.h"
+#include "framework/ui/calendar.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/form/cargo.h"
 #include "framework/ui/form/validators.h"
 #include "framework/ui/form/record_pages.h"
 #include "framework/ui/memo_window.h"
+#include "framework/ui/keys.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
@@ -31,6 +35,8 @@ namespace engine {
 namespace {
 
 using xb::Value;
+
+constexpr int kRecordFormF10 = -9;
 
 std::string form_operation() { return xb::rt().vars.get("X_OPER").str_or(); }
 
@@ -162,7 +168,13 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
     items.say(r, c, xb::rtrim(d.screen_label()));
     items.say(r, c + 20, ":");
     Value f1;
-    if (d.reference_kind() == 'D') f1 = rubric_help(d);
+    if (d.reference_kind() == 'D') {
+      f1 = rubric_help(d);
+    } else if (d.reference_kind() == 'N') {
+      f1 = reference_lookup(d);
+    } else if (d.type() == 'D') {
+      f1 = ui::native([](std::span<const Value>) { return ui::H_CALENDAR(); });
+    }
     std::string picture = descriptor_picture(d, PictureUse::Input, std::max(1, std::min(width, d.width())));
     xb::Get* leaving = nullptr;
     xb::GetPtr g = items.field(r, c + 22, ui::form::variable_block(id), id, picture, form_status(d, mark), {}, f1);
@@ -177,6 +189,7 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
       std::string error;
       const bool ok = combined_check(d, [&] {
         error = rubric_check(d);
+        if (error.empty()) error = reference_check(d, field_value(d));
         return error.empty();
       });
       return Value(ui::form::H_VALID(ok, error));
@@ -200,6 +213,12 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
     full += title;
   }
   out.window = items.window(full, top, 0, bottom, s.max_col());
+  // F10: the operations of the current record, with the screen's values.
+  ui::H_SETFUNCKEY(out.window, ui::H_NEWKEY(Value(kRecordFormF10), "F10        - Operatii",
+                                            ui::native([](std::span<const Value>) {
+                                              operations_menu('o');
+                                              return Value();
+                                            })));
   return out;
 }
 

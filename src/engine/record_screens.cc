@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/catalog_layouts.h"
+#include "engine/delete_references.h"
 #include "engine/engine_files.h"
 #include "engine/imports.h"
 #include "engine/record_fields.h"
@@ -10,6 +11,9 @@
 #include "engine/tfl_rows.h"
 #include "framework/services/access.h"
 #include "framework/services/end.h"
+#include "framework/services/event_log.h"
+#include "framework/services/gcmd.h"
+#include "framework/services/gcmd_table.h"
 #include "framework/services/locking.h"
 #include "framework/services/update_counter.h"
 #include "framework/ui/browse/file_window.h"
@@ -145,6 +149,51 @@ void repaint_browse_on(std::uint32_t recno) {
   if (browse.is_array()) ui::browse::HF_REFRPOS(browse, recno);
 }
 
+// The screen's general command (code + "A" + the screen's number, centred
+// in six), run before each form when it exists and is enabled.
+void run_screen_command(const std::string& nr) {
+  std::string code = current_code() + "A" + nr;
+  const std::size_t left = code.size() < 6 ? (6 - code.size()) / 2 : 0;
+  code = xb::padded(std::string(left, ' ') + code, 6);
+  if (!services::has_command_table() || !services::command_table_exists() || !services::find_command(code)) return;
+  std::string status;
+  services::GCMD_EXEC(code, "", status);
+}
+
+// View logging (X_LOGVIEW): with views logged, an opening entry under
+// X_OPER "V" with the title, completed when the view ends; false when the
+// log could not take it (the view does not happen).
+class ViewLog {
+ public:
+  explicit ViewLog(const std::string& title) {
+    if (!services::H_LOGVPSTATE()) return;
+    const Value was = xb::rt().vars.get("X_OPER");
+    xb::rt().vars.assign("X_OPER", Value("V"));
+    if (services::H_LOGLOCK()) {
+      open_ = services::H_LOG("<", Value(), title);
+      services::H_LOGUNLOCK();
+      failed_ = !open_;
+    } else {
+      failed_ = true;
+    }
+    xb::rt().vars.assign("X_OPER", was);
+  }
+  ViewLog(const ViewLog&) = delete;
+  ViewLog& operator=(const ViewLog&) = delete;
+  ~ViewLog() {
+    if (!open_) return;
+    try {
+      services::H_LOG(">");
+    } catch (...) {
+    }
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  bool open_ = false;
+  bool failed_ = false;
+};
+
 bool ask_save(const TflRow& row) {
   if (tipf_has(row, '#')) return true;
   std::string answer = "D";
@@ -161,14 +210,20 @@ bool view_record(const std::string& nr, const std::string& title_in) {
   xb::PrivateFrame doc;
   doc.declare("H_DOCOPEL", Value("wget"));
   OperationEnd end(nr);
+  ViewLog log(title);
+  if (log.failed()) return true;
   ui::form::view_pages(
       [&] {
         read_fields();
+        run_screen_command(nr);
         const RecordForm form = build_form(row, title);
         ui::H_BEGWINDOW(form.window);
         return form.window;
       },
-      file_browse(), [] {}, true);
+      file_browse(), [] {}, true, [&row, area = xb::table::work_areas().current_number()] {
+        xb::table::work_areas().select(area);
+        return row_filter_holds(row, area);
+      });
   return true;
 }
 
@@ -181,8 +236,12 @@ bool edit_record(int mode, const std::string& nr, const std::string& title_in) {
   const Value check = check_block(row);
   for (;;) {
     read_fields();
+    run_screen_command(nr);
     const RecordForm form = build_form(row, title);
-    if (!read_form(form) || !edit_memo(form) || !ask_save(row)) break;
+    if (!read_form(form) || !edit_memo(form) || !ask_save(row)) {
+      ViewLog viewed(title);  // the record was seen, not changed
+      break;
+    }
     services::save_edit(record_counter_read(), [] { write_with_counter(services::next_counter(record_counter_read())); },
                         save_steps(check, title));
     repaint_browse_on(xb::table::current_table().recno());
@@ -215,6 +274,7 @@ bool add_records(int mode, const std::string& nr, const std::string& title_in) {
         xb::rt().vars.assign(row.filc, v);
       }
     }
+    run_screen_command(nr);
     const RecordForm form = build_form(row, title);
     if (!read_form(form) || !edit_memo(form) || !ask_save(row)) break;
     const SaveResult r = services::add_record({}, [] { write_with_counter(0); }, save_steps(check, title));
@@ -233,12 +293,17 @@ bool delete_record(const std::string& nr, const std::string& title_in) {
   OperationEnd end(nr);
   const Value check = check_block(row);
   read_fields();
+  run_screen_command(nr);
   const RecordForm form = build_form(row, title);
   ui::H_BEGWINDOW(form.window);
   const bool confirmed = ui::form::confirm_delete();
   ui::H_ENDWINDOW(form.window);
-  if (confirmed) {
+  if (!confirmed) ViewLog viewed(title);
+  if (confirmed && !current_period_refused()) {
     services::SaveSteps steps = save_steps(check, title);
+    // Another engine file naming the record refuses the delete, before the
+    // check formula's "<".
+    steps.verify_before = [check] { return references_allow_delete() && run_check(check, "<"); };
     if (services::delete_record(record_counter_read(), steps) == SaveResult::Saved && file_browse().is_array()) {
       ui::browse::settle_browse(file_browse());
     }

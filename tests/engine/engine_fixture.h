@@ -24,6 +24,8 @@
 #include "framework/services/catalog.h"
 #include "framework/services/catalog_fixture.h"
 #include "framework/services/service_fixture.h"
+#include "framework/services/table_layouts.h"
+#include "framework/services/text_tools.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/table_fixtures.h"
@@ -227,10 +229,28 @@ inline void make_engine_files(const std::string& dir, const EngineCatalogs& c, c
     files.push_back(std::move(row));
   }
   for (const services::testing::CatalogRow& r : extra) {
-    files.push_back({{"ALIAS", Value(r.alias)}, {"NAME", Value(r.name)}, {"PATH", Value(r.path)}, {"USER", Value(r.user)},
-                     {"OPEN", Value(r.open)}});
+    FixtureRow row = {{"ALIAS", Value(r.alias)}, {"NAME", Value(r.name)}, {"PATH", Value(r.path)}, {"USER", Value(r.user)},
+                      {"OPEN", Value(r.open)}};
+    for (std::size_t i = 0; i < r.indexes.size() && i < r.keys.size(); ++i) {
+      row.push_back({"INDF" + std::to_string(i + 1), Value(r.indexes[i])});
+      row.push_back({"INDK" + std::to_string(i + 1), Value(r.keys[i])});
+    }
+    files.push_back(std::move(row));
   }
   services::testing::make_table(dir + "FILES.DBF", services::testing::catalog_structure(), files);
+}
+
+// The application's table APL.DBF with one row without passwords, so that
+// the screens' access tests pass; catalog it with the extra row
+// application_catalog_row() of make_engine_files.
+inline services::testing::CatalogRow application_catalog_row() { return {"apl", "APL", "", "Aplicatii", "", {}, {}, false}; }
+inline void make_application_table(const std::string& dir) {
+  const std::string blank = services::H_ENCODE(std::string(10, ' '));
+  services::testing::make_table(dir + "APL.DBF", services::layouts::apl(),
+                                {{{"CODE", xb::Value("")},
+                                  {"PW1", xb::Value(blank)},
+                                  {"PW2", xb::Value(blank)},
+                                  {"NB_UPD", xb::Value(0)}}});
 }
 
 // The host's side: a runtime with the services; declare() loads the catalog

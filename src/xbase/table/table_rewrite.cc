@@ -89,7 +89,46 @@ class RewriteAreaSelection {
   int previous_;
 };
 
+constexpr std::string_view kRewriteOldPrefix = "old-";
+
 }  // namespace
+
+RewriteOutcome sweep_rewrite_leftovers(const std::string& table) {
+  RewriteOutcome out;
+  out.done = true;
+  FileSystem& fs = rt().fs();
+  const std::string dir = dir_part(table);
+  const std::string stem = base_name(table) + ".~rw";
+  std::vector<DirEntry> entries;
+  if (fs.list(dir.empty() ? std::string(".") : dir, entries) < 0) return out;
+  for (const DirEntry& e : entries) {
+    if (!e.is_dir || e.name.compare(0, stem.size(), stem) != 0) continue;
+    const std::string stage = dir + e.name + "/";
+    std::vector<DirEntry> files;
+    if (fs.list(stage, files) < 0) continue;
+    bool complete = true;
+    for (const DirEntry& f : files)
+      if (f.name.compare(0, kRewriteOldPrefix.size(), kRewriteOldPrefix) != 0) complete = false;
+    for (const DirEntry& f : files) {
+      const bool old = f.name.compare(0, kRewriteOldPrefix.size(), kRewriteOldPrefix) == 0;
+      int r = 0;
+      if (old && !complete) {
+        const std::string target = dir + f.name.substr(kRewriteOldPrefix.size());
+        fs.unlink(target);  // a new file moved in already, if any
+        r = fs.rename(stage + f.name, target);
+      } else {
+        r = fs.unlink(stage + f.name);
+      }
+      if (r < 0 && r != -ENOENT) {
+        out.done = false;
+        if (!out.problem.empty()) out.problem.append("; ");
+        out.problem.append("Nu pot pune la loc ").append(stage + f.name);
+      }
+    }
+    if (out.done) fs.rmdir(dir + e.name);
+  }
+  return out;
+}
 
 bool copy_records_by_name(WorkArea& from, WorkArea& to) {
   const std::vector<dbf::Field>& target = to.fields();

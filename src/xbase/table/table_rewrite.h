@@ -18,6 +18,15 @@
 //
 // The area is reopened on the new files with the same alias and mode, the
 // listed indexes controlling in order, at the top.
+//
+// sweep_rewrite_leftovers(table): the staging directories a killed rewrite
+// left beside the table; run it before the table is opened to be rewritten
+// (no other process has it open then). A directory still holding a new file that was never moved
+// in belongs to a swap that did not complete: each old file ("old-" +
+// name) goes back in place of what stands there now, the new files go. A
+// directory holding old files only belongs to a swap that completed: they
+// are erased. The directory goes when it is empty; false (with the problem)
+// when something could not be put back.
 #pragma once
 
 #include <functional>
@@ -50,6 +59,7 @@ struct RewriteOutcome {
 };
 
 RewriteOutcome rewrite_table(WorkArea& area, const RewritePlan& plan);
+RewriteOutcome sweep_rewrite_leftovers(const std::string& table);
 
 // The default fill: every record of `from` in physical order appended to
 // `to`, columns copied by name where the types agree, memos and deletion

@@ -149,7 +149,7 @@ int browse_skip(const Value& browse, int n) {
 }
 
 void view_pages(const std::function<Value()>& show, const Value& browse, const std::function<void()>& reread,
-                bool mouse_zones) {
+                bool mouse_zones, const std::function<bool()>& passes) {
   for (;;) {
     const Value form = show();
     int key = 0;
@@ -163,6 +163,13 @@ void view_pages(const std::function<Value()>& show, const Value& browse, const s
     if (browse.is_nil()) return;
     const int step = key == xb::key::kPgUp ? -1 : key == xb::key::kPgDn ? 1 : 0;
     if (step == 0) return;
+    if (passes) {
+      bool found = false;
+      while (!found && browse_skip(browse, step) != 0) found = passes();
+      if (!found) return;
+      reread();
+      continue;
+    }
     if (browse_skip(browse, step) != 0) reread();
   }
 }

@@ -83,9 +83,11 @@ bool confirm_delete();
 // and gives the window (destroyed by the viewer after each key); `reread`
 // reads the record the browse reached into the buffer. With `browse` NIL
 // the help row shows the continue text and any key ends. Without
-// `mouse_zones` only PgUp and PgDn page (no "u"/"d" zones).
+// `mouse_zones` only PgUp and PgDn page (no "u"/"d" zones). With `passes`,
+// paging goes on past the records it refuses; none left: the view ends.
 void view_pages(const std::function<xb::Value()>& show, const xb::Value& browse,
-                const std::function<void()>& reread, bool mouse_zones = true);
+                const std::function<void()>& reread, bool mouse_zones = true,
+                const std::function<bool()>& passes = {});
 
 // Moves a browse window through its filters by n records (HF_SKIP); gives
 // the number moved. The browse's highlight follows within its lines.
