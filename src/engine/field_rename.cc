@@ -11,6 +11,7 @@
 #include "engine/field_restructure.h"
 #include "engine/field_save.h"
 #include "engine/field_validators.h"
+#include "framework/services/catalog.h"
 #include "framework/services/event_log.h"
 #include "framework/services/locking.h"
 #include "framework/services/table_access.h"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/catalog_layouts.h"
 #include "engine/engine_files.h"
 #include "engine/record_screens.h"
 #include "framework/services/catalog.h"
