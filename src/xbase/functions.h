@@ -12,7 +12,8 @@ void register_standard_functions(Registry& r);    // strings, numbers, dates, ar
 void register_io_functions(Registry& r);          // files, directories, console, SET
 void register_table_functions(Registry& r);       // work areas, DBF, NTX, locks
 void register_terminal_functions(Registry& r);    // screen, keyboard, mouse
-void register_object_functions(Registry& r);      // XML, HTML, HTTP client, CREATEOBJECT
+void register_object_functions(Registry& r);      // XML, HTML, CREATEOBJECT
+// (the HTTP client, xbase/net, is a library of its own: its users register it)
 
 // All of the above.
 void register_runtime_functions(Registry& r);

@@ -1,5 +1,6 @@
-// A runtime for tests: the process registry filled once, a fake clock, and
-// console output captured in a string.
+// A runtime for tests: the process registry filled once (the runtime's
+// routines and the HTTP client), a fake clock, and console output captured
+// in a string.
 #pragma once
 
 #include <memory>
@@ -8,13 +9,17 @@
 
 #include "xbase/clock.h"
 #include "xbase/functions.h"
+#include "xbase/net/functions.h"
 #include "xbase/runtime.h"
 
 namespace xb::testing {
 
 inline void register_once() {
   static std::once_flag once;
-  std::call_once(once, [] { register_runtime_functions(*process_registry()); });
+  std::call_once(once, [] {
+    register_runtime_functions(*process_registry());
+    net::register_net_functions(*process_registry());
+  });
 }
 
 struct TestRuntime {

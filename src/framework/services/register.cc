@@ -25,11 +25,13 @@
 #include "framework/services/text_channels.h"
 #include "framework/services/text_tools.h"
 #include "framework/services/submemo.h"
+#include "xbase/net/functions.h"
 
 namespace services {
 
 void register_service_functions(xb::Registry& r) {
   register_end_functions(r);
+  xb::net::register_net_functions(r);
   register_netuse_functions(r);
   register_catalog_functions(r);
   register_table_access_functions(r);
