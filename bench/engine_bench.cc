@@ -265,6 +265,23 @@ int main(int argc, char** argv) {
   }
   std::printf("  descriptor load           %8.3f ms  compiling its %zu texts %8.3f ms  (%.2fx, target 2x)\n",
               load * 1e3, stored.texts.size(), compile * 1e3, load / compile);
+  // The same load with CMPS and CMPF already open, as a catalog editor has
+  // them: what opening the two catalogs costs the load.
+  double load_open = 1e9;
+  {
+    services::TableUse catalogs;
+    if (!catalogs.open(Value(xb::make_array({Value("cmps"), Value("cmpf")})), "WW")) return 1;
+    xb::table::work_areas().select(q.number());
+    for (int i = 0; i < 5; ++i) {
+      engine::FileEntry(engine::current_entry()).set_descriptors(Value());
+      t = Timer::now();
+      if (!engine::load_descriptors()) return 1;
+      load_open = std::min(load_open, since(t));
+    }
+    catalogs.close();
+    xb::table::work_areas().select(q.number());
+  }
+  std::printf("    with the catalogs open    %8.3f ms  (%.2fx)\n", load_open * 1e3, load_open / compile);
 
   // The first screen of the file window against the plain browse; the
   // window's rows are read from TFL, open as the engine's entry leaves it.
