@@ -5,6 +5,8 @@
 #include "engine/catalog_layouts.h"
 #include "engine/descriptor_load.h"
 #include "engine/engine_files.h"
+#include "engine/external_tables.h"
+#include "engine/field_descriptor.h"
 #include "engine/file_window.h"
 #include "engine/imports.h"
 #include "engine/related_files.h"
@@ -16,6 +18,7 @@
 #include "framework/services/table_access.h"
 #include "framework/ui/drivers.h"
 #include "framework/ui/keys.h"
+#include "framework/ui/message_window.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/options.h"
@@ -54,32 +57,76 @@ bool hook(const std::string& nr) {
   return run_stored(row->oper[0]).logical_or(true);
 }
 
-bool confirmed(const TflRow& row) {
+// The 1-based descriptor indexes of the progress fields: code + "03" to
+// code + "08", each when it is open and has a screen label.
+std::vector<int> progress_fields() {
+  std::vector<int> out;
+  const Value& list = current_entry().descriptors();
+  if (!list.is_array()) return out;
+  const std::string code = current_code();
+  for (int n = 3; n <= 8; ++n) {
+    std::string id = code;
+    id.append("0").append(std::to_string(n));
+    for (std::size_t i = 0; i < list.arr().size(); ++i) {
+      const FieldDescriptor d(list.arr().items[i]);
+      if (xb::trim(d.id()) != id) continue;
+      if (d.open() && !xb::trim(d.screen_label()).empty()) out.push_back(static_cast<int>(i) + 1);
+      break;
+    }
+  }
+  return out;
+}
+
+// The window that stays on the screen while the operation runs, with room
+// for the progress lines; with confirmation it is the question itself and
+// only " Da " goes on (false otherwise, the window gone).
+bool operation_window(std::optional<ui::BegunWindow>& shown, const TflRow& row, bool ask, bool pass, int progress) {
   const std::string plural = current_entry().plural();
   std::vector<Value> lines = {Value(" "), Value(xb::padded(row.denum, 50)), Value(" ")};
+  if (!ask) {
+    if (pass && progress > 0)
+      for (int i = 0; i <= progress; ++i) lines.emplace_back(" ");
+    shown.emplace(ui::H_NEWMESSAGE("", Value(), Value(), Value(), Value(), Value(plural), Value(),
+                                   Value(xb::make_array(std::move(lines)))));
+    return true;
+  }
   int last = 3;
   while (last >= 0 && xb::trim(row.expl[last]).empty()) --last;
   for (int i = 0; i <= last; ++i) lines.push_back(Value(row.expl[i]));
+  // Under the first three lines: the explanations and the question, at
+  // least progress - 2 lines when more than three progress lines come (the
+  // buttons' rows hold the last two).
+  const int room = pass && progress > 3 ? progress - 2 : 1;
+  for (int i = last + 2; i < room; ++i) lines.emplace_back(" ");
   lines.push_back(Value("Executati ?"));
   const Value buttons(xb::make_array({Value(" Da "), Value(" Nu ")}));
   const Value state(xb::make_array({Value(tipf_has(row, 'D') ? 1 : 2)}));
   const Value w = ui::H_NEWOPTIONS("", Value(), Value(), Value(), Value(), Value(plural), Value(),
                                    Value(xb::make_array({Value(xb::make_array(std::move(lines))), buttons})), state);
-  return ui::H_POPUPWINDOW(w).logical_or(false) && state.arr().at1(1).num_or(0) == 1;
+  shown.emplace(w);
+  if (ui::H_RUNWINDOW().logical_or(false) && state.arr().at1(1).num_or(0) == 1) return true;
+  shown.reset();
+  return false;
 }
 
 Value run_operation_row(const TflRow& row, bool no_ask) {
   const bool ask = !(no_ask || tipf_has(row, '-'));
-  if (ask && !confirmed(row)) return Value(false);
+  bool pass = false;
+  for (int i = 1; i <= 4; ++i) pass = pass || !xb::trim(row.oper[i]).empty();
+  const std::vector<int> progress = progress_fields();
+  std::optional<ui::BegunWindow> window;
+  if (!operation_window(window, row, ask, pass, static_cast<int>(progress.size()))) return Value(false);
   if (!services::H_LOGLOCK()) return Value(false);
   services::H_LOG("<", Value(), row.denum);
   services::H_LOGUNLOCK();
   ui::H_MESHLP("Asteptati !");
   Value result(true);
   run_stored(row.oper[0]);
-  bool pass = false;
-  for (int i = 1; i <= 4; ++i) pass = pass || !xb::trim(row.oper[i]).empty();
-  if (pass && xb::rt().vars.get("X_ARTCALC").logical_or(true)) result = ui::run_operation("SAL_CALCN", {});
+  if (pass && xb::rt().vars.get("X_ARTCALC").logical_or(true)) {
+    std::vector<Value> indexes;
+    for (const int i : progress) indexes.emplace_back(i);
+    result = ui::run_operation("SAL_CALCN", {Value(xb::make_array(std::move(indexes)))});
+  }
   run_stored(row.oper[5]);
   services::H_LOG(">", Value(), row.denum);
   xb::keyboard().clear();
@@ -114,7 +161,7 @@ Value run_engine_file(const Value& mode_in, const Value& nr_in, const Value& no_
   struct ExternalFiles {
     ~ExternalFiles() {
       try {
-        close_external_files();
+        close_external_tables();
       } catch (...) {
       }
     }

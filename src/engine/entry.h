@@ -11,8 +11,13 @@
 // not exist gives "Modificari de alt utilizator. Operatie abandonata !". An
 // operation asks "Executati ?" (Da/Nu; Da highlighted with TIPF "D") unless
 // TIPF has "-" or lNoAsk; it runs OPER1, the per-record pass (SAL_CALCN,
-// by name) when OPER2-OPER5 are not all empty and X_ARTCALC stayed true,
-// then OPER6, between the event log's entries.
+// by name, given the progress fields: code + "03" to code + "08" that are
+// open and have a screen label) when OPER2-OPER5 are not all empty and
+// X_ARTCALC stayed true, then OPER6, between the event log's entries. The
+// question's window (or, without a question, a window with the operation's
+// name) stays on the screen while it runs and holds the progress lines. At
+// the end the tables the formulas' procedures opened are closed
+// (close_external_tables).
 //
 // engine_pull_down (PULLDWNOP(n)): the pull-down of entry n: its plural
 // name (the browse), "Operatia : " + each visible operation without "A",

@@ -21,9 +21,11 @@ ProgressLines::ProgressLines(std::vector<FieldDescriptor> fields) : fields_(std:
   ui::H_MESHLP("Asteptati !");
   const xb::Value w = ui::remembered_window();
   if (w.is_array()) {
+    // Rows and columns count inside the frame and under the title, where
+    // the window's own lines are; column 1 is their first column.
     const ui::Window win(w);
-    top_ = win.top();
-    left_ = win.left();
+    top_ = win.at(ui::Window::kOriginRow).is_number() ? win.num(ui::Window::kOriginRow) : win.top();
+    left_ = win.at(ui::Window::kOriginCol).is_number() ? win.num(ui::Window::kOriginCol) : win.left();
     bottom_ = win.bottom();
   }
   if (fields_.empty()) return;

@@ -1,7 +1,8 @@
 // The progress lines of an operation's pass over the records: one line per
 // progress field, "<screen label padded to 20>: <value through its input
 // picture>", cut to 50 columns, the first on row 3 of the operation window
-// (the window last active), column 1. A line is written only when its text
+// (the window last active; rows counted from its first line under the
+// frame and title, so rows 0-2 keep the window's own lines), column 1. A line is written only when its text
 // changed. "Asteptati !" stays on the help row meanwhile.
 #pragma once
 

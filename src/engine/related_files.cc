@@ -13,7 +13,6 @@
 #include "xbase/registry.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
-#include "xbase/variables.h"
 
 namespace engine {
 namespace {
@@ -87,19 +86,6 @@ bool open_related_files(services::TableUse& use) {
   }
   areas.select(was);
   return true;
-}
-
-void close_external_files() {
-  xb::table::WorkAreas& areas = xb::table::work_areas();
-  for (int i = 1; i <= 4; ++i) {
-    const std::string var = "fil_ext" + std::to_string(i);
-    if (!xb::rt().vars.exists(var)) continue;
-    const Value v = xb::rt().vars.get(var);
-    xb::table::WorkArea* a = v.is_number()   ? areas.find(static_cast<int>(v.num()))
-                             : v.is_string() ? areas.find(xb::trim(v.str()))
-                                             : nullptr;
-    if (a != nullptr) areas.close(a->number());
-  }
 }
 
 }  // namespace engine

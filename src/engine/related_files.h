@@ -15,9 +15,8 @@
 //   Files without a catalog slot are skipped (a catalog row never stops
 //   the program). False when an open or the version check failed.
 //
-// close_external_files: the work areas named by fil_ext1 ... fil_ext4
-// (numbers or aliases; tables the formulas' procedures opened) closed when
-// the variables exist and the areas are in use.
+// The tables the formulas' procedures opened (fil_ext1 ... fil_ext4) are
+// closed by close_external_tables (external_tables.h).
 #pragma once
 
 #include "framework/services/table_access.h"
@@ -25,6 +24,5 @@
 namespace engine {
 
 bool open_related_files(services::TableUse& use);
-void close_external_files();
 
 }  // namespace engine

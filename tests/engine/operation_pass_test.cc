@@ -57,8 +57,9 @@ struct PassFixture {
              op("05", {"", "J_06 := 1"}, "J_02", "'SA'"),
              op("06", {"", "J_06 := 5"}, "", "", "-R"),
              op("07", {"", "J_06 := 8"}, "", "", "D"),
-             op("08", {"", "J_06 := 9"}, "", "", "")};
-    c.tfl.back().oper.insert(c.tfl.back().oper.end(), {"", "", "", ""});
+             op("08", {"", "J_06 := 9"}, "", "", ""),
+             op("09", {"", "J_06 := 8"}, "", "", "D")};
+    c.tfl[c.tfl.size() - 2].oper.insert(c.tfl[c.tfl.size() - 2].oper.end(), {"", "", "", ""});
     std::vector<testing::FixtureRow> rows = {
         {{"SJ_01", Value(1)}, {"SJ_02", Value("SAR")}, {"SJ_05", Value(2)}},
         {{"SJ_01", Value(2)}, {"SJ_02", Value("UPG")}, {"SJ_05", Value(3)}, {"SJ_06", Value(9)}},
@@ -208,6 +209,38 @@ TEST(OperationPass, ProgressLines) {
   const std::string screen = xb::screen_text(xb::screen());
   EXPECT_NE(screen.find("Tip                 : SAR"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Asteptati !"), std::string::npos) << screen;
+}
+
+// Started from the screen (OP_SAL), the pass shows the progress fields
+// J_03 to J_08 that are open and have a label (here J_05 and J_06, not
+// J_01, J_02 or J_Z1) in the operation's window, which stays open while it
+// runs: the message window without a question, the question's window after
+// " Da ".
+TEST(OperationPass, StartedFromTheScreenShowsTheProgressLines) {
+  PassFixture f;
+  const auto screen_of = [&](const char* nr, const char* keys) {
+    f.host.t.terminal->script() = xb::parse_key_script(keys);
+    try {
+      xb::eval_text(std::string("OP_SAL('O', '") + nr + "')");
+    } catch (const xb::ScriptExhausted& e) {
+      return e.dump;
+    }
+    return std::string();
+  };
+  // "02" asks nothing; the count of records with messages waits for a key.
+  std::string screen = screen_of("02", "");
+  EXPECT_NE(screen.find("Nr. articole cu erori/avertismente in Notite:   1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Camp J_05           : "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Camp J_06           : "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Camp J_02           : "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Camp J_Z1           : "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Operatia 02"), std::string::npos) << screen;  // the window's own lines stay
+  EXPECT_LT(screen.find("Operatia 02"), screen.find("Camp J_05           : ")) << screen;
+  // "09" asks (Da highlighted); the question's window holds the lines.
+  screen = screen_of("09", "Enter");
+  EXPECT_NE(screen.find("Operatia 09"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Camp J_06           : "), std::string::npos) << screen;
+  EXPECT_DOUBLE_EQ(f.column(3, "SJ_06"), 8);
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // for the codes of slot 6), not "J_", not export files, not files without a
 // catalog row; the tables its fields refer to, once each; all closed again
 // by the caller's TableUse. The external files of the formulas' procedures
-// (fil_ext1...) are closed at the end.
+// (fil_ext1...) are closed at the end, those the caller had open are not.
 #include "engine/related_files.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/entry.h"
+#include "engine/external_tables.h"
 #include "engine/register.h"
 #include "engine_fixture.h"
 #include "xbase/compile.h"
@@ -62,15 +63,25 @@ TEST(RelatedFiles, OpenedWithTheFileAndClosedAfter) {
   EXPECT_EQ(areas.find("g_"), nullptr);
   EXPECT_EQ(areas.find("firm"), nullptr);
 
-  // An external file a procedure opened, named by fil_ext2.
-  xb::PrivateFrame frame;
+  // The external files of the procedures: the one a procedure opened is
+  // closed at the end and its fil_ext variable cleared; one the caller had
+  // open stays open, and a stale fil_ext number closes nothing.
   {
     services::TableUse use;
-    ASSERT_TRUE(use.open(Value("firm"), "R"));
-    frame.declare("fil_ext2", Value(areas.find("firm")->number()));
-    frame.declare("fil_ext3", Value("nimic"));
-    close_external_files();
+    ASSERT_TRUE(use.open(Value("p_"), "R"));
+    const int caller = areas.find("p_")->number();
+    EXPECT_TRUE(xb::eval_text("EXT_EXISTA('firm', '.T.')").is_logical());
+    EXPECT_TRUE(xb::eval_text("EXT_EXISTA('p_', '.T.')").is_logical());
+    ASSERT_NE(areas.find("firm"), nullptr);
+    EXPECT_EQ(xb::eval_text("fil_ext1").num(), areas.find("firm")->number());
+    EXPECT_EQ(xb::eval_text("fil_ext2").num(), caller);
+    close_external_tables();
     EXPECT_EQ(areas.find("firm"), nullptr);
+    EXPECT_NE(areas.find("p_"), nullptr);
+    EXPECT_EQ(xb::eval_text("fil_ext1").num(), 0);
+    EXPECT_EQ(xb::eval_text("fil_ext2").num(), 0);
+    close_external_tables();
+    EXPECT_NE(areas.find("p_"), nullptr);
   }
 }
 
