@@ -458,6 +458,14 @@ Value run(std::span<const Value> args) {
     // The window's last key is the key taken, also one a rebuild's poll read
     // (H_FILEMENU hands it to the bar).
     w.put(Window::kLastKey, Value(key));
+    // A rebuild this key broke off (Right typed ahead of a Home's lines) is
+    // ended now, without polling: the move counts for the bar's command and
+    // the next run, and the lines are shown whole.
+    if (m.lines().empty()) {
+      m.settle();
+      paint_lines(m, s.l);
+      paint_filter_row(m, s.l);
+    }
     if (std::optional<Value> clicked = mouse_exit(w, m, s.l, key)) return clicked;
     const Key exit = find_key(w.exit_keys(), key);
     if (exit.valid()) {

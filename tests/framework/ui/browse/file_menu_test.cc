@@ -292,5 +292,35 @@ TEST(FileMenu, AFunctionKeyAfterARepositioningAtOnceFromTheBar) {
   EXPECT_EQ(f.c.tones(150), 0);
 }
 
+// End, then Home with Right typed ahead of its rebuild (the poll takes
+// Right and breaks the rebuild off): the Home still counts, so the bar's
+// command runs on the first record, and a global key pressed once the bar
+// is idle runs there, the browse showing the first page. Right typed a
+// moment later gives the same.
+TEST(FileMenu, AHomeWhoseRebuildARightBrokeOffStillCounts) {
+  const struct {
+    const char* name;
+    double right_after;  // seconds between Home and Right
+  } cases[] = {{"together", 0.0}, {"later", 0.1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    FileMenu f;
+    std::string seen;
+    std::vector<std::string> codes;
+    H_SETGLOBALKEY(H_NEWKEY(Value(xb::key::f_key(9)), "", native([&](std::span<const Value>) {
+                              seen += xb::eval_text("CODE").str() + ";";
+                              codes = shown_codes(f.c, f.browse);
+                              return Value();
+                            })));
+    f.c.script().wait(0.1).key("End").wait(0.1).key("Home").wait(k.right_after).key("Right");
+    f.c.script().wait(0.5).key(xb::key::f_key(9)).key("Enter").wait(0.1).key("Esc");
+    EXPECT_FALSE(f.run().logical_or(true));
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"Doi 1001"}));
+    EXPECT_EQ(seen, "1001;");
+    EXPECT_EQ(codes, (std::vector<std::string>{"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008",
+                                               "1009"}));
+  }
+}
+
 }  // namespace
 }  // namespace ui::browse
