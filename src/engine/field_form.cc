@@ -226,6 +226,7 @@ struct FieldScreen {
         }
       } else if (type() == 'C' || number("LGE") < w) {
         buffer.set("LGE", Value(w));
+        if (width_get) width_get->display();
       }
       return "";
     }
