@@ -28,19 +28,32 @@ std::string list_totals_text(xb::table::WorkArea& a, const char* column) {
 
 }  // namespace
 
-std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number) {
+std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number,
+                                                   std::uint32_t recno) {
   const xb::ArrayPtr state = xb::make_array();
   if (!services::H_USEALIAS(xb::Value(std::string(kTflAlias)), state, "R")) return std::nullopt;
   std::optional<ListDefinition> out;
   std::string key(code);
   key += kTflList;
   key += number;
-  const CatalogLookup found = catalog_lookup(Catalog::Windows, key);
   xb::table::WorkArea* tfl = xb::table::work_areas().find(kTflAlias);
-  if (found.found && tfl && !xb::trim(found.description).empty()) {
+  bool on_row = false;
+  std::string title;
+  if (tfl && recno > 0 && recno <= tfl->lastrec()) {
+    tfl->go_to(recno);
+    on_row = !tfl->eof() && !tfl->deleted() && list_totals_text(*tfl, "FIS") == xb::trim(code) &&
+             list_totals_text(*tfl, "ORD") == std::string(1, kTflList) && list_totals_text(*tfl, "NR") == number;
+    if (on_row) title = list_totals_text(*tfl, "DENUM");
+  }
+  if (!on_row) {
+    const CatalogLookup found = catalog_lookup(Catalog::Windows, key);
+    on_row = found.found;
+    title = xb::trim(found.description);
+  }
+  if (on_row && tfl && !title.empty()) {
     ListDefinition d;
     d.number = std::string(number);
-    d.title = xb::trim(found.description);
+    d.title = title;
     const std::string kind = list_totals_text(*tfl, "TIPL");
     d.kind = kind.empty() ? ' ' : kind[0];
     d.filter = list_totals_text(*tfl, "FILT");

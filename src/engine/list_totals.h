@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,11 @@ struct ListDefinition {
 };
 
 // The list's TFL row; the "tfl" catalog is opened for the look-up and put
-// back as it was. nullopt when the list does not exist.
-std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number);
+// back as it was. nullopt when the list does not exist. A record number
+// (the row a menu offered) is read when it holds that list's row, so that
+// of two rows with the same key the one chosen prints.
+std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number,
+                                                   std::uint32_t recno = 0);
 
 struct Accumulator {
   int column = -1;  // 0-based DBF position
