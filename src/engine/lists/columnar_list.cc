@@ -160,6 +160,14 @@ std::optional<PreparedList> columnar_list(const ListDefinition& def) {
       data = columnar_block([a, field, width] {
         return Value(columnar_memo(list_field_value(*a, field).str_or(), width));
       });
+    } else if (open_ended) {
+      // The wrapped text without its trailing blanks: they would make a
+      // continuation line of nothing.
+      data = columnar_block([a, field] {
+        const Value v = list_field_value(*a, field);
+        return v.is_string() ? Value(xb::rtrim(v.str())) : v;
+      });
+      picture = descriptor_picture(d, PictureUse::Print, width);
     } else {
       data = columnar_block([a, field] { return list_field_value(*a, field); });
       picture = descriptor_picture(d, PictureUse::Print, width);

@@ -61,7 +61,10 @@ struct ListsFixture {
     testing::CmpsRow hidden = testing::cmps_row("J_04", 'C', 6);
     hidden.ll = "XXXXX";
     hidden.open = false;
-    c.cmps = {counter, type, amount, hidden};
+    testing::CmpsRow when = testing::cmps_row("J_02A", 'D', 8);  // between the row number and the amount
+    when.ll = "X";
+    when.tl = {"Data"};
+    c.cmps = {counter, type, amount, hidden, when};
     testing::TflRow columnar = testing::tfl_row("J_", kTflList, "01", "Lista notite");
     columnar.tipl = "L";
     columnar.gr = {"J_01"};
@@ -89,7 +92,8 @@ struct ListsFixture {
     c.tfl = {columnar, summary, cards, command, grouped_cards, document, twin};
     std::vector<testing::FixtureRow> rows;
     for (const auto& [t, n] : std::vector<std::pair<const char*, double>>{{"A", 1}, {"B", 4}, {"A", 2.5}}) {
-      rows.push_back({{"SJ_01", Value(t)}, {"SJ_03", Value(n)}, {"SJ_04", Value("ascuns")}});
+      rows.push_back({{"SJ_01", Value(t)}, {"SJ_03", Value(n)}, {"SJ_04", Value("ascuns")},
+                      {"SJ_02A", Value(xb::Date::from_ymd(2024, 3, static_cast<int>(n)))}});
     }
     const std::string p = dir.path + "/";
     ::mkdir((p + "LISTE").c_str(), 0777);
@@ -209,6 +213,9 @@ TEST(ListPrint, AColumnarListWithAGroupAndTotals) {
   EXPECT_NE(line_with(" Total B:").find("4.00"), std::string::npos);
   EXPECT_NE(line_with(" TOTAL:").find("7.50"), std::string::npos);
   EXPECT_EQ(line_with("ascuns"), "");
+  // The date whole in its column, on the record's own line.
+  EXPECT_NE(line_with("2.50").find("02/03/2024"), std::string::npos) << line_with("2.50");
+  for (const std::string& l : lines) EXPECT_EQ(l.find('\r'), std::string::npos) << l;
   const std::string& first_title = line_with(top);
   EXPECT_EQ(first_title.back(), '\xBF') << first_title;
   // Given back: the record, the order, no filter, no temporary index.
