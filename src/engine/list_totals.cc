@@ -1,5 +1,6 @@
 #include "engine/list_totals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/catalog_layouts.h"
@@ -7,6 +8,7 @@
 #include "framework/services/table_access.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/dbf_format.h"
 
 namespace engine {
 
@@ -122,6 +124,29 @@ xb::Value Accumulator::result() const {
   if (kind == TotalKind::Sum) return xb::Value(value.num_or(0));
   if (!started || broken) return empty_value_of(type);
   return value;
+}
+
+bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value) {
+  const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
+  if (f.type == 'N' && value.is_number() && xb::dbf::format_number(value.num(), f.length, f.decimals).empty()) {
+    area.put_raw(column, std::string(static_cast<std::size_t>(f.length), '*'));
+    return false;
+  }
+  area.put(column, value);
+  return true;
+}
+
+std::string total_overflow_message(const std::vector<std::string>& columns) {
+  if (columns.empty()) return {};
+  std::string ids;
+  std::vector<std::string> named;
+  for (const std::string& c : columns) {
+    if (std::find(named.begin(), named.end(), c) != named.end()) continue;
+    named.push_back(c);
+    if (!ids.empty()) ids += ", ";
+    ids += c.starts_with('S') ? c.substr(1) : c;  // the column of field J_03 is SJ_03
+  }
+  return "Total prea mare pentru cimp, marcat cu *: " + ids;
 }
 
 }  // namespace engine

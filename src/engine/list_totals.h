@@ -62,4 +62,13 @@ struct Accumulator {
 // The empty value of a field type: "" for texts, 0, the empty date, .F.
 xb::Value empty_value_of(char type);
 
+// Writes a total into column `column` of the current record. A number wider
+// than its field is kept as asterisks over the whole width (what STR shows
+// of a number that does not fit; the field reads back as 0): false then.
+bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value);
+
+// What is said once when totals did not fit: the fields (their DBF column
+// names) whose totals were kept as asterisks; "" when none.
+std::string total_overflow_message(const std::vector<std::string>& columns);
+
 }  // namespace engine
