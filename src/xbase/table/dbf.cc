@@ -235,10 +235,16 @@ bool Dbf::announce_key_change(std::uint32_t recno, OrderSet orders) {
   return true;
 }
 
-void Dbf::end_key_change() {
+void Dbf::end_key_change(bool written) {
   // A record that crossed a page was written through the slot, which that
   // write cleared.
-  if (key_change_announced_ && intents_ && intents_->reserved()) intents_->end();
+  if (key_change_announced_ && intents_ && intents_->reserved()) {
+    if (written && exclusive_) {
+      intents_->end_later();
+    } else {
+      intents_->end();
+    }
+  }
   key_change_announced_ = false;
 }
 
