@@ -4,6 +4,7 @@
 #include "engine/tfl_marks.h"
 #include "engine/tfl_pick.h"
 #include "engine/tfl_rules.h"
+#include "engine/tfl_window.h"
 
 namespace engine {
 
@@ -23,6 +24,11 @@ void register_catalog_editor_functions(xb::Registry& r) {
     return Value(CMPS_OPER(first_letter(a.str(0)), first_letter(a.str(1)), static_cast<int>(a.integer(2, 0)),
                            static_cast<int>(a.integer(3, 0))));
   });
+  r.add("OP_TFL", [](Args& a) { return Value(OP_TFL(a[0])); });
+  // Around the append of a new definition: always succeed, do nothing.
+  r.add("TFL_RELLOCK", [](Args&) { return Value(true); });
+  r.add("TFL_RELUPD", [](Args&) { return Value(true); });
+  r.add("TFL_RELUNLOCK", [](Args&) { return Value(); });
   r.add("HLP_TFL", [](Args& a) { return Value(HLP_TFL(a[0], a[1], a[2], a[3], a[4])); });
   r.add("TFL_REFR", [](Args&) { return Value(refresh_definition_counts()); });
   r.add("TFL_AFNCOL", [](Args& a) {
