@@ -546,8 +546,16 @@ bool tfl_delete() {
   const bool confirmed = ui::form::confirm_delete();
   ui::H_ENDWINDOW(form);
   if (!confirmed) return true;
-  const char kind = s.kind;
-  const int n = std::atoi(s.text("NR").c_str());
+  const ui::AreaSelection in(kTflAlias);
+  delete_definition(s.buffer.counter());
+  return true;
+}
+
+SaveResult delete_definition(int counter) {
+  WorkArea& a = xb::table::aliased_table(kTflAlias);
+  const std::string ord(a.raw(a.field_index("ORD")));
+  const char kind = tfl_form_letter(ord);
+  const int n = std::atoi(std::string(a.raw(a.field_index("NR"))).c_str());
   services::SaveSteps steps;
   steps.lock_related = [] {
     const ui::AreaSelection in(kCmpsAlias);
@@ -559,8 +567,8 @@ bool tfl_delete() {
   steps.before_write = [kind, n] {
     if (kind == kTflWindow || kind == kTflScreen || kind == kTflList) CMPS_OPER('G', kind, n, n);
   };
-  s.buffer.remove(steps);
-  return true;
+  const ui::AreaSelection in(kTflAlias);
+  return services::delete_record(counter, steps);
 }
 
 }  // namespace engine

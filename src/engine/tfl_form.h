@@ -27,6 +27,8 @@
 
 #include <functional>
 
+#include "framework/services/update_counter.h"
+
 namespace engine {
 
 enum class TflOperation { View, Edit, Add, Copy };
@@ -35,5 +37,10 @@ enum class TflOperation { View, Edit, Add, Copy };
 // saved, "tfl" on the new row.
 bool tfl_screen(TflOperation op, char kind = ' ', const std::function<void()>& added = {});
 bool tfl_delete();
+
+// The delete's save on the current row of "tfl" (read with `counter`):
+// the locks, the counter compared and the log's start written, then the
+// marks blanked (windows, screens, lists) and the row deleted.
+services::SaveResult delete_definition(int counter);
 
 }  // namespace engine
