@@ -154,6 +154,18 @@ bool tdoc_mode() {
   return v.exists("tdoc_mode") && v.get("tdoc_mode").logical_or(false);
 }
 
+// The catalog window's browse when it runs over "tfl" (a view pages
+// through it); NIL otherwise (a view from a pick list over another window).
+Value tfl_own_browse() {
+  const Value b = ui::tables::window_browse();
+  if (!b.is_array()) return Value();
+  const Value id = ui::Window(b).state_at(1);
+  WorkArea* tfl = xb::table::work_areas().find(kTflAlias);
+  if (tfl == nullptr) return Value();
+  if (id.is_string()) return xb::table::work_areas().find(id.str()) == tfl ? b : Value();
+  return id.is_number() && static_cast<int>(id.num()) == tfl->number() ? b : Value();
+}
+
 std::string operation_letter(TflOperation op) {
   switch (op) {
     case TflOperation::View: return "V";
@@ -316,14 +328,18 @@ Value TflScreen::form() {
     own(row, col, name, tfl_spict(col, 100), body, [this, name] { return tfl_formula_rule(text(name)); },
         formula_help(letters));
   };
-  const auto filter = [&](int row, const char* field_label, const char* value_label) {
+  // The filter's field and value, typed after their labels.
+  const auto filter = [&](int row, const std::string& field_label, const std::string& value_label) {
+    const int col = 2 + static_cast<int>(field_label.size());
     f.say(row, 1, field_label);
-    own(row, 17, "FILC", "@!", body, [this] { return filter_field_rule(); },
+    own(row, col, "FILC", "@!", body, [this] { return filter_field_rule(); },
         xb::eval_text("{|| HLP_CMPS(NIL, NIL, NIL, .T., '" + code + "')}"));
-    f.say(row, 24, "=");
+    f.say(row, col + 7, "=");
     f.say(row + 1, 1, value_label);
-    filv_get = own(row + 1, 17, "FILV", tfl_spict(17, 100), typing() && filtered_now ? body : ui::form::kSkipped,
-                   [this] { return filter_value_rule(); }, formula_help("cfa"));
+    const int value_col = 2 + static_cast<int>(value_label.size());
+    filv_get = own(row + 1, value_col, "FILV", tfl_spict(value_col, 100),
+                   typing() && filtered_now ? body : ui::form::kSkipped, [this] { return filter_value_rule(); },
+                   formula_help("cfa"));
   };
   const auto counts = [&](int row) {
     f.say(row, 1, "Numar cimpuri:" + TFL_AFNCOL(kind, static_cast<int>(buffer.get("NCOL").num_or(0))));
@@ -510,7 +526,7 @@ bool tfl_screen(TflOperation op, char kind, const std::function<void()>& added) 
           ui::H_BEGWINDOW(form);
           return form;
         },
-        ui::tables::window_browse(),
+        tfl_own_browse(),
         [&] {
           s.buffer.read();
           s.kind = tfl_form_letter(s.text("ORD"));
