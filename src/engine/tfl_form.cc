@@ -61,10 +61,10 @@ std::string tfl_header_rule(const std::string& text) {
 }
 
 // Where the field catalog has an id: nowhere, in another file, in this one.
-enum class FieldPlace { None, Other, Here };
-FieldPlace tfl_field_place(const std::string& id, const std::string& code) {
+enum class TflFieldPlace { None, Other, Here };
+TflFieldPlace tfl_field_place(const std::string& id, const std::string& code) {
   WorkArea* cmps = xb::table::work_areas().find(kCmpsAlias);
-  if (cmps == nullptr || xb::trim(id).empty()) return FieldPlace::None;
+  if (cmps == nullptr || xb::trim(id).empty()) return TflFieldPlace::None;
   const std::uint32_t at = cmps->recno();
   const int order = cmps->order();
   cmps->set_order(1);
@@ -75,8 +75,8 @@ FieldPlace tfl_field_place(const std::string& id, const std::string& code) {
   }
   cmps->set_order(order);
   cmps->go_to(at);
-  if (!found) return FieldPlace::None;
-  return id.compare(0, code.size(), code) == 0 ? FieldPlace::Here : FieldPlace::Other;
+  if (!found) return TflFieldPlace::None;
+  return id.compare(0, code.size(), code) == 0 ? TflFieldPlace::Here : TflFieldPlace::Other;
 }
 
 int tfl_form_rows(char kind) {
@@ -122,7 +122,7 @@ Value tfl_letter_list(const char* title, std::vector<std::pair<const char*, cons
 }
 
 // X_HOPO, X_HOPA, X_HCOL.
-Value operation_letters_help() {
+Value tfl_operation_letters_help() {
   return tfl_letter_list("TIP OPERATII", {{"R  - numai citire (fara rescriere)", "R"},
                                           {"F  - numai pe fisier", "F"},
                                           {"A  - numai pe articol", "A"},
@@ -130,7 +130,7 @@ Value operation_letters_help() {
                                           {"N  - implicit Nu", "N"},
                                           {"-  - fara confirmare", "-"}});
 }
-Value screen_letters_help() {
+Value tfl_screen_letters_help() {
   return tfl_letter_list("TIP OPERATII", {{"V  - Vizualizare", "V"},
                                           {"M  - Modificare", "M"},
                                           {"N  - Modificare (supervizor)", "N"},
@@ -140,16 +140,16 @@ Value screen_letters_help() {
                                           {"#  - Fara confirmare (adaugare, modificare)", "#"},
                                           {"S  - Stergere", "S"}});
 }
-Value screen_columns_help() {
+Value tfl_screen_columns_help() {
   return tfl_letter_list("COLOANE", {{"   - \" \"-coloane simple/duble in corespondenta cu inaltimea ferestrei", " "},
                                      {"m  - mixte", "m"}});
 }
 
-Value formula_help(const char* letters) {
+Value tfl_formula_help(const char* letters) {
   return xb::eval_text(std::string("{|| HLP_FORMULE(NIL, NIL, '") + letters + "')}");
 }
 
-bool tdoc_mode() {
+bool tfl_tdoc_mode() {
   const auto& v = xb::rt().vars;
   return v.exists("tdoc_mode") && v.get("tdoc_mode").logical_or(false);
 }
@@ -166,7 +166,7 @@ Value tfl_own_browse() {
   return id.is_number() && static_cast<int>(id.num()) == tfl->number() ? b : Value();
 }
 
-std::string operation_letter(TflOperation op) {
+std::string tfl_operation_letter(TflOperation op) {
   switch (op) {
     case TflOperation::View: return "V";
     case TflOperation::Add:
@@ -233,7 +233,7 @@ struct TflScreen {
       set_status(filv_get, false);
       return "";
     }
-    if (tfl_field_place(f, code) != FieldPlace::Here) return "Cimp conditie inexistent !";
+    if (tfl_field_place(f, code) != TflFieldPlace::Here) return "Cimp conditie inexistent !";
     set_status(filv_get, true);
     return "";
   }
@@ -243,7 +243,7 @@ struct TflScreen {
     return !v.empty() && tfl_form_compiles(v) ? "" : "Formula eronata !";
   }
   std::string list_kind_rule() {
-    const std::string m = list_kind_message(text("DENUM"), tfl_form_letter(text("TIPL")), tdoc_mode());
+    const std::string m = list_kind_message(text("DENUM"), tfl_form_letter(text("TIPL")), tfl_tdoc_mode());
     if (!m.empty()) return m;
     if (tfl_form_letter(text("TIPL")) != 'E') {
       buffer.set("NFLUT", Value(0));
@@ -257,8 +257,8 @@ struct TflScreen {
     const std::string g = xb::trim(text(f));
     if (g.empty()) return "";
     switch (tfl_field_place(g, code)) {
-      case FieldPlace::None: return "Cimp inexistent !";
-      case FieldPlace::Other: return "Cimp eronat !";
+      case TflFieldPlace::None: return "Cimp inexistent !";
+      case TflFieldPlace::Other: return "Cimp eronat !";
       default: return "";
     }
   }
@@ -326,7 +326,7 @@ Value TflScreen::form() {
   };
   const auto formula = [&](int row, int col, const char* name, const char* letters = "cfa") {
     own(row, col, name, tfl_spict(col, 100), body, [this, name] { return tfl_formula_rule(text(name)); },
-        formula_help(letters));
+        tfl_formula_help(letters));
   };
   // The filter's field and value, typed after their labels.
   const auto filter = [&](int row, const std::string& field_label, const std::string& value_label) {
@@ -339,7 +339,7 @@ Value TflScreen::form() {
     const int value_col = 2 + static_cast<int>(value_label.size());
     filv_get = own(row + 1, value_col, "FILV", tfl_spict(value_col, 100),
                    typing() && filtered_now ? body : ui::form::kSkipped, [this] { return filter_value_rule(); },
-                   formula_help("cfa"));
+                   tfl_formula_help("cfa"));
   };
   const auto counts = [&](int row) {
     f.say(row, 1, "Numar cimpuri:" + TFL_AFNCOL(kind, static_cast<int>(buffer.get("NCOL").num_or(0))));
@@ -363,7 +363,7 @@ Value TflScreen::form() {
       int row = 6;
       if (kind == kTflOperation) {
         f.say(6, 1, "Operatii:");
-        own(6, 11, "TIPF", "", body, [this] { return TFL_VERO(kind, text("TIPF")); }, operation_letters_help());
+        own(6, 11, "TIPF", "", body, [this] { return TFL_VERO(kind, text("TIPF")); }, tfl_operation_letters_help());
         for (int i = 1; i <= 4; ++i) {
           f.say(6 + i, 1, "Explic. :");
           own(6 + i, 11, ("EXPL" + std::to_string(i)).c_str(), "", body);
@@ -391,10 +391,10 @@ Value TflScreen::form() {
       f.say(3, 1, "Filtru tip cimp");
       filter(4, " cimp   :", " valoare:");
       f.say(7, 1, "Operatii:");
-      own(7, 11, "TIPF", "", body, [this] { return TFL_VERO(kind, text("TIPF")); }, screen_letters_help());
+      own(7, 11, "TIPF", "", body, [this] { return TFL_VERO(kind, text("TIPF")); }, tfl_screen_letters_help());
       f.say(8, 1, "Coloane:");
       own(8, 11, "TIPL", "", body, [this] { return screen_columns_message(tfl_form_letter(text("TIPL"))); },
-          screen_columns_help());
+          tfl_screen_columns_help());
       f.say(10, 1, "Actiune:");
       formula(10, 11, "OPER1", "ctfa");
       counts(12);
@@ -402,12 +402,13 @@ Value TflScreen::form() {
     case kTflList: {
       f.say(2, 1, "Antet:");
       own(2, 8, "OPER1", tfl_spict(8, 100), body, [this] { return tfl_header_rule(text("OPER1")); },
-          formula_help("cfa"));
-      f.say(4, 1, tdoc_mode() ? "Lista, Centralizator, Extras, Document sau Programat:"
+          tfl_formula_help("cfa"));
+      f.say(4, 1, tfl_tdoc_mode() ? "Lista, Centralizator, Extras, Document sau Programat:"
                               : "Lista, Centralizator, Extras sau Programat [L/C/E/P]:");
       own(4, 56, "TIPL", "!", body, [this] { return list_kind_rule(); });
       f.say(5, 1, "Numar extrase pe orizontala:");
-      nflut_get = own(5, 30, "NFLUT", "99", typing() && tfl_form_letter(text("TIPL")) == 'E' ? body : ui::form::kSkipped);
+      const bool cards = tfl_form_letter(text("TIPL")) == 'E';
+      nflut_get = own(5, 30, "NFLUT", "99", typing() && cards ? body : ui::form::kSkipped);
       f.say(6, 1, "Densitate (8/6 Lpi, necompletat=6 Lpi):");
       own(6, 41, "OPER2", "X", body, [this] { return density_message(tfl_form_letter(text("OPER2"))); },
           xb::eval_text("{|| X_VIEWFORMAT()}"));
@@ -442,7 +443,7 @@ Value TflScreen::form() {
   const int rows = tfl_form_rows(kind);
   const int last = xb::screen().max_row() - 1;
   const int top = std::max(0, (last + 1 - rows) / 2);
-  const std::string letter = deleting ? "D" : operation_letter(op);
+  const std::string letter = deleting ? "D" : tfl_operation_letter(op);
   const std::string title =
       ui::form::title_prefix(letter) + tfl_form_kind_title(kind) + xb::trim(current_entry().plural());
   return f.window(title, top, 0, std::min(last, top + rows - 1), xb::screen().max_col());
@@ -516,7 +517,7 @@ bool tfl_new_definition(TflScreen& s, TflOperation op, char kind) {
 bool tfl_screen(TflOperation op, char kind, const std::function<void()>& added) {
   const bool adding = op == TflOperation::Add || op == TflOperation::Copy;
   if (op != TflOperation::Add && !ui::tables::has_record(std::string(kTflAlias))) return true;
-  TflScreen s(op, operation_letter(op));
+  TflScreen s(op, tfl_operation_letter(op));
   if (!s.buffer.allowed()) return true;
   tfl_new_definition(s, op, kind);
   if (op == TflOperation::View) {

@@ -39,13 +39,15 @@ std::string listed_line(const std::string& label, const std::string& text) {
 
 bool listed_empty(const std::string& s) { return xb::trim(s).empty(); }
 
-void filter_lines(const ListedDefinition& d, std::vector<std::string>& out) {
+void listed_filter_lines(const ListedDefinition& d, std::vector<std::string>& out) {
   out.push_back(listed_line("FILT.-CIMP: ", xb::rtrim(d.filc) + " ="));
   out.push_back(listed_line("     -VAL:  ", d.filv));
 }
 
-// The lines of `texts` up to the last one not empty.
-std::vector<std::pair<std::string, std::string>> up_to_last(std::vector<std::pair<std::string, std::string>> lines) {
+using ListedLines = std::vector<std::pair<std::string, std::string>>;  // label, text
+
+// The lines up to the last one whose text is not empty.
+ListedLines listed_up_to_last(ListedLines lines) {
   while (!lines.empty() && listed_empty(lines.back().second)) lines.pop_back();
   return lines;
 }
@@ -85,7 +87,7 @@ ListedDefinition listed_current() {
   return d;
 }
 
-std::string joined_lines(const std::vector<std::string>& lines, std::size_t width) {
+std::string listed_joined_lines(const std::vector<std::string>& lines, std::size_t width) {
   std::string text;
   for (const std::string& l : lines) {
     if (!text.empty()) text += "\r\n";
@@ -142,13 +144,13 @@ std::vector<std::string> definition_expressions(const ListedDefinition& d) {
   const std::string twelve(12, ' ');
   if (tip == "INITIAL " || tip == "OPERATIE") {
     if (tip == "OPERATIE") {
-      const auto expl = up_to_last({{"EXPL:       ", d.expl[0]},
+      const auto expl = listed_up_to_last({{"EXPL:       ", d.expl[0]},
                                     {twelve, d.expl[1]},
                                     {twelve, d.expl[2]},
                                     {twelve, d.expl[3]}});
       for (const auto& [label, text] : expl) lines.push_back(listed_line(label, text + std::string(50, ' ')));
     }
-    auto formulas = up_to_last({{"     -FIS1: ", d.oper[0]},
+    auto formulas = listed_up_to_last({{"     -FIS1: ", d.oper[0]},
                                 {"     -ART:  ", d.oper[1]},
                                 {twelve, d.oper[2]},
                                 {twelve, d.oper[3]},
@@ -157,9 +159,9 @@ std::vector<std::string> definition_expressions(const ListedDefinition& d) {
     if (!formulas.empty()) formulas.front().first.replace(0, 5, "FORM.");
     for (const auto& [label, text] : formulas) lines.push_back(listed_line(label, text));
   } else if (tip == "FISIER  " || tip == "ARTICOL ") {
-    filter_lines(d, lines);
+    listed_filter_lines(d, lines);
   } else if (tip == "LISTA   " || tip == "EXPORT  ") {
-    filter_lines(d, lines);
+    listed_filter_lines(d, lines);
     lines.push_back(" " + listed_line("FILT.-EXPR: ", d.filt));
   }
   return lines;
@@ -179,14 +181,14 @@ bool TFL_PRINT() {
                                              std::vector<std::string> lines = {" " + listed_field("DENUM")};
                                              for (const std::string& c : definition_characteristics(listed_current()))
                                                lines.push_back(" " + c);
-                                             return joined_lines(lines, 31);
+                                             return listed_joined_lines(lines, 31);
                                            }),
                                            Value(""), Value("\r")));
   std::string heading(52, ' ');
   heading += "Expresii";
   heading.append(52, ' ');
   columns.emplace_back(print::H_NEWPCOLUMN(Value(" " + heading), listed_block([] {
-                                             return joined_lines(definition_expressions(listed_current()), 113);
+                                             return listed_joined_lines(definition_expressions(listed_current()), 113);
                                            }),
                                            Value(""), Value("\r")));
   const Value groups(xb::make_array(

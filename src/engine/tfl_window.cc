@@ -102,7 +102,8 @@ bool tfl_catalog_window() {
       {tfl_hidden_preset("Fisier", "FIS", code), ui::tables::column("  Tip   ", "TIP", "H_FDOT(v, t)", 1),
        ui::tables::column("Nr.", "NR", "H_FDOT(v, t)"),
        ui::tables::column(xb::widened("Denumire", 30), "DENUM", "H_FNAME(UPPER(v), t)"),
-       ui::tables::column("Nr.cmp", "TFL_AFNCOL(ORD, NCOL)", ""), ui::tables::column("Latime", "TFL_AFLAT(ORD, LAT)", ""),
+       ui::tables::column("Nr.cmp", "TFL_AFNCOL(ORD, NCOL)", ""),
+       ui::tables::column("Latime", "TFL_AFLAT(ORD, LAT)", ""),
        ui::tables::column("TipL", "IF(ORD == '5', TIPL, ' ')", "H_FDOT(v, t)"),
        ui::tables::column("Grupa1", "GR1", "H_FDOT(v, t)", 0, "", fields_help),
        ui::tables::column("Grupa2", "GR2", "H_FDOT(v, t)", 0, "", fields_help)}));

@@ -38,7 +38,8 @@ struct TflCatalogDemo {
                      const std::string& value = "") const {
     const std::string cmd =
         "/usr/bin/python3 -c \"import dbfread,sys\nt=dbfread.DBF(sys.argv[1])\n"
-        "print('|'.join(str(r[sys.argv[2]]).rstrip() for r in t if not sys.argv[3] or r[sys.argv[3]]==sys.argv[4]))\" " +
+        "print('|'.join(str(r[sys.argv[2]]).rstrip() for r in t\n"
+        "  if not sys.argv[3] or r[sys.argv[3]]==sys.argv[4]))\" " +
         testing::quoted(demo + "/" + table + ".DBF") + " " + name + " " + testing::quoted(where) + " " +
         testing::quoted(value) + " 2>&1";
     std::string out;
