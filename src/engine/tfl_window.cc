@@ -94,7 +94,7 @@ bool tfl_catalog_window() {
                                            ui::H_NEWPCMD(Value("Mutare"), change(TflChange::Move)),
                                            ui::H_NEWPCMD(Value("Golire"), change(TflChange::Empty))}))),
        ui::H_NEWBCMD(Value("Adaugare"), Value(xb::make_array(std::move(adds)))),
-       ui::H_NEWBCMD(Value("Stergere"), ui::tables::on_record(tfl_writing([] { return tfl_delete(); }))),
+       ui::H_NEWBCMD(Value("Stergere"), tfl_changing(tfl_writing([] { return tfl_delete(); }))),
        ui::H_NEWBCMD(Value("Listare sel."), ui::tables::action([] { return TFL_PRINT(); })),
        ui::H_NEWBCMD(Value(xb::screen().max_col() + 1 <= 88 ? "Esc" : "Esc-revenire"), ui::returning(Value(false)))}));
   const Value fields_help = xb::eval_text("{|| HLP_CMPS(NIL, NIL, NIL, .F., '" + code + "')}");

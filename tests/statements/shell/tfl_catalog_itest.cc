@@ -4,7 +4,8 @@
 // written. With "M": a record screen numbered past 20 is refused with the
 // numbers allowed; an empty list 07 is added and list 03 moved onto it, the
 // fields' list marks following from 3 to 7; the listing shows the
-// definitions grouped by kind with their characteristics.
+// definitions grouped by kind with their characteristics; deleting list 07
+// blanks the marks at 7.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,6 +84,13 @@ TEST(TflCatalog, KindsNumbersMoveAndListing) {
   EXPECT_TRUE(shows(moved.dump, "LISTA    07  Fise notite")) << moved.dump;
   EXPECT_EQ(d.column("TFL", "DENUM", "ORD", "5"), "Lista notite|Sumar pe tipuri||Comanda J_L04|Fise notite\n");
   EXPECT_EQ(d.column("CMPS", "LL"), "X     X|X|XX|X     1|||TT    2|TT    2|\n");
+
+  // "Stergere" of list 07: its marks blanked, the row gone.
+  const testing::Run deleted =
+      d.run("End\nwait 0.2\nRight\nRight\nRight\nRight\nwait 0.2\nEnter\nwait 0.3\nEnter\nwait 0.5\n");
+  EXPECT_FALSE(shows(deleted.dump, "LISTA    07")) << deleted.dump;
+  EXPECT_EQ(d.column("TFL", "NR", "ORD", "5"), "01|02|03|04\n");
+  EXPECT_EQ(d.column("CMPS", "LL"), "X|X|XX|X|||TT|TT|\n");
 
   // "Listare sel." on the screen: grouped by kind, with the
   // characteristics and the expressions.
