@@ -5,6 +5,7 @@
 #include "engine/tfl_marks.h"
 #include "engine/tfl_pick.h"
 #include "engine/tfl_rules.h"
+#include "engine/tfl_window.h"
 
 namespace engine {
 
@@ -25,6 +26,11 @@ void register_catalog_editor_functions(xb::Registry& r) {
                            static_cast<int>(a.integer(3, 0))));
   });
   r.add("HLP_RN", [](Args& a) { return Value(HLP_RN(a.str(0), a[1], a[2], a[3])); });
+  r.add("OP_TFL", [](Args& a) { return Value(OP_TFL(a[0])); });
+  // Around the append of a new definition: always succeed, do nothing.
+  r.add("TFL_RELLOCK", [](Args&) { return Value(true); });
+  r.add("TFL_RELUPD", [](Args&) { return Value(true); });
+  r.add("TFL_RELUNLOCK", [](Args&) { return Value(); });
   r.add("HLP_TFL", [](Args& a) { return Value(HLP_TFL(a[0], a[1], a[2], a[3], a[4])); });
   r.add("TFL_REFR", [](Args&) { return Value(refresh_definition_counts()); });
   r.add("TFL_AFNCOL", [](Args& a) {

@@ -4,6 +4,10 @@
 
 #include "engine/catalog_layouts.h"
 #include "engine/engine_files.h"
+#include "engine/tfl_window.h"
+#include "framework/ui/browse/f10_menu.h"
+#include "framework/ui/keys.h"
+#include "framework/ui/window.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/pick_list.h"
 #include "framework/ui/form/state.h"
@@ -12,6 +16,7 @@
 #include "xbase/compile.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/get.h"
+#include "xbase/term/keys.h"
 
 namespace engine {
 namespace {
@@ -57,6 +62,20 @@ bool HLP_TFL(const Value& top, const Value& left, const Value& bottom, const Val
                                         Value(""), tfl_pick_block("{|v, t| H_FNAME(UPPER(v), t)}"), Value(""), Value(),
                                         Value())};
   p.code = tfl_pick_block("{|| NR}");
+  // Alt V views the definition, F10 offers the operations in view mode.
+  p.entry = "OP_TFL";
+  p.keys = [](const Value& w) {
+    ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(xb::key::f_key(10)), "F10        - Meniu de operatii",
+                                     ui::native([](std::span<const Value>) {
+                                       ui::browse::X_F10("V");
+                                       return Value();
+                                     })));
+    ui::H_SETFUNCKEY(w, ui::H_NEWKEY(Value(xb::key::alt('v')), "Alt V      - Vizualizare definitie",
+                                     ui::native([](std::span<const Value>) {
+                                       OP_TFL(Value("V"));
+                                       return Value();
+                                     })));
+  };
   p.types = !marking;
   const std::string code = current_code();
   const int start = field != nullptr ? field->pos() : 1;

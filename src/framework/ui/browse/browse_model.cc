@@ -175,6 +175,7 @@ bool BrowseModel::up() {
   complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
+  set.set_poll({});  // the step is the key's own: only the lines' rebuild may be broken off
   area_.go_to(recno_);
   if (set.skip(-1) != -1) return false;
   recno_ = area_.recno();
@@ -189,6 +190,7 @@ bool BrowseModel::down() {
   complete_jump();
   if (line_ == 0) return false;
   FilteredSet set = filtered_set();
+  set.set_poll({});  // the step is the key's own: only the lines' rebuild may be broken off
   area_.go_to(recno_);
   if (set.skip(1) == 1) {
     recno_ = area_.recno();

@@ -91,7 +91,9 @@ class BrowseModel {
   // Completes a jump whose rebuild was broken off, without polling: an exit
   // key's action then sees the record the filters lead to.
   void settle();
-  // Up, Down, PgUp, PgDn, Home, End.
+  // Up, Down, PgUp, PgDn, Home, End. The one step of Up and Down is never
+  // broken off by a key typed after it (that key acts on the record it
+  // reaches); only the rebuild of the lines polls.
   bool up();
   bool down();
   bool page_up();

@@ -371,5 +371,35 @@ TEST(FileWindow, AWrongColumnArgumentEndsTheProgram) {
   EXPECT_EQ(ui::testing::exit_code_of([] { xb::eval_text("H_NEWFCOLUMN('Cod ', 'CODE')"); }), 2);
 }
 
+// Down with Enter typed straight after it: the choice is the record the
+// Down reached (the Enter, read while the step tested records, broke the
+// step off and the Down was lost), also under a preset filter of a hidden
+// column.
+TEST(FileWindow, EnterTypedAheadOfADownTakesTheRecordReached) {
+  for (bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "plain");
+    ui::testing::Console c;
+    xb::testing::TempDir dir;
+    testing::load_colours(dir);
+    xb::table::WorkArea& area = testing::codes_table(dir);
+    std::vector<Value> columns;
+    if (filtered) {
+      columns.push_back(xb::eval_text("H_NEWFCOLUMN('Blk', {|| LEFT(CODE, 1)}, '', 'N', {|v, t| H_FDOT(v, t)}, '2')"));
+    }
+    columns.push_back(xb::eval_text("H_NEWFCOLUMN('Cod ', {|| CODE}, '', '', {|v, t| H_FDOT(v, t)}, '', 1)"));
+    columns.push_back(xb::eval_text("H_NEWFCOLUMN('NAME                ', {|| NAME}, , , {|v, t| H_FNAME(v, t)})"));
+    const Value state(xb::make_array({Value("T"), Value(1), Value(1), Value()}));
+    const Value w = H_NEWFILEWINDOW("", Value(2), Value(), Value(), Value(), Value(), Value(),
+                                    Value(xb::make_array(std::move(columns))), state);
+    area.set_order(1);
+    area.seek(Value(filtered ? "2001" : "1001"), true);
+    HF_REFRPOS(w, area.recno());
+    H_SETEXITKEY(w, H_NEWKEY(Value(xb::key::kEnter), "", returning(Value(true))));
+    c.script().wait(0.3).key("Down").key("Enter");
+    EXPECT_TRUE(H_POPUPWINDOW(w, Value()).logical_or(false));
+    EXPECT_EQ(xb::trim(area.get(area.field_index("CODE")).str()), filtered ? "2002" : "1002");
+  }
+}
+
 }  // namespace
 }  // namespace ui::browse
