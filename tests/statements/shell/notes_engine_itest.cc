@@ -75,11 +75,13 @@ TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
   EXPECT_TRUE(has(d.notes(), "Prima adaugata")) << add.dump;
 
   const std::string log_before = d.log();
-  const testing::Run asked = d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\n");
+  // The screen has a memo: Enter on it asks.
+  const testing::Run asked = d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\nEnter\nwait 0.2\n");
   EXPECT_TRUE(has(asked.dump, "STERGERE NOTA / Nota")) << asked.dump;
   EXPECT_TRUE(has(asked.dump, "Stergeti ?")) << asked.dump;
   EXPECT_EQ(d.log(), log_before);
-  const testing::Run del = d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\n\"D\"\nwait 0.3\n");
+  const testing::Run del =
+      d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\nEnter\nwait 0.2\n\"D\"\nwait 0.3\n");
   EXPECT_FALSE(has(del.dump, "Inchiderea lunii")) << del.dump;  // gone from the browse
   EXPECT_GT(d.log().size(), log_before.size());
   EXPECT_TRUE(has(d.log(), "Nota")) << d.log();
@@ -128,8 +130,7 @@ TEST(NotesEngine, TwoStationsNeverOverwriteEachOther) {
   }
   for (int i = 0; i < 2; ++i) {
     xb::testing::TmuxPane& t = *panes[static_cast<std::size_t>(i)];
-    t.run(std::string("send-keys -t ") + names[i] + " C-w");
-    ASSERT_TRUE(t.wait_for("Oriz:", 10)) << names[i] << "\n" << t.screen();
+    // The form and its memo run together: Ctrl W accepts both.
     t.run(std::string("send-keys -t ") + names[i] + " C-w");
     ASSERT_TRUE(t.wait_for("Salvati ?", 10)) << t.screen();
     t.run(std::string("send-keys -t ") + names[i] + " D");
