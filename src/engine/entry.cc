@@ -9,6 +9,7 @@
 #include "engine/field_descriptor.h"
 #include "engine/file_window.h"
 #include "engine/imports.h"
+#include "engine/operation_window.h"
 #include "engine/related_files.h"
 #include "engine/tfl_rows.h"
 #include "framework/services/access.h"
@@ -75,38 +76,6 @@ std::vector<int> progress_fields() {
     }
   }
   return out;
-}
-
-// The window that stays on the screen while the operation runs, with room
-// for the progress lines; with confirmation it is the question itself and
-// only " Da " goes on (false otherwise, the window gone).
-bool operation_window(std::optional<ui::BegunWindow>& shown, const TflRow& row, bool ask, bool pass, int progress) {
-  const std::string plural = current_entry().plural();
-  std::vector<Value> lines = {Value(" "), Value(xb::padded(row.denum, 50)), Value(" ")};
-  if (!ask) {
-    if (pass && progress > 0)
-      for (int i = 0; i <= progress; ++i) lines.emplace_back(" ");
-    shown.emplace(ui::H_NEWMESSAGE("", Value(), Value(), Value(), Value(), Value(plural), Value(),
-                                   Value(xb::make_array(std::move(lines)))));
-    return true;
-  }
-  int last = 3;
-  while (last >= 0 && xb::trim(row.expl[last]).empty()) --last;
-  for (int i = 0; i <= last; ++i) lines.push_back(Value(row.expl[i]));
-  // Under the first three lines: the explanations and the question, at
-  // least progress - 2 lines when more than three progress lines come (the
-  // buttons' rows hold the last two).
-  const int room = pass && progress > 3 ? progress - 2 : 1;
-  for (int i = last + 2; i < room; ++i) lines.emplace_back(" ");
-  lines.push_back(Value("Executati ?"));
-  const Value buttons(xb::make_array({Value(" Da "), Value(" Nu ")}));
-  const Value state(xb::make_array({Value(tipf_has(row, 'D') ? 1 : 2)}));
-  const Value w = ui::H_NEWOPTIONS("", Value(), Value(), Value(), Value(), Value(plural), Value(),
-                                   Value(xb::make_array({Value(xb::make_array(std::move(lines))), buttons})), state);
-  shown.emplace(w);
-  if (ui::H_RUNWINDOW().logical_or(false) && state.arr().at1(1).num_or(0) == 1) return true;
-  shown.reset();
-  return false;
 }
 
 Value run_operation_row(const TflRow& row, bool no_ask) {

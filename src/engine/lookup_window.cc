@@ -10,12 +10,18 @@
 #include "engine/engine_files.h"
 #include "engine/entry.h"
 #include "engine/field_ids.h"
+#include "engine/lookup_columns.h"
+#include "engine/n8_lookup.h"
 #include "engine/operation_menus.h"
 #include "engine/record_fields.h"
 #include "framework/services/end.h"
 #include "framework/services/params.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/browse/file_window.h"
+#include "framework/ui/browse/filtered_set.h"
 #include "framework/ui/browse/pick_list.h"
+#include "framework/ui/form/state.h"
+#include "framework/ui/messages.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/table_window.h"
@@ -33,128 +39,52 @@ namespace {
 using xb::Value;
 
 constexpr int kLookupF10 = -9;
+constexpr int kLookupFirstLine = 4;
 
 std::string lookup_alias(std::string code) {
   for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return code;
 }
 
-std::string lookup_heading(const std::string& title, int width) {
-  const int w = std::max(width, static_cast<int>(title.size()));
-  const int left = (w - static_cast<int>(title.size())) / 2;
-  return xb::padded(std::string(static_cast<std::size_t>(left), ' ') + title, static_cast<std::size_t>(w));
-}
-
-const char* lookup_predicate(char type) {
-  if (type == 'T') return "H_FNAME(UPPER(v), t)";
-  if (type == 'N') return "H_FNUM(v, t)";
-  return "H_FDOT(v, t)";
-}
-
-struct LookupColumns {
-  std::vector<Value> columns;
-  std::string returned;  // the column typed back, "" none
+// The line the last "T_" lookup ended on, for the next one.
+struct TransactionLookupLine {
+  int line = kLookupFirstLine;
 };
 
-// The columns of the looked-up file, over its descriptors.
-class LookupBuilder {
- public:
-  explicit LookupBuilder(std::vector<FieldDescriptor> fields) : fields_(std::move(fields)) {}
+// The file that called a lookup: its code, its work area and the input
+// being edited (a form's), read before the looked-up file becomes current.
+struct LookupCaller {
+  std::string code;
+  int area = 0;
+  bool from_form = false;
+  std::string input;  // the active input's name (a field id)
 
-  const FieldDescriptor* field(const std::string& id) const {
-    for (const FieldDescriptor& d : fields_)
-      if (xb::trim(d.id()) == id) return &d;
-    return nullptr;
+  // The caller's value of its field code + suffix: the field variable of a
+  // record operation, else the column on its current record.
+  std::string value(const std::string& suffix) const {
+    if (code.empty()) return {};
+    const std::string id = code + suffix;
+    if (xb::rt().vars.exists(id)) return xb::trim(xb::rt().vars.get(id).str_or());
+    xb::table::WorkArea* a = xb::table::work_areas().find(area);
+    const int i = a ? a->field_index(field_column(id)) : -1;
+    return i >= 0 ? xb::trim(a->get(i).str_or()) : std::string();
   }
-  std::string title(const std::string& id) const {
-    const FieldDescriptor* d = field(id);
-    return d ? xb::rtrim(d->column_title()) : id;
+  std::string input_suffix() const {
+    return !code.empty() && input.rfind(code, 0) == 0 ? input.substr(code.size()) : std::string();
   }
-  int width(const std::string& id) const {
-    const FieldDescriptor* d = field(id);
-    return d ? (d->type() == 'D' ? 10 : d->width()) : 0;
-  }
-
-  // A field's column; false when the file has no such field.
-  bool add(const std::string& id, int order = 0, const std::string& flags = "", const std::string& filter = "",
-           std::string heading = {}) {
-    const FieldDescriptor* d = field(id);
-    if (d == nullptr) return false;
-    if (heading.empty()) heading = title(id);
-    const std::string column = field_column(id);
-    const std::string value = d->type() == 'D' ? "H_DTOC(" + column + ",'AAAA.LL.ZZ')" : column;
-    out.columns.push_back(ui::tables::column(lookup_heading(heading, width(id)), value, lookup_predicate(d->type()),
-                                             order, flags, Value(), filter));
-    return true;
-  }
-
-  // The name made of two fields, joined by a blank, within `room`.
-  void add_name(const std::string& first, const std::string& second, const std::string& heading, int room) {
-    if (!field(first)) return;
-    const int w = std::max(1, std::min(width(first) + width(second), room));
-    std::string value = "LEFT(TRIM(" + field_column(first) + ")";
-    if (field(second)) value += "+' '+TRIM(" + field_column(second) + ")";
-    value += ", " + std::to_string(w) + ")";
-    out.columns.push_back(
-        ui::tables::column(lookup_heading(heading, w), value, "H_FNAME(UPPER(v), t)", std::nullopt));
-  }
-
-  LookupColumns out;
-
- private:
-  std::vector<FieldDescriptor> fields_;
 };
 
-Value hash_item(const Value& h, const char* key) {
-  if (!h.is_hash()) return Value();
-  if (Value* v = h.hsh().get(Value(key))) return *v;
-  return Value();
-}
-
-// The caller's columns.
-void caller_columns(LookupBuilder& b, const Value& columns) {
-  for (const Value& item_ref : columns.arr().items) {
-    const Value& item = item_ref.deref();
-    if (item.is_string()) {
-      b.add(xb::trim(item.str()));
-      continue;
-    }
-    const std::string id = xb::trim(hash_item(item, "CAMP").str_or());
-    if (!b.add(id, static_cast<int>(hash_item(item, "NINDEX").num_or(0)), hash_item(item, "ATRIB").str_or(),
-               hash_item(item, "FILTRU").str_or()))
-      continue;
-    if (hash_item(item, "CHEIE").logical_or(false)) b.out.returned = field_column(id);
+LookupCaller lookup_caller() {
+  LookupCaller c;
+  c.code = current_code();
+  c.area = xb::table::work_areas().current_number();
+  const ui::Window w(ui::active_window());
+  c.from_form = w.valid() && w.kind() == 'g';
+  if (c.from_form) {
+    if (const xb::Get* g = ui::form::active_get()) c.input = xb::trim(g->name);
   }
-}
-
-// The built-in columns of the files that have them; false for the others.
-bool built_in_columns(LookupBuilder& b, const std::string& code) {
-  if (code == "L_") {
-    b.add("L_00", 1, "", "", "Perioada");
-    b.add("L_01", 0, "", "", "Nume perioada");
-    b.add("L_08");
-    b.add("L_081");
-    b.out.returned = "SL_00";
-  } else if (code == "P_" || code == "N_" || code == "N1") {
-    const std::string key = code == "P_" ? "P_03" : code == "N_" ? "N_05" : "N105";
-    b.add(key, 1);
-    std::string heading = "Denumire";
-    if (code == "P_") {
-      std::string second = b.title("P_032");
-      if (!second.empty()) second[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(second[0])));
-      heading = b.title("P_031") + " " + second;
-    }
-    b.add_name(key + "1", key + "2", heading, 76 - b.width(key) - 3);
-    b.out.returned = field_column(key);
-  } else if (code == "G_") {
-    b.add("G_02", 2);
-    b.add("G_12", 1);
-    b.add("G_121");
-    b.out.returned = "SG_12";
-  } else {
-    return false;
-  }
-  return true;
+  for (char& ch : c.input) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return c;
 }
 
 // The codes whose lookups start on their second column.
@@ -226,27 +156,41 @@ bool lookup_engine_file(const std::string& code, const Value& top, const Value& 
   const int n = find_file(code);
   if (n == 0) return false;
   CurrentFileGuard keep;
+  const LookupCaller caller = lookup_caller();
   const int was = xb::table::work_areas().current_number();
   set_current_file(n);
   if (!load_descriptors()) return false;
   const std::string alias = lookup_alias(code);
   services::TableUse use;
   if (!xb::table::work_areas().find(alias) && !use.open(Value(alias), "R")) return false;
+  xb::table::WorkArea& area = xb::table::aliased_table(alias);
   LookupBuilder b(current_fields());
-  if (columns.is_array() && !columns.arr().items.empty()) {
+  const bool given = columns.is_array() && !columns.arr().items.empty();
+  const bool transactions = !given && code == "T_";
+  bool beep_instead = false;
+  if (given) {
     caller_columns(b, columns);
+  } else if (transactions) {
+    transaction_columns(b, [&caller](const std::string& suffix) { return caller.value(suffix); },
+                        area.order_count() > 0 ? area.order_key(1) : std::string());
+    // Only a form's input receives a choice, by the input it is.
+    if (caller.from_form) {
+      b.out.returned = transaction_return(b, caller.input_suffix());
+      beep_instead = b.out.returned.empty();
+    }
   } else if (!built_in_columns(b, code)) {
     return false;
   }
   const bool second = second_column_first(code);
-  xb::table::WorkArea& area = xb::table::aliased_table(alias);
   xb::table::work_areas().select(area.number());
+  TransactionLookupLine& remembered = xb::rt().state<TransactionLookupLine>();
   ui::browse::PickList p;
   p.alias = alias;
   p.user_name = current_entry().plural();
   p.columns = b.out.columns;
   p.types = !b.out.returned.empty();
   p.code = xb::eval_text("{|| " + (b.out.returned.empty() ? std::string("''") : b.out.returned) + "}");
+  p.line = transactions ? remembered.line : kLookupFirstLine;
   p.position = [code, &area](const std::string& value) {
     if (code == "T_" || area.order_count() == 0) return;
     const int order = area.order();
@@ -255,9 +199,26 @@ bool lookup_engine_file(const std::string& code, const Value& top, const Value& 
     if (area.eof()) area.go_bottom();
     area.set_order(order);
   };
-  p.keys = [second](const Value& window) {
+  Value shown;
+  p.keys = [second, transactions, &shown](const Value& window) {
+    shown = window;
     ui::Window w(window);
-    if (second) w.set_state_at(2, Value(2));
+    if (transactions) {
+      w.set_state_at(2, Value(3));
+      // A record the caller's filters leave out: the first one they let through.
+      bool moved = false;
+      ui::browse::with_browse_set(window, [&moved](ui::browse::FilteredSet& set) {
+        if (set.member()) return;
+        set.go_top();
+        moved = true;
+      });
+      if (moved) {
+        w.set_state_at(3, Value(1));
+        ui::browse::HF_REFRPOS(window, ui::browse::browse_area(window).recno());
+      }
+    } else if (second) {
+      w.set_state_at(2, Value(2));
+    }
     std::weak_ptr<xb::Array> weak = window.array();
     ui::H_SETFUNCKEY(window, ui::H_NEWKEY(Value(kLookupF10), "F10        - Meniu de operatii",
                                           ui::native([weak](std::span<const Value>) {
@@ -267,6 +228,11 @@ bool lookup_engine_file(const std::string& code, const Value& top, const Value& 
   };
   const bool chosen = ui::browse::run_pick_list(p, top.is_nil() ? Value(5) : top, left,
                                                 bottom.is_nil() ? Value(xb::screen().max_row() - 5) : bottom, enter);
+  if (transactions && shown.is_array()) {
+    const int line = static_cast<int>(ui::Window(shown).state_at(3).int_or(0));
+    if (line > 0) remembered.line = line;
+  }
+  if (chosen && beep_instead) ui::H_BEEPKEY();
   use.close();
   xb::table::work_areas().select(was);
   return chosen && p.types;
@@ -279,8 +245,9 @@ Value reference_lookup(const FieldDescriptor& d, bool typing) {
   if (!code.empty()) {
     if (find_file(code) == 0) return Value();
     if (code == "N8") {
-      return ui::native(
-          [typing](std::span<const Value>) { return ui::run_operation("HLP_N8", {Value(), Value(), Value(), Value(typing)}); });
+      return ui::native([typing](std::span<const Value>) {
+        return Value(lookup_n8(Value(), Value(), Value(), Value(typing)));
+      });
     }
     Value columns;
     if (code == "N2") {
@@ -313,6 +280,7 @@ std::string reference_check(const FieldDescriptor& d, const Value& value) {
     const bool feminine = !singular.empty() && (singular.back() == 'a' || singular.back() == 'e');
     return singular + " inexistent" + (feminine ? "a" : "") + " !";
   }
+  if (code == "N8") return n8_check(value);
   const HostReference* h = host_reference(target);
   if (h == nullptr) return {};
   std::string check = h->check;

@@ -4,16 +4,21 @@
 // lookup_engine_file (HLP_SAL(code, top, left, bottom, lEnter, columns)):
 //   a pick list (ui::browse::run_pick_list) over engine file `code`, titled
 //   with its catalog name; opened with F1 it stands on the key nearest the
-//   caller's value (not for "T_"). Columns: the caller's, each a field id
-//   or a table {CAMP id, ATRIB flags, FILTRU filter, NINDEX order, CHEIE
-//   .T. for the column whose value is returned}; without them the built-in
-//   sets of "L_", "P_", "N_", "N1" and "G_" (the key, then the name). The
-//   second column is current for the codes of the parameter HLP_2COL
-//   (section ZOVA2, "P_,N_," by default; a parameter table that cannot be
-//   read ends the program with "Citire din Parametri nereusita !"), the
-//   current line 4. F10 is the file's view screens (SAL_X_F10). False for
-//   an undeclared code, a file without built-in columns and no caller's,
-//   or nothing chosen.
+//   caller's value (not for "T_"). Columns (lookup_columns.h): the
+//   caller's, each a field id or a table {CAMP id, ATRIB flags, FILTRU
+//   filter, NINDEX order, CHEIE .T. for the column whose value is
+//   returned}; without them the built-in sets of "L_", "P_", "N_", "N1",
+//   "G_" (the key, then the name) and "T_". The second column is current
+//   for the codes of the parameter HLP_2COL (section ZOVA2, "P_,N_," by
+//   default; a parameter table that cannot be read ends the program with
+//   "Citire din Parametri nereusita !"), the positioned record on line 4.
+//   "T_": the third column current, the filters started from the calling
+//   file's fields, the line the last "T_" lookup ended on (4 the first
+//   time) when the record passes them, else the first record that does on
+//   line 1; only a form's input receives a choice, by which input it is
+//   (another input: a beep). F10 is the file's view screens (SAL_X_F10).
+//   False for an undeclared code, a file without built-in columns and no
+//   caller's, or nothing chosen.
 //
 // reference_lookup / reference_check: the F1 lookup and the check of a
 //   field whose FISN names a table: "l_", "p_", "n_", "n1" look up and must

@@ -58,7 +58,8 @@ std::vector<TflRow> menu_operations(char kind, int area) {
 }
 
 bool operations_menu(char kind) {
-  const std::vector<TflRow> rows = menu_operations(kind, xb::table::work_areas().current_number());
+  const int area = xb::table::work_areas().current_number();
+  const std::vector<TflRow> rows = menu_operations(kind, area);
   if (rows.empty()) {
     ui::H_BEEPKEY();
     return false;
@@ -69,6 +70,9 @@ bool operations_menu(char kind) {
   const int chosen =
       choose_from_menu("Operatii / " + current_entry().singular(), texts, right, "Enter      - Acceptare");
   if (chosen < 1) return false;
+  // The operation runs on the engine file's record, its table current (the
+  // access test names the current table).
+  xb::table::work_areas().select(area);
   ui::run_operation("SAL_CALCA", {Value(rows[static_cast<std::size_t>(chosen - 1)].nr), Value(kind == 'o')});
   return true;
 }

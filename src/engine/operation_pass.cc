@@ -254,6 +254,9 @@ bool run_operation_on_record(const std::string& number, bool from_screen) {
     return true;
   }
   xb::rt().vars.assign("X_NROPER", Value(number));
+  // Reading the row leaves the catalog's area current: the access test is
+  // the engine file's.
+  xb::table::work_areas().select(area->number());
   if (!services::X_ACCESTEST(row->tipf.find('R') != std::string::npos ? "R" : "O")) return true;
   if (row->tipf.find('-') == std::string::npos && !operation_confirmed(*row, *area)) return true;
   xb::PrivateFrame mode_frame;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/calculation.h"
 #include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
+#include "engine/form_layout.h"
 #include "engine/lookup_window.h"
 #include "engine/operation_menus.h"
 #include "engine/record_fields.h"
@@ -108,25 +110,6 @@ Value rubric_help(const FieldDescriptor& d) {
   });
 }
 
-// The memo text as lines of `width`, at most `rows` of them.
-std::vector<std::string> memo_lines(const std::string& text, int width, int rows) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n' || static_cast<int>(line.size()) >= width) {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\n') continue;
-    }
-    if (static_cast<unsigned char>(c) == 141) continue;
-    line += c;
-  }
-  if (!line.empty()) lines.push_back(line);
-  if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<std::size_t>(rows));
-  return lines;
-}
-
 }  // namespace
 
 RecordForm build_form(const TflRow& row, const std::string& title) {
@@ -150,19 +133,20 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
   }
   const xb::Screen& s = xb::screen();
   const std::string op = form_operation();
-  const bool memo_as_text = out.memo != 0 && (op == "V" || op == "D");
   const int top = 1;
-  const int bottom = out.memo != 0 && !memo_as_text ? s.max_row() - out.memo_rows - 1 : s.max_row() - 1;
-  const int memo_room = memo_as_text ? out.memo_rows + 1 : 0;
-  const int rows = std::max(1, (bottom - top) - 3 - memo_room);
-  const int second = (s.max_col() + 1) / 2;
-  const int width = static_cast<int>(shown.size()) > rows ? second - 25 : s.max_col() - 25;
+  const int bottom = out.memo != 0 ? s.max_row() - out.memo_rows - 1 : s.max_row() - 1;
+  const int rows = std::max(1, (bottom - top) - 3);
+  std::vector<int> widths;
+  for (const int i : shown) widths.push_back(fields[static_cast<std::size_t>(i)].width());
+  const std::vector<std::optional<FormSlot>> slots = form_layout(widths, rows, s.max_col(), row.tipl.find('m') != std::string::npos);
   ui::form::FormItems items;
   std::weak_ptr<xb::Array> list = items.items().array();
-  for (std::size_t n = 0; n < shown.size() && static_cast<int>(n) < 2 * rows; ++n) {
+  for (std::size_t n = 0; n < shown.size(); ++n) {
+    if (!slots[n]) continue;
     const FieldDescriptor& d = fields[static_cast<std::size_t>(shown[n])];
-    const int r = static_cast<int>(n) % rows;
-    const int c = static_cast<int>(n) < rows ? 0 : second - 1;
+    const int r = slots[n]->row;
+    const int c = slots[n]->column;
+    const int width = slots[n]->width;
     const char mark = FieldDescriptor::mark(d.screen_marks(), screen);
     const std::string id = xb::trim(d.id());
     items.say(r, c, xb::rtrim(d.screen_label()));
@@ -175,7 +159,7 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
     } else if (d.type() == 'D') {
       f1 = ui::native([](std::span<const Value>) { return ui::H_CALENDAR(); });
     }
-    std::string picture = descriptor_picture(d, PictureUse::Input, std::max(1, std::min(width, d.width())));
+    std::string picture = descriptor_picture(d, PictureUse::Input, width);
     xb::Get* leaving = nullptr;
     xb::GetPtr g = items.field(r, c + 22, ui::form::variable_block(id), id, picture, form_status(d, mark), {}, f1);
     leaving = g.get();
@@ -195,16 +179,6 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
       return Value(ui::form::H_VALID(ok, error));
     });
   }
-  if (memo_as_text) {
-    const FieldDescriptor& m = fields[static_cast<std::size_t>(out.memo - 1)];
-    const int memo_top = bottom - top - 2 - out.memo_rows;
-    items.say(memo_top - 1, 0, std::string(static_cast<std::size_t>(s.max_col() - 1), static_cast<char>(0xC4)));
-    if (!out.memo_label.empty()) items.say(memo_top - 1, 2, " " + out.memo_label + " ");
-    int r = memo_top;
-    for (const std::string& line : memo_lines(field_value(m).str_or(), s.max_col() - 2, out.memo_rows)) {
-      items.say(r++, 0, line);
-    }
-  }
   std::string name = current_entry().singular();
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   std::string full = ui::form::title_prefix(op) + name;
@@ -222,41 +196,32 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
   return out;
 }
 
+RecordCheck check_accepted_record() {
+  calculate_record(CalcMode::NotEntered, "");
+  std::string messages = record_messages(true);
+  bool errors = false;
+  while (!messages.empty()) {
+    const std::size_t cut = messages.find(';');
+    const std::string one = messages.substr(0, cut);
+    messages = cut == std::string::npos ? std::string() : messages.substr(cut + 1);
+    if (one.rfind("**", 0) == 0) {
+      errors = true;
+      ui::H_MESERR(one, 0.0);
+      if (xb::keyboard().last_key() == xb::key::kEsc) return RecordCheck::Abandoned;
+    } else if (!one.empty()) {
+      ui::H_MESWAR(one, 0.0);
+    }
+  }
+  return errors ? RecordCheck::Again : RecordCheck::Passed;
+}
+
 bool read_form(const RecordForm& form) {
   for (;;) {
     reset_no_formula_marks(static_cast<int>(current_fields().size()));
     if (!ui::H_POPUPWINDOW(form.window).logical_or(false)) return false;
-    calculate_record(CalcMode::NotEntered, "");
-    std::string messages = record_messages(true);
-    bool errors = false;
-    while (!messages.empty()) {
-      const std::size_t cut = messages.find(';');
-      const std::string one = messages.substr(0, cut);
-      messages = cut == std::string::npos ? std::string() : messages.substr(cut + 1);
-      if (one.rfind("**", 0) == 0) {
-        errors = true;
-        ui::H_MESERR(one, 0.0);
-        if (xb::keyboard().last_key() == xb::key::kEsc) return false;
-      } else if (!one.empty()) {
-        ui::H_MESWAR(one, 0.0);
-      }
-    }
-    if (!errors) return true;
+    const RecordCheck c = check_accepted_record();
+    if (c != RecordCheck::Again) return c == RecordCheck::Passed;
   }
-}
-
-bool edit_memo(const RecordForm& form) {
-  if (form.memo == 0 || form.memo_shown_only) return true;
-  const std::vector<FieldDescriptor> fields = current_fields();
-  const FieldDescriptor& m = fields[static_cast<std::size_t>(form.memo - 1)];
-  const xb::Screen& s = xb::screen();
-  const Value settings(xb::make_array({Value("E"), Value(4), Value(true), Value(true), Value(m.width())}));
-  const Value memo = ui::H_NEWMEMO("", Value(s.max_row() - form.memo_rows - 1), Value(0), Value(s.max_row() - 1),
-                                   Value(s.max_col()), Value(form.memo_label), Value(), field_value(m), settings);
-  const ui::BegunWindow form_shown(form.window);  // the form stays in sight above the memo
-  if (!ui::H_POPUPWINDOW(memo).logical_or(false)) return false;
-  xb::rt().vars.assign(xb::trim(m.id()), Value(ui::memo_text(memo)));
-  return true;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/record_screens.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "engine/catalog_layouts.h"
@@ -8,6 +9,7 @@
 #include "engine/imports.h"
 #include "engine/record_fields.h"
 #include "engine/record_form.h"
+#include "engine/record_memo.h"
 #include "engine/tfl_rows.h"
 #include "framework/services/access.h"
 #include "framework/services/end.h"
@@ -26,6 +28,7 @@
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keys.h"
 #include "xbase/variables.h"
 
 namespace engine {
@@ -194,6 +197,17 @@ class ViewLog {
   bool failed_ = false;
 };
 
+// The form read (X_READ), beside the screen's memo when it has one.
+bool read_screen(const RecordForm& form) { return form.memo != 0 ? read_form_with_memo(form) : read_form(form); }
+
+// Whether screen `row` shows a memo field.
+bool screen_has_memo(const TflRow& row) {
+  const int screen = std::atoi(row.nr.c_str());
+  for (const FieldDescriptor& d : current_fields())
+    if (d.open() && d.type() == 'M' && FieldDescriptor::mark(d.screen_marks(), screen) != ' ') return true;
+  return false;
+}
+
 bool ask_save(const TflRow& row) {
   if (tipf_has(row, '#')) return true;
   std::string answer = "D";
@@ -212,6 +226,19 @@ bool view_record(const std::string& nr, const std::string& title_in) {
   OperationEnd end(nr);
   ViewLog log(title);
   if (log.failed()) return true;
+  if (screen_has_memo(row)) {
+    // The form with its memo window; PgDn and PgUp on the memo page
+    // through the browse as the form alone does.
+    const bool walking = file_browse().is_array();
+    for (;;) {
+      read_fields();
+      run_screen_command(nr);
+      const int key = view_with_memo(build_form(row, title), walking);
+      if (!walking || (key != xb::key::kPgDn && key != xb::key::kPgUp)) break;
+      if (!walk_browse(row, key == xb::key::kPgDn ? 1 : -1)) break;
+    }
+    return true;
+  }
   ui::form::view_pages(
       [&] {
         read_fields();
@@ -238,7 +265,7 @@ bool edit_record(int mode, const std::string& nr, const std::string& title_in) {
     read_fields();
     run_screen_command(nr);
     const RecordForm form = build_form(row, title);
-    if (!read_form(form) || !edit_memo(form) || !ask_save(row)) {
+    if (!read_screen(form) || !ask_save(row)) {
       ViewLog viewed(title);  // the record was seen, not changed
       break;
     }
@@ -276,7 +303,7 @@ bool add_records(int mode, const std::string& nr, const std::string& title_in) {
     }
     run_screen_command(nr);
     const RecordForm form = build_form(row, title);
-    if (!read_form(form) || !edit_memo(form) || !ask_save(row)) break;
+    if (!read_screen(form) || !ask_save(row)) break;
     const SaveResult r = services::add_record({}, [] { write_with_counter(0); }, save_steps(check, title));
     if (r == SaveResult::Saved) around.added();
     first = false;
@@ -295,9 +322,13 @@ bool delete_record(const std::string& nr, const std::string& title_in) {
   read_fields();
   run_screen_command(nr);
   const RecordForm form = build_form(row, title);
-  ui::H_BEGWINDOW(form.window);
-  const bool confirmed = ui::form::confirm_delete();
-  ui::H_ENDWINDOW(form.window);
+  bool confirmed = false;
+  if (form.memo != 0) {
+    confirmed = confirm_delete_with_memo(form);
+  } else {
+    const ui::BegunWindow shown(form.window);
+    confirmed = ui::form::confirm_delete();
+  }
   if (!confirmed) ViewLog viewed(title);
   if (confirmed && !current_period_refused()) {
     services::SaveSteps steps = save_steps(check, title);

@@ -6,6 +6,7 @@
 #include "engine/file_window.h"
 #include "engine/lookup_window.h"
 #include "engine/menu_description.h"
+#include "engine/n8_lookup.h"
 #include "engine/field_ids.h"
 #include "engine/operation_menus.h"
 #include "engine/record_fields.h"
@@ -53,6 +54,7 @@ void register_screen_functions(xb::Registry& r) {
   r.add("HLP_SAL", [](Args& a) {
     return Value(lookup_engine_file(xb::trim(a.str(0)), a[1], a[2], a[3], a[4], a[5]));
   });
+  r.add("HLP_N8", [](Args& a) { return Value(lookup_n8(a[0], a[1], a[2], a[3])); });
   r.add("BLDMENU", [](Args& a) { return menu_from_description(a[0]); });
   r.add("SAL_READNIVC", [](Args&) { return Value(engine_level()); });
   r.add("ISFLD", [](Args& a) {

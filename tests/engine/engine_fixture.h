@@ -72,6 +72,7 @@ struct TflRow {
   char ord = kTflScreen;
   std::string nr, denum;
   std::vector<std::string> oper;  // OPER1...
+  std::vector<std::string> expl;  // EXPL1...
   std::string filc, filv, tipf, tipl;
   std::vector<std::string> gr;  // GR1...
   std::string filt;
@@ -183,6 +184,7 @@ inline void make_engine_files(const std::string& dir, const EngineCatalogs& c, c
       put(a, "TIP", Value(tfl_kind_label(r.ord)));
       put(a, "DENUM", Value(r.denum));
       for (std::size_t i = 0; i < r.oper.size() && i < 6; ++i) put(a, "OPER" + std::to_string(i + 1), Value(r.oper[i]));
+      for (std::size_t i = 0; i < r.expl.size() && i < 4; ++i) put(a, "EXPL" + std::to_string(i + 1), Value(r.expl[i]));
       put(a, "FILC", Value(r.filc));
       put(a, "FILV", Value(r.filv));
       put(a, "TIPF", Value(r.tipf));

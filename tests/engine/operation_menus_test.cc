@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/entry.h"
+#include "engine/file_window.h"
 #include "engine/record_screens.h"
 #include "framework/ui/browse/file_window.h"
 #include "framework/ui/records.h"
@@ -27,7 +28,10 @@ using xb::Value;
 testing::EngineCatalogs operation_menu_catalogs() {
   testing::EngineCatalogs c;
   c.cmps = {testing::cmps_row("J_01", 'N', 6), testing::cmps_row("J_02", 'C', 3), testing::cmps_row("J_03", 'N', 8)};
-  for (testing::CmpsRow& r : c.cmps) r.fg = "XX";
+  for (testing::CmpsRow& r : c.cmps) {
+    r.fg = "XX";
+    r.ff = "X";
+  }
   const auto op = [](const char* nr, const char* denum, const char* tipf, std::vector<std::string> oper = {}) {
     testing::TflRow r = testing::tfl_row("J_", kTflOperation, nr, denum);
     r.tipf = tipf;
@@ -43,7 +47,8 @@ testing::EngineCatalogs operation_menu_catalogs() {
   view_sar.tipf = "V";
   view_sar.filc = "J_02";
   view_sar.filv = "'SAR'";
-  c.tfl = {view,
+  c.tfl = {testing::tfl_row("J_", kTflWindow, "01", "Toate"),
+           view,
            view_sar,
            op("01", "Dublare", "-", {"", "J_03 := J_01 * 2"}),
            op("02", "Cu pregatire", "-", {"X_ARTCALC := .T."}),
@@ -186,6 +191,28 @@ TEST(OperationMenus, PagingAViewSkipsTheRecordsItsScreenLeavesOut) {
   f.host.t.terminal->script().key("PgDn");
   f.run([] { view_record("02"); });
   EXPECT_TRUE(f.host.t.terminal->script().empty());
+}
+
+// F10 in the browse of the file window offers the operations of the
+// browsed record and runs the chosen one on it; the browse shows the result.
+TEST(OperationMenus, F10InTheFileWindowRunsOnTheBrowsedRecord) {
+  OperationMenuFixture f;
+  f.area->go_top();
+  f.host.t.terminal->script().key("Down").wait(0.05).key("F10").wait(0.05);
+  std::string shown = f.run([] { run_file_window(); });
+  EXPECT_NE(shown.find("Notite / Toate"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Operatii / Nota"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("01 Dublare"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("07 Doar A"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("04 Doar sarcini"), std::string::npos) << shown;  // the SAR notes only
+  EXPECT_EQ(shown.find("02 Cu pregatire"), std::string::npos) << shown;  // OPER1
+
+  f.area->go_top();
+  f.host.t.terminal->script().key("Down").wait(0.05).key("F10").wait(0.05).key("Enter").wait(0.1);
+  shown = f.run([] { run_file_window(); });
+  EXPECT_DOUBLE_EQ(f.column(2, "SJ_03"), 18);
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_03"), 0);
+  EXPECT_NE(shown.find("      18"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The demo's notes file "J_" run as an engine file, headless: Ctrl F1 opens
 // its browse with the bar from its catalogs; window 02 shows only the
 // tasks; a view pages with PgDn; an edit saves (and the browse shows it);
+// F10 in the browse runs an operation on the browsed note;
 // an emptied subject is refused and the record stays byte for byte; the
 // quick add saves two notes, the second starting with the first's type; a
 // delete asks and logs; " Configurare " -> "Notite" offers the operation,
@@ -59,9 +60,15 @@ TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
 
   const testing::Run edit = d.run(
       "Ctrl+F1\nwait 0.3\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEnter\nEnter\nEnter\nCtrl+Y\n\"Subiect nou\"\nCtrl+W\n"
-      "wait 0.3\nCtrl+W\nwait 0.3\n\"D\"\nwait 0.3\nEsc\nwait 0.3\n");
+      "wait 0.3\n\"D\"\nwait 0.3\nEsc\nwait 0.3\n");
   EXPECT_TRUE(has(d.notes(), "Subiect nou")) << edit.dump;
   EXPECT_TRUE(has(edit.dump, "     1 2026.01.02 UPG     1.00       0.00 Subiect nou")) << edit.dump;
+
+  // F10 in the browse: the operations of the browsed note; "02 Recalculare"
+  // (Da) computes the task's cost on it.
+  const testing::Run f10 =
+      d.run("Ctrl+F1\nwait 0.3\nDown\nwait 0.3\nF10\nwait 0.3\nEnter\nwait 0.3\nLeft\nEnter\nwait 0.5\n");
+  EXPECT_TRUE(has(f10.dump, "     2 2026.02.04 SAR     3.00     150.00 Verificare balanta")) << f10.dump;
 }
 
 TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
@@ -75,11 +82,13 @@ TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
   EXPECT_TRUE(has(d.notes(), "Prima adaugata")) << add.dump;
 
   const std::string log_before = d.log();
-  const testing::Run asked = d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\n");
+  // The screen has a memo: Enter on it asks.
+  const testing::Run asked = d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\nEnter\nwait 0.2\n");
   EXPECT_TRUE(has(asked.dump, "STERGERE NOTA / Nota")) << asked.dump;
   EXPECT_TRUE(has(asked.dump, "Stergeti ?")) << asked.dump;
   EXPECT_EQ(d.log(), log_before);
-  const testing::Run del = d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\n\"D\"\nwait 0.3\n");
+  const testing::Run del =
+      d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\nEnter\nwait 0.2\n\"D\"\nwait 0.3\n");
   EXPECT_FALSE(has(del.dump, "Inchiderea lunii")) << del.dump;  // gone from the browse
   EXPECT_GT(d.log().size(), log_before.size());
   EXPECT_TRUE(has(d.log(), "Nota")) << d.log();
@@ -128,8 +137,7 @@ TEST(NotesEngine, TwoStationsNeverOverwriteEachOther) {
   }
   for (int i = 0; i < 2; ++i) {
     xb::testing::TmuxPane& t = *panes[static_cast<std::size_t>(i)];
-    t.run(std::string("send-keys -t ") + names[i] + " C-w");
-    ASSERT_TRUE(t.wait_for("Oriz:", 10)) << names[i] << "\n" << t.screen();
+    // The form and its memo run together: Ctrl W accepts both.
     t.run(std::string("send-keys -t ") + names[i] + " C-w");
     ASSERT_TRUE(t.wait_for("Salvati ?", 10)) << t.screen();
     t.run(std::string("send-keys -t ") + names[i] + " D");

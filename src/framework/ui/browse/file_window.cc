@@ -354,7 +354,9 @@ struct Session {
     const bool filter_changed = w.data_at(kTableFilter).str_or() != area.filter_text();
     w.set_data_at(kTableFilter, Value(area.filter_text()));
     if (w.data_at(kRecord).is_number() && !filter_changed) {
-      m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), static_cast<int>(w.data_at(kLine).int_or(1)));
+      // Before its first run the browse stands on the line its state gives.
+      const Value line = w.data_at(kLine).is_number() ? w.data_at(kLine) : w.state_at(kCurrentLine);
+      m.place(static_cast<std::uint32_t>(w.data_at(kRecord).num()), static_cast<int>(line.int_or(1)));
       m.refresh();
     } else {
       m.refresh(-1);

@@ -10,7 +10,9 @@
 //   4 pending page moves      8 order column         12 current line
 //
 // Each run selects the browse's work area (the area and the table's order
-// are put back at the end), takes up at the remembered record and line, or
+// are put back at the end), takes up at the remembered record and line (a
+// browse placed with HF_REFRPOS before its first run: on the state's
+// current line, or as near it as the records above allow), or
 // at the first record on the first run and when the table's own filter
 // changed since the last; the filter texts live in the columns and survive
 // between runs. Esc ends with false, as every exit key with its action.

@@ -1,5 +1,7 @@
 #include "framework/ui/browse/pick_list.h"
 
+#include <algorithm>
+
 #include "framework/services/catalog.h"
 #include "framework/ui/browse/f10_menu.h"
 #include "framework/ui/browse/file_window.h"
@@ -97,7 +99,7 @@ bool run_pick_list(const PickList& p, const Value& top, const Value& left, const
   if (title.empty()) title = p.user_name;
   auto columns = xb::make_array();
   for (const Value& c : p.columns) columns->items.push_back(c);
-  const Value state(xb::make_array({Value(p.alias), Value(1), Value(1), Value()}));
+  const Value state(xb::make_array({Value(p.alias), Value(1), Value(std::max(1, p.line)), Value()}));
   const Value w = H_NEWFILEWINDOW("", top, left, bottom, Value(), Value(title), Value("HELP"), Value(columns), state);
   HF_REFRPOS(w, area->recno());
   add_keys(w, p, from_form);

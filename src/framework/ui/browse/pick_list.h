@@ -12,7 +12,8 @@
 //      `position` (the nearest record not before it).
 //   3. Soft seek as before; a browse over the table (the given rows, columns
 //      centred) titled with the table's user name in the help palette,
-//      standing on the positioned record.
+//      standing on the positioned record, on line `line` (nearer the top
+//      when fewer records are above it).
 //   4. Keys: Enter "Enter      - Revenire cu selectie" accepts, Esc leaves
 //      without a choice; F10 "F10        - Meniu de operatii" opens the
 //      operations menu (X_F10, only with an entry routine) with view, and modify and add when called
@@ -57,6 +58,7 @@ struct PickList {
   bool enter_for_any_caller = false; // true: the Enter follows the code whatever called the list
   xb::Value dispatcher;              // NIL: the entry routine's (X_OPBLOCK)
   std::function<void(const xb::Value& window)> keys;  // the list's own keys, set last
+  int line = 1;                      // the browse line the positioned record starts on
 };
 
 bool run_pick_list(const PickList& list, const xb::Value& top, const xb::Value& left, const xb::Value& bottom,
