@@ -149,7 +149,11 @@ void build_engine_bench(const std::string& d, std::uint32_t records, EngineBench
         else if (n == 2) a.put(i, Value(kEngineBenchKinds[r % 3]));
         else if (s.type == 'N') a.put(i, Value::number((r * 7 + n) % 100000 / 100.0, 2));
         else if (s.type == 'D') a.put(i, Value(xb::Date::from_ymd(2020 + r % 5, 1 + r % 12, 1 + r % 28)));
-        else a.put(i, Value("v" + std::to_string((r * 31 + n) % 99991)));
+        else {
+          std::string text = "v";
+          text.append(std::to_string((r * 31 + n) % 99991));
+          a.put(i, Value(std::move(text)));
+        }
       }
     }
     xb::table::work_areas().close(xb::table::work_areas().current_number());
