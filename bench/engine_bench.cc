@@ -15,7 +15,7 @@
 //     run) against H_NEWFILEWINDOW built and run with the same columns and
 //     filter on the same table, with the records each read;
 //   - 10,000 IMPI reads of a column by a random key against as many seeks
-//     in order 1 and reads of the column;
+//     in order 1 and reads of the column (best of three rounds in turn);
 //   - ART_RECALCUL of a record against evaluating its applicable formula
 //     blocks directly (both over 10,000 records' variables);
 //   - the process's peak resident memory.
@@ -149,7 +149,11 @@ void build_engine_bench(const std::string& d, std::uint32_t records, EngineBench
         else if (n == 2) a.put(i, Value(kEngineBenchKinds[r % 3]));
         else if (s.type == 'N') a.put(i, Value::number((r * 7 + n) % 100000 / 100.0, 2));
         else if (s.type == 'D') a.put(i, Value(xb::Date::from_ymd(2020 + r % 5, 1 + r % 12, 1 + r % 28)));
-        else a.put(i, Value("v" + std::to_string((r * 31 + n) % 99991)));
+        else {
+          std::string text = "v";
+          text.append(std::to_string((r * 31 + n) % 99991));
+          a.put(i, Value(std::move(text)));
+        }
       }
     }
     xb::table::work_areas().close(xb::table::work_areas().current_number());
@@ -312,31 +316,35 @@ int main(int argc, char** argv) {
               plain_cold.cpu * 1e3, window_cold.cpu / plain_cold.cpu);
   windows.close();
 
-  // IMPI against seeks, 10,000 random keys each.
+  // IMPI against seeks, 10,000 random keys each; best of three rounds, the
+  // two routes taking turns, so that neither reads its pages first.
   constexpr int kReads = 10000;
-  std::uint32_t seed = 7;
-  double sum_impi = 0;
-  t = Timer::now();
-  for (int i = 0; i < kReads; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "%8u", engine_bench_next(seed, records));
-    xb::rt().vars.assign("IMPKEY", Value(std::string(key)));
-    sum_impi += engine::import_value("Q_", "IMPKEY", "SQ_05").num_or(0);
-  }
-  const double impi = since(t);
-  seed = 7;
-  double sum_seek = 0;
+  double impi = 1e9, seeks = 1e9, sum_impi = 0, sum_seek = 0;
   const int col = q.field_index("SQ_05");
-  t = Timer::now();
-  q.set_order(1);
-  for (int i = 0; i < kReads; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "%8u", engine_bench_next(seed, records));
-    if (q.seek(Value(std::string(key)))) sum_seek += q.get(col).num_or(0);
+  for (int round = 0; round < 3; ++round) {
+    std::uint32_t seed = 7;
+    sum_impi = 0;
+    t = Timer::now();
+    for (int i = 0; i < kReads; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%8u", engine_bench_next(seed, records));
+      xb::rt().vars.assign("IMPKEY", Value(std::string(key)));
+      sum_impi += engine::import_value("Q_", "IMPKEY", "SQ_05").num_or(0);
+    }
+    impi = std::min(impi, since(t));
+    seed = 7;
+    sum_seek = 0;
+    t = Timer::now();
+    q.set_order(1);
+    for (int i = 0; i < kReads; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%8u", engine_bench_next(seed, records));
+      if (q.seek(Value(std::string(key)))) sum_seek += q.get(col).num_or(0);
+    }
+    seeks = std::min(seeks, since(t));
   }
-  const double seeks = since(t);
-  std::printf("  %d IMPI reads         %8.3f ms  as many seeks %8.3f ms  (%.2fx, target 1.5x)%s\n", kReads, impi * 1e3,
-              seeks * 1e3, impi / seeks, sum_impi == sum_seek ? "" : "  SUMS DIFFER");
+  std::printf("  %d IMPI reads         %8.3f ms  as many seeks %8.3f ms  (%.2fx, target 1.5x; best of 3)%s\n", kReads,
+              impi * 1e3, seeks * 1e3, impi / seeks, sum_impi == sum_seek ? "" : "  SUMS DIFFER");
 
   // ART_RECALCUL against the applicable blocks evaluated directly.
   xb::PrivateFrame record_frame;

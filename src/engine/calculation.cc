@@ -1,5 +1,7 @@
 #include "engine/calculation.h"
 
+#include "engine/calculation_plan.h"
+
 #include <cctype>
 
 #include "engine/descriptor_load.h"
@@ -30,16 +32,17 @@ xb::ArrayPtr calculation_descriptors() {
   return list.is_array() ? list.array() : nullptr;
 }
 
-std::string calculation_variable(const FieldDescriptor& d) { return xb::trim(d.id()); }
-
 // Clears the field being calculated on every way out.
 class CalculatingField {
  public:
-  CalculatingField() = default;
-  ~CalculatingField() { calculation_state().calculating.clear(); }
+  explicit CalculatingField(CalculationState& state) : state_(state) {}
+  ~CalculatingField() { state_.calculating.clear(); }
   CalculatingField(const CalculatingField&) = delete;
   CalculatingField& operator=(const CalculatingField&) = delete;
-  void set(std::string id) { calculation_state().calculating = std::move(id); }
+  void set(const std::string& id) { state_.calculating = id; }
+
+ private:
+  CalculationState& state_;
 };
 
 xb::Value calculation_run(const xb::Value& block) {
@@ -49,49 +52,50 @@ xb::Value calculation_run(const xb::Value& block) {
 
 // Stores a value into the field's variable when its type is the field's;
 // numbers get the field's decimals, codes and texts (with `fit`) its width.
-void calculation_store(const FieldDescriptor& d, const xb::Value& v, bool fit) {
-  const std::string wanted = runtime_type_of_field(std::string(1, d.type()), "D");
-  if (wanted.size() != 1 || v.type_letter() != wanted[0]) {
-    ui::H_MESERR(calculation_variable(d) + " - tip cimp # tip valoare", 0);
+void calculation_store(const PlannedField& f, xb::Value v, bool fit) {
+  if (f.wanted == 0 || v.type_letter() != f.wanted) {
+    ui::H_MESERR(f.variable + " - tip cimp # tip valoare", 0);
     return;
   }
-  xb::Value stored = v;
-  if (d.type() == 'N') {
-    stored = xb::round_number(v.num_or(0), std::max(d.decimals(), 0));
-  } else if (fit && (d.type() == 'C' || d.type() == 'T')) {
-    stored = xb::Value(xb::padded(v.str_or(), static_cast<std::size_t>(std::max(d.width(), 0))));
+  if (f.type == 'N') {
+    v = xb::round_number(v.num_or(0), std::max(f.decimals, 0));
+  } else if (fit && (f.type == 'C' || f.type == 'T')) {
+    v = xb::Value(xb::padded(v.str_or(), static_cast<std::size_t>(std::max(f.width, 0))));
   }
-  xb::rt().vars.assign(calculation_variable(d), stored);
+  xb::rt().vars.assign(f.variable, std::move(v));
 }
 
 // The first formula of the field that applies to the record, or null.
-const xb::Value* calculation_formula(const FieldDescriptor& d) {
-  const xb::Value& formulas = d.formulas();
-  if (!formulas.is_array()) return nullptr;
-  const std::string condition_field = xb::trim(d.condition_field());
-  for (const xb::Value& pair : formulas.arr().items) {
-    const xb::Value& p = pair.deref();
-    if (!p.is_array() || p.arr().size() < 2) continue;
-    const std::string condition = p.arr().at1(1).str_or();
-    if (!condition.empty() && condition[0] == '~') return &p.arr().at1(2);
-    if (condition_field.empty()) continue;
-    const xb::Value current = xb::rt().vars.get(condition_field).deref();
+const xb::Value* calculation_formula(const PlannedField& f) {
+  for (const PlannedFormula& p : f.formulas) {
+    const std::string& condition = p.condition;
+    if (!condition.empty() && condition[0] == '~') return &p.block;
+    if (f.condition_variable.empty()) continue;
+    const xb::Value current = xb::rt().vars.get(f.condition_variable).deref();
     if (!current.is_string()) continue;
-    const std::string value = current.str();
-    if (condition.compare(0, value.size(), value) == 0 && condition.size() >= value.size()) return &p.arr().at1(2);
+    const std::string& value = current.str();
+    if (condition.compare(0, value.size(), value) == 0 && condition.size() >= value.size()) return &p.block;
   }
   return nullptr;
 }
 
-bool calculation_has_formulas(const FieldDescriptor& d) {
-  return d.formulas().is_array() && !d.formulas().arr().items.empty();
+// The empty value of the field's type (as empty_field_value).
+xb::Value planned_empty_value(const PlannedField& f) {
+  switch (f.type) {
+    case 'C':
+    case 'T':
+    case 'F': return xb::Value(std::string(static_cast<std::size_t>(std::max(f.width, 0)), ' '));
+    case 'N': return xb::Value::number(0, std::max(f.decimals, 0));
+    case 'D': return xb::Value(xb::Date());
+    case 'L': return xb::Value(false);
+    default: return xb::Value(std::string());
+  }
 }
 
-bool calculation_is_error_field(const FieldDescriptor& d, const std::string& code) {
-  if (d.type() != 'C' && d.type() != 'T') return false;
-  const std::string id = xb::trim(d.id());
-  return id.size() == 4 && id.compare(0, 2, code) == 0 && id[2] == 'Z' &&
-         std::isdigit(static_cast<unsigned char>(id[3]));
+void calculation_mark(CalculationState& state, std::size_t descriptor, bool marked) {
+  std::string& marks = state.marks;
+  if (marks.size() < descriptor + 1) marks.resize(descriptor + 1, ' ');
+  marks[descriptor] = marked ? 'X' : ' ';
 }
 
 }  // namespace
@@ -110,48 +114,46 @@ std::string no_formula_marks() { return calculation_state().marks; }
 std::string field_being_calculated() { return calculation_state().calculating; }
 
 void calculate_record(CalcMode mode, std::string_view id) {
-  const xb::ArrayPtr list = calculation_descriptors();
-  if (!list) return;
+  const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
+  if (!plan) return;
+  const std::vector<PlannedField>& fields = plan->fields;
   std::size_t start = 0;
   std::string wanted(xb::trimmed(id));
   for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!wanted.empty()) {
     wanted = xb::padded(wanted, 6);
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
-      if (FieldDescriptor(list->items[i]).id() == wanted) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].id == wanted) {
         start = i + 1;
         break;
       }
     }
   }
-  CalculatingField calculating;
-  for (std::size_t i = start; i < list->items.size(); ++i) {
-    const FieldDescriptor d(list->items[i]);
-    if (!d.open()) continue;
-    if (mode == CalcMode::NotEntered) {
-      const std::string marks = d.screen_marks();
-      if (marks.find_first_of("MC") != std::string::npos) continue;
-    }
-    calculating.set(calculation_variable(d));
-    const xb::Value* formula = calculation_formula(d);
-    set_no_formula_mark(static_cast<int>(i) + 1, calculation_has_formulas(d) && !formula);
+  CalculationState& state = calculation_state();
+  CalculatingField calculating(state);
+  for (std::size_t i = start; i < fields.size(); ++i) {
+    const PlannedField& f = fields[i];
+    if (!f.open) continue;
+    if (mode == CalcMode::NotEntered && f.entered) continue;
+    calculating.set(f.variable);
+    const xb::Value* formula = calculation_formula(f);
+    calculation_mark(state, i, f.has_formulas && !formula);
     if (!formula) continue;
     xb::Value v = calculation_run(*formula);
-    if (v.is_nil()) v = calculation_run(d.initial_value());
-    if (v.is_nil()) v = empty_field_value(d);
-    calculation_store(d, v, true);
+    if (v.is_nil()) v = calculation_run(f.initial);
+    if (v.is_nil()) v = planned_empty_value(f);
+    calculation_store(f, std::move(v), true);
   }
 }
 
 void initial_values() {
-  const xb::ArrayPtr list = calculation_descriptors();
-  if (!list) return;
-  for (const xb::Value& item : list->items) {
-    const FieldDescriptor d(item);
-    if (!d.open() || !d.initial_value().is_block()) continue;
-    const xb::Value v = calculation_run(d.initial_value());
+  const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
+  if (!plan) return;
+  for (const PlannedField& f : plan->fields) {
+    if (!f.open || !f.initial.is_block()) continue;
+    xb::Value v = calculation_run(f.initial);
     if (v.is_nil()) continue;  // no initial value for this record
-    calculation_store(d, v, false);
+    calculation_store(f, std::move(v), false);
   }
 }
 
@@ -181,14 +183,12 @@ int message_level(std::string_view text) {
 std::string record_messages(bool all) {
   std::string missing = no_formula_message();
   if (!missing.empty()) return missing;
-  const xb::ArrayPtr list = calculation_descriptors();
-  if (!list) return {};
-  const std::string code = current_code();
+  const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
+  if (!plan) return {};
   std::vector<std::string> texts;
-  for (const xb::Value& item : list->items) {
-    const FieldDescriptor d(item);
-    if (!d.open() || !calculation_is_error_field(d, code)) continue;
-    const xb::Value v = xb::rt().vars.get(calculation_variable(d)).deref();
+  for (const PlannedField& f : plan->fields) {
+    if (!f.open || !f.error_field) continue;
+    const xb::Value v = xb::rt().vars.get(f.variable).deref();
     const std::string text = v.is_string() ? xb::rtrim(v.str()) : std::string();
     if (xb::trimmed(text).empty()) continue;
     texts.push_back(text[0] == '*' ? text : "*** " + text);

@@ -1,5 +1,7 @@
 #include "engine/descriptor_load.h"
 
+#include <unordered_map>
+
 #include "engine/catalog_layouts.h"
 #include "engine/catalog_lookups.h"
 #include "engine/engine_files.h"
@@ -89,69 +91,124 @@ class DescriptorCatalogLock {
   bool taken_ = false;
 };
 
-xb::Value descriptor_column(xb::table::WorkArea& a, std::string_view name) {
-  const int i = a.field_index(name);
+// The catalogs' column positions, found once per load (-1 when the column
+// is missing).
+struct DescriptorColumns {
+  int comp, denum, tip, lge, lgz, cond, rubr, fisn, fval, fini, ff, tf, fg, tg, ll, desch;
+  int headings[4];
+  std::vector<int> exports;  // E1COND-EJCOND
+  int f_comp, f_fexp, f_tipf, f_fcalc;
+
+  DescriptorColumns(xb::table::WorkArea& c, xb::table::WorkArea& f)
+      : comp(c.field_index("COMP")),
+        denum(c.field_index("DENUM")),
+        tip(c.field_index("TIP")),
+        lge(c.field_index("LGE")),
+        lgz(c.field_index("LGZ")),
+        cond(c.field_index("COND")),
+        rubr(c.field_index("RUBR")),
+        fisn(c.field_index("FISN")),
+        fval(c.field_index("FVAL")),
+        fini(c.field_index("FINI")),
+        ff(c.field_index("FF")),
+        tf(c.field_index("TF")),
+        fg(c.field_index("FG")),
+        tg(c.field_index("TG")),
+        ll(c.field_index("LL")),
+        desch(c.field_index("DESCH")),
+        headings{c.field_index("TL1"), c.field_index("TL2"), c.field_index("TL3"), c.field_index("TL4")},
+        f_comp(f.field_index("COMP")),
+        f_fexp(f.field_index("FEXP")),
+        f_tipf(f.field_index("TIPF")),
+        f_fcalc(f.field_index("FCALC")) {
+    for (const std::string& code : export_codes()) exports.push_back(c.field_index(export_condition_column(code)));
+  }
+};
+
+xb::Value descriptor_column(xb::table::WorkArea& a, int i) {
   if (i < 0) return xb::Value();
   xb::Value v = a.get(i);
   if (v.is_string()) return xb::Value(xb::rtrim(v.str()));
   return v;
 }
 
-std::string descriptor_text(xb::table::WorkArea& a, std::string_view name) {
-  return descriptor_column(a, name).str_or();
+std::string descriptor_text(xb::table::WorkArea& a, int i) { return descriptor_column(a, i).str_or(); }
+
+// One CMPF calculation row of a field, as read: its condition and formula.
+struct StoredFormula {
+  std::string condition;  // TIPF padded to 30
+  std::string text;       // FCALC right-trimmed
+};
+
+// The calculation rows (FEXP "  ") of every field of the file, by the id
+// padded to six, in CMPF key order: one walk over the file's rows.
+std::unordered_map<std::string, std::vector<StoredFormula>> descriptor_stored_formulas(xb::table::WorkArea& cmpf,
+                                                                                      const DescriptorColumns& col,
+                                                                                      const std::string& code) {
+  std::unordered_map<std::string, std::vector<StoredFormula>> out;
+  cmpf.set_order(1);
+  if (!catalog_lookup(Catalog::Formulas, code).found) return out;
+  for (; !cmpf.eof(); cmpf.skip(1)) {
+    const std::string comp = descriptor_text(cmpf, col.f_comp);
+    if (comp.compare(0, code.size(), code) != 0) break;
+    if (cmpf.deleted()) continue;
+    if (xb::padded(descriptor_text(cmpf, col.f_fexp), 2) != "  ") continue;
+    StoredFormula f;
+    f.condition = xb::padded(col.f_tipf < 0 ? std::string() : cmpf.get(col.f_tipf).str_or(), 30);
+    f.text = descriptor_text(cmpf, col.f_fcalc);
+    out[xb::padded(comp, 6)].push_back(std::move(f));
+  }
+  return out;
 }
 
-// The formulas of a field: {condition, block} per CMPF row with FEXP "  ".
-xb::Value descriptor_formulas(xb::table::WorkArea& cmpf, const std::string& id, bool* failed) {
+// The formulas of a field: {condition, block} per stored row.
+xb::Value descriptor_formulas(const std::vector<StoredFormula>* stored, bool* failed) {
   std::vector<xb::Value> pairs;
-  const std::string key = xb::padded(id, 6) + "  ";
-  cmpf.set_order(1);
-  if (!catalog_lookup(Catalog::Formulas, key).found) return xb::Value(xb::make_array());
-  for (; !cmpf.eof(); cmpf.skip(1)) {
-    std::string comp = xb::padded(descriptor_text(cmpf, "COMP"), 6);
-    comp.append(xb::padded(descriptor_text(cmpf, "FEXP"), 2));
-    if (comp != key) break;
-    if (cmpf.deleted()) continue;
-    xb::Value block = text_block(translate_for_record_work(descriptor_text(cmpf, "FCALC")), failed);
-    const std::string condition = xb::padded(cmpf.get(cmpf.field_index("TIPF")).str_or(), 30);
-    pairs.emplace_back(xb::make_array({xb::Value(condition), std::move(block)}));
+  if (stored) {
+    for (const StoredFormula& f : *stored) {
+      xb::Value block = text_block(translate_for_record_work(f.text), failed);
+      pairs.emplace_back(xb::make_array({xb::Value(f.condition), std::move(block)}));
+    }
   }
   return xb::Value(xb::make_array(std::move(pairs)));
 }
 
 struct DescriptorSources {
   xb::table::WorkArea& cmps;
-  xb::table::WorkArea& cmpf;
   xb::table::WorkArea& data;
+  const DescriptorColumns& col;
   std::vector<std::string> leads;
+  std::unordered_map<std::string, std::vector<StoredFormula>> formulas;
 };
 
 FieldDescriptor descriptor_of_row(DescriptorSources& s, bool* failed) {
   xb::table::WorkArea& c = s.cmps;
+  const DescriptorColumns& col = s.col;
   FieldDescriptor d = FieldDescriptor::create();
-  const std::string id = xb::padded(descriptor_text(c, "COMP"), 6);
+  const std::string id = xb::padded(descriptor_text(c, col.comp), 6);
   d.set_id(id);
-  const std::string type = descriptor_text(c, "TIP");
+  const std::string type = descriptor_text(c, col.tip);
   d.set_type(type.empty() ? ' ' : type[0]);
-  d.set_width(static_cast<int>(descriptor_column(c, "LGE").num_or(0)));
-  d.set_decimals(static_cast<int>(descriptor_column(c, "LGZ").num_or(0)));
-  d.set_condition_field(xb::padded(descriptor_text(c, "COND"), 6));
-  const std::string rubric = descriptor_text(c, "RUBR");
-  const std::string table = descriptor_text(c, "FISN");
+  d.set_width(static_cast<int>(descriptor_column(c, col.lge).num_or(0)));
+  d.set_decimals(static_cast<int>(descriptor_column(c, col.lgz).num_or(0)));
+  d.set_condition_field(xb::padded(descriptor_text(c, col.cond), 6));
+  const std::string rubric = descriptor_text(c, col.rubr);
+  const std::string table = descriptor_text(c, col.fisn);
   if (!xb::trimmed(rubric).empty()) d.set_reference('D', rubric);
   else if (!xb::trimmed(table).empty()) d.set_reference('N', xb::padded(table, 4));
   else d.set_reference(' ', "");
-  const ValidationSplit check = split_validation(descriptor_text(c, "FVAL"));
+  const ValidationSplit check = split_validation(descriptor_text(c, col.fval));
   d.set_validation(check.op.empty() ? xb::Value() : text_block(translate_for_record_work(check.expression), failed),
                    check.op);
-  d.set_initial_value(text_block(descriptor_text(c, "FINI"), failed));
-  d.set_window_marks(descriptor_text(c, "FF"));
-  d.set_column_title(descriptor_text(c, "TF"));
-  d.set_screen_marks(descriptor_text(c, "FG"));
-  d.set_screen_label(descriptor_text(c, "TG"));
-  d.set_list_marks(descriptor_text(c, "LL"));
-  for (int line = 1; line <= 4; ++line) d.set_list_heading(line, descriptor_text(c, "TL" + std::to_string(line)));
-  d.set_formulas(descriptor_formulas(s.cmpf, id, failed));
+  d.set_initial_value(text_block(descriptor_text(c, col.fini), failed));
+  d.set_window_marks(descriptor_text(c, col.ff));
+  d.set_column_title(descriptor_text(c, col.tf));
+  d.set_screen_marks(descriptor_text(c, col.fg));
+  d.set_screen_label(descriptor_text(c, col.tg));
+  d.set_list_marks(descriptor_text(c, col.ll));
+  for (int line = 1; line <= 4; ++line) d.set_list_heading(line, descriptor_text(c, col.headings[line - 1]));
+  const auto stored = s.formulas.find(id);
+  d.set_formulas(descriptor_formulas(stored == s.formulas.end() ? nullptr : &stored->second, failed));
   d.set_column(s.data.field_index(field_column(id)) + 1);
   xb::Value order;
   for (std::size_t n = 0; n < s.leads.size(); ++n) {
@@ -161,11 +218,10 @@ FieldDescriptor descriptor_of_row(DescriptorSources& s, bool* failed) {
     }
   }
   d.set_index_order(order);
-  d.set_open(descriptor_column(c, "DESCH").logical_or(false));
-  d.set_description(descriptor_text(c, "DENUM"));
-  const std::vector<std::string>& exports = export_codes();
-  for (std::size_t n = 0; n < exports.size(); ++n) {
-    const xb::Value v = descriptor_column(c, export_condition_column(exports[n]));
+  d.set_open(descriptor_column(c, col.desch).logical_or(false));
+  d.set_description(descriptor_text(c, col.denum));
+  for (std::size_t n = 0; n < col.exports.size(); ++n) {
+    const xb::Value v = descriptor_column(c, col.exports[n]);
     d.set_export_condition(n, v.is_nil() ? v : xb::Value(xb::padded(v.str_or(), 6)));
   }
   return d;
@@ -238,11 +294,13 @@ bool load_descriptors() {
   {
     xb::AreaGuard keep_cmps(*cmps);
     xb::AreaGuard keep_cmpf(*cmpf);
-    DescriptorSources sources{*cmps, *cmpf, *data, index_lead_fields_of(*data, code)};
+    const DescriptorColumns columns(*cmps, *cmpf);
+    DescriptorSources sources{*cmps, *data, columns, index_lead_fields_of(*data, code),
+                              descriptor_stored_formulas(*cmpf, columns, code)};
     cmps->set_order(1);
     const bool any = catalog_lookup(Catalog::Fields, code).found;
     for (; any && !cmps->eof(); cmps->skip(1)) {
-      if (descriptor_text(*cmps, "COMP").compare(0, code.size(), code) != 0) break;
+      if (descriptor_text(*cmps, columns.comp).compare(0, code.size(), code) != 0) break;
       if (cmps->deleted()) continue;
       bool failed = false;
       FieldDescriptor d = descriptor_of_row(sources, &failed);

@@ -110,19 +110,20 @@ int descriptor_count() {
 
 // Algorithm 4 step 4 for the current record: each formula on the record
 // read afresh, written back while the mode allows it.
-void run_formulas_on(xb::table::WorkArea& area, const CompiledOperation& op, std::uint32_t recno, bool read) {
+void run_formulas_on(xb::table::WorkArea& area, RecordColumns& columns, const CompiledOperation& op,
+                     std::uint32_t recno, bool read) {
   reset_no_formula_marks(descriptor_count());
   xb::rt().vars.assign("SAL_OPMODE", Value(std::string(1, op.mode)));
   for (const xb::BlockPtr& f : op.formulas) {
     area.go_to(recno);
-    if (read) read_record_variables(area);
+    if (read) read_record_variables(area, columns);
     const int order = area.order();
     f->call({});
     xb::table::work_areas().select(area.number());
     area.set_order(order);
     area.go_to(recno);
     const std::string mode = xb::rt().vars.get("SAL_OPMODE").str_or();
-    if (op.mode == 'W' && mode.find('W') != std::string::npos) write_record_variables(area);
+    if (op.mode == 'W' && mode.find('W') != std::string::npos) write_record_variables(area, columns);
   }
 }
 
@@ -214,12 +215,13 @@ int run_operation_pass(const std::vector<int>& progress) {
   } drop{own_filter};
   int counted = 0;
   ProgressLines lines(std::move(progress_fields));
+  RecordColumns columns = record_columns(*area);
   for (const std::uint32_t recno : operation_records(*area)) {
     area->go_to(recno);
     lines.show(*area);
-    run_formulas_on(*area, op, recno, true);
+    run_formulas_on(*area, columns, op, recno, true);
     area->go_to(recno);
-    read_record_variables(*area);
+    read_record_variables(*area, columns);
     if (!record_messages(false).empty()) ++counted;
   }
   if (counted > 0) {
@@ -289,7 +291,8 @@ bool run_operation_on_record(const std::string& number, bool from_screen) {
   }
   services::H_LOG("<", Value(true), row->title);
   services::H_LOGUNLOCK();
-  run_formulas_on(*area, op, recno, !from_screen);
+  RecordColumns columns = record_columns(*area);
+  run_formulas_on(*area, columns, op, recno, !from_screen);
   release();
   if (services::H_LOGLOCK("R")) {
     services::H_LOG(">");

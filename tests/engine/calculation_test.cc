@@ -86,6 +86,33 @@ TEST(Calculation, TheFormulaOfTheConditionThenTheInitialThenTheEmptyValue) {
   EXPECT_EQ(no_formula_message(), "");
 }
 
+// What the calculation works out from the descriptors once belongs to the
+// list: a list loaded again after a catalog change, or one grown by a stored
+// expression, is calculated by what it holds now.
+TEST(Calculation, ADescriptorListLoadedAgainIsCalculatedByItsOwnFormulas) {
+  CalcFixture f;
+  f.record(2, "A  ");
+  calculate_record(CalcMode::NotEntered, "");
+  EXPECT_EQ(f.var("J_04").str(), "ab        ");
+
+  FileEntry entry = current_entry();
+  std::vector<Value> items = entry.descriptors().arr().items;
+  std::vector<Value> j04 = items[3].arr().items;
+  const Value cd(xb::make_array({Value(testing::CmpfRow().condition), Value(xb::compile("'cd'"))}));
+  j04[19] = Value(xb::make_array({cd}));
+  items[3] = Value(xb::make_array(std::move(j04)));
+  entry.set_descriptors(Value(xb::make_array(items)));
+  calculate_record(CalcMode::NotEntered, "");
+  EXPECT_EQ(f.var("J_04").str(), "cd        ");
+
+  std::vector<Value> j08 = items[3].arr().items;  // a field added to the list in place
+  j08[0] = Value("J_08  ");
+  entry.descriptors().arr().items.push_back(Value(xb::make_array(std::move(j08))));
+  xb::rt().vars.assign("J_08", Value(std::string()));
+  calculate_record(CalcMode::NotEntered, "");
+  EXPECT_EQ(f.var("J_08").str(), "cd        ");
+}
+
 TEST(Calculation, OnlyTheFieldsAfterTheOneGiven) {
   CalcFixture f;
   f.record(2, "A  ");

@@ -37,7 +37,7 @@ testing::EngineCatalogs notes_catalogs() {
   gone.deleted = true;
   c.cmps = {j01, j02, j03, closed, missing, gone, cmps_row("P_01", 'C', 4)};
   c.cmpf = {{"J_03", "B", "J_01*3"}, {"J_03", "A", "J_01*2"}, {"J_01", testing::CmpfRow().condition, "1"},
-            {"J_03", "E", "J_01", "E1"}};
+            {"J_03", "E", "J_01", "E1"}, {"J_02A", testing::CmpfRow().condition, "J_01*5"}};
   return c;
 }
 
@@ -84,6 +84,7 @@ TEST(DescriptorLoad, ItemsFromTheCatalogsAndTheDataTable) {
   EXPECT_EQ(formulas.at1(1).arr().at1(2).block()->call({}).num_or(0), 14);
   EXPECT_EQ(j01.formulas().arr().size(), 1u);
   EXPECT_EQ(j04.formulas().arr().size(), 0u);
+  EXPECT_EQ(j02.formulas().arr().size(), 0u);  // J_02A's row, which no field has, is not J_02's
 
   EXPECT_FALSE(j04.open());
   EXPECT_TRUE(j01.open());
