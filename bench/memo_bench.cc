@@ -14,7 +14,8 @@
 // 1 MB and its paste back; the save (the text joined and written beside the
 // file and renamed); and the peak memory. Last, per key, typing at the start,
 // typing in the middle and Backspace on each 10 MB text against the same
-// key on its 100 KB text (the ratio), with word wrap off and on.
+// key on its 100 KB text (the ratio), with word wrap off and on, and the
+// first screen of each 10 MB text with word wrap on against wrap off.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +112,10 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
   double start_first = 0, middle_first = 0;
   const double start_typed = typed_per_key(b, 1000, start_first);
   const double pgdn = per_key(b, xb::key::kPgDn, 1000);
+  t = Timer::now();
   xb::edit_key(b, xb::key::kCtrlPgDn);
+  drawn(b);
+  const double first_ctrl_pgdn = since(t) * 1e3;
   const double pgup = per_key(b, xb::key::kPgUp, 1000);
   t = Timer::now();
   xb::edit_key(b, xb::key::kCtrlPgUp);
@@ -145,13 +149,32 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
   std::filesystem::remove(path + ".saved");
   std::printf(
       "%s, wrap %s: read %.2f ms, replace_file %.2f ms; first screen %.2f ms (%.1fx the read); per key: typing at the "
-      "start %.4f ms (the first key %.2f ms), PgDn %.4f ms, PgUp %.4f ms, Ctrl PgDn %.4f ms, typing %.4f ms (the first key %.2f ms), Backspace %.4f ms; Ctrl B "
+      "start %.4f ms (the first key %.2f ms), PgDn %.4f ms, PgUp %.4f ms, Ctrl PgDn %.4f ms (the first %.2f ms), typing %.4f ms (the first key %.2f ms), Backspace %.4f ms; Ctrl B "
       "%.2f ms; cut 1 MB %.2f ms, paste %.2f ms; save %.2f ms (%.1fx replace_file); peak %ld MB\n",
       name.c_str(), wrap ? "on" : "off", read_ms, replace_ms, first_ms, first_ms / std::max(read_ms, 1e-6),
-      start_typed, start_first, pgdn, pgup, ctrl_pgdn, typed, middle_first, back, reformat_ms, cut_ms, paste_ms, save_ms,
+      start_typed, start_first, pgdn, pgup, ctrl_pgdn, first_ctrl_pgdn, typed, middle_first, back, reformat_ms, cut_ms, paste_ms, save_ms,
       save_ms / std::max(replace_ms, 1e-6), peak_mb());
   std::fflush(stdout);
   return KeyFigures{start_typed, typed, back};
+}
+
+// The first screen with word wrap off and on, each the best of three made
+// one after the other (the same memory warmth for both).
+void first_screens(const std::string& name, const std::string& path) {
+  const std::string text = xb::io::memo_read(path).value_or("");
+  double best[2] = {1e9, 1e9};
+  for (int i = 0; i < 3; ++i) {
+    for (const bool wrap : {false, true}) {
+      const auto t = Timer::now();
+      xb::TextBuffer b = xb::make_text_buffer(text, 0, wrap ? kCols : 254, wrap);
+      b.rows = kRows;
+      b.cols = kCols;
+      drawn(b);
+      best[wrap] = std::min(best[wrap], since(t) * 1e3);
+    }
+  }
+  std::printf("%s first screen: wrap off %.2f ms, wrap on %.2f ms (%.1fx)\n", name.c_str(), best[0], best[1],
+              best[1] / std::max(best[0], 1e-9));
 }
 
 void ratios(const std::string& name, bool wrap, const KeyFigures& large, const KeyFigures& small) {
@@ -183,6 +206,8 @@ int main(int argc, char** argv) {
     f[wrap][2] = figures("T2 100 KB", s2, wrap);
     f[wrap][3] = figures("T2", t2, wrap);
   }
+  first_screens("T1", t1);
+  first_screens("T2", t2);
   for (const bool wrap : {false, true}) {
     ratios("T1", wrap, f[wrap][1], f[wrap][0]);
     ratios("T2", wrap, f[wrap][3], f[wrap][2]);
