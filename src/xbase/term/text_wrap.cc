@@ -177,13 +177,13 @@ void rewrap_from(TextBuffer& b, int from, int through) {
   const int length = std::max(1, b.line_length);
   // Counted from the text's end: lines come and go above it.
   const int through_from_end = wrap_rows(b) - through;
-  // Past this row a change still moving the breaks folds the rest of its
-  // paragraph back into one unwrapped line (text_unfold.h).
-  const int fold_after = std::max({through, rows_needed_through(b), b.selecting ? b.anchor.row : 0}) + b.rows;
   int row = std::max(0, from);
   while (row < wrap_rows(b)) {
     if (row > through && is_unwrapped(b, row)) break;  // it wraps when it is reached
-    if (row > fold_after) {
+    // A page past the rows kept wrapped (the cursor moves with its text) a
+    // change still moving the breaks folds the rest of its paragraph back
+    // into one unwrapped line (text_unfold.h).
+    if (row > std::max({through, rows_needed_through(b), b.selecting ? b.anchor.row : 0}) + b.rows) {
       const int before = wrap_rows(b);
       fold_paragraph_rest(b, row);
       if (wrap_rows(b) != before || is_unwrapped(b, row)) break;
