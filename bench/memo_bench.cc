@@ -11,10 +11,17 @@
 // screen drawn, 1,000 PgDn from the top, 1,000 PgUp from the end, Ctrl
 // PgDn, 1,000 characters typed in the middle and 1,000 Backspaces, 1,000
 // characters typed at the start (the first key of a run apart); Ctrl B on the middle paragraph; a cut of
-// 1 MB and its paste back; the save (the text joined and written beside the
-// file and renamed); and the peak memory. Last, per key, typing at the start,
+// 1 MB and its paste back; the save (the text written beside the file
+// straight from the buffer and renamed; beside it, joined first into one
+// string and written, as a caller taking the text back does); and the peak memory of that text
+// alone (each text is measured in a child process of its own). Last, per key, typing at the start,
 // typing in the middle and Backspace on each 10 MB text against the same
-// key on its 100 KB text (the ratio), with word wrap off and on.
+// key on its 100 KB text (the ratio), with word wrap off and on, and the
+// first screen of each 10 MB text with word wrap on against wrap off.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +35,10 @@
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 #include "xbase/term/text_buffer.h"
+#include "xbase/term/text_save.h"
 
 namespace {
 
-using bench::peak_mb;
 using bench::since;
 using bench::Timer;
 
@@ -111,7 +118,10 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
   double start_first = 0, middle_first = 0;
   const double start_typed = typed_per_key(b, 1000, start_first);
   const double pgdn = per_key(b, xb::key::kPgDn, 1000);
+  t = Timer::now();
   xb::edit_key(b, xb::key::kCtrlPgDn);
+  drawn(b);
+  const double first_ctrl_pgdn = since(t) * 1e3;
   const double pgup = per_key(b, xb::key::kPgUp, 1000);
   t = Timer::now();
   xb::edit_key(b, xb::key::kCtrlPgUp);
@@ -139,19 +149,72 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
   drawn(b);
   const double paste_ms = since(t) * 1e3;
   t = Timer::now();
-  const std::string out = xb::buffer_text(b);
-  xb::io::memo_write(path + ".saved", out);
+  xb::save_buffer_text(path + ".saved", b);
   const double save_ms = since(t) * 1e3;
+  const long streamed_peak = bench::peak_mb();
+  t = Timer::now();
+  const std::string out = xb::buffer_text(b);
+  const double join_ms = since(t) * 1e3;
+  xb::io::memo_write(path + ".saved", out);
+  const double joined_save_ms = since(t) * 1e3;
   std::filesystem::remove(path + ".saved");
   std::printf(
       "%s, wrap %s: read %.2f ms, replace_file %.2f ms; first screen %.2f ms (%.1fx the read); per key: typing at the "
-      "start %.4f ms (the first key %.2f ms), PgDn %.4f ms, PgUp %.4f ms, Ctrl PgDn %.4f ms, typing %.4f ms (the first key %.2f ms), Backspace %.4f ms; Ctrl B "
-      "%.2f ms; cut 1 MB %.2f ms, paste %.2f ms; save %.2f ms (%.1fx replace_file); peak %ld MB\n",
+      "start %.4f ms (the first key %.2f ms), PgDn %.4f ms, PgUp %.4f ms, Ctrl PgDn %.4f ms (the first %.2f ms), typing %.4f ms (the first key %.2f ms), Backspace %.4f ms; Ctrl B "
+      "%.2f ms; cut 1 MB %.2f ms, paste %.2f ms; save %.2f ms (%.1fx replace_file; joined first and written %.2f ms, the joining %.2f ms); peak up to the save %ld MB\n",
       name.c_str(), wrap ? "on" : "off", read_ms, replace_ms, first_ms, first_ms / std::max(read_ms, 1e-6),
-      start_typed, start_first, pgdn, pgup, ctrl_pgdn, typed, middle_first, back, reformat_ms, cut_ms, paste_ms, save_ms,
-      save_ms / std::max(replace_ms, 1e-6), peak_mb());
+      start_typed, start_first, pgdn, pgup, ctrl_pgdn, first_ctrl_pgdn, typed, middle_first, back, reformat_ms, cut_ms, paste_ms, save_ms,
+      save_ms / std::max(replace_ms, 1e-6), joined_save_ms, join_ms, streamed_peak);
   std::fflush(stdout);
   return KeyFigures{start_typed, typed, back};
+}
+
+// The first screen with word wrap off and on, each the best of three made
+// one after the other (the same memory warmth for both).
+void first_screens(const std::string& name, const std::string& path) {
+  const std::string text = xb::io::memo_read(path).value_or("");
+  double best[2] = {1e9, 1e9};
+  for (int i = 0; i < 3; ++i) {
+    for (const bool wrap : {false, true}) {
+      const auto t = Timer::now();
+      xb::TextBuffer b = xb::make_text_buffer(text, 0, wrap ? kCols : 254, wrap);
+      b.rows = kRows;
+      b.cols = kCols;
+      drawn(b);
+      best[wrap] = std::min(best[wrap], since(t) * 1e3);
+    }
+  }
+  std::printf("%s first screen: wrap off %.2f ms, wrap on %.2f ms (%.1fx)\n", name.c_str(), best[0], best[1],
+              best[1] / std::max(best[0], 1e-9));
+}
+
+// figures() in a child of its own, so that the peak memory it reports is
+// that text's alone (the child starts as small as the driver); its key
+// figures come back through a pipe.
+KeyFigures figures_apart(const std::string& name, const std::string& path, bool wrap) {
+  int fds[2];
+  if (::pipe(fds) != 0) std::exit(1);
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child < 0) std::exit(1);
+  if (child == 0) {
+    ::close(fds[0]);
+    const KeyFigures f = figures(name, path, wrap);
+    const bool sent = ::write(fds[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+    std::fflush(stdout);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  KeyFigures f;
+  const bool got = ::read(fds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+  ::close(fds[0]);
+  int status = 0;
+  rusage u{};
+  if (::wait4(child, &status, 0, &u) != child || !got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+  const double text_mb = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+  std::printf("%s, wrap %s: peak %.1f MB (%.1fx the text), the joined save included\n", name.c_str(), wrap ? "on" : "off",
+              static_cast<double>(u.ru_maxrss) / 1024, static_cast<double>(u.ru_maxrss) / 1024 / text_mb);
+  return f;
 }
 
 void ratios(const std::string& name, bool wrap, const KeyFigures& large, const KeyFigures& small) {
@@ -178,11 +241,13 @@ int main(int argc, char** argv) {
   make_text(s2, 100 << 10, false);
   KeyFigures f[2][4];
   for (const bool wrap : {false, true}) {
-    f[wrap][0] = figures("T1 100 KB", s1, wrap);
-    f[wrap][1] = figures("T1", t1, wrap);
-    f[wrap][2] = figures("T2 100 KB", s2, wrap);
-    f[wrap][3] = figures("T2", t2, wrap);
+    f[wrap][0] = figures_apart("T1 100 KB", s1, wrap);
+    f[wrap][1] = figures_apart("T1", t1, wrap);
+    f[wrap][2] = figures_apart("T2 100 KB", s2, wrap);
+    f[wrap][3] = figures_apart("T2", t2, wrap);
   }
+  first_screens("T1", t1);
+  first_screens("T2", t2);
   for (const bool wrap : {false, true}) {
     ratios("T1", wrap, f[wrap][1], f[wrap][0]);
     ratios("T2", wrap, f[wrap][3], f[wrap][2]);

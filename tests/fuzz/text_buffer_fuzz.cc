@@ -163,14 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (check_cursor && fuzz_offset(b) != expect_at) std::abort();
     if (b.row < 0 || b.row >= static_cast<int>(b.lines.size())) std::abort();
     if (always_wrapped) {
-      for (const xb::TextLine& l : b.lines) {
+      // Every row within the length, those not wrapped yet included.
+      for (const std::string& l : xb::line_texts(b)) {
         if (static_cast<int>(l.size()) > length) std::abort();
       }
     }
   }
   if (always_wrapped) {
     const xb::TextBuffer back = xb::make_text_buffer(xb::buffer_text(b), 0, length, true);
-    if (back.lines != b.lines || fuzz_plain_text(back) != model) std::abort();
+    if (xb::line_texts(back) != xb::line_texts(b) || fuzz_plain_text(back) != model) std::abort();
   }
   return 0;
 }

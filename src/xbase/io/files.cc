@@ -9,6 +9,7 @@
 
 #include "xbase/error.h"
 #include "xbase/io/families.h"
+#include "xbase/io/file_beside.h"
 #include "xbase/io/file_error.h"
 #include "xbase/io/handles.h"
 #include "xbase/io/paths.h"
@@ -19,11 +20,6 @@ namespace xb::io {
 namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
-
-// Numbers the temporary files of replace_file within the process.
-struct TempCounter {
-  unsigned next = 0;
-};
 
 bool same_file(const std::string& a, const std::string& b) {
   struct ::stat sa {};
@@ -130,27 +126,14 @@ int file_rename(const std::string& from_name, const std::string& to) {
 }
 
 int replace_file(const std::string& path, const std::function<int(int fd)>& body) {
-  FileSystem& fs = rt().fs();
   // The temporary's name begins with the target's, in the same directory, so
-  // the rename is atomic and a rule about the target covers it too.
-  const std::string stem = path + ".~" + std::to_string(::getpid()) + "_";
-  unsigned& counter = rt().state<TempCounter>().next;
-  std::string temp;
-  int fd = -EEXIST;
-  for (int tries = 0; tries < 100 && fd == -EEXIST; ++tries) {
-    temp = stem + std::to_string(counter++);
-    fd = fs.open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  }
-  if (fd < 0) return fd;
-  int r = body(fd);
-  if (r == 0) r = fs.sync(fd);
-  const int closed = fs.close(fd);
-  if (r == 0) r = closed;
-  struct ::stat st {};
-  if (r == 0 && fs.stat(path, &st) == 0) fs.chmod(temp, st.st_mode & 07777);
-  if (r == 0) r = fs.rename(temp, path);
-  if (r < 0) fs.unlink(temp);
-  return r;
+  // the rename is atomic and a rule about the target covers it too; its
+  // writer's lock tells a live save from a killed one's leftover.
+  FileBeside file(path);
+  if (file.fd() < 0) return file.fd();
+  const int r = body(file.fd());
+  if (r != 0) return r;  // the temporary goes with `file`
+  return file.commit();
 }
 
 CopyResult copy_file(const std::string& from_name, const std::string& to_name) {

@@ -25,11 +25,13 @@ int file_erase(const std::string& path);
 // by the same file under another case.
 int file_rename(const std::string& from, const std::string& to);
 
-// Writes a file by way of a temporary file beside it that replaces the
-// target only when `body` (given the temporary's descriptor) returned 0 and
-// the bytes are on disk; on any failure the old file is left as it was and
-// the temporary is removed. The target keeps its access rights. Returns 0 or
-// -errno. FERROR is not touched.
+// Writes a file by way of a temporary file beside it (file_beside.h) that
+// replaces the target only when `body` (given the temporary's descriptor)
+// returned 0 and the bytes are on disk; on any failure the old file is left
+// as it was and the temporary is removed. The temporary is locked while it
+// is written, and the temporaries of the same target that a killed save
+// left (no lock held, a minute old) are removed first. The target keeps its
+// access rights. Returns 0 or -errno. FERROR is not touched.
 int replace_file(const std::string& path, const std::function<int(int fd)>& body);
 
 // How a copy went.

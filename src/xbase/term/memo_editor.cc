@@ -10,6 +10,7 @@
 #include "xbase/runtime.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
+#include "xbase/term/text_unfold.h"
 
 namespace xb {
 
@@ -209,6 +210,7 @@ struct MemoRun {
       case kUdfScroll: e->vertical_scroll = !e->vertical_scroll; return;
       case kUdfWordRight: edit_or_view(key::kCtrlRight); return;
       case kUdfBottomEnd:
+        unfold_all(b());
         b().row = static_cast<int>(b().lines.size()) - 1;
         b().col = static_cast<int>(b().lines.back().size());
         keep_in_view(b());

@@ -6,6 +6,7 @@
 
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
+#include "xbase/term/text_unfold.h"
 #include "xbase/term/text_wrap.h"
 
 namespace xb {
@@ -106,7 +107,7 @@ KeyEffect move_key(TextBuffer& b, int k) {
     case key::kPgUp: return effect(page(b, -b.rows));
     case key::kPgDn: return effect(page(b, b.rows));
     case key::kCtrlPgUp: b.row = 0; b.col = 0; return KeyEffect::Done;
-    case key::kCtrlPgDn: b.row = last_row(b); b.col = size_of(line(b)); return KeyEffect::Done;
+    case key::kCtrlPgDn: unfold_all(b); b.row = last_row(b); b.col = size_of(line(b)); return KeyEffect::Done;
     case key::kShiftTab: b.col = b.col == 0 ? 0 : (b.col - 1) / b.tab_size * b.tab_size; return KeyEffect::Done;
     default: return KeyEffect::NotMine;
   }
@@ -320,18 +321,34 @@ TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length
   b.lf_only = any_end && !other_ends;
   b.has_tabs = b.keep_tabs && text.find('\t') != std::string_view::npos;
   if (!b.soft.empty()) set_soft(b, static_cast<int>(b.lines.size()) - 1, false);
-  wrap_all(b);
+  if (wrap && !mark_unwrapped(b)) wrap_all(b);
   return b;
 }
 
 std::string buffer_text(const TextBuffer& b, std::string_view eol) {
   std::size_t size = 0;
-  for (const TextLine& l : b.lines) size += l.size() + eol.size();
+  for (std::size_t i = 0; i < b.lines.size(); ++i) {
+    const TextLine& l = b.lines[i];
+    size += l.size() + eol.size();
+    if (!is_unwrapped(b, static_cast<int>(i))) continue;
+    for (std::size_t at = 0; (at = wrap_piece_end(l, at, b.line_length)) < l.size();) size += 2;  // its soft breaks
+  }
   std::string out;
   out.reserve(size);
   for (std::size_t i = 0; i < b.lines.size(); ++i) {
     if (i > 0) out.append(is_soft(b, static_cast<int>(i) - 1) ? std::string_view(kSoftBreak) : eol);
-    b.lines[i].append_to(out);
+    if (!is_unwrapped(b, static_cast<int>(i))) {
+      b.lines[i].append_to(out);
+      continue;
+    }
+    // A line not wrapped yet goes out as its rows would.
+    const TextLine& l = b.lines[i];
+    for (std::size_t at = 0, end = 0; at < l.size() || at == 0; at = end) {
+      end = wrap_piece_end(l, at, b.line_length);
+      if (at > 0) out.append(kSoftBreak);
+      l.append_to(out, at, end - at);
+      if (end >= l.size()) break;
+    }
   }
   return out;
 }
@@ -339,7 +356,18 @@ std::string buffer_text(const TextBuffer& b, std::string_view eol) {
 std::vector<std::string> line_texts(const TextBuffer& b) {
   std::vector<std::string> out;
   out.reserve(b.lines.size());
-  for (const TextLine& l : b.lines) out.push_back(l.str());
+  for (std::size_t i = 0; i < b.lines.size(); ++i) {
+    const TextLine& l = b.lines[i];
+    if (!is_unwrapped(b, static_cast<int>(i))) {
+      out.push_back(l.str());
+      continue;
+    }
+    for (std::size_t at = 0, end = 0; at < l.size() || at == 0; at = end) {
+      end = wrap_piece_end(l, at, b.line_length);
+      out.push_back(l.substr(at, end - at));
+      if (end >= l.size()) break;
+    }
+  }
   return out;
 }
 
@@ -363,6 +391,7 @@ std::pair<TextPos, TextPos> selection_span(const TextBuffer& b) {
 }  // namespace
 
 void select_all(TextBuffer& b) {
+  unfold_all(b);
   b.selecting = true;
   b.anchor = TextPos{0, 0};
   b.row = last_row(b);
@@ -385,6 +414,7 @@ std::string selected_text(const TextBuffer& b) {
 
 bool erase_selection(TextBuffer& b) {
   if (!b.selecting) return false;
+  unfold_near(b);
   b.selecting = false;
   const auto [from, to] = selection_span(b);
   if (from == to) return false;
@@ -404,6 +434,7 @@ bool erase_selection(TextBuffer& b) {
 }
 
 void insert_text(TextBuffer& b, std::string_view text) {
+  unfold_near(b);
   erase_selection(b);
   keep_in_view(b);
   std::vector<std::string> pieces(1);
@@ -510,6 +541,7 @@ KeyEffect select_key(TextBuffer& b, int k) {
 }  // namespace
 
 KeyEffect view_key(TextBuffer& b, int k) {
+  unfold_near(b);
   if (unshifted(k) != 0) return select_key(b, k);
   if (k == key::kEnter) k = key::kDown;
   const KeyEffect e = move_key(b, k);
@@ -519,6 +551,7 @@ KeyEffect view_key(TextBuffer& b, int k) {
 }
 
 KeyEffect edit_key(TextBuffer& b, int k) {
+  unfold_near(b);
   if (unshifted(k) != 0) return select_key(b, k);
   KeyEffect e = move_key(b, k);
   if (e != KeyEffect::NotMine) b.selecting = false;
@@ -541,6 +574,7 @@ KeyEffect edit_key(TextBuffer& b, int k) {
 }
 
 KeyEffect type_character(TextBuffer& b, char c) {
+  unfold_near(b);
   erase_selection(b);
   keep_in_view(b);
   const bool typed = type_char(b, c);
@@ -550,6 +584,7 @@ KeyEffect type_character(TextBuffer& b, char c) {
 }
 
 void set_wrap(TextBuffer& b, bool wrap) {
+  if (!wrap) unfold_all(b);  // rows stay rows when wrap goes off
   b.wrap = wrap;
   keep_in_view(b);
   rewrap_from(b, wrap_start(b, b.row), b.row);
@@ -560,6 +595,7 @@ bool beyond_line_length(const TextBuffer& b) { return !b.wrap && b.col > b.line_
 
 void keep_in_view(TextBuffer& b) {
   if (b.lines.empty()) b.lines.emplace_back();
+  unfold_near(b);
   b.rows = std::max(1, b.rows);
   b.cols = std::max(1, b.cols);
   b.row = std::clamp(b.row, 0, last_row(b));

@@ -12,7 +12,9 @@
 //
 // With word wrap (`wrap`, text_wrap.h) a paragraph is kept in lines of at
 // most `line_length` characters: a text coming in has its chr(141) LF soft
-// breaks marked on its lines and its longer lines wrapped; going out, each
+// breaks marked on its lines and its longer lines wrapped, each when the
+// window first comes near it (text_unfold.h: `row`, `top` and the anchor
+// count wrapped rows all the same); going out, each
 // soft line end is chr(141) LF again. Without word wrap the lines are the
 // text's own: a character typed past the line length is typed (the caller
 // beeps, see beyond_line_length) and joining two lines that would not fit
@@ -60,8 +62,10 @@ struct TextBuffer {
   int tab_size = 4;
   bool keep_tabs = false;
   bool wrap = false;
-  // A soft line end (word wrap) per line; missing entries are hard ends.
+  // A soft line end (word wrap) per line, bit 0; missing entries are hard
+  // ends. Bit 1 marks a line not wrapped yet (text_unfold.h).
   std::vector<char> soft;
+  int unwrapped_from = 0;  // no line before it is unwrapped
   bool has_tabs = false;  // kept TABs are (or were) in the text: columns shift
   bool lf_only = false;
   bool insert = true;

@@ -116,6 +116,15 @@ void TextLine::append_to(std::string& out) const {
   out.append(bytes_, gap_ + gap_size_);
 }
 
+void TextLine::append_to(std::string& out, std::size_t pos, std::size_t n) const {
+  const std::size_t end = pos + std::min(n, size() - std::min(pos, size()));
+  if (pos < gap_) out.append(bytes_, pos, std::min(end, gap_) - pos);
+  if (end > gap_) {
+    const std::size_t from = std::max(pos, gap_);
+    out.append(bytes_, from + gap_size_, end - from);
+  }
+}
+
 bool operator==(const TextLine& a, const TextLine& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

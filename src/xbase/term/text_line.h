@@ -52,6 +52,8 @@ class TextLine {
   std::size_t rfind(char c, std::size_t from = npos) const;
   std::string str() const { return substr(0); }
   void append_to(std::string& out) const;
+  // Bytes [pos, pos + n) (cut at the end) appended to `out`.
+  void append_to(std::string& out, std::size_t pos, std::size_t n) const;
 
   friend bool operator==(const TextLine& a, const TextLine& b);
   friend bool operator==(const TextLine& a, std::string_view b);

@@ -1,5 +1,7 @@
 #include "xbase/term/text_wrap.h"
 
+#include "xbase/term/text_unfold.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -87,6 +89,7 @@ int wrap_split_long(TextBuffer& b, int row, int length) {
   line = std::move(pieces.front());
   pieces.front() = std::move(tail);
   std::rotate(pieces.begin(), pieces.begin() + 1, pieces.end());  // pieces 2.., then the tail
+  b.unwrapped_from = std::min(b.unwrapped_from, row + 1);
   b.lines.insert(b.lines.begin() + row + 1, std::make_move_iterator(pieces.begin()),
                  std::make_move_iterator(pieces.end()));
   if (row < static_cast<int>(b.soft.size())) {
@@ -136,7 +139,7 @@ void wrap_pull_up(TextBuffer& b, int row, int take) {
 }  // namespace
 
 bool is_soft(const TextBuffer& b, int row) {
-  return row >= 0 && row < static_cast<int>(b.soft.size()) && b.soft[static_cast<std::size_t>(row)] != 0;
+  return row >= 0 && row < static_cast<int>(b.soft.size()) && (b.soft[static_cast<std::size_t>(row)] & 1) != 0;
 }
 
 void set_soft(TextBuffer& b, int row, bool soft) {
@@ -145,10 +148,12 @@ void set_soft(TextBuffer& b, int row, bool soft) {
     if (!soft) return;
     b.soft.resize(static_cast<std::size_t>(row) + 1, 0);
   }
-  b.soft[static_cast<std::size_t>(row)] = soft ? 1 : 0;
+  char& bits = b.soft[static_cast<std::size_t>(row)];
+  bits = static_cast<char>((bits & kUnwrappedMark) | (soft ? 1 : 0));
 }
 
 void insert_line(TextBuffer& b, int at, TextLine text, bool soft) {
+  b.unwrapped_from = std::min(b.unwrapped_from, at);
   b.lines.insert(b.lines.begin() + at, std::move(text));
   if (at < static_cast<int>(b.soft.size())) {
     b.soft.insert(b.soft.begin() + at, soft ? 1 : 0);
@@ -159,6 +164,7 @@ void insert_line(TextBuffer& b, int at, TextLine text, bool soft) {
 
 void erase_lines(TextBuffer& b, int from, int to) {
   if (from >= to) return;
+  b.unwrapped_from = std::min(b.unwrapped_from, from);
   b.lines.erase(b.lines.begin() + from, b.lines.begin() + to);
   const int n = static_cast<int>(b.soft.size());
   if (from < n) b.soft.erase(b.soft.begin() + from, b.soft.begin() + std::min(to, n));
@@ -173,6 +179,15 @@ void rewrap_from(TextBuffer& b, int from, int through) {
   const int through_from_end = wrap_rows(b) - through;
   int row = std::max(0, from);
   while (row < wrap_rows(b)) {
+    if (row > through && is_unwrapped(b, row)) break;  // it wraps when it is reached
+    // A page past the rows kept wrapped (the cursor moves with its text) a
+    // change still moving the breaks folds the rest of its paragraph back
+    // into one unwrapped line (text_unfold.h).
+    if (row > std::max({through, rows_needed_through(b), b.selecting ? b.anchor.row : 0}) + b.rows) {
+      const int before = wrap_rows(b);
+      fold_paragraph_rest(b, row);
+      if (wrap_rows(b) != before || is_unwrapped(b, row)) break;
+    }
     const TextLine& s = b.lines[static_cast<std::size_t>(row)];
     if (wrap_size(s) > 2 * length) {
       row = wrap_split_long(b, row, length);

@@ -9,7 +9,9 @@
 // the line length is cut at it.
 //
 // rewrap_from works from one line on and stops where a line's end falls
-// where it fell before, so a key costs the lines it moves, not the text; the
+// where it fell before, or at a line not wrapped yet, so a key costs the
+// lines it moves, not the text; a page past the rows kept wrapped it folds
+// the rest of a paragraph whose breaks still move (text_unfold.h). The
 // cursor stays on the character it was on. Nothing moves with wrap off.
 #pragma once
 

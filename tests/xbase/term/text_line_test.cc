@@ -50,6 +50,11 @@ TEST(TextLine, EveryOperationAsAPlainStringWhereverTheGapIs) {
         ASSERT_EQ(line.find(' ', at), model.find(' ', at)) << step;
         ASSERT_EQ(line.rfind(' ', at), model.rfind(' ', at)) << step;
         ASSERT_EQ(line.rfind(' '), model.rfind(' ')) << step;
+        {
+          std::string part = "|";
+          line.append_to(part, at, n + 3);
+          ASSERT_EQ(part, "|" + model.substr(at, n + 3)) << step;
+        }
         break;
     }
     if (model.size() > 400) {

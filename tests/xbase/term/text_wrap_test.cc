@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "xbase/term/keys.h"
+#include "xbase/term/text_unfold.h"
 
 namespace xb {
 namespace {
@@ -132,6 +133,7 @@ TEST(TextWrap, AKeyMovesOnlyTheLinesItMust) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "word ";
   TextBuffer b = make_text_buffer(text, 4, 12, true);
+  unfold_all(b);
   const std::vector<TextLine> before = b.lines;
   const std::size_t rows = b.lines.size();
   EXPECT_EQ(edit_key(b, 'x'), KeyEffect::Done);

@@ -1,0 +1,55 @@
+// Lazy word wrap: a text read with word wrap keeps its long lines whole
+// ("unwrapped") until the window reaches them, so opening a large text
+// costs the part shown, not the text.
+//
+// An unwrapped line stands for the rows word wrap gives it (cut as
+// wrap_all cuts, text_wrap.h): its pieces end softly, its last piece ends
+// as the line ends (always a hard end). The rows the buffer counts
+// (`row`, `top`, the selection's anchor, "Lin:") are rows of the wrapped
+// text: everything from the first line to two windows below the cursor and
+// the window is kept wrapped (unfold_near), so there a line of the buffer
+// is a row. Going out (buffer_text, line_texts) an unwrapped line gives the
+// same rows and soft breaks as if it had been wrapped.
+//
+// A change whose line breaks still move a page past the window folds the
+// rest of its paragraph back into one unwrapped line (fold_paragraph_rest),
+// so a key in a 10 MB paragraph costs the rows near the window, not the
+// paragraph. With word wrap off nothing is unwrapped.
+#pragma once
+
+#include <cstddef>
+
+#include "xbase/term/text_buffer.h"
+
+namespace xb {
+
+// The mark of an unwrapped line in TextBuffer::soft (bit 0 is its soft end).
+inline constexpr char kUnwrappedMark = 2;
+
+bool is_unwrapped(const TextBuffer& b, int row);
+
+// Marks the lines longer than the line length unwrapped (a text just read
+// with word wrap whose lines all end hard; false, and nothing marked, when a
+// long line ends softly: such a text is wrapped at once).
+bool mark_unwrapped(TextBuffer& b);
+
+// Where the piece of `s` starting at `at` ends when cut to `length`: after
+// its last blank within the length, else at the length; the line's end
+// when the rest fits.
+std::size_t wrap_piece_end(const TextLine& s, std::size_t at, int length);
+
+// The last row that must be a wrapped line of the buffer: two windows below
+// the cursor or the window's top.
+int rows_needed_through(const TextBuffer& b);
+
+// Wraps the unwrapped lines up to row `through` (and a batch beyond, so
+// moving down the text costs few moves of the lines after it).
+void unfold_to(TextBuffer& b, int through);
+void unfold_near(TextBuffer& b);
+void unfold_all(TextBuffer& b);
+
+// Rows `row` to the end of their paragraph joined back into one unwrapped
+// line (the paragraph must end hard).
+void fold_paragraph_rest(TextBuffer& b, int row);
+
+}  // namespace xb
