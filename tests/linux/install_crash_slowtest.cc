@@ -55,8 +55,18 @@ std::string live_statement_records(const std::string& data) {
   return out;
 }
 
-// Starts "varmoltu data /u" in `work` and kills it after `delay`.
-void install_killed_after(const std::string& work, const std::string& data, std::chrono::milliseconds delay) {
+// When a run kills the install: once the install has begun its transaction
+// (its journal file appears in the data directory), or that long after the
+// start whatever it is doing then.
+struct InstallKill {
+  bool at_journal;
+  std::chrono::milliseconds delay;  // after the journal appeared, or after the start
+};
+
+// Starts "varmoltu data /u" in `work` and kills it as `when` says. Watching
+// the journal file rather than the clock lands the kill inside the
+// transaction however loaded the machine is.
+void install_killed(const std::string& work, const std::string& data, InstallKill when) {
   const std::string keys = work + "/keys";
   std::ofstream(keys) << "";
   const pid_t child = ::fork();
@@ -69,9 +79,17 @@ void install_killed_after(const std::string& work, const std::string& data, std:
     ::execl(binary.c_str(), binary.c_str(), data.c_str(), "/u", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  std::this_thread::sleep_for(delay);
-  ::kill(child, SIGKILL);
   int status = 0;
+  if (when.at_journal) {
+    // Bounded: the install ends by itself within seconds if it never journals.
+    const std::string journal = data + "/JURNAL/JUR_B.JUR";
+    while (!fs::exists(journal)) {
+      if (::waitpid(child, &status, WNOHANG) == child) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  std::this_thread::sleep_for(when.delay);
+  ::kill(child, SIGKILL);
   ::waitpid(child, &status, 0);
 }
 
@@ -86,22 +104,35 @@ TEST(InstallCrash, AKilledInstallIsRolledBackByTheNextStart) {
   ASSERT_EQ(testing::run_utility_in(work, {whole_dir, "/u"}, "").code, 0);
   const std::string whole = live_statement_records(whole_dir);
   ASSERT_NE(before, whole);
-  int rolled_back = 0, killed_in_transaction = 0;
-  for (int delay : {150, 300, 450, 600, 900}) {
-    SCOPED_TRACE(delay);
-    const std::string data = root.path + "/data" + std::to_string(delay);
+  using std::chrono::milliseconds;
+  const InstallKill kills[] = {{true, milliseconds(0)},  {true, milliseconds(5)},  {true, milliseconds(40)},
+                               {false, milliseconds(150)}, {false, milliseconds(600)}};
+  int rolled_back = 0, killed_in_transaction = 0, run = 0;
+  for (const InstallKill& kill : kills) {
+    SCOPED_TRACE(::testing::Message() << (kill.at_journal ? "after the journal + " : "after the start + ")
+                                    << kill.delay.count() << " ms");
+    const std::string data = root.path + "/data" + std::to_string(run++);
     ASSERT_TRUE(shell::testing::make_demo(data));
-    install_killed_after(work, data, std::chrono::milliseconds(delay));
-    if (fs::exists(data + "/JURNAL/JUR_B.JUR")) ++killed_in_transaction;
+    install_killed(work, data, kill);
+    const bool in_transaction = fs::exists(data + "/JURNAL/JUR_B.JUR");
+    if (in_transaction) ++killed_in_transaction;
+    // Killed the moment its journal appeared, the install cannot have committed.
+    if (kill.at_journal && kill.delay.count() == 0) {
+      EXPECT_TRUE(in_transaction);
+    }
     const shell::testing::Run start = shell::testing::run_headless(shell::testing::utility_binary(), {data}, "Esc\nEnter\n");
     EXPECT_EQ(start.code, 0) << start.out;
     const std::string after = live_statement_records(data);
     EXPECT_TRUE(after == before || after == whole) << after.substr(0, 400);
     if (after == before) ++rolled_back;
+    // A kill inside the transaction leaves the tables as before the install.
+    if (in_transaction) {
+      EXPECT_EQ(after, before);
+    }
     fs::remove_all(data);
   }
-  std::printf("installs killed inside the transaction: %d, rolled back: %d of 5\n", killed_in_transaction,
-              rolled_back);
+  std::printf("installs killed inside the transaction: %d, rolled back: %d of %zu\n", killed_in_transaction,
+              rolled_back, std::size(kills));
   EXPECT_GT(killed_in_transaction, 0);  // the rollback was exercised
 }
 
