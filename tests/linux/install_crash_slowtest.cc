@@ -56,12 +56,32 @@ std::string live_statement_records(const std::string& data) {
 }
 
 // When a run kills the install: once the install has begun its transaction
-// (its journal file appears in the data directory), or that long after the
-// start whatever it is doing then.
+// (its journal file appears in the data directory), once it has also
+// changed the statement tables (their headers count kInstallKillRecords
+// more records, so that a rollback that restores nothing shows), or that
+// long after the start, whatever it is doing then.
+enum class InstallMoment { Start, Journal, TablesChanged };
 struct InstallKill {
-  bool at_journal;
-  std::chrono::milliseconds delay;  // after the journal appeared, or after the start
+  InstallMoment after;
+  std::chrono::milliseconds delay;
 };
+
+// Records the install must have added before a TablesChanged kill: the last
+// one may still be blank, the ones before it are written whole.
+constexpr std::uint64_t kInstallKillRecords = 50;
+
+// The record counts in the headers of the four tables, summed.
+std::uint64_t statement_tables_records(const std::string& data) {
+  std::uint64_t total = 0;
+  for (const char* t : {"GRSD", "SITB", "RINDEF", "CORB"}) {
+    std::ifstream in(data + "/" + t + ".DBF", std::ios::binary);
+    unsigned char h[8] = {};
+    if (in.read(reinterpret_cast<char*>(h), sizeof h)) {
+      total += h[4] | (h[5] << 8) | (h[6] << 16) | (std::uint64_t{h[7]} << 24);
+    }
+  }
+  return total;
+}
 
 // Starts "varmoltu data /u" in `work` and kills it as `when` says. Watching
 // the journal file rather than the clock lands the kill inside the
@@ -80,10 +100,16 @@ void install_killed(const std::string& work, const std::string& data, InstallKil
     ::_exit(127);
   }
   int status = 0;
-  if (when.at_journal) {
-    // Bounded: the install ends by itself within seconds if it never journals.
+  if (when.after != InstallMoment::Start) {
+    // Bounded: the install ends by itself within seconds if the moment never comes.
     const std::string journal = data + "/JURNAL/JUR_B.JUR";
-    while (!fs::exists(journal)) {
+    const std::uint64_t records_before = statement_tables_records(data);
+    const auto reached = [&] {
+      if (!fs::exists(journal)) return false;
+      return when.after != InstallMoment::TablesChanged ||
+             statement_tables_records(data) >= records_before + kInstallKillRecords;
+    };
+    while (!reached()) {
       if (::waitpid(child, &status, WNOHANG) == child) return;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -105,19 +131,24 @@ TEST(InstallCrash, AKilledInstallIsRolledBackByTheNextStart) {
   const std::string whole = live_statement_records(whole_dir);
   ASSERT_NE(before, whole);
   using std::chrono::milliseconds;
-  const InstallKill kills[] = {{true, milliseconds(0)},  {true, milliseconds(5)},  {true, milliseconds(40)},
-                               {false, milliseconds(150)}, {false, milliseconds(600)}};
+  const InstallKill kills[] = {{InstallMoment::Journal, milliseconds(0)},
+                               {InstallMoment::TablesChanged, milliseconds(0)},
+                               {InstallMoment::TablesChanged, milliseconds(20)},
+                               {InstallMoment::Start, milliseconds(150)},
+                               {InstallMoment::Start, milliseconds(600)}};
   int rolled_back = 0, killed_in_transaction = 0, run = 0;
   for (const InstallKill& kill : kills) {
-    SCOPED_TRACE(::testing::Message() << (kill.at_journal ? "after the journal + " : "after the start + ")
-                                    << kill.delay.count() << " ms");
+    static const char* const moment_names[] = {"start", "journal", "tables changed"};
+    SCOPED_TRACE(::testing::Message() << "after " << moment_names[static_cast<int>(kill.after)] << " + "
+                                      << kill.delay.count() << " ms");
     const std::string data = root.path + "/data" + std::to_string(run++);
     ASSERT_TRUE(shell::testing::make_demo(data));
     install_killed(work, data, kill);
     const bool in_transaction = fs::exists(data + "/JURNAL/JUR_B.JUR");
     if (in_transaction) ++killed_in_transaction;
-    // Killed the moment its journal appeared, the install cannot have committed.
-    if (kill.at_journal && kill.delay.count() == 0) {
+    // Killed the moment its journal appeared or its tables first grew, the
+    // install cannot have committed.
+    if (kill.after != InstallMoment::Start && kill.delay.count() == 0) {
       EXPECT_TRUE(in_transaction);
     }
     const shell::testing::Run start = shell::testing::run_headless(shell::testing::utility_binary(), {data}, "Esc\nEnter\n");
