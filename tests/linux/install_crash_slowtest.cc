@@ -55,8 +55,38 @@ std::string live_statement_records(const std::string& data) {
   return out;
 }
 
-// Starts "varmoltu data /u" in `work` and kills it after `delay`.
-void install_killed_after(const std::string& work, const std::string& data, std::chrono::milliseconds delay) {
+// When a run kills the install: once the install has begun its transaction
+// (its journal file appears in the data directory), once it has also
+// changed the statement tables (their headers count kInstallKillRecords
+// more records, so that a rollback that restores nothing shows), or that
+// long after the start, whatever it is doing then.
+enum class InstallMoment { Start, Journal, TablesChanged };
+struct InstallKill {
+  InstallMoment after;
+  std::chrono::milliseconds delay;
+};
+
+// Records the install must have added before a TablesChanged kill: the last
+// one may still be blank, the ones before it are written whole.
+constexpr std::uint64_t kInstallKillRecords = 50;
+
+// The record counts in the headers of the four tables, summed.
+std::uint64_t statement_tables_records(const std::string& data) {
+  std::uint64_t total = 0;
+  for (const char* t : {"GRSD", "SITB", "RINDEF", "CORB"}) {
+    std::ifstream in(data + "/" + t + ".DBF", std::ios::binary);
+    unsigned char h[8] = {};
+    if (in.read(reinterpret_cast<char*>(h), sizeof h)) {
+      total += h[4] | (h[5] << 8) | (h[6] << 16) | (std::uint64_t{h[7]} << 24);
+    }
+  }
+  return total;
+}
+
+// Starts "varmoltu data /u" in `work` and kills it as `when` says. Watching
+// the journal file rather than the clock lands the kill inside the
+// transaction however loaded the machine is.
+void install_killed(const std::string& work, const std::string& data, InstallKill when) {
   const std::string keys = work + "/keys";
   std::ofstream(keys) << "";
   const pid_t child = ::fork();
@@ -69,9 +99,23 @@ void install_killed_after(const std::string& work, const std::string& data, std:
     ::execl(binary.c_str(), binary.c_str(), data.c_str(), "/u", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  std::this_thread::sleep_for(delay);
-  ::kill(child, SIGKILL);
   int status = 0;
+  if (when.after != InstallMoment::Start) {
+    // Bounded: the install ends by itself within seconds if the moment never comes.
+    const std::string journal = data + "/JURNAL/JUR_B.JUR";
+    const std::uint64_t records_before = statement_tables_records(data);
+    const auto reached = [&] {
+      if (!fs::exists(journal)) return false;
+      return when.after != InstallMoment::TablesChanged ||
+             statement_tables_records(data) >= records_before + kInstallKillRecords;
+    };
+    while (!reached()) {
+      if (::waitpid(child, &status, WNOHANG) == child) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  std::this_thread::sleep_for(when.delay);
+  ::kill(child, SIGKILL);
   ::waitpid(child, &status, 0);
 }
 
@@ -86,22 +130,40 @@ TEST(InstallCrash, AKilledInstallIsRolledBackByTheNextStart) {
   ASSERT_EQ(testing::run_utility_in(work, {whole_dir, "/u"}, "").code, 0);
   const std::string whole = live_statement_records(whole_dir);
   ASSERT_NE(before, whole);
-  int rolled_back = 0, killed_in_transaction = 0;
-  for (int delay : {150, 300, 450, 600, 900}) {
-    SCOPED_TRACE(delay);
-    const std::string data = root.path + "/data" + std::to_string(delay);
+  using std::chrono::milliseconds;
+  const InstallKill kills[] = {{InstallMoment::Journal, milliseconds(0)},
+                               {InstallMoment::TablesChanged, milliseconds(0)},
+                               {InstallMoment::TablesChanged, milliseconds(20)},
+                               {InstallMoment::Start, milliseconds(150)},
+                               {InstallMoment::Start, milliseconds(600)}};
+  int rolled_back = 0, killed_in_transaction = 0, run = 0;
+  for (const InstallKill& kill : kills) {
+    static const char* const moment_names[] = {"start", "journal", "tables changed"};
+    SCOPED_TRACE(::testing::Message() << "after " << moment_names[static_cast<int>(kill.after)] << " + "
+                                      << kill.delay.count() << " ms");
+    const std::string data = root.path + "/data" + std::to_string(run++);
     ASSERT_TRUE(shell::testing::make_demo(data));
-    install_killed_after(work, data, std::chrono::milliseconds(delay));
-    if (fs::exists(data + "/JURNAL/JUR_B.JUR")) ++killed_in_transaction;
+    install_killed(work, data, kill);
+    const bool in_transaction = fs::exists(data + "/JURNAL/JUR_B.JUR");
+    if (in_transaction) ++killed_in_transaction;
+    // Killed the moment its journal appeared or its tables first grew, the
+    // install cannot have committed.
+    if (kill.after != InstallMoment::Start && kill.delay.count() == 0) {
+      EXPECT_TRUE(in_transaction);
+    }
     const shell::testing::Run start = shell::testing::run_headless(shell::testing::utility_binary(), {data}, "Esc\nEnter\n");
     EXPECT_EQ(start.code, 0) << start.out;
     const std::string after = live_statement_records(data);
     EXPECT_TRUE(after == before || after == whole) << after.substr(0, 400);
     if (after == before) ++rolled_back;
+    // A kill inside the transaction leaves the tables as before the install.
+    if (in_transaction) {
+      EXPECT_EQ(after, before);
+    }
     fs::remove_all(data);
   }
-  std::printf("installs killed inside the transaction: %d, rolled back: %d of 5\n", killed_in_transaction,
-              rolled_back);
+  std::printf("installs killed inside the transaction: %d, rolled back: %d of %zu\n", killed_in_transaction,
+              rolled_back, std::size(kills));
   EXPECT_GT(killed_in_transaction, 0);  // the rollback was exercised
 }
 
