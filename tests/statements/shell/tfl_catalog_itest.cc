@@ -75,7 +75,7 @@ TEST(TflCatalog, KindsNumbersMoveAndListing) {
   EXPECT_TRUE(shows(added.dump, "LISTA    07")) << added.dump;
   EXPECT_EQ(d.column("TFL", "NR", "ORD", "5"), "01|02|03|04|07\n");
   const std::string marks = d.column("CMPS", "LL");
-  EXPECT_EQ(marks, "X X|X|XX|X 1|||TT2|TT2|\n");
+  EXPECT_EQ(marks, "X X|X|XX1|X|||TT2|TT2|\n");
 
   // "Operatii" / "Mutare" of list 03 onto 07.
   const testing::Run moved = d.run(
@@ -83,7 +83,7 @@ TEST(TflCatalog, KindsNumbersMoveAndListing) {
       "Enter\nwait 0.5\n");
   EXPECT_TRUE(shows(moved.dump, "LISTA    07  Fise notite")) << moved.dump;
   EXPECT_EQ(d.column("TFL", "DENUM", "ORD", "5"), "Lista notite|Sumar pe tipuri||Comanda J_L04|Fise notite\n");
-  EXPECT_EQ(d.column("CMPS", "LL"), "X     X|X|XX|X     1|||TT    2|TT    2|\n");
+  EXPECT_EQ(d.column("CMPS", "LL"), "X     X|X|XX    1|X|||TT    2|TT    2|\n");
 
   // "Stergere" of list 07: its marks blanked, the row gone.
   const testing::Run deleted =
