@@ -11,6 +11,7 @@
 #include "engine/field_restructure.h"
 #include "engine/field_save.h"
 #include "engine/field_validators.h"
+#include "engine/formula_pane.h"
 #include "framework/services/catalog.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/drivers.h"
@@ -388,21 +389,10 @@ bool field_screen(FieldOperation op, const std::function<void()>& added) {
   }
   s.read = s.shape();
   s.last_type = s.type();
-  if (op == FieldOperation::View) {
-    ui::form::view_pages(
-        [&] {
-          const Value form = field_form(s);
-          ui::H_BEGWINDOW(form);
-          return form;
-        },
-        ui::tables::window_browse(),
-        [&] {
-          s.buffer.read();
-          s.read_reference();
-        });
-    return true;
-  }
-  ui::H_POPUPWINDOW(field_form(s));
+  // The form runs with the field's formulas under it.
+  run_field_with_formulas(field_form(s), op == FieldOperation::View    ? FormulaPaneMode::View
+                                         : op == FieldOperation::Marks ? FormulaPaneMode::MarksOnly
+                                                                       : FormulaPaneMode::Change);
   return true;
 }
 
@@ -416,6 +406,7 @@ bool field_delete() {
   const std::string id = s.text("COMP");
   const Value form = field_form(s);
   ui::H_BEGWINDOW(form);
+  std::optional<FieldFormulasShown> formulas(std::in_place);
   std::string refusal;
   if (has_formulas(id)) {
     refusal = "Cimp cu formule de calcul si/sau export. STERGERE ABANDONATA !";
@@ -438,6 +429,7 @@ bool field_delete() {
       w.select(was);
     }
   }
+  formulas.reset();
   ui::H_ENDWINDOW(form);
   return true;
 }
