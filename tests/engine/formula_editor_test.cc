@@ -11,9 +11,11 @@
 #include "engine/field_form.h"
 #include "engine/formula_catalog_reads.h"
 #include "engine/formula_form.h"
+#include "engine/formula_window.h"
 #include "engine/register.h"
 #include "engine_fixture.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/drivers.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/headless_terminal.h"
 
@@ -125,6 +127,15 @@ TEST(FormulaEditor, TheFormAndItsFormulasRunTogether) {
   EXPECT_EQ(f.until_keys_end([] { field_screen(FieldOperation::Edit); }), "(the screen ended)");
   EXPECT_EQ(FormulaEditorFixture::formulas("J_03"), std::string(kAnyCondition) + "=1/2;");
 
+  // While the browse's first formula is for a value ("SAR"), the condition
+  // field is passed over: Ctrl Y lands on the next field and clears nothing.
+  FormulaEditorFixture::on_field("J_02");
+  f.keys().key("Enter").key("Enter").key("Enter").key("Ctrl+Y").key("Ctrl+W");
+  EXPECT_EQ(f.until_keys_end([] { field_screen(FieldOperation::Edit); }), "(the screen ended)");
+  FormulaEditorFixture::on_field("J_02");
+  EXPECT_EQ(xb::trim(cmps.raw(cmps.field_index("COND"))), "J_01");
+  EXPECT_EQ(FormulaEditorFixture::formulas("J_02"), "SAR=J_03*50/0;" + std::string(kAnyCondition) + "=0/0;");
+
   // A view: the browse has the focus, the form is only shown.
   FormulaEditorFixture::on_field("J_02");
   const std::string view = f.until_keys_end([] { field_screen(FieldOperation::View); });
@@ -144,6 +155,14 @@ TEST(FormulaEditor, FormulasAreAddedFromTheBrowse) {
   EXPECT_TRUE(shows(refused, "Formula existenta. ADAUGARE ABANDONATA !")) << refused;
   EXPECT_EQ(FormulaEditorFixture::formulas("J_04"), std::string(kAnyCondition) + "=J_04*2/0;");
   EXPECT_TRUE(file_entry(1).descriptors().is_nil());  // loaded again on the next use
+
+  // A field added: its browse shows nothing until the first save (Tab),
+  // then the new field's formulas, to which one is added.
+  FormulaEditorFixture::on_field("J_04");
+  f.keys().keys("J_05").key("Enter").keys("Nou").key("Enter").key("Enter").key("Tab").key("Alt+A").keys("7");
+  f.keys().key("Enter").key("Tab").key("Ctrl+W");
+  EXPECT_EQ(f.until_keys_end([] { field_screen(FieldOperation::Add); }), "(the screen ended)");
+  EXPECT_EQ(FormulaEditorFixture::formulas("J_05"), std::string(kAnyCondition) + "=7/0;");
 
   // A formula that does not compile keeps its form.
   FormulaEditorFixture::on_field("J_04");
@@ -191,6 +210,20 @@ TEST(FormulaEditor, ExportFormulasWithTheirTitles) {
   std::string lines;
   EXPECT_EQ(xb::trim(CMPF_EPRINT(titles, lines)), kAnyCondition);
   EXPECT_EQ(lines.substr(0, 21 + 36), xb::padded("Suma N, 12,2", 21) + xb::padded("J_02", 36));
+
+  // A stored text another tool wrote wrong shows its error on its row; the
+  // browse goes on.
+  cmpf.append();
+  cmpf.put(cmpf.field_index("COMP"), Value("J_02"));
+  cmpf.put(cmpf.field_index("FEXP"), Value("E1"));
+  cmpf.put(cmpf.field_index("TIPF"), Value("ABC"));
+  cmpf.put(cmpf.field_index("FCALC"), Value("a}"));
+  cmpf.commit();
+  const std::string browse = f.until_keys_end([] { ui::H_POPUPWINDOW(CMPE_WFILE()); });
+  EXPECT_TRUE(shows(browse, "ABC                de structura in for")) << browse;  // cut to its column
+  EXPECT_TRUE(shows(browse, "J_02")) << browse;
+  EXPECT_TRUE(shows(browse, "Suma")) << browse;
+  EXPECT_TRUE(shows(browse, "Cod")) << browse;
 }
 
 TEST(FormulaEditor, AnExportTextTooLongForFcalcIsNotStored) {
