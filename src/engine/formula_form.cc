@@ -134,6 +134,7 @@ struct FormulaScreen {
   RecordBuffer buffer;
   xb::PrivateFrame frame;
   bool exporting = false;
+  bool malformed = false;  // the stored export text could not be read
   ConditionFacts condition;
 
   int condition_width() const { return condition.catalogued ? condition.width : 30; }
@@ -143,8 +144,10 @@ struct FormulaScreen {
     const std::string stored = buffer.get("FCALC").str_or();
     ExportOperands empty;
     empty.fill(std::string(kExportOperandWidth, ' '));
-    const ExportOperands first = read_export_operands(stored, 1).value_or(empty);
-    const ExportOperands second = read_export_operands(stored, 2).value_or(empty);
+    const std::optional<ExportOperands> one = read_export_operands(stored, 1), two = read_export_operands(stored, 2);
+    malformed = !one || !two;
+    const ExportOperands first = malformed ? empty : *one;
+    const ExportOperands second = malformed ? empty : *two;
     const ExportTitles titles = CMPE_GETTITLE(formula_kind(), true);
     xb::rt().vars.assign(kFirstOperands, operand_array(first));
     xb::rt().vars.assign(kSecondOperands, operand_array(second));
@@ -359,6 +362,8 @@ bool CMPF_EDIT() {
   FormulaScreen s("E");
   if (!s.buffer.allowed()) return true;
   s.read();
+  // A stored text that cannot be read shows empty operands, typed anew.
+  if (s.malformed) ui::H_MESERR("de structura in formula de export !", 0.0);
   if (ui::H_POPUPWINDOW(formula_form(s)).logical_or(false) && s.fits()) {
     s.compose();
     s.buffer.save(formula_steps());

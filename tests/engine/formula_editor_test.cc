@@ -136,6 +136,13 @@ TEST(FormulaEditor, TheFormAndItsFormulasRunTogether) {
   EXPECT_EQ(xb::trim(cmps.raw(cmps.field_index("COND"))), "J_01");
   EXPECT_EQ(FormulaEditorFixture::formulas("J_02"), "SAR=J_03*50/0;" + std::string(kAnyCondition) + "=0/0;");
 
+  // A delete shows the formulas under the form; a field with formulas stays.
+  FormulaEditorFixture::on_field("J_02");
+  const std::string kept = f.until_keys_end([] { field_delete(); });
+  EXPECT_TRUE(shows(kept, "STERGERE CIMP / Notite")) << kept;
+  EXPECT_TRUE(shows(kept, "SAR             J_03*50")) << kept;
+  EXPECT_TRUE(shows(kept, "Cimp cu formule de calcul si/sau export. STERGERE ABANDONATA !")) << kept;
+
   // A view: the browse has the focus, the form is only shown.
   FormulaEditorFixture::on_field("J_02");
   const std::string view = f.until_keys_end([] { field_screen(FieldOperation::View); });
@@ -220,6 +227,10 @@ TEST(FormulaEditor, ExportFormulasWithTheirTitles) {
   cmpf.put(cmpf.field_index("FCALC"), Value("a}"));
   cmpf.commit();
   const std::string browse = f.until_keys_end([] { ui::H_POPUPWINDOW(CMPE_WFILE()); });
+  // Edited, its operands start empty after the message.
+  ASSERT_TRUE(cmpf.seek(Value("J_02  E1ABC")));
+  const std::string edited = f.until_keys_end([] { CMPF_EDIT(); });
+  EXPECT_TRUE(shows(edited, "de structura in formula de export !")) << edited;
   EXPECT_TRUE(shows(browse, "ABC                de structura in for")) << browse;  // cut to its column
   EXPECT_TRUE(shows(browse, "J_02")) << browse;
   EXPECT_TRUE(shows(browse, "Suma")) << browse;
