@@ -74,6 +74,7 @@ bool centralisation_fill(xb::table::WorkArea& from, xb::table::WorkArea& to, std
   }
   std::stable_sort(rows.begin(), rows.end(), [](const CentralRecord& a, const CentralRecord& b) { return a.key < b.key; });
   const int counter = to.field_index("NB_UPD");
+  std::vector<std::string> overflowed;
   for (std::size_t first = 0; first < rows.size();) {
     std::size_t end = first;
     for (CentralColumn& c : columns) c.total.reset();
@@ -87,12 +88,14 @@ bool centralisation_fill(xb::table::WorkArea& from, xb::table::WorkArea& to, std
     for (const CentralColumn& c : columns) {
       const int target = to.field_index(from.fields()[static_cast<std::size_t>(c.column)].name);
       if (target < 0) continue;
-      to.put(target, c.total.kind != TotalKind::None ? c.total.result() : from.get(c.column));
+      if (!put_total(to, target, c.total.kind != TotalKind::None ? c.total.result() : from.get(c.column)))
+        overflowed.push_back(to.fields()[static_cast<std::size_t>(target)].name);
     }
     if (counter >= 0) to.put(counter, xb::Value(0));
     first = end;
   }
   to.flush();
+  if (const std::string too_wide = total_overflow_message(overflowed); !too_wide.empty()) ui::H_MESERR(too_wide, 0);
   return true;
 }
 

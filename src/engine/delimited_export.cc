@@ -1,5 +1,11 @@
 #include "engine/delimited_export.h"
 
+#include <algorithm>
+
+#include "xbase/blanks.h"
+#include "xbase/stdlib/dates.h"
+#include "xbase/stdlib/numbers.h"
+
 namespace engine {
 
 const std::vector<DelimitedKey>& delimited_defaults() {
@@ -24,16 +30,53 @@ std::string delimited_formula_key(char type, const std::map<std::string, std::st
   return {};
 }
 
-std::string delimited_line(const std::vector<std::optional<std::string>>& values, std::string_view separator) {
-  std::string out;
-  bool first = true;
-  for (const std::optional<std::string>& v : values) {
-    if (!v) continue;
-    if (!first) out += separator;
-    out += *v;
-    first = false;
+DelimitedNative delimited_native(std::string_view formula) {
+  const std::vector<DelimitedKey>& d = delimited_defaults();
+  const auto text_of = [&d](std::string_view key) -> std::string_view {
+    for (const DelimitedKey& k : d)
+      if (k.key == key) return k.formula;
+    return {};
+  };
+  if (formula == text_of("TIP_C") || formula == text_of("TIP_T")) return DelimitedNative::quoted;
+  if (formula == text_of("TIP_N")) return DelimitedNative::number;
+  if (formula == text_of("TIP_D")) return DelimitedNative::date;
+  if (formula == text_of("TIP_L")) return DelimitedNative::logical;
+  if (formula == text_of("TIP_M")) return DelimitedNative::nothing;
+  return DelimitedNative::none;
+}
+
+DelimitedOutcome delimited_native_append(DelimitedNative kind, const xb::Value& v, int width, int decimals,
+                                         std::string& out) {
+  switch (kind) {
+    case DelimitedNative::nothing: return DelimitedOutcome::nil;
+    case DelimitedNative::quoted: {
+      if (!v.is_string()) return DelimitedOutcome::unhandled;
+      out += '"';
+      for (const char c : xb::rtrimmed(v.str())) {
+        if (c == '"') out += '"';
+        out += c;
+      }
+      out += '"';
+      return DelimitedOutcome::text;
+    }
+    case DelimitedNative::number: {
+      // STR's own limits stay with STR.
+      if (!v.is_number() || width > 255 || decimals > 99) return DelimitedOutcome::unhandled;
+      const std::string s = xb::str_number(v.number(), width < 1 ? -1 : width, std::max(0, decimals));
+      out += xb::ltrimmed(s);
+      return DelimitedOutcome::text;
+    }
+    case DelimitedNative::date:
+      if (!v.is_date()) return DelimitedOutcome::unhandled;
+      if (!v.date().empty()) out += xb::dtos(v.date());
+      return DelimitedOutcome::text;
+    case DelimitedNative::logical:
+      if (!v.is_logical()) return DelimitedOutcome::unhandled;
+      out += v.logical() ? 'T' : 'F';
+      return DelimitedOutcome::text;
+    case DelimitedNative::none: break;
   }
-  return out;
+  return DelimitedOutcome::unhandled;
 }
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xbase/value.h"
+
 namespace engine {
 
 struct DelimitedKey {
@@ -29,7 +31,18 @@ const std::vector<DelimitedKey>& delimited_defaults();
 // TIP_T for F when `formulas` has no TIP_F; "" when there is none.
 std::string delimited_formula_key(char type, const std::map<std::string, std::string>& formulas);
 
-// One line: the values that are not NIL joined by the separator.
-std::string delimited_line(const std::vector<std::optional<std::string>>& values, std::string_view separator);
+// The default formulas, made without the interpreter: for a value of the
+// type a formula takes, the same text the formula gives. `none` for a text
+// that is not a default (it runs as written).
+enum class DelimitedNative { none, quoted, number, date, logical, nothing };
+DelimitedNative delimited_native(std::string_view formula);
+
+// Appends what the default formula `kind` gives for `v`: `text` appended,
+// `nil` (nothing appended, the field is left out), or `unhandled` when `v` is
+// not of the formula's type (the compiled formula then runs and fails the way
+// it fails). `nothing` needs no value: its caller may pass NIL.
+enum class DelimitedOutcome { text, nil, unhandled };
+DelimitedOutcome delimited_native_append(DelimitedNative kind, const xb::Value& v, int width, int decimals,
+                                         std::string& out);
 
 }  // namespace engine

@@ -180,35 +180,72 @@ bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedCol
   };
   const xb::Value separator = run("SEP_CIMP", xb::Value(), 0, 0);
   if (!separator.is_string()) services::H_END(1, " separator de cimpuri incorect !");
+  // What each column needs, worked out once: the formula (run natively when
+  // it is a default one), its id and name for CODCIMP and DENUMIRECIMP.
+  struct DelimitedColumn {
+    int column;
+    int width;
+    int decimals;
+    xb::BlockPtr block;
+    DelimitedNative native;
+    xb::Value id;
+    xb::Value name;
+  };
+  std::vector<DelimitedColumn> plan;
+  for (const ExportedColumn& c : columns) {
+    const std::string key = delimited_formula_key(c.field.type(), texts);
+    const std::string id = xb::trim(c.field.id());
+    if (key.empty())
+      services::H_END(1, "nu exista formula de traducere. Cimp: " + id + ", tip: " + std::string(1, c.field.type()));
+    plan.push_back({c.column, c.field.width(), c.field.decimals(), blocks[key], delimited_native(texts.at(key)),
+                    xb::Value(id), xb::Value(c.field.description())});
+  }
   ExternalStaging staging(output);
   if (!staging.ready() || !services::H_OPENOUT(staging.file())) return external_abort("Fisier extern inaccesibil !");
   xb::PrivateFrame frame;
   frame.declare("CODCIMP", xb::Value(""));
   frame.declare("DENUMIRECIMP", xb::Value(""));
+  // The frame's own cells: a formula sees them by name as before.
+  const std::shared_ptr<xb::Value> code_cell = xb::rt().vars.find("CODCIMP");
+  const std::shared_ptr<xb::Value> name_cell = xb::rt().vars.find("DENUMIRECIMP");
+  const std::string& sep = separator.str();
+  std::string line;
   for (area.go_top(); !area.eof(); area.skip(1)) {
     if (rows && !rows->call({}).logical_or(false)) continue;
-    std::vector<std::optional<std::string>> values;
-    for (const ExportedColumn& c : columns) {
-      const std::string key = delimited_formula_key(c.field.type(), texts);
-      const std::string id = xb::trim(c.field.id());
-      if (key.empty()) {
-        services::H_CLOSEOUT("");
-        services::H_END(1, "nu exista formula de traducere. Cimp: " + id + ", tip: " + std::string(1, c.field.type()));
+    line.clear();
+    bool first = true;
+    for (const DelimitedColumn& c : plan) {
+      const std::size_t mark = line.size();
+      if (!first) line += sep;
+      const xb::Value v = c.native == DelimitedNative::nothing ? xb::Value() : area.get(c.column);
+      DelimitedOutcome done = delimited_native_append(c.native, v, c.width, c.decimals, line);
+      if (done == DelimitedOutcome::unhandled) {
+        *code_cell = c.id;
+        *name_cell = c.name;
+        const xb::Value args[] = {v, xb::Value(c.width), xb::Value(c.decimals)};
+        const xb::Value made = c.block ? c.block->call(args) : xb::Value();
+        if (made.is_string()) {
+          line += made.str();
+          done = DelimitedOutcome::text;
+        } else if (made.is_nil()) {
+          done = DelimitedOutcome::nil;
+        } else {
+          services::H_CLOSEOUT("");
+          services::H_END(1, "valoarea tradusa pentru cimpul " + c.id.str() + " nu este de tip caracter !");
+        }
       }
-      xb::rt().vars.assign("CODCIMP", xb::Value(id));
-      xb::rt().vars.assign("DENUMIRECIMP", xb::Value(c.field.description()));
-      const xb::Value v = run(key, area.get(c.column), c.field.width(), c.field.decimals());
-      if (v.is_nil()) {
-        values.emplace_back(std::nullopt);
+      if (done == DelimitedOutcome::nil) {
+        line.resize(mark);
         continue;
       }
-      if (!v.is_string()) {
-        services::H_CLOSEOUT("");
-        services::H_END(1, "valoarea tradusa pentru cimpul " + id + " nu este de tip caracter !");
-      }
-      values.emplace_back(v.str());
+      first = false;
     }
-    services::H_PUTLINE(delimited_line(values, separator.str()));
+    services::H_PUTLINE(line);
+  }
+  // The end of file's formula sees the last column's names, as after a record.
+  if (!plan.empty()) {
+    *code_cell = plan.back().id;
+    *name_cell = plan.back().name;
   }
   const xb::Value end = run("SF_FIS", xb::Value(), 0, 0);
   if (!end.is_string()) {

@@ -6,10 +6,13 @@
 
 #include "engine/engine_files.h"
 #include "engine/field_ids.h"
+#include "engine/field_reference_pick.h"
 #include "engine/field_references.h"
 #include "engine/field_rename.h"
 #include "engine/field_restructure.h"
 #include "engine/field_save.h"
+#include "engine/field_window.h"
+#include "engine/field_titles.h"
 #include "engine/field_validators.h"
 #include "engine/formula_pane.h"
 #include "framework/services/catalog.h"
@@ -30,6 +33,7 @@
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keyboard.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 #include "xbase/variables.h"
@@ -108,15 +112,25 @@ std::string centred_title(const std::string& text, int width) {
 
 // One field's form with what its rules share.
 struct FieldScreen {
-  FieldScreen(FieldOperation o, std::string_view letter)
-      : op(o), buffer("cmps", letter), frame{"CMPS_LRN", "CMPS_RN"}, deleting(letter == "D") {}
+  FieldScreen(FieldOperation o, std::string_view letter, std::string export_code = {})
+      : op(o), buffer("cmps", letter), frame{"CMPS_LRN", "CMPS_RN", "X_FISEXP"}, exp(std::move(export_code)),
+        deleting(letter == "D") {
+    xb::rt().vars.assign("X_FISEXP", Value(exp.empty() ? std::string("  ") : exp));
+  }
   FieldOperation op;
   RecordBuffer buffer;
   xb::PrivateFrame frame;
+  std::string exp;  // the export whose condition the form shows ("" none)
   std::string code;
   FieldShape read;  // as read (edit): a width change restructures
   char last_type = 'N';
   xb::GetPtr id_get, type_get, width_get, decimals_get, window_marks_get;
+  std::array<xb::GetPtr, 4> list_title_gets;
+  xb::GetPtr reference_get;
+  std::string last_lrn;  // the reference kind as last accepted
+
+  // The condition column the form shows: COND, or the export's E?COND.
+  std::string condition_column() const { return exp.empty() ? std::string("COND") : exp + "COND"; }
 
   std::string text(const char* f) const { return buffer.get(f).str_or(); }
   int number(const char* f) const { return static_cast<int>(buffer.get(f).num_or(0)); }
@@ -176,15 +190,22 @@ struct FieldScreen {
   }
   std::string decimals_rule() { return decimals_message(type(), number("LGE"), number("LGZ")); }
   std::string condition_rule() {
-    const std::string c = text("COND");
+    const std::string c = text(condition_column().c_str());
     std::optional<ConditionField> found;
     if (const auto f = catalog_field(c)) found = ConditionField{f->type, f->width};
     return condition_message(c, code, found);
   }
   std::string lrn_rule() {
     const std::string l = lrn();
-    if (type() != 'C' && type() != 'T') return l == " " || l.empty() ? "" : "Eroare, tastati: D sau N !";
-    return l == "D" || l == "N" || l == " " || l.empty() ? "" : "Eroare, tastati: D sau N !";
+    const bool known = l == " " || l.empty() || ((type() == 'C' || type() == 'T') && (l == "D" || l == "N"));
+    if (!known) return "Eroare, tastati: D sau N !";
+    if (l != last_lrn && reference_get) {
+      // Another kind of reference: the rubric or alias typed before goes.
+      reference_get->var_put(Value(std::string(12, ' ')));
+      reference_get->display();
+    }
+    last_lrn = l;
+    return "";
   }
   std::string rn_rule() {
     const std::string l = lrn(), r = xb::trim(rn());
@@ -206,6 +227,7 @@ struct FieldScreen {
         }
       } else if (type() == 'C' || number("LGE") < w) {
         buffer.set("LGE", Value(w));
+        if (width_get) width_get->display();
       }
       return "";
     }
@@ -230,10 +252,22 @@ struct FieldScreen {
                                  Value(typed ? ui::form::kValid : ui::form::kSkipped), false, true);
       }
     };
-    if (op == FieldOperation::Marks) return;
+    if (op == FieldOperation::Marks || !exp.empty()) return;
     set(width_get, type() != 'D' && !reserved_width());
     set(decimals_get, (type() == 'N' && !reserved_width()) || type() == 'M');
     set(window_marks_get, type() != 'M');
+  }
+
+  // F1 on a list title: all four filled from the name.
+  void fill_list_titles() {
+    const std::array<std::string, 4> lines = list_title_lines(text("DENUM"), number("LGE"));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const xb::GetPtr& g = list_title_gets[i];
+      if (!g) continue;
+      g->var_put(Value(lines[i]));
+      if (g->has_focus()) g->update_buffer();
+      g->display();
+    }
   }
 
   bool deleting;
@@ -243,12 +277,19 @@ struct FieldScreen {
 
 bool FieldScreen::save() {
   if (op == FieldOperation::View) return true;
-  // The checks again, the form's own order (a Ctrl W skips fields).
-  for (const std::string& m : {id_rule(), type_rule(), width_rule(), decimals_rule(), condition_rule(), lrn_rule(),
-                               rn_rule(), validation_formula_message(text("FVAL"), compiles), initial_rule(),
-                               marks_message(MarkString::Windows, text("FF")),
-                               marks_message(MarkString::Screens, text("FG")),
-                               marks_message(MarkString::Lists, text("LL"))}) {
+  // The checks again, the form's own order (a Ctrl W skips fields); with
+  // an export code only its condition is typed.
+  std::vector<std::string> checks;
+  if (exp.empty()) {
+    checks = {id_rule(), type_rule(), width_rule(), decimals_rule(), condition_rule(), lrn_rule(),
+              rn_rule(), validation_formula_message(text("FVAL"), compiles), initial_rule(),
+              marks_message(MarkString::Windows, text("FF")),
+              marks_message(MarkString::Screens, text("FG")),
+              marks_message(MarkString::Lists, text("LL"))};
+  } else {
+    checks = {condition_rule()};
+  }
+  for (const std::string& m : checks) {
     if (!m.empty()) {
       ui::H_MESERR(m, 0.0);
       return false;
@@ -286,16 +327,18 @@ bool FieldScreen::save() {
 }
 
 Value field_form(FieldScreen& s) {
-  const std::string letter = operation_letter(s.op);
   const bool viewing = s.op == FieldOperation::View;
   const bool adding = s.op == FieldOperation::Add || s.op == FieldOperation::Copy;
   const bool marks_only = s.op == FieldOperation::Marks;
+  const bool exporting = !s.exp.empty();
   // An add asks for the id, the name and the type; the rest starts valid
-  // with the new field's defaults.
-  const int body = viewing || marks_only ? ui::form::kSkipped : ui::form::kValid;
+  // with the new field's defaults. With an export code an edit types the
+  // name and that export's condition only.
+  const int body = viewing || marks_only || exporting ? ui::form::kSkipped : ui::form::kValid;
   const int marks = viewing ? ui::form::kSkipped : ui::form::kValid;
   const int name = viewing || marks_only ? ui::form::kSkipped : adding ? ui::form::kNotFilled : ui::form::kValid;
   const int key = adding ? ui::form::kNotFilled : ui::form::kSkipped;
+  const int condition = exporting && !viewing ? ui::form::kValid : body;
   FormItems f;
   const auto field = [&](int row, int col, const std::string& var, const std::string& picture, int status,
                          std::function<std::string()> rule = {}, Value f1 = {}) {
@@ -309,9 +352,25 @@ Value field_form(FieldScreen& s) {
   const auto marks_help = [](char kind) {
     return xb::eval_text(std::string("{|| HLP_TFL(NIL, NIL, NIL, .T., '") + kind + "')}");
   };
+  // F1 that types a text into the field (Ctrl Y first).
+  const auto typing_help = [](std::function<std::string()> text) {
+    return ui::native([text = std::move(text)](std::span<const Value>) {
+      xb::keyboard().put(xb::key::kCtrlY);
+      xb::keyboard().put_text(xb::rtrim(text()));
+      return Value(true);
+    });
+  };
+  // F1 on an id: the file's fields; the catalog stays on the form's row.
+  const Value fields_help = ui::native([&s](std::span<const Value>) {
+    const std::uint32_t at = cmps_area().recno();
+    const bool chosen = HLP_CMPS(Value(), Value(), Value(), Value(false), Value(s.code));
+    cmps_area().go_to(at);
+    return Value(chosen);
+  });
   const bool memo = s.type() == 'M';
   f.say(0, 1, "Cimp          :");
-  s.id_get = own(0, 17, "COMP", "!!" + std::string("XXXX"), key, [&s] { return s.id_rule(); });
+  s.id_get = own(0, 17, "COMP", "!!" + std::string("XXXX"), key, [&s] { return s.id_rule(); },
+                 fields_help);
   f.say(0, 26, "Denumire cimp      :");
   own(0, 47, "DENUM", "", name);
   f.say(1, 1, "Tip           :");
@@ -321,31 +380,40 @@ Value field_form(FieldScreen& s) {
   f.say(1, 52, memo ? "Lung.fer.text:" : "     Zecimale:");
   s.decimals_get = own(1, 67, "LGZ", "99", body, [&s] { return s.decimals_rule(); });
   f.say(2, 1, "Cimp conditie :");
-  own(2, 17, "COND", "@!", body, [&s] { return s.condition_rule(); });
+  own(2, 17, s.condition_column().c_str(), "@!", condition, [&s] { return s.condition_rule(); },
+      fields_help);
   f.say(2, 26, "Dictionar/Nomenclat:");
   field(2, 47, "CMPS_LRN", "!", body, [&s] { return s.lrn_rule(); });
   f.say(2, 50, s.lrn() == "N" ? "Fisier  :" : "Rubrica :");
-  field(2, 60, "CMPS_RN", "@!", body, [&s] { return s.rn_rule(); });
+  s.reference_get = field(2, 60, "CMPS_RN", "@!", body, [&s] { return s.rn_rule(); },
+        ui::native([&s](std::span<const Value>) { return Value(HLP_RN(xb::trim(s.lrn()))); }));
   f.say(3, 1, "Formula validare       :");
   own(3, 26, "FVAL", "@S50", body, [&s] { return validation_formula_message(s.text("FVAL"), compiles); });
   f.say(4, 1, "Formula initializare   :");
   own(4, 26, "FINI", "@S50", body, [&s] { return s.initial_rule(); });
-  f.say(5, 26, "12345678901234567890");
-  const std::string ff = s.text("FF"), fg = s.text("FG"), ll = s.text("LL");
-  f.say(6, 1, "Fereastra fisier       :");
-  s.window_marks_get = own(6, 26, "FF", "@!", memo ? ui::form::kSkipped : marks,
-                           [&s] { return marks_message(MarkString::Windows, s.text("FF")); }, marks_help('2'));
-  f.say(6, 48, "Titlu:");
-  own(6, 55, "TF", "@S20", marks);
-  f.say(7, 1, "Fereastra articol      :");
-  own(7, 26, "FG", "@!", marks, [&s] { return marks_message(MarkString::Screens, s.text("FG")); }, marks_help('3'));
-  f.say(7, 48, "Titlu:");
-  own(7, 55, "TG", "", marks);
-  f.say(8, 1, "Lista                  :");
-  own(8, 26, "LL", "@!", marks, [&s] { return marks_message(MarkString::Lists, s.text("LL")); }, marks_help('5'));
-  for (int i = 1; i <= 4; ++i) {
-    f.say(7 + i, 48, "Titlu:");
-    own(7 + i, 55, ("TL" + std::to_string(i)).c_str(), "@S20", marks);
+  if (!exporting) {
+    f.say(5, 26, "12345678901234567890");
+    f.say(6, 1, "Fereastra fisier       :");
+    s.window_marks_get = own(6, 26, "FF", "@!", memo ? ui::form::kSkipped : marks,
+                             [&s] { return marks_message(MarkString::Windows, s.text("FF")); }, marks_help('2'));
+    f.say(6, 48, "Titlu:");
+    own(6, 55, "TF", "@S20", marks, {},
+        typing_help([&s] { return browse_column_title(s.text("DENUM"), s.number("LGE")); }));
+    f.say(7, 1, "Fereastra articol      :");
+    own(7, 26, "FG", "@!", marks, [&s] { return marks_message(MarkString::Screens, s.text("FG")); }, marks_help('3'));
+    f.say(7, 48, "Titlu:");
+    own(7, 55, "TG", "", marks, {}, typing_help([&s] { return screen_label(s.text("DENUM")); }));
+    f.say(8, 1, "Lista                  :");
+    own(8, 26, "LL", "@!", marks, [&s] { return marks_message(MarkString::Lists, s.text("LL")); }, marks_help('5'));
+    const Value fill_titles = ui::native([&s](std::span<const Value>) {
+      s.fill_list_titles();
+      return Value(true);
+    });
+    for (int i = 1; i <= 4; ++i) {
+      f.say(7 + i, 48, "Titlu:");
+      s.list_title_gets[static_cast<std::size_t>(i - 1)] =
+          own(7 + i, 55, ("TL" + std::to_string(i)).c_str(), "@S20", marks, {}, fill_titles);
+    }
   }
   std::string title = "     ";
   title += s.deleting ? "STERGERE" : s.op == FieldOperation::View ? "VIZUALIZARE" : adding ? "ADAUGARE" : "MODIFICARE";
@@ -353,7 +421,8 @@ Value field_form(FieldScreen& s) {
   title += current_entry().plural();
   title = centred_title(title, 68);
   title += s.buffer.get("DESCH").logical_or(true) ? "[Deschis]" : "[Inchis]";
-  const Value form = f.window(title, 1, 0, 16, xb::screen().max_col());
+  const Value form = f.window(title, 1, 0, exporting ? 7 : 16, xb::screen().max_col());
+  s.refresh_statuses();
   if (!viewing) {
     const Value save = ui::native([&s](std::span<const Value>) { return Value(s.save()); });
     ui::H_SETEXITKEY(form, ui::H_NEWKEY(Value(xb::key::kEnter), "Enter      - Terminare (numai pe ultimul cimp)", save));
@@ -364,10 +433,10 @@ Value field_form(FieldScreen& s) {
 
 }  // namespace
 
-bool field_screen(FieldOperation op, const std::function<void()>& added) {
+bool field_screen(FieldOperation op, const std::function<void()>& added, const std::string& export_code) {
   const bool adding = op == FieldOperation::Add;
   if (!adding && !ui::tables::has_record("cmps")) return true;
-  FieldScreen s(op, operation_letter(op));
+  FieldScreen s(op, operation_letter(op), export_code);
   s.added = added;
   if (!s.buffer.allowed()) return true;
   s.code = current_code();
@@ -389,10 +458,14 @@ bool field_screen(FieldOperation op, const std::function<void()>& added) {
   }
   s.read = s.shape();
   s.last_type = s.type();
-  // The form runs with the field's formulas under it.
-  run_field_with_formulas(field_form(s), op == FieldOperation::View    ? FormulaPaneMode::View
-                                         : op == FieldOperation::Marks ? FormulaPaneMode::MarksOnly
-                                                                       : FormulaPaneMode::Change);
+  s.last_lrn = s.lrn();
+  // The form runs with the field's formulas under it: the calculation
+  // formulas, or with an export code that export's formulas.
+  run_field_with_formulas(field_form(s),
+                          op == FieldOperation::View    ? FormulaPaneMode::View
+                          : op == FieldOperation::Marks ? FormulaPaneMode::MarksOnly
+                                                        : FormulaPaneMode::Change,
+                          s.exp.empty() ? std::string_view("  ") : std::string_view(s.exp));
   return true;
 }
 

@@ -13,6 +13,11 @@
 // The reference fields: CMPS_LRN ("D" rubric, "N" reference file, blank
 // none) and CMPS_RN (the rubric or the alias) stand for RUBR and FISN.
 //
+// With an export code ("E1" ... "EJ") the form covers rows 1-7: the id,
+// the name and the shape, with the condition field of that export (its
+// E?COND column) in row 2; an edit types only the name and that condition.
+// X_FISEXP holds the export code ("  " without one) while the form runs.
+//
 // Delete: a field with formulas or a reserved field is refused with its
 // message; else "Stergeti ? [D,N] : ", an index-key column and a use found
 // by CMPS_REFERIT are refused, then the row goes with its column.
@@ -29,7 +34,7 @@ namespace engine {
 enum class FieldOperation { View, Edit, Marks, Add, Copy };
 
 // `added` runs once an add (or copy) was saved, the catalog on the new row.
-bool field_screen(FieldOperation op, const std::function<void()>& added = {});
+bool field_screen(FieldOperation op, const std::function<void()>& added = {}, const std::string& export_code = {});
 bool field_delete();
 bool field_open_close();
 

@@ -177,17 +177,21 @@ std::string marks_message(MarkString which, std::string_view marks) {
   return "";
 }
 
+const std::vector<std::string>& nomenclator_aliases() {
+  static const std::vector<std::string> aliases = {"l_  ", "p_  ", "n_  ", "n1  ", "n2  ", "n8  ", "g_  ",
+                                                   "sect", "gest", "firm", "loc ", "jud ", "tari", "clas",
+                                                   "cor ", "cont", "nomm", "grm ", "icm ", "per "};
+  return aliases;
+}
+
 bool NOMOK(std::string_view alias, const std::function<bool(std::string_view alias)>& declared) {
-  static constexpr std::array<std::string_view, 20> kNomenclators = {
-      "l_  ", "p_  ", "n_  ", "n1  ", "n2  ", "n8  ", "g_  ", "sect", "gest", "firm",
-      "loc ", "jud ", "tari", "clas", "cor ", "cont", "nomm", "grm ", "icm ", "per "};
   const std::string_view name = xb::rtrimmed(alias);
   if (name.size() > 4) return false;
   std::string padded = xb::padded(name, 4);
   std::transform(padded.begin(), padded.end(), padded.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const bool known = std::find(kNomenclators.begin(), kNomenclators.end(), padded) != kNomenclators.end();
-  return known && declared(padded);
+  const std::vector<std::string>& known = nomenclator_aliases();
+  return std::find(known.begin(), known.end(), padded) != known.end() && declared(padded);
 }
 
 }  // namespace engine

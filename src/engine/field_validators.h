@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -69,5 +70,7 @@ std::string marks_message(MarkString which, std::string_view marks);
 // NOMOK: whether the alias (compared padded to 4, any case) is one of the
 // nomenclator aliases and `declared` says its file-number variable exists.
 bool NOMOK(std::string_view alias, const std::function<bool(std::string_view alias)>& declared);
+// The nomenclator aliases, lower case, padded to 4, in their order.
+const std::vector<std::string>& nomenclator_aliases();
 
 }  // namespace engine

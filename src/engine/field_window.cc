@@ -1,10 +1,15 @@
 #include "engine/field_window.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "engine/engine_files.h"
+#include "engine/field_exports.h"
 #include "engine/field_form.h"
+#include "engine/field_listings.h"
 #include "engine/field_rename.h"
+#include "framework/services/app_helpers.h"
 #include "framework/services/catalog.h"
 #include "framework/ui/browse/fcolumn.h"
 #include "framework/ui/browse/file_window.h"
@@ -20,6 +25,8 @@
 #include "xbase/setting_guard.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/keyboard.h"
+#include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 
 namespace engine {
@@ -73,53 +80,119 @@ Value changing(std::function<bool()> fn) {
 
 Value field_help_block() { return xb::eval_text("{|| HLP_CMPS(NIL, NIL, NIL, .F., LEFT(COMP, 2))}"); }
 
+// The catalog window's columns by name; the filter texts typed in them
+// survive a change of column set.
+constexpr std::array<const char*, 7> kCatalogColumns = {"Fisier", "Cimp", "Denumire", "FF", "FG", "LL", "Ds"};
+
+struct CatalogView {
+  int set = 1;  // "Fereastra": 1 all, 2 name + windows, 3 name + screens, 4 name + lists
+  std::map<std::string, std::string> filters;
+  std::vector<std::string> shown;  // the names of the columns built last
+  Value columns;
+
+  void build(const std::string& code, int screen_columns) {
+    const std::array<int, 3> fitted = mark_heading_widths(6 + 30 + 2, screen_columns);
+    const std::array<int, 3> w = set == 1 ? fitted : std::array<int, 3>{20, 20, 20};
+    std::vector<Value> cols;
+    shown.clear();
+    const auto add = [&](const char* name, Value c) {
+      const auto f = filters.find(name);
+      if (f != filters.end()) ui::browse::FColumn(c).set_filter_text(f->second);
+      shown.emplace_back(name);
+      cols.push_back(std::move(c));
+    };
+    add("Fisier", hidden_preset("Fisier", "LEFT(COMP, 2)", code));
+    add("Cimp", ui::tables::column(" Cimp ", "COMP", "H_FDOT(v, t)", 1, "", field_help_block()));
+    add("Denumire", ui::tables::column(xb::widened("Denumire", 30), "DENUM", "H_FNAME(UPPER(v), t)"));
+    if (set == 1 || set == 2) add("FF", mark_column("F.fisier", "FF", w[0]));
+    if (set == 1 || set == 3) add("FG", mark_column("F.articol", "FG", w[1]));
+    if (set == 1 || set == 4) add("LL", mark_column("Liste", "LL", w[2]));
+    Value ds = ui::tables::column("Ds", "IF(DESCH, 'D', 'N')", "H_FDOT(v, t)");
+    ui::browse::FColumn(ds).set_filter_text("D");
+    add("Ds", std::move(ds));
+    columns = Value(xb::make_array(std::move(cols)));
+  }
+  // The filter texts of the columns shown, kept for the next build.
+  void keep_filters() {
+    if (!columns.is_array()) return;
+    for (std::size_t i = 0; i < shown.size() && i < columns.arr().size(); ++i) {
+      filters[shown[i]] = ui::browse::FColumn(columns.arr().at1(i + 1)).filter_text();
+    }
+  }
+};
+
 bool field_catalog_window() {
   const std::string code = current_code();
   const xb::Screen& scr = xb::screen();
-  const std::array<int, 3> w = mark_heading_widths(6 + 30 + 2, scr.max_col() + 1);
-  ui::tables::TableWindow t;
-  t.alias = "cmps";
-  t.title = "Cimpuri / " + current_entry().plural();
-  const bool narrow = scr.max_col() + 1 <= 83;
-  const auto on = [](FieldOperation op) {
-    if (op == FieldOperation::View) return ui::tables::on_record([op] { return field_screen(op); });
-    return changing(writing([op] { return field_screen(op); }));
-  };
-  t.commands = Value(xb::make_array(
-      {ui::H_NEWBCMD(Value(narrow ? "Vizualiz." : "Vizualizare"),
-                     Value(xb::make_array({ui::H_NEWPCMD(Value("Cimp"), on(FieldOperation::View))}))),
-       ui::H_NEWBCMD(Value(narrow ? "Modific." : "Modificare"),
-                     Value(xb::make_array({ui::H_NEWPCMD(Value("Cimp"), on(FieldOperation::Edit)),
-                                           ui::H_NEWPCMD(Value("Atasare cimp la ferestre/liste"),
-                                                         on(FieldOperation::Marks)),
-                                           ui::H_NEWPCMD(Value("Cod cimp"), changing(writing([] { return field_rename(); })))}))),
-       ui::H_NEWBCMD(Value("Adaugare"),
-                     Value(xb::make_array({ui::H_NEWPCMD(Value("Creare "), ui::tables::action(writing([] {
-                                                           ui::form::BrowsedAdd around("cmps",
-                                                                                       ui::tables::window_browse());
-                                                           return field_screen(FieldOperation::Add,
-                                                                               [&around] { around.added(); });
-                                                         }))),
-                                           ui::H_NEWPCMD(Value("Copiere"), ui::tables::on_record(writing([] {
-                                                           ui::form::BrowsedAdd around("cmps",
-                                                                                       ui::tables::window_browse());
-                                                           return field_screen(FieldOperation::Copy,
-                                                                               [&around] { around.added(); });
-                                                         })))}))),
-       ui::H_NEWBCMD(Value("Stergere"), ui::tables::on_record(writing([] { return field_delete(); }))),
-       ui::H_NEWBCMD(Value("Desch/inch"), changing(writing([] { return field_open_close(); }))),
-       ui::H_NEWBCMD(Value(scr.max_col() + 1 <= 88 ? "Esc" : "Esc-revenire"), ui::returning(Value(false)))}));
-  t.columns = Value(xb::make_array(
-      {hidden_preset("Fisier", "LEFT(COMP, 2)", code),
-       ui::tables::column(" Cimp ", "COMP", "H_FDOT(v, t)", 1, "", field_help_block()),
-       ui::tables::column(xb::widened("Denumire", 30), "DENUM", "H_FNAME(UPPER(v), t)"),
-       mark_column("F.fisier", "FF", w[0]), mark_column("F.articol", "FG", w[1]), mark_column("Liste", "LL", w[2]),
-       [] {
-         Value c = ui::tables::column("Ds", "IF(DESCH, 'D', 'N')", "H_FDOT(v, t)");
-         ui::browse::FColumn(c).set_filter_text("D");
-         return c;
-       }()}));
-  ui::tables::run_table_window(t);
+  const std::vector<ColumnExport> exports = column_exports(code);
+  CatalogView view;
+  view.filters["Fisier"] = code;
+  view.filters["Ds"] = "D";
+  bool rebuild = true;
+  std::uint32_t record = 0;
+  while (rebuild) {
+    rebuild = false;
+    ui::tables::TableWindow t;
+    t.alias = "cmps";
+    t.title = "Cimpuri / " + current_entry().plural();
+    t.record = record;
+    const bool narrow = scr.max_col() + 1 <= 83;
+    const auto on = [](FieldOperation op, const std::string& exp = {}) {
+      if (op == FieldOperation::View) return ui::tables::on_record([op, exp] { return field_screen(op, {}, exp); });
+      return changing(writing([op, exp] { return field_screen(op, {}, exp); }));
+    };
+    const auto show = [&view, &rebuild](int n) {
+      return ui::tables::action([&view, &rebuild, n] {
+        view.set = n;
+        rebuild = true;
+        // The pull-down and the window end; the window is built again.
+        xb::keyboard().put(xb::key::kEsc);
+        xb::keyboard().put(xb::key::kEsc);
+        return true;
+      });
+    };
+    const Value sets(xb::make_array({ui::H_NEWPCMD(Value("  Denumire"), show(1)),
+                                     ui::H_NEWPCMD(Value("  Denumire+f.fisier"), show(2)),
+                                     ui::H_NEWPCMD(Value("  Denumire+f.articol "), show(3)),
+                                     ui::H_NEWPCMD(Value("  Denumire+liste"), show(4))}));
+    services::X_MARCPDOPT(sets, view.set);
+    t.commands = Value(xb::make_array(
+        {ui::H_NEWBCMD(Value("Fereastra"), sets),
+         ui::H_NEWBCMD(Value(narrow ? "Vizualiz." : "Vizualizare"),
+                       with_exports({ui::H_NEWPCMD(Value("Cimp"), on(FieldOperation::View))}, exports,
+                                    [&](const ColumnExport& e) { return on(FieldOperation::View, e.code); })),
+         ui::H_NEWBCMD(Value(narrow ? "Modific." : "Modificare"),
+                       with_exports({ui::H_NEWPCMD(Value("Cimp"), on(FieldOperation::Edit)),
+                                     ui::H_NEWPCMD(Value("Atasare cimp la ferestre/liste"), on(FieldOperation::Marks)),
+                                     ui::H_NEWPCMD(Value("Cod cimp"), changing(writing([] { return field_rename(); })))},
+                                    exports, [&](const ColumnExport& e) { return on(FieldOperation::Edit, e.code); })),
+         ui::H_NEWBCMD(Value("Adaugare"),
+                       Value(xb::make_array({ui::H_NEWPCMD(Value("Creare "), ui::tables::action(writing([] {
+                                               ui::form::BrowsedAdd around("cmps", ui::tables::window_browse());
+                                               return field_screen(FieldOperation::Add, [&around] { around.added(); });
+                                             }))),
+                                             ui::H_NEWPCMD(Value("Copiere"), ui::tables::on_record(writing([] {
+                                               ui::form::BrowsedAdd around("cmps", ui::tables::window_browse());
+                                               return field_screen(FieldOperation::Copy, [&around] { around.added(); });
+                                             })))}))),
+         ui::H_NEWBCMD(Value("Stergere"), ui::tables::on_record(writing([] { return field_delete(); }))),
+         ui::H_NEWBCMD(Value("Desch/inch"), changing(writing([] { return field_open_close(); }))),
+         ui::H_NEWBCMD(Value("Listare sel."),
+                       with_exports({ui::H_NEWPCMD(Value("Descriere completa"),
+                                                   ui::tables::action([] { return CMPS_CPRINT(); })),
+                                     ui::H_NEWPCMD(Value("Formule de calcul"),
+                                                   ui::tables::action([] { return CMPS_FPRINT(); }))},
+                                    exports,
+                                    [](const ColumnExport& e) {
+                                      return ui::tables::action([e] { return CMPS_EPRINT(e.code, e.name); });
+                                    })),
+         ui::H_NEWBCMD(Value(scr.max_col() + 1 <= 88 ? "Esc" : "Esc-revenire"), ui::returning(Value(false)))}));
+    view.build(code, scr.max_col() + 1);
+    t.columns = view.columns;
+    ui::tables::run_table_window(t);
+    view.keep_filters();
+    record = xb::table::aliased_table("cmps").recno();
+  }
   return true;
 }
 

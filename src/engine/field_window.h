@@ -8,10 +8,17 @@
 // fields show once that filter is cleared). Columns " Cimp ", the name,
 // " F.fisier ", "F.articol ", "     Liste     " (the start of each mark
 // string as wide as its heading; filter n keeps the fields marked at n)
-// and "Ds". Commands: "Vizualizare" / "Cimp", "Modificare" / "Cimp",
-// "Atasare cimp la ferestre/liste", "Adaugare" / "Creare ", "Copiere",
-// "Stergere", "Desch/inch", "Esc-revenire" (field_form.h). Commands on the
-// current field do nothing while the browse is empty.
+// and "Ds". Commands: "Fereastra" (the column set: 1 all, 2 the name and
+// " F.fisier ", 3 the name and "F.articol ", 4 the name and the lists; the
+// chosen item marked, the window built again on its record with the
+// filters typed kept), "Vizualizare" / "Cimp", "Modificare" / "Cimp",
+// "Atasare cimp la ferestre/liste", "Cod cimp", "Adaugare" / "Creare ",
+// "Copiere", "Stergere", "Desch/inch", "Listare sel." / "Descriere
+// completa", "Formule de calcul" (field_listings.h), "Esc-revenire"
+// (field_form.h). "Vizualizare", "Modificare" and "Listare sel." end with
+// the column exports of the file (field_exports.h): the field's form with
+// that export's condition, and its export list. Commands on the current
+// field do nothing while the browse is empty.
 //
 // mark_heading_widths (X_FLEN): the three mark headings start 20 wide and
 // are narrowed by one in turn until the visible columns fit `columns`

@@ -108,6 +108,7 @@ bool file_totals(const xb::Value& list) {
                    [](const GroupedRecord& a, const GroupedRecord& b) { return a.key < b.key; });
 
   const int counter = area->field_index("NB_UPD");
+  std::vector<std::string> overflowed;
   for (std::size_t from = 0; from < rows.size();) {
     std::size_t to = from;
     for (Accumulator& a : accumulators) a.reset();
@@ -120,7 +121,8 @@ bool file_totals(const xb::Value& list) {
     for (int g : groups) group_values.push_back(area->get(g));
     if (!area->append(false)) return false;
     area->put(row_type, xb::Value("T"));
-    for (const Accumulator& a : accumulators) area->put(a.column, a.result());
+    for (const Accumulator& a : accumulators)
+      if (!put_total(*area, a.column, a.result())) overflowed.push_back(area->fields()[static_cast<std::size_t>(a.column)].name);
     for (std::size_t i = 0; i < groups.size(); ++i) area->put(groups[i], group_values[i]);
     const OperationFilter& filter = operation_filter();
     if (filter.active && filter.column >= 0 && filter.column != row_type) area->put(filter.column, filter.value);
@@ -129,6 +131,7 @@ bool file_totals(const xb::Value& list) {
     from = to;
   }
   area->go_top();
+  if (const std::string too_wide = total_overflow_message(overflowed); !too_wide.empty()) ui::H_MESERR(too_wide, 0);
   return true;
 }
 

@@ -1,6 +1,9 @@
 #include "engine/file_window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/catalog_layouts.h"
@@ -155,6 +158,28 @@ std::vector<Value> record_items(char letter, int area) {
   return items;
 }
 
+// The lists offered under "Listare selectiva": numbers 01-20 written with
+// two digits, or command and document lists, as adding would offer them
+// under the window's filter. Each prints its list from the row chosen.
+std::vector<Value> list_items() {
+  std::vector<Value> items;
+  for (const TflRow& r : tfl_rows(current_code(), kTflList)) {
+    if (!row_visible(r) || !add_offered(r)) continue;
+    const int n = std::atoi(r.nr.c_str());
+    char two[8];
+    std::snprintf(two, sizeof two, "%02d", n);
+    const std::string kind = xb::trim(r.tipl);
+    if (n < 1 || (n > 20 && kind != "P" && kind != "D") || r.nr != two) continue;
+    const std::string nr = r.nr;
+    const std::uint32_t recno = r.recno;
+    items.push_back(ui::H_NEWPCMD(Value(item_text(r)), ui::tables::action([nr, recno] {
+                                    ui::run_operation("SAL_PRINT", {Value(nr), Value(static_cast<double>(recno))});
+                                    return true;
+                                  })));
+  }
+  return items;
+}
+
 // A bar command whose pull-down follows the current record.
 Value record_command(const char* text, char letter, int area) {
   const Value items = items_of(record_items(letter, area));
@@ -296,6 +321,7 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
                                        return true;
                                      })));
   }
+  if (letters.find('L') != std::string::npos) commands.push_back(ui::H_NEWBCMD(Value("Listare selectiva"), items_of(list_items())));
   commands.push_back(ui::H_NEWBCMD(Value("Esc-revenire"), ui::returning(Value(false))));
   std::string title = current_entry().plural();
   if (window) {

@@ -18,11 +18,17 @@ namespace {
 using xb::Value;
 using xb::table::WorkArea;
 
-// The catalog's record and order put back when the walk ends.
+// The catalog read over all its rows (a browse's filter lifted) in key
+// order; its filter, order and record put back when the walk ends.
 class CatalogPlaceKept {
  public:
-  explicit CatalogPlaceKept(WorkArea& a) : a_(a), recno_(a.recno()), order_(a.order()) { a_.set_order(1); }
+  explicit CatalogPlaceKept(WorkArea& a)
+      : a_(a), recno_(a.recno()), order_(a.order()), filter_(a.filter_block()), filter_text_(a.filter_text()) {
+    if (filter_) a_.clear_filter();
+    a_.set_order(1);
+  }
   ~CatalogPlaceKept() {
+    if (filter_) a_.set_filter(filter_, filter_text_);
     a_.set_order(order_);
     a_.go_to(recno_);
   }
@@ -33,6 +39,8 @@ class CatalogPlaceKept {
   WorkArea& a_;
   std::uint32_t recno_;
   int order_;
+  xb::BlockPtr filter_;
+  std::string filter_text_;
 };
 
 std::string catalog_text(WorkArea& a, const char* field) {

@@ -1,12 +1,15 @@
 #include "engine/formula_help.h"
 
 #include "framework/services/catalog.h"
+#include "framework/services/table_access.h"
+#include "framework/ui/keys.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/operations.h"
 #include "framework/ui/pull_down.h"
-#include "framework/ui/window.h"
 #include "framework/ui/drivers.h"
 #include "xbase/blanks.h"
+#include "xbase/compile.h"
+#include "xbase/term/keys.h"
 
 namespace engine {
 
@@ -19,23 +22,41 @@ std::string formula_help_n8_name() {
   return slot > 0 ? xb::trim(services::slot_user_name(slot)) : std::string("n8");
 }
 
-Value formula_help_action(char letter, bool all_files) {
-  return ui::native([letter, all_files](std::span<const Value>) -> Value {
-    switch (letter) {
-      case 'n': return ui::run_operation("HLP_N8", {});
-      case 'c': return ui::run_operation("HLP_CMPS", {Value(all_files)});
-      case 'f': return ui::run_operation("HLP_CF", {});
-      case 'a': {
-        const std::string path = services::alias_path("cmps") + "FORMULE.hlp";
-        return ui::run_operation("H_VIEWFILE", {Value(path), Value("Constante/functii predefinite (FORMULE.hlp)"),
-                                                Value(254), Value(60)});
-      }
-      case 'p':
-        if (!ui::run_operation("PELDAVER", {}).logical_or(true)) return Value(false);
-        return ui::run_operation("HLP_CONT", {Value(3), Value(2), Value(21), Value("")});
-      default: return Value();
+// The catalog table an item works on ("" none): opened for the item and
+// closed after it, unless it was open already.
+const char* formula_help_table(char letter) {
+  switch (letter) {
+    case 'n': return "n8";
+    case 'c': return "cmps";
+    case 'f': return "cf";
+    case 'p': return "cont";
+    default: return "";
+  }
+}
+
+Value formula_help_run(char letter, bool all_files) {
+  switch (letter) {
+    case 'n': return ui::run_operation("HLP_N8", {});
+    case 'c': return ui::run_operation("HLP_CMPS", {Value(all_files)});
+    case 'f': return ui::run_operation("HLP_CF", {});
+    case 'a': {
+      const std::string path = services::alias_path("cmps") + "FORMULE.hlp";
+      return ui::run_operation("H_VIEWFILE", {Value(path), Value("Constante/functii predefinite (FORMULE.hlp)"),
+                                              Value(254), Value(60)});
     }
-  });
+    case 'p':
+      if (!ui::run_operation("PELDAVER", {}).logical_or(true)) return Value(false);
+      return ui::run_operation("HLP_CONT", {Value(3), Value(2), Value(21), Value("")});
+    default: return Value();
+  }
+}
+
+Value formula_help_item(char letter, bool all_files) {
+  services::TableUse use;
+  if (const std::string table = formula_help_table(letter); !table.empty()) use.open(Value(table), "R");
+  const Value result = formula_help_run(letter, all_files);
+  use.close();
+  return result;
 }
 
 }  // namespace
@@ -63,17 +84,22 @@ void register_formula_help(xb::Registry& r) {
     const bool all_files = letters.find('t') != std::string::npos;
     const bool accounts = services::slot_of("cont") > 0;
     std::vector<Value> commands;
+    std::string chosen_letters;
     for (const char c : letters) {
       if (c == 'p' && !accounts) continue;
       const std::vector<std::string> item = formula_help_items(std::string(1, c), accounts, formula_help_n8_name());
       if (item.empty()) continue;
-      commands.push_back(ui::H_NEWPCMD(Value(item[0]), formula_help_action(c, all_files)));
+      commands.push_back(ui::H_NEWPCMD(Value(item[0]), ui::returning(Value(true))));
+      chosen_letters += c;
     }
     const Value state(xb::make_array({Value(1)}));
-    ui::H_MESHLP("Enter       - Executare operatie");
     const Value w = ui::H_NEWPULLDOWN("", a[0], a[1], Value(), Value(), Value("Ajutor formule"), Value("HELP"),
                                       Value(xb::make_array(std::move(commands))), state);
-    return ui::H_POPUPWINDOW(w);
+    ui::H_SETEXITKEY(w, ui::H_NEWKEY(Value(xb::key::kEnter), "Enter       - Executare operatie", ui::returning(Value(true))));
+    if (!ui::H_POPUPWINDOW(w).logical_or(false)) return Value(false);
+    const int n = static_cast<int>(state.arr().at1(1).num_or(0));
+    if (n < 1 || n > static_cast<int>(chosen_letters.size())) return Value(false);
+    return formula_help_item(chosen_letters[static_cast<std::size_t>(n - 1)], all_files);
   });
 }
 

@@ -18,6 +18,7 @@ bool list_column_open_ended(char type, int width) { return type == 'T' && width 
 
 int list_column_width(char type, int width, const TitleLines& titles) {
   int out = type == 'T' ? std::min(width, kListTextColumn) : width;
+  if (type == 'D') out = std::max(out, kListDateColumn);  // a date prints as ZZ/LL/AAAA
   if (list_column_open_ended(type, width)) return kListTextColumn;
   for (const std::string& t : titles) out = std::max(out, static_cast<int>(xb::trimmed(t).size()));
   return out;

@@ -36,6 +36,9 @@ int list_title_depth(const std::vector<TitleLines>& columns);
 
 // A text field wider than this wraps inside a column of this width.
 constexpr int kListTextColumn = 50;
+// A date column holds the whole printed date (day/month/year), whatever the
+// field's width.
+constexpr int kListDateColumn = 10;
 
 int list_column_width(char type, int width, const TitleLines& titles);
 bool list_column_open_ended(char type, int width);

@@ -1,5 +1,6 @@
 #include "engine/list_totals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/catalog_layouts.h"
@@ -7,6 +8,7 @@
 #include "framework/services/table_access.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/dbf_format.h"
 
 namespace engine {
 
@@ -28,19 +30,32 @@ std::string list_totals_text(xb::table::WorkArea& a, const char* column) {
 
 }  // namespace
 
-std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number) {
+std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number,
+                                                   std::uint32_t recno) {
   const xb::ArrayPtr state = xb::make_array();
   if (!services::H_USEALIAS(xb::Value(std::string(kTflAlias)), state, "R")) return std::nullopt;
   std::optional<ListDefinition> out;
   std::string key(code);
   key += kTflList;
   key += number;
-  const CatalogLookup found = catalog_lookup(Catalog::Windows, key);
   xb::table::WorkArea* tfl = xb::table::work_areas().find(kTflAlias);
-  if (found.found && tfl && !xb::trim(found.description).empty()) {
+  bool on_row = false;
+  std::string title;
+  if (tfl && recno > 0 && recno <= tfl->lastrec()) {
+    tfl->go_to(recno);
+    on_row = !tfl->eof() && !tfl->deleted() && list_totals_text(*tfl, "FIS") == xb::trim(code) &&
+             list_totals_text(*tfl, "ORD") == std::string(1, kTflList) && list_totals_text(*tfl, "NR") == number;
+    if (on_row) title = list_totals_text(*tfl, "DENUM");
+  }
+  if (!on_row) {
+    const CatalogLookup found = catalog_lookup(Catalog::Windows, key);
+    on_row = found.found;
+    title = xb::trim(found.description);
+  }
+  if (on_row && tfl && !title.empty()) {
     ListDefinition d;
     d.number = std::string(number);
-    d.title = xb::trim(found.description);
+    d.title = title;
     const std::string kind = list_totals_text(*tfl, "TIPL");
     d.kind = kind.empty() ? ' ' : kind[0];
     d.filter = list_totals_text(*tfl, "FILT");
@@ -109,6 +124,29 @@ xb::Value Accumulator::result() const {
   if (kind == TotalKind::Sum) return xb::Value(value.num_or(0));
   if (!started || broken) return empty_value_of(type);
   return value;
+}
+
+bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value) {
+  const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
+  if (f.type == 'N' && value.is_number() && xb::dbf::format_number(value.num(), f.length, f.decimals).empty()) {
+    area.put_raw(column, std::string(static_cast<std::size_t>(f.length), '*'));
+    return false;
+  }
+  area.put(column, value);
+  return true;
+}
+
+std::string total_overflow_message(const std::vector<std::string>& columns) {
+  if (columns.empty()) return {};
+  std::string ids;
+  std::vector<std::string> named;
+  for (const std::string& c : columns) {
+    if (std::find(named.begin(), named.end(), c) != named.end()) continue;
+    named.push_back(c);
+    if (!ids.empty()) ids += ", ";
+    ids += c.starts_with('S') ? c.substr(1) : c;  // the column of field J_03 is SJ_03
+  }
+  return "Total prea mare pentru cimp, marcat cu *: " + ids;
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,11 @@ struct ListDefinition {
 };
 
 // The list's TFL row; the "tfl" catalog is opened for the look-up and put
-// back as it was. nullopt when the list does not exist.
-std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number);
+// back as it was. nullopt when the list does not exist. A record number
+// (the row a menu offered) is read when it holds that list's row, so that
+// of two rows with the same key the one chosen prints.
+std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number,
+                                                   std::uint32_t recno = 0);
 
 struct Accumulator {
   int column = -1;  // 0-based DBF position
@@ -57,5 +61,14 @@ struct Accumulator {
 
 // The empty value of a field type: "" for texts, 0, the empty date, .F.
 xb::Value empty_value_of(char type);
+
+// Writes a total into column `column` of the current record. A number wider
+// than its field is kept as asterisks over the whole width (what STR shows
+// of a number that does not fit; the field reads back as 0): false then.
+bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value);
+
+// What is said once when totals did not fit: the fields (their DBF column
+// names) whose totals were kept as asterisks; "" when none.
+std::string total_overflow_message(const std::vector<std::string>& columns);
 
 }  // namespace engine

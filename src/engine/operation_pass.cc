@@ -190,14 +190,14 @@ std::vector<std::uint32_t> operation_records(xb::table::WorkArea& area) {
 
 int run_operation_pass(const std::vector<int>& progress) {
   xb::table::WorkArea* area = xb::table::work_areas().find(current_slot());
-  if (!area || !load_descriptors()) return 0;
+  if (!area || !load_descriptors()) return -1;
   std::vector<FieldDescriptor> progress_fields;
   const std::vector<Value>& descriptors = current_entry().descriptors().arr().items;
   for (const int i : progress)
     if (i >= 1 && static_cast<std::size_t>(i) <= descriptors.size())
       progress_fields.emplace_back(descriptors[static_cast<std::size_t>(i - 1)]);
   const std::optional<OperationRow> row = read_operation_row(current_code(), operation_number());
-  if (!row) return 0;
+  if (!row) return -1;
   xb::PrivateFrame frame;
   declare_record_variables(frame);
   frame.declare("SAL_OPMODE", Value("W"));
@@ -309,8 +309,7 @@ void register_operation_functions(xb::Registry& r) {
       else if (a[i].is_number())
         progress.push_back(static_cast<int>(a[i].num()));
     }
-    run_operation_pass(progress);
-    return Value(true);
+    return Value(run_operation_pass(progress) >= 0);
   });
   r.add("SAL_CALCA", [](xb::Args& a) {
     const Value& n = a[0];

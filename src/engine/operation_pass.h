@@ -51,7 +51,10 @@ std::vector<std::uint32_t> operation_records(xb::table::WorkArea& area);
 
 // SAL_CALCN on the current engine file with its running operation, with
 // the progress lines of the descriptors given (1-based indexes); the number
-// of records with messages.
+// of records with messages, or -1 when the pass could not run (no open
+// file, no descriptors, the operation's row gone). SAL_CALCN answers true
+// when the pass ran to its end. (A pass is not interrupted by a key; a
+// BREAK in a formula leaves it by the runtime's own way.)
 int run_operation_pass(const std::vector<int>& progress = {});
 // SAL_CALCA(nr, lFromScreen).
 bool run_operation_on_record(const std::string& number, bool from_screen);

@@ -1,5 +1,6 @@
 #include "engine/register_catalog_editors.h"
 
+#include "engine/field_reference_pick.h"
 #include "engine/field_window.h"
 #include "engine/register_formula_editor.h"
 #include "engine/tfl_marks.h"
@@ -24,6 +25,7 @@ void register_catalog_editor_functions(xb::Registry& r) {
     return Value(CMPS_OPER(first_letter(a.str(0)), first_letter(a.str(1)), static_cast<int>(a.integer(2, 0)),
                            static_cast<int>(a.integer(3, 0))));
   });
+  r.add("HLP_RN", [](Args& a) { return Value(HLP_RN(a.str(0), a[1], a[2], a[3])); });
   r.add("HLP_TFL", [](Args& a) { return Value(HLP_TFL(a[0], a[1], a[2], a[3], a[4])); });
   r.add("TFL_REFR", [](Args&) { return Value(refresh_definition_counts()); });
   r.add("TFL_AFNCOL", [](Args& a) {

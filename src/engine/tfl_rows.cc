@@ -31,6 +31,7 @@ TflRow read_tfl_row(xb::table::WorkArea& a) {
   r.tipf = tfl_text(a, "TIPF");
   r.tipl = tfl_text(a, "TIPL");
   r.filt = tfl_text(a, "FILT");
+  r.recno = a.recno();
   return r;
 }
 

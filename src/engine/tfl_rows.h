@@ -10,6 +10,8 @@
 // engine file's work area; a filter that cannot be evaluated holds not.
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,7 @@ struct TflRow {
   std::string expl[4];
   std::string oper[6];  // OPER1..OPER6, right-trimmed
   std::string filc, filv, tipf, tipl, filt;
+  std::uint32_t recno = 0;  // the row's record in the catalog
 };
 
 // The rows of `code` and kind `kind`, in key order; none when tfl is not open.

@@ -154,6 +154,7 @@ void PrintObject::set_width(int w) { slot(kWidth) = Value(w); }
 int PrintObject::page_length() const { return std::max(0, number(kPageLength, 0)); }
 void PrintObject::set_page_length(int n) { slot(kPageLength) = Value(n); }
 int PrintObject::top_row() const { return std::max(0, number(kTopRow, 0)); }
+void PrintObject::set_top_row(int n) { slot(kTopRow) = Value(std::max(0, n)); }
 int PrintObject::bottom_margin() const { return number(kBottomMargin, 1); }
 void PrintObject::set_bottom_margin(int n) { slot(kBottomMargin) = Value(n); }
 int PrintObject::left_odd() const { return std::max(0, number(kLeftOdd, 10)); }

@@ -114,6 +114,7 @@ class PrintObject {
   int page_length() const;
   void set_page_length(int n);
   int top_row() const;
+  void set_top_row(int n);
   int bottom_margin() const;
   void set_bottom_margin(int n);
   int left_odd() const;

@@ -46,6 +46,8 @@ struct CmpsRow {
   bool open = true;
   std::string description;
   bool deleted = false;
+  std::string e1cond;           // the condition field of export E1
+  bool reserved_width = false;  // REZL
 };
 
 inline CmpsRow cmps_row(std::string id, char type, int width, int decimals = 0) {
@@ -147,6 +149,8 @@ inline void make_engine_files(const std::string& dir, const EngineCatalogs& c, c
       put(a, "LL", Value(r.ll));
       for (std::size_t i = 0; i < r.tl.size() && i < 4; ++i) put(a, "TL" + std::to_string(i + 1), Value(r.tl[i]));
       put(a, "DESCH", Value(r.open));
+      put(a, "E1COND", Value(r.e1cond));
+      put(a, "REZL", Value(r.reserved_width));
       put(a, "DENUM", Value(r.description));
       put(a, "NB_UPD", Value(0));
       if (r.deleted) a.remove();

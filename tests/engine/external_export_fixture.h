@@ -1,7 +1,8 @@
 // The export file of the writer's tests: E1 with a text, a number, a date,
 // a memo and a field kept out of the lists, two records, lists 01 and 02,
 // the external file "e1x" (NOTITE) and a delimited format "DEL2" whose
-// separator is ";" in the parameters.
+// separator is ";" in the parameters, and "DEL3" whose numbers and memos
+// go through formulas of its own.
 #pragma once
 
 #include <functional>
@@ -49,10 +50,12 @@ struct ExportFixture {
     make_engine_files(dir.path + "/", c, {{"E1", "Export", "Export", {}, rows, {}}},
                       {{"e1x", "NOTITE", "", "Export notite", "", {}, {}, false},
                        {"stat", "STAT", "", "Stare", "", {}, {}, false}});
-    // The parameters: a delimited format "DEL2" whose separator is ";".
+    // The parameters: the delimited formats "DEL2" and "DEL3".
     xb::testing::build_table(dir.path + "/STAT.DBF", {{"DESCR", 'M', 10, 0, 0}}, "MKSTAT", [](xb::table::WorkArea& a) {
       a.append();
-      a.put(0, xb::Value(*services::H_PUTSUBMEMO("", "S_PARAM", "[EXPORT_DEL2]\r\nSEP_CIMP = '\";\"'\r\n")));
+      a.put(0, xb::Value(*services::H_PUTSUBMEMO("", "S_PARAM", "[EXPORT_DEL2]\r\nSEP_CIMP = '\";\"'\r\n"
+                                                       "[EXPORT_DEL3]\r\nTIP_N = \"CODCIMP+':'+LTRIM(STR(ValCimp,LgCimp,ZecCimp))\"\r\n"
+                                                       "TIP_M = \"'<'+RTRIM(ValCimp)+'>'\"\r\n")));
     });
     host.declare(dir.path + "/", {"E1"});
     xb::eval_text("X_SETFIS(1)");

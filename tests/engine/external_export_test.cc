@@ -33,6 +33,9 @@ TEST(ExternalExport, DelimitedTextWithTheDefaults) {
   EXPECT_EQ(f.file("NOTITE.TXT"), "\"AB\",3.50,20240305\r\n\"C\"\"D\",10.00,\r\n\x1A");
   ASSERT_TRUE(write_external({"E1", "DEL2", Value("sep"), Value()}));
   EXPECT_EQ(f.file("sep.TXT").substr(0, 20), "\"AB\";3.50;20240305\r\n");
+  // Formulas of the section's own see the field's code and its memo text.
+  ASSERT_TRUE(write_external({"E1", "DEL3", Value("own"), Value()}));
+  EXPECT_EQ(f.file("own.TXT"), "\"AB\",E1_02:3.50,20240305,<x>\r\n\"C\"\"D\",E1_02:10.00,,<>\r\n\x1A");
   // An explicit list 0 is looked up as "00" and does not exist.
   EXPECT_NE(f.shown([] { EXPECT_FALSE(write_external({"E1", "DEL", Value("x.txt"), Value(0)})); })
                 .find("Lista 00 referita din OpExport() nu este definita pentru E1 !"),

@@ -153,6 +153,35 @@ TEST(FileTotals, ListsAndFieldsThatAreNotThere) {
   EXPECT_NE(shown.find("Cimpul:J_  - tip rind absent/inchis"), std::string::npos) << shown;
 }
 
+// A sum wider than its N 8.2 field is kept as asterisks over the field and
+// said once; the other groups' sums and the run itself go on.
+TEST(FileTotals, ASumWiderThanItsFieldIsMarked) {
+  for (const bool centralised : {false, true}) {
+    SCOPED_TRACE(centralised ? "centralisation" : "totals");
+    TotalsFixture f;
+    xb::table::WorkArea& a = f.open("E");
+    const int amount = a.field_index("SJ_03");
+    for (const std::uint32_t recno : {1u, 3u}) {  // the two ordinary rows of A
+      a.go_to(recno);
+      a.put(amount, Value(60000));
+    }
+    a.flush();
+    std::string shown = totals_messages([&] {
+      if (centralised) EXPECT_TRUE(centralise("J_", Value("02")));
+      else EXPECT_TRUE(file_totals(Value("01")));
+    });
+    EXPECT_NE(shown.find("Total prea mare pentru cimp, marcat cu *: J_03"), std::string::npos) << shown;
+    xb::table::WorkArea& b = *xb::table::work_areas().find("j_");
+    std::map<std::string, std::string> raw;
+    for (b.go_top(); !b.eof(); b.skip(1)) {
+      if (b.deleted() || (!centralised && xb::trim(b.raw(b.field_index("SJ_"))) != "T")) continue;
+      raw[xb::trim(b.raw(b.field_index("SJ_01")))] = b.raw(b.field_index("SJ_03"));
+    }
+    EXPECT_EQ(raw["A"], "********");
+    EXPECT_EQ(raw["B"], "    4.00");
+  }
+}
+
 TEST(Centralisation, OneRecordPerKeyWithSumsMemosAndIndexes) {
   for (const char* mode : {"E", "S"}) {
     TotalsFixture f;

@@ -103,7 +103,7 @@ struct FormulaEditorFixture {
   services::TableUse catalogs;
 };
 
-bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
+bool editor_shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
 TEST(FormulaEditor, TheFormAndItsFormulasRunTogether) {
   FormulaEditorFixture f;
@@ -112,9 +112,9 @@ TEST(FormulaEditor, TheFormAndItsFormulasRunTogether) {
   // formula's "~" condition follows at once; Tab saves and goes down.
   f.keys().key("Enter").key("Enter").key("Enter").keys("J_01").key("Enter").key("Tab");
   const std::string browse = f.until_keys_end([] { field_screen(FieldOperation::Edit); });
-  EXPECT_TRUE(shows(browse, "MODIFICARE CIMP / Notite")) << browse;
-  EXPECT_TRUE(shows(browse, "Formula calcul")) << browse;
-  EXPECT_TRUE(shows(browse, "~~~ ")) << browse;
+  EXPECT_TRUE(editor_shows(browse, "MODIFICARE CIMP / Notite")) << browse;
+  EXPECT_TRUE(editor_shows(browse, "Formula calcul")) << browse;
+  EXPECT_TRUE(editor_shows(browse, "~~~ ")) << browse;
   EXPECT_EQ(FormulaEditorFixture::formulas("J_03"), "~~~=1/1;");
   FormulaEditorFixture::on_field("J_03");
   WorkArea& cmps = FormulaEditorFixture::area("cmps");
@@ -139,16 +139,16 @@ TEST(FormulaEditor, TheFormAndItsFormulasRunTogether) {
   // A delete shows the formulas under the form; a field with formulas stays.
   FormulaEditorFixture::on_field("J_02");
   const std::string kept = f.until_keys_end([] { field_delete(); });
-  EXPECT_TRUE(shows(kept, "STERGERE CIMP / Notite")) << kept;
-  EXPECT_TRUE(shows(kept, "SAR             J_03*50")) << kept;
-  EXPECT_TRUE(shows(kept, "Cimp cu formule de calcul si/sau export. STERGERE ABANDONATA !")) << kept;
+  EXPECT_TRUE(editor_shows(kept, "STERGERE CIMP / Notite")) << kept;
+  EXPECT_TRUE(editor_shows(kept, "SAR             J_03*50")) << kept;
+  EXPECT_TRUE(editor_shows(kept, "Cimp cu formule de calcul si/sau export. STERGERE ABANDONATA !")) << kept;
 
   // A view: the browse has the focus, the form is only shown.
   FormulaEditorFixture::on_field("J_02");
   const std::string view = f.until_keys_end([] { field_screen(FieldOperation::View); });
-  EXPECT_TRUE(shows(view, "VIZUALIZARE CIMP / Notite")) << view;
-  EXPECT_TRUE(shows(view, "SAR ")) << view;
-  EXPECT_TRUE(shows(view, "J_03*50")) << view;
+  EXPECT_TRUE(editor_shows(view, "VIZUALIZARE CIMP / Notite")) << view;
+  EXPECT_TRUE(editor_shows(view, "SAR ")) << view;
+  EXPECT_TRUE(editor_shows(view, "J_03*50")) << view;
 }
 
 TEST(FormulaEditor, FormulasAreAddedFromTheBrowse) {
@@ -159,7 +159,7 @@ TEST(FormulaEditor, FormulasAreAddedFromTheBrowse) {
   // is asked for; then a second one for any value is refused.
   f.keys().key("Tab").key("Alt+A").keys("J_04*2").key("Enter").key("Alt+A").keys("1").key("Enter");
   const std::string refused = f.until_keys_end([] { field_screen(FieldOperation::Edit); });
-  EXPECT_TRUE(shows(refused, "Formula existenta. ADAUGARE ABANDONATA !")) << refused;
+  EXPECT_TRUE(editor_shows(refused, "Formula existenta. ADAUGARE ABANDONATA !")) << refused;
   EXPECT_EQ(FormulaEditorFixture::formulas("J_04"), std::string(kAnyCondition) + "=J_04*2/0;");
   EXPECT_TRUE(file_entry(1).descriptors().is_nil());  // loaded again on the next use
 
@@ -175,8 +175,8 @@ TEST(FormulaEditor, FormulasAreAddedFromTheBrowse) {
   FormulaEditorFixture::on_field("J_04");
   f.keys().key("Tab").key("Alt+C").key("Ctrl+Y").keys("J_04*(").key("Enter");
   const std::string wrong = f.until_keys_end([] { field_screen(FieldOperation::Edit); });
-  EXPECT_TRUE(shows(wrong, "Formula eronata !")) << wrong;
-  EXPECT_TRUE(shows(wrong, "ADAUGARE FORMULA")) << wrong;
+  EXPECT_TRUE(editor_shows(wrong, "Formula eronata !")) << wrong;
+  EXPECT_TRUE(editor_shows(wrong, "ADAUGARE FORMULA")) << wrong;
 }
 
 // The export context the field editor gives, for OP_CMPF alone.
@@ -203,10 +203,10 @@ TEST(FormulaEditor, ExportFormulasWithTheirTitles) {
   // Operands that would split on reading back are refused.
   f.keys().keys("{1}{2}").key("Enter");
   const std::string refused = f.until_keys_end([] { OP_CMPF(Value("A"), Value("r")); });
-  EXPECT_TRUE(shows(refused, "ADAUGARE FORMULA EXPORT")) << refused;
-  EXPECT_TRUE(shows(refused, " 1. Suma N, 12,2")) << refused;
-  EXPECT_TRUE(shows(refused, " 3. Cod C,  5 ")) << refused;
-  EXPECT_TRUE(shows(refused, "Eroare de sintaxa !")) << refused;
+  EXPECT_TRUE(editor_shows(refused, "ADAUGARE FORMULA EXPORT")) << refused;
+  EXPECT_TRUE(editor_shows(refused, " 1. Suma N, 12,2")) << refused;
+  EXPECT_TRUE(editor_shows(refused, " 3. Cod C,  5 ")) << refused;
+  EXPECT_TRUE(editor_shows(refused, "Eroare de sintaxa !")) << refused;
   EXPECT_EQ(FormulaEditorFixture::formulas("J_02"), "SAR=J_03*50/0;" + std::string(kAnyCondition) + "=0/0;");
 
   f.keys().keys("J_02").key("Enter").key("Enter").keys("J_03").key("Ctrl+W");
@@ -230,11 +230,11 @@ TEST(FormulaEditor, ExportFormulasWithTheirTitles) {
   // Edited, its operands start empty after the message.
   ASSERT_TRUE(cmpf.seek(Value("J_02  E1ABC")));
   const std::string edited = f.until_keys_end([] { CMPF_EDIT(); });
-  EXPECT_TRUE(shows(edited, "de structura in formula de export !")) << edited;
-  EXPECT_TRUE(shows(browse, "ABC                de structura in for")) << browse;  // cut to its column
-  EXPECT_TRUE(shows(browse, "J_02")) << browse;
-  EXPECT_TRUE(shows(browse, "Suma")) << browse;
-  EXPECT_TRUE(shows(browse, "Cod")) << browse;
+  EXPECT_TRUE(editor_shows(edited, "de structura in formula de export !")) << edited;
+  EXPECT_TRUE(editor_shows(browse, "ABC                de structura in for")) << browse;  // cut to its column
+  EXPECT_TRUE(editor_shows(browse, "J_02")) << browse;
+  EXPECT_TRUE(editor_shows(browse, "Suma")) << browse;
+  EXPECT_TRUE(editor_shows(browse, "Cod")) << browse;
 }
 
 TEST(FormulaEditor, AnExportTextTooLongForFcalcIsNotStored) {
@@ -243,7 +243,7 @@ TEST(FormulaEditor, AnExportTextTooLongForFcalcIsNotStored) {
   const std::uint32_t rows = FormulaEditorFixture::area("cmpf").lastrec();
   f.keys().keys("J_02+J_03").key("Ctrl+W");
   const std::string screen = f.until_keys_end([] { OP_CMPF(Value("A"), Value("r")); });
-  EXPECT_TRUE(shows(screen, "Eroare formule de export: depasire spatiu disponibil !")) << screen;
+  EXPECT_TRUE(editor_shows(screen, "Eroare formule de export: depasire spatiu disponibil !")) << screen;
   EXPECT_EQ(FormulaEditorFixture::area("cmpf").lastrec(), rows);  // nothing appended
 }
 

@@ -18,6 +18,7 @@ TEST(ListLayout, ColumnWidthsAndTitleDepth) {
   EXPECT_EQ(list_column_width('C', 3, {"Tip nota", "", "", ""}), 8);
   EXPECT_EQ(list_column_width('T', 80, {"", "", "", ""}), 50);
   EXPECT_EQ(list_column_width('T', 30, {"", "", "", ""}), 30);
+  EXPECT_EQ(list_column_width('D', 8, {"Data", "", "", ""}), 10);  // 06/03/2026 whole
   EXPECT_TRUE(list_column_open_ended('T', 51));
   EXPECT_FALSE(list_column_open_ended('C', 80));
   EXPECT_EQ(list_title_depth({{"a", "", "", ""}, {"", "", "c", ""}}), 3);

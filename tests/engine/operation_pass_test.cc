@@ -120,6 +120,20 @@ TEST(OperationPass, RecomputesEveryRecordAndCountsTheOnesWithMessages) {
   EXPECT_NE(shown.find("Nr. articole cu erori/avertismente in Notite:   1"), std::string::npos) << shown;
 }
 
+// SAL_CALCN answers true when the pass ran to its end, false when it could
+// not run: the operation's row is gone.
+TEST(OperationPass, TheAnswerOfThePass) {
+  PassFixture f;
+  xb::PrivateFrame batch;
+  batch.declare("APELBAT", Value(true));
+  batch.declare("APELBATERR", Value(xb::make_array()));
+  EXPECT_TRUE(xb::eval_text("SAL_CALCN({})").logical());
+  EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 100);
+  xb::rt().vars.assign("X_NROPER", Value("42"));
+  EXPECT_FALSE(xb::eval_text("SAL_CALCN({})").logical());
+  EXPECT_EQ(run_operation_pass(), -1);
+}
+
 TEST(OperationPass, ModesKeysFiltersAndCounters) {
   PassFixture f;
   f.pass("03");  // record 1 set "R" in its first formula: the second does not write it either

@@ -38,9 +38,11 @@ const OpsDemoField kOpsFields[] = {
     {"J_Z1", 'C', 40, 0, "Mesaj", "X ", "  ", "", ""},
 };
 
-// The list marks of the fields the engine demo made.
+// The list marks of the fields the engine demo made. The cards (list 03)
+// carry the number above, the type beside the hours and the cost: 61 wide,
+// two to a row on wide paper.
 const std::pair<const char*, const char*> kOpsMarks[] = {
-    {"J_02A", "X X"}, {"J_02B", "X"}, {"J_02C", "XX"}, {"J_A1", "X 1"}};
+    {"J_02A", "X X"}, {"J_02B", "X"}, {"J_02C", "XX1"}, {"J_A1", "X"}};
 
 Row ops_demo_tfl(const char* ord, const char* nr, const char* name, std::vector<std::pair<std::string, xb::Value>> more) {
   Row r = {{"FIS", xb::Value("J_")},

@@ -93,6 +93,7 @@ void print_card_rows(print::PrintObject& o, xb::table::WorkArea& area, const Car
       spacing = card_spacing(plan.geometry.width, height, room, length);
       o.set_margins(spacing->margin, o.right_odd(), spacing->margin, o.right_even());
       o.set_width(spacing->print_width);
+      o.set_top_row(spacing->top_row);
       o.set_bottom_margin(spacing->bottom_margin);
     }
     const int vgap = spacing->vertical_gap;
@@ -149,6 +150,7 @@ std::optional<PreparedList> card_list(const ListDefinition& def) {
   p.left_even = Value(0);
   print::PrintObject o = print::H_NEWPRINT(p);
   o.set_width((plan->geometry.width + 2) * def.cards);
+  if (def.options.starts_with('8')) o.set_line_density(8, "");
   const int per_row = def.cards;
   xb::table::WorkArea* a = area;
   const Value body(xb::make_block([plan, a, per_row](std::span<const Value> args) {

@@ -16,6 +16,7 @@
 #include "engine/lists/list_fields.h"
 #include "engine/total_kind.h"
 #include "framework/services/company.h"
+#include "print/job.h"
 #include "print/list_driver.h"
 #include "print/report.h"
 #include "xbase/blanks.h"
@@ -159,6 +160,14 @@ std::optional<PreparedList> columnar_list(const ListDefinition& def) {
       data = columnar_block([a, field, width] {
         return Value(columnar_memo(list_field_value(*a, field).str_or(), width));
       });
+    } else if (open_ended) {
+      // The wrapped text without its trailing blanks: they would make a
+      // continuation line of nothing.
+      data = columnar_block([a, field] {
+        const Value v = list_field_value(*a, field);
+        return v.is_string() ? Value(xb::rtrim(v.str())) : v;
+      });
+      picture = descriptor_picture(d, PictureUse::Print, width);
     } else {
       data = columnar_block([a, field] { return list_field_value(*a, field); });
       picture = descriptor_picture(d, PictureUse::Print, width);
@@ -200,7 +209,13 @@ std::optional<PreparedList> columnar_list(const ListDefinition& def) {
     } else {
       labels = {label(""), label("")};
     }
-    for (int line : {1, 2}) labels.push_back(label(services::X_SEMNATURA("13I", list_width, line)));
+    // The signature lines print without the bold of a total band.
+    for (int line : {1, 2}) {
+      labels.push_back(columnar_block([text = services::X_SEMNATURA("13I", list_width, line)] {
+        if (!text.empty()) print::H_STESCSECV(Value("sfgr"), false);  // the band's end sets it back
+        return Value(text);
+      }));
+    }
     xb::table::WorkArea* a = area;
     groups.push_back(print::H_NEWGROUP(Value(), Value(xb::make_array(std::move(labels))),
                                        columnar_block([a] { return Value(!a->eof()); }), Value(false), totals(),
@@ -290,6 +305,7 @@ std::optional<PreparedList> columnar_list(const ListDefinition& def) {
   p.left_even = Value(10);
   PreparedList out{print::H_NEWPRINT(p), Value()};
   if (!summary) out.object.set_summary(Value(false));
+  if (def.options.starts_with('8')) out.object.set_line_density(8, "");
   if (first_data < 0) {
     out.body = columnar_block([] { return Value(); });
   } else if (summary) {

@@ -125,7 +125,7 @@ bool list_log(const std::string& kind, const std::string& title) {
 
 }  // namespace
 
-Value SAL_PRINT(const Value& number_value, const Value& block) {
+Value SAL_PRINT(const Value& number_value, const Value& record, const Value& block) {
   xb::table::WorkArea* area = xb::table::work_areas().find(current_slot());
   const std::optional<std::string> number = list_number_text(number_value);
   if (!area || !number) return Value(true);
@@ -136,7 +136,9 @@ Value SAL_PRINT(const Value& number_value, const Value& block) {
   frame.declare("MY_WFILE", browse);
   frame.declare("X_FILTRU", Value(area->filter_text()));
   if (!services::X_ACCESTEST("P")) return Value(true);
-  const std::optional<ListDefinition> def = read_list_definition(current_code(), *number);
+  const std::uint32_t recno =
+      record.is_number() && record.num() >= 1 ? static_cast<std::uint32_t>(record.num()) : 0;
+  const std::optional<ListDefinition> def = read_list_definition(current_code(), *number, recno);
   if (!def) return Value(true);
   ListAreaState state(*area);
   const std::string filter = list_print_filter(state.filter_text(), def->filter, browse.is_array());
@@ -168,7 +170,7 @@ Value SAL_PRINT(const Value& number_value, const Value& block) {
 }
 
 void register_list_functions(xb::Registry& r) {
-  r.add("SAL_PRINT", [](xb::Args& a) { return SAL_PRINT(a[0], a[2]); });
+  r.add("SAL_PRINT", [](xb::Args& a) { return SAL_PRINT(a[0], a[1], a[2]); });
   const auto with_list = [](xb::Args& a, auto print) {
     const std::optional<std::string> number = list_number_text(a[0]);
     const std::optional<ListDefinition> def = number ? read_list_definition(current_code(), *number) : std::nullopt;

@@ -24,8 +24,9 @@
 namespace engine {
 
 // SAL_PRINT(list number, TFL record, block): true, or a command list's
-// result.
-xb::Value SAL_PRINT(const xb::Value& number, const xb::Value& block = {});
+// result. The record (a number) is the list's row as a menu offered it;
+// NIL or another row: the row is looked up by the number.
+xb::Value SAL_PRINT(const xb::Value& number, const xb::Value& record = {}, const xb::Value& block = {});
 
 // SAL_PRINT, SAL_PRINTLC/F/P/D and SAL_CODJRN for stored expressions.
 void register_list_functions(xb::Registry& r);

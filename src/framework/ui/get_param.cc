@@ -39,7 +39,7 @@ int floor_half(int n) { return n >= 0 ? n / 2 : (n - 1) / 2; }
 }  // namespace
 
 bool H_GETPARAM(Value& value, const Value& title, const Value& label, const Value& help, const Value& valid,
-                const Value& picture, const Value& top, const Value& left) {
+                const Value& picture, const Value& top, const Value& left, int given_width) {
   xb::CallFrame frame("H_GETPARAM");
   if (!text_or_nil(title)) services::H_END(1, "parametru titlu, functia: h_GParam()");
   if (!text_or_nil(label)) services::H_END(1, "parametru titlu cimp, functia: h_GParam()");
@@ -56,9 +56,15 @@ bool H_GETPARAM(Value& value, const Value& title, const Value& label, const Valu
   const std::string name = label.str_or().substr(0, kLabelMax);
   const bool titled = given_text(title);
   const int height = titled ? 7 : 5;
-  int width = pic.empty() ? 50 : static_cast<int>(xb::transform(value, pic).size());
+  const int shown = pic.empty() ? 50 : static_cast<int>(xb::transform(value, pic).size());
+  int width = shown;
   if (!name.empty()) width += 5 + static_cast<int>(name.size()) + 1;
   if (titled) width = std::max(width, static_cast<int>(title.str().size()) + 4);
+  if (given_width > 0) width = given_width;
+  // The field's column inside the frame.
+  const int field_col = !name.empty() ? static_cast<int>(name.size()) + 3
+                        : given_width > 0 ? std::max(0, floor_half(width - 2 - shown))
+                                          : 1;
   const xb::Screen& s = xb::screen();
   const int row = top.is_number() ? static_cast<int>(top.num()) : floor_half(s.max_row() - height);
   const int col = left.is_number() ? static_cast<int>(left.num()) : floor_half(s.max_col() - width);
@@ -70,7 +76,7 @@ bool H_GETPARAM(Value& value, const Value& title, const Value& label, const Valu
                                                      })),
                                         Value("")}));
   }
-  auto get = xb::make_get(1, name.empty() ? 1 : static_cast<int>(name.size()) + 3, xb::var_block("sParam"), "sParam", pic);
+  auto get = xb::make_get(1, field_col, xb::var_block("sParam"), "sParam", pic);
   get->post_block = valid_block;
   get->cargo = form::GetCargo::make(text_of(help_block.is_nil() ? "H_MESESC" : "H_MESF1ESC"), help_block,
                                     form::kValid)

@@ -17,8 +17,11 @@
 
 namespace ui {
 
-// Returns true when the form was accepted; `value` receives sParam.
+// Returns true when the form was accepted; `value` receives sParam. A
+// `width` above 0 is the dialog's width instead of the rule above (a caller
+// with a rule of its own); without a label the field is then centred.
 bool H_GETPARAM(xb::Value& value, const xb::Value& title, const xb::Value& label, const xb::Value& help,
-                const xb::Value& valid, const xb::Value& picture, const xb::Value& top, const xb::Value& left);
+                const xb::Value& valid, const xb::Value& picture, const xb::Value& top, const xb::Value& left,
+                int width = 0);
 
 }  // namespace ui

@@ -235,10 +235,16 @@ bool Dbf::announce_key_change(std::uint32_t recno, OrderSet orders) {
   return true;
 }
 
-void Dbf::end_key_change() {
+void Dbf::end_key_change(bool written) {
   // A record that crossed a page was written through the slot, which that
   // write cleared.
-  if (key_change_announced_ && intents_ && intents_->reserved()) intents_->end();
+  if (key_change_announced_ && intents_ && intents_->reserved()) {
+    if (written && exclusive_) {
+      intents_->end_later();
+    } else {
+      intents_->end();
+    }
+  }
   key_change_announced_ = false;
 }
 
@@ -501,8 +507,11 @@ std::uint32_t Dbf::append(const char* record, bool left_deleted) {
   std::memcpy(bytes.data(), record, rl);
   // The first byte stays the end mark until the record is whole: readers
   // that go by the end mark rather than the count stop before it, however
-  // much of it a kill let through.
-  bytes[0] = static_cast<char>(dbf::kEndOfFile);
+  // much of it a kill let through. A record that stays deleted goes in
+  // marked so at once: past the count it is what the next step makes of
+  // it anyway (a deleted record behind the count), and one write is saved.
+  const bool stays_deleted = left_deleted || record[0] == dbf::kDeleted;
+  bytes[0] = static_cast<char>(stays_deleted ? dbf::kDeleted : dbf::kEndOfFile);
   bytes[rl] = static_cast<char>(dbf::kEndOfFile);
   // No reader of ours looks at the record before the count takes it in, so
   // only the count is guarded; it is held across the writes, so that
@@ -522,11 +531,13 @@ std::uint32_t Dbf::append(const char* record, bool left_deleted) {
   // off by the next writable open, written over by the next append), one
   // killed after it a counted deleted record; never a live record the count
   // does not take in.
-  const char deleted = dbf::kDeleted;
-  file_.write_at(&deleted, 1, at);
+  if (!stays_deleted) {
+    const char deleted = dbf::kDeleted;
+    file_.write_at(&deleted, 1, at);
+  }
   header_.records = recno;
   put_header();
-  if (record[0] != dbf::kDeleted && !left_deleted) file_.write_at(record, 1, at);
+  if (!stays_deleted) file_.write_at(record, 1, at);
   return recno;
 }
 

@@ -119,7 +119,10 @@ class Dbf {
   // False when it could not be announced (no slot, a write that failed):
   // the caller then keeps the order that needs no announcement.
   bool announce_key_change(std::uint32_t recno, OrderSet orders);
-  void end_key_change();
+  // `written`: the record is written. In exclusive use the announcement
+  // then stays until this open's next intent or its close (a kill between
+  // leaves a record already keyed, which the repair finds so).
+  void end_key_change(bool written = false);
   // Appends and key changes a killed writer announced and left: the records
   // this writable open claimed at its start (an append marked deleted when
   // it was still the blank record), whose keys, as the record stands, its

@@ -173,7 +173,7 @@ int IntentLog::begin(std::uint32_t recno, const char* image, OrderSet orders) {
   if (!recno) dbf::put32(h + 12, orders.hash);
   put64(h + 16, identity_);
   put64(h + 24, fnv(image, n, fnv(h, 24)));
-  return file_.try_write_at(h, sizeof h, slot_ * kSlotHeader);
+  return written(file_.try_write_at(h, sizeof h, slot_ * kSlotHeader));
 }
 
 int IntentLog::begin_append(std::uint32_t recno, OrderSet orders) { return announce(kAppendMagic, recno, orders); }
@@ -188,10 +188,11 @@ int IntentLog::announce(std::uint32_t magic, std::uint32_t recno, OrderSet order
   dbf::put32(h + 12, orders.hash);
   put64(h + 16, identity_);
   put64(h + 24, fnv(h, 24));
-  return file_.try_write_at(h, sizeof h, slot_ * kSlotHeader);
+  return written(file_.try_write_at(h, sizeof h, slot_ * kSlotHeader));
 }
 
 void IntentLog::end() {
+  stale_ = false;
   const std::uint8_t zero[4] = {};
   (void)file_.try_write_at(zero, sizeof zero, slot_ * kSlotHeader);
 }
@@ -278,6 +279,7 @@ std::vector<std::uint32_t> IntentLog::announced() {
 
 void IntentLog::close_clean() {
   if (!file_.is_open() || !file_.writable()) return;
+  if (stale_) end();
   if (slot_ >= 0) {
     std::uint8_t mine[4] = {};
     if (fs_.pread(file_.fd(), mine, sizeof mine, slot_ * kSlotHeader) != sizeof mine || dbf::get32(mine) != 0) return;

@@ -29,7 +29,8 @@
 // and the next writable open puts its keys into the orders it opens (readers
 // step over it meanwhile). A key change is announced the same way before
 // its index entries move (each index in one update: the new key in, the old
-// one out) and cleared once its record is written: the record on file then
+// one out) and cleared once its record is written (in exclusive use, by
+// the writer's next intent or its close): the record on file then
 // says which keys the indexes must hold, so a repairer puts the key of the
 // record as it finds it back in (an entry of the new key left for a record
 // still old is a leftover, dropped as such). A record that crosses a page
@@ -104,6 +105,10 @@ class IntentLog {
   // Clears this open's intent (a failure is left: replaying the intent
   // writes what was written).
   void end();
+  // Leaves a key change whose record is written announced until this
+  // open's next intent takes the slot over, or its close clears it: a
+  // repairer finds its record keyed already. One write less a change.
+  void end_later() { stale_ = slot_ >= 0; }
 
   // Intents whose writer is gone, for record `recno` (0: any). With
   // `claim`, each slot found is locked by this open until clear() or
@@ -142,6 +147,12 @@ class IntentLog {
   int record_length_;
   File file_;
   int slot_ = -1;  // this open's slot, once reserved
+  bool stale_ = false;  // the slot holds an intent whose work is done
+  // A slot header write's result; a written one took the slot over.
+  int written(int err) {
+    if (err == 0) stale_ = false;
+    return err;
+  }
 };
 
 }  // namespace xb::table

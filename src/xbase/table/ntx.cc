@@ -211,11 +211,27 @@ const std::uint8_t* Ntx::page(std::uint32_t offset) {
   return data;
 }
 
-void Ntx::cache_written(std::uint32_t offset, std::unique_ptr<Page> p) {
+void Ntx::cache_written(std::uint32_t offset, std::unique_ptr<Page> p, bool as_read) {
   const bool leaf = child(p->data(), 0) == 0;
   cache_[offset] = std::move(p);
   if (!leaf) {
     written_.erase(offset);
+    return;
+  }
+  if (as_read) {
+    // The new version of a leaf read from the file takes its place among
+    // the pages read (which the cache's bound evicts in turn); the queue
+    // keeps the offsets replaced since, dropped now and then.
+    written_.erase(offset);
+    leaves_.push_back(offset);
+    if (leaves_.size() > 2 * cache_.size() + 64) {
+      std::deque<std::uint32_t> live;
+      std::unordered_set<std::uint32_t> seen;
+      for (std::uint32_t o : leaves_) {
+        if (cache_.count(o) && !written_.count(o) && seen.insert(o).second) live.push_back(o);
+      }
+      leaves_.swap(live);
+    }
     return;
   }
   if (written_.insert(offset).second) written_order_.push_back(offset);

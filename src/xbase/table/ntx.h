@@ -228,9 +228,12 @@ class Ntx {
   // it never comes back to, and must not keep the new index in memory. The
   // set holds the cached ones, the queue their order (with offsets since
   // replaced, dropped now and then).
+  // A leaf rewritten in place of one read from the file (a key changed
+  // where a seek had been) counts as read instead: it replaces that page
+  // one for one, and reading it again at its next change would cost a call.
   std::unordered_set<std::uint32_t> written_;
   std::deque<std::uint32_t> written_order_;
-  void cache_written(std::uint32_t offset, std::unique_ptr<Page> p);
+  void cache_written(std::uint32_t offset, std::unique_ptr<Page> p, bool as_read);
   void uncache(std::uint32_t offset) {
     cache_.erase(offset);
     written_.erase(offset);

@@ -217,9 +217,11 @@ void Ntx::commit() {
   for (std::uint32_t id : ids) {
     if (!is_new(id)) released_.push_back(id);
   }
+  std::vector<bool> was_read(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) was_read[i] = cache_.count(ids[i]) && !written_.count(ids[i]);
   for (std::uint32_t id : ids) uncache(id);
   for (std::uint32_t id : released_) uncache(id);
-  for (std::size_t i = 0; i < ids.size(); ++i) cache_written(spots[i], std::move(pending_[ids[i]]));
+  for (std::size_t i = 0; i < ids.size(); ++i) cache_written(spots[i], std::move(pending_[ids[i]]), was_read[i]);
   pending_.clear();
   ++stamp_;
   spare_.insert(spare_.end(), released_.begin(), released_.end());

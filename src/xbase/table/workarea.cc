@@ -242,7 +242,8 @@ void WorkArea::flush() {
   // file first: then each index takes the new entry and lets the old one go
   // in one update, before the record is written, and the announcement goes
   // once it is (a kill in between is completed by the next writable open,
-  // and readers step over the record meanwhile). Without a slot for the
+  // and readers step over the record meanwhile; in exclusive use it goes
+  // with the next announcement or the close). Without a slot for the
   // announcement, the longer way above.
   std::vector<KeyChange> changes;
   bool announced = false;
@@ -264,7 +265,7 @@ void WorkArea::flush() {
   }
   dbf_->write(recno_, buffer_.data());
   if (announced) {
-    dbf_->end_key_change();
+    dbf_->end_key_change(true);
   } else {
     remove_old_keys(changes, recno_);
   }

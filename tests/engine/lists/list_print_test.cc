@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -60,16 +61,21 @@ struct ListsFixture {
     testing::CmpsRow hidden = testing::cmps_row("J_04", 'C', 6);
     hidden.ll = "XXXXX";
     hidden.open = false;
-    c.cmps = {counter, type, amount, hidden};
+    testing::CmpsRow when = testing::cmps_row("J_02A", 'D', 8);  // between the row number and the amount
+    when.ll = "X";
+    when.tl = {"Data"};
+    c.cmps = {counter, type, amount, hidden, when};
     testing::TflRow columnar = testing::tfl_row("J_", kTflList, "01", "Lista notite");
     columnar.tipl = "L";
     columnar.gr = {"J_01"};
+    columnar.oper = {"", "8"};  // 8 lines per inch
     testing::TflRow summary = testing::tfl_row("J_", kTflList, "02", "Sumar");
     summary.tipl = "C";
     summary.gr = {"J_01"};
     testing::TflRow cards = testing::tfl_row("J_", kTflList, "03", "Fise");
     cards.tipl = "E";
     cards.nflut = 2;
+    cards.oper = {"", "8"};
     testing::TflRow command = testing::tfl_row("J_", kTflList, "04", "Comanda");
     command.tipl = "P";
     testing::TflRow document = testing::tfl_row("J_", kTflList, "06", "Document");
@@ -80,10 +86,14 @@ struct ListsFixture {
     grouped_cards.nflut = 3;
     grouped_cards.gr = {"J_01"};
     grouped_cards.ff = {true};
-    c.tfl = {columnar, summary, cards, command, grouped_cards, document};
+    // A second row under list 01's key, record 7: a command list.
+    testing::TflRow twin = testing::tfl_row("J_", kTflList, "01", "Lista geamana");
+    twin.tipl = "P";
+    c.tfl = {columnar, summary, cards, command, grouped_cards, document, twin};
     std::vector<testing::FixtureRow> rows;
     for (const auto& [t, n] : std::vector<std::pair<const char*, double>>{{"A", 1}, {"B", 4}, {"A", 2.5}}) {
-      rows.push_back({{"SJ_01", Value(t)}, {"SJ_03", Value(n)}, {"SJ_04", Value("ascuns")}});
+      rows.push_back({{"SJ_01", Value(t)}, {"SJ_03", Value(n)}, {"SJ_04", Value("ascuns")},
+                      {"SJ_02A", Value(xb::Date::from_ymd(2024, 3, static_cast<int>(n)))}});
     }
     const std::string p = dir.path + "/";
     ::mkdir((p + "LISTE").c_str(), 0777);
@@ -112,12 +122,15 @@ struct ListsFixture {
   }
 
   // Prints the prepared list to its disk list; the list's non-empty lines,
-  // right-trimmed, the left margin taken off.
-  std::vector<std::string> print(std::optional<PreparedList> list) {
+  // right-trimmed, the left margin taken off. `setup` may change the print
+  // object first, as the print dialog would.
+  std::vector<std::string> print(std::optional<PreparedList> list,
+                                 const std::function<void(print::PrintObject&)>& setup = {}) {
     EXPECT_TRUE(list.has_value());
     if (!list) return {};
     print::PrintObject& o = list->object;
     o.set_destination("D");
+    if (setup) setup(o);
     const Value body = list->body;
     EXPECT_TRUE(print::run_job(o, [&] {
       if (body.is_block()) xb::eval(body, {o.value()});
@@ -176,7 +189,7 @@ TEST(ListPrint, AColumnarListWithAGroupAndTotals) {
     EXPECT_EQ(f.area->order_count(), 2);  // the file's index and the temporary one
     return Value();
   }));
-  EXPECT_TRUE(SAL_PRINT(Value("01"), block).logical_or(false));
+  EXPECT_TRUE(SAL_PRINT(Value("01"), Value(), block).logical_or(false));
   ASSERT_FALSE(lines.empty());
   const std::string top = std::string(1, '\xDA');
   expect_in_order(lines, {"Lista notite - Ianuarie 2026", top, "Tipul notitei", "lei", " Tip: A", "1.00", "2.50",
@@ -200,6 +213,9 @@ TEST(ListPrint, AColumnarListWithAGroupAndTotals) {
   EXPECT_NE(line_with(" Total B:").find("4.00"), std::string::npos);
   EXPECT_NE(line_with(" TOTAL:").find("7.50"), std::string::npos);
   EXPECT_EQ(line_with("ascuns"), "");
+  // The date whole in its column, on the record's own line.
+  EXPECT_NE(line_with("2.50").find("02/03/2024"), std::string::npos) << line_with("2.50");
+  for (const std::string& l : lines) EXPECT_EQ(l.find('\r'), std::string::npos) << l;
   const std::string& first_title = line_with(top);
   EXPECT_EQ(first_title.back(), '\xBF') << first_title;
   // Given back: the record, the order, no filter, no temporary index.
@@ -220,7 +236,7 @@ TEST(ListPrint, ASummaryListPrintsOneLinePerGroup) {
     if (std::optional<ListDefinition> def = read_list_definition("J_", "02")) lines = f.print(columnar_list(*def));
     return Value();
   }));
-  SAL_PRINT(Value("02"), block);
+  SAL_PRINT(Value("02"), Value(), block);
   int a = 0, b = 0;
   for (const std::string& l : lines) {
     EXPECT_EQ(l.find("1.00"), std::string::npos) << l;
@@ -253,7 +269,7 @@ TEST(ListPrint, CardListsSideBySideAndByGroup) {
       if (std::optional<ListDefinition> def = read_list_definition("J_", list)) lines = f.print(card_list(*def));
       return Value();
     }));
-    SAL_PRINT(Value(k.list), block);
+    SAL_PRINT(Value(k.list), Value(), block);
     std::vector<int> per_row;
     std::vector<std::string> types;
     for (const std::string& l : lines) {
@@ -326,6 +342,81 @@ TEST(ListPrint, ADocumentListAndTheJournalCode) {
   EXPECT_EQ(xb::rt().vars.get("cJurnal").str_or(), "J2");
   EXPECT_TRUE(SAL_PRINT(Value("06")).logical_or(false));
   EXPECT_EQ(calls, (std::vector<std::string>{"J2J_06 A|J_06_A|M|8"}));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// OPER2 beginning with "8" asks columnar and card lists for 8 lines per
+// inch; the signature lines under the list print without the total band's
+// bold; cards on sheets start at the top row the spacing worked out.
+TEST(ListPrint, LineDensityBoldOffSignatureAndTheCardsTopRow) {
+  ListsFixture f;
+  struct Case {
+    const char* list;
+    int lpi;
+  };
+  for (const Case& c : {Case{"01", 8}, Case{"02", 6}, Case{"03", 8}, Case{"05", 6}}) {
+    const std::optional<ListDefinition> def = read_list_definition("J_", c.list);
+    ASSERT_TRUE(def.has_value()) << c.list;
+    const std::optional<PreparedList> list = def->kind == 'E' ? card_list(*def) : columnar_list(*def);
+    ASSERT_TRUE(list.has_value()) << c.list;
+    EXPECT_EQ(list->object.line_density(), c.lpi) << c.list;
+  }
+
+  const auto bold = [](print::PrintObject& o) { o.set_toggle(0, {false, "<b>", "</b>"}); };
+  std::vector<std::string> lines;
+  SAL_PRINT(Value("01"), Value(), Value(xb::make_block([&](std::span<const Value>) {
+              lines = f.print(columnar_list(*read_list_definition("J_", "01")), bold);
+              return Value();
+            })));
+  int totals = 0, signatures = 0;
+  for (const std::string& l : lines) {
+    if (l.find(" TOTAL:") != std::string::npos) totals += l.find("<b>") != std::string::npos;
+    if (l.find("Intocmit cu") != std::string::npos) {
+      ++signatures;
+      EXPECT_EQ(l.find("<b>"), std::string::npos) << l;
+    }
+  }
+  EXPECT_EQ(totals, 1);  // the band itself stays bold
+  EXPECT_EQ(signatures, 1);
+
+  // Sheets of 60 lines; cards 5 lines high (frame, company and period,
+  // rule, one body line, frame): 8 fit with 60 - 40 = 20 left, a gap of
+  // INT(20 / 8 / 2) = 1 around each and a top row of INT((20 - 16) / 2) = 2.
+  std::optional<print::PrintObject> cards;
+  std::vector<std::string> card_lines;
+  SAL_PRINT(Value("03"), Value(), Value(xb::make_block([&](std::span<const Value>) {
+              card_lines = f.print(card_list(*read_list_definition("J_", "03")), [&](print::PrintObject& o) {
+                o.set_page_length(60);
+                cards = o;
+              });
+              return Value();
+            })));
+  ASSERT_TRUE(cards.has_value());
+  ASSERT_GE(card_lines.size(), 5u);
+  EXPECT_EQ(cards->top_row(), 2);
+}
+
+// The row a menu offered is the one printed, even beside another row under
+// the same key; a record that is not the list's row is looked up by number.
+TEST(ListPrint, TheListRowChosenByItsRecord) {
+  ListsFixture f;
+  EXPECT_EQ(read_list_definition("J_", "01")->title, "Lista notite");
+  EXPECT_EQ(read_list_definition("J_", "01", 7)->title, "Lista geamana");
+  EXPECT_EQ(read_list_definition("J_", "01", 2)->title, "Lista notite");   // list 02's row
+  EXPECT_EQ(read_list_definition("J_", "01", 99)->title, "Lista notite");  // past the end
+  xb::PrivateFrame batch;
+  batch.declare("APELBAT", Value(true));
+  ui::H_SETBAT(Value(true), Value(), Value());
+  EXPECT_FALSE(xb::eval_text("SAL_PRINT('01', 7)").logical_or(true));  // the command list's answer
+  std::string shown;
+  for (const Value& m : ui::H_MESBAT("*** .").arr().items) shown += m.str() + "|";
+  ui::H_SETBAT(Value(false), Value(), Value());
+  EXPECT_NE(shown.find("Comenzi generale nedefinite !"), std::string::npos) << shown;
 }
 
 }  // namespace

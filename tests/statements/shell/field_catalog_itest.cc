@@ -49,13 +49,13 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 TEST(FieldCatalog, AddDeleteAndCloseKeepTheNotesInStep) {
   FieldCatalogDemo d;
   const std::string catalog = xb::testing::read_bytes(d.demo + "/CMPS.DBF");
-  const testing::Run read_only = d.run("Right\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\n", false);
+  const testing::Run read_only = d.run("Right\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\n", false);
   EXPECT_TRUE(has(read_only.dump, "Cimpuri / Notite")) << read_only.dump;
   EXPECT_FALSE(has(read_only.dump, "ADAUGARE CIMP")) << read_only.dump;
   EXPECT_EQ(xb::testing::read_bytes(d.demo + "/CMPS.DBF"), catalog);
 
   const testing::Run added =
-      d.run("Right\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\n\"J_07\"\nEnter\n\"Responsabil\"\nEnter\n\"C\"\nEnter\n"
+      d.run("Right\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\n\"J_07\"\nEnter\n\"Responsabil\"\nEnter\n\"C\"\nEnter\n"
             "\"20\"\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nF1\nwait 0.5\nEnd\nwait 0.3\nEnter\nwait 0.3\nEnter\n"
             "Enter\n\"X\"\nEnter\nCtrl+W\nwait 0.5\n");
   // Browse window 02 marked through F1 on the mark string (its pick list).
@@ -69,9 +69,9 @@ TEST(FieldCatalog, AddDeleteAndCloseKeepTheNotesInStep) {
     const char* keys;
     const char* message;
   } const refusals[] = {
-      {"Right\nRight\nRight\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nwait 0.2\nEnter\nwait 0.3\n\"D\"\nwait 0.3\n",
+      {"Right\nRight\nRight\nRight\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nwait 0.2\nEnter\nwait 0.3\n\"D\"\nwait 0.3\n",
        "J_A1 referit din ARTICOL 01"},
-      {"Right\nRight\nRight\nDown\nDown\nDown\nwait 0.2\nEnter\nwait 0.3\n",
+      {"Right\nRight\nRight\nRight\nDown\nDown\nDown\nwait 0.2\nEnter\nwait 0.3\n",
        "Cimp referit din expresiile cheilor de index !"},
   };
   for (const Refusal& r : refusals) {
@@ -86,7 +86,7 @@ TEST(FieldCatalog, AddDeleteAndCloseKeepTheNotesInStep) {
   // cost formula reads J_08.
   const std::string hours = d.notes("SJ_05");
   const testing::Run renamed = d.run(
-      "Down\nDown\nDown\nDown\nwait 0.2\nRight\nwait 0.2\nEnter\nwait 0.2\nDown\nDown\nEnter\nwait 0.3\n\"J_08\"\n"
+      "Down\nDown\nDown\nDown\nwait 0.2\nRight\nRight\nwait 0.2\nEnter\nwait 0.2\nDown\nDown\nEnter\nwait 0.3\n\"J_08\"\n"
       "Enter\nwait 0.2\n\"D\"\nwait 0.8\n");
   EXPECT_TRUE(has(renamed.dump, "J_08   Ore")) << renamed.dump;
   const std::string moved = d.notes("SJ_08");
@@ -94,7 +94,7 @@ TEST(FieldCatalog, AddDeleteAndCloseKeepTheNotesInStep) {
   EXPECT_EQ(moved.substr(moved.find('\n')), hours.substr(hours.find('\n')));
   EXPECT_TRUE(has(xb::testing::read_bytes(d.demo + "/CMPF.DBF"), "J_08*50"));
 
-  const testing::Run closed = d.run("Right\nRight\nRight\nRight\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nwait 0.2\nEnter\nwait 0.5\n");
+  const testing::Run closed = d.run("Right\nRight\nRight\nRight\nRight\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nwait 0.2\nEnter\nwait 0.5\n");
   EXPECT_FALSE(has(closed.dump, "J_A1   Subiect")) << closed.dump;  // closed fields are filtered out
   const std::string subjects = d.notes("SJ_A1");
   EXPECT_FALSE(has(subjects, "Inchiderea lunii")) << subjects;

@@ -36,7 +36,7 @@ TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
   NotesDemo d;
   const testing::Run browse = d.run("Ctrl+F1\nwait 0.3\n");
   EXPECT_TRUE(has(browse.dump, "Notite / Toate")) << browse.dump;
-  for (const char* command : {"Fereastra", "Vizual.", "Modif.", "Adaugare", "Stergere", "Esc-revenire"}) {
+  for (const char* command : {"Fereastra", "Vizual.", "Modif.", "Adaugare", "Stergere", "Listare selectiva", "Esc-revenire"}) {
     EXPECT_TRUE(has(browse.dump, command)) << command;
   }
   EXPECT_TRUE(has(browse.dump, "     1 2026.01.02 UPG     1.00       0.00 Inchiderea lunii")) << browse.dump;

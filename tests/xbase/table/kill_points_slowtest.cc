@@ -3,7 +3,9 @@
 // with another station that had the table open before the kill and appends
 // ten more records after it; the change on a record inside a page of the
 // file and on one that crosses a page), PACK and ZAP. The writes are counted through the runtime's file system; the
-// child kills itself with SIGKILL just before write number k. After every
+// child kills itself with SIGKILL just before write number k, and once after
+// its last write, before the close (what it leaves between two operations:
+// in exclusive use a key change's announcement stays until then). After every
 // kill the table opens with its indexes in every mode without an error;
 // after the next writable open every order holds every record, and nothing
 // is left beside the table once it is closed. A changed record is wholly old
@@ -167,6 +169,9 @@ void make_kill_table(const TempDir& dir) {
       const long writes = killer.writes();
       killer.arm(0);  // the close is not counted
       (void)!::write(report_fd, &writes, sizeof writes);
+      // Killed after its last write, before the close: what a writer leaves
+      // between two operations.
+      if (kill_at == writes + 1) ::raise(SIGKILL);
       work_areas().close_all();
     } catch (const ErrorException& e) {
       std::fprintf(stderr, "child: %s\n", e.error.summary().c_str());
@@ -315,11 +320,14 @@ TEST(TableKillPoints, EveryWriteOfAnAppendAKeyChangePackAndZap) {
       ::close(ready[0]);
       ::close(go[1]);
       ::close(report[0]);
-      if (finished) {
+      if (finished && !WIFSIGNALED(status)) {
         work_areas().close_all();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(writes, at - 1);
+        EXPECT_EQ(writes, at - 2);
         break;
+      }
+      if (finished) {
+        EXPECT_EQ(writes, at - 1);
       }
       ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
       ++kill_points;

@@ -287,6 +287,42 @@ TEST(NtxCopyOnWrite, FreedPagesComeBackSoTheFileStaysBounded) {
   EXPECT_LE(read_bytes(path).size(), 2 * built + 8 * 1024);
 }
 
+// The leaves key changes rewrite where a walk had read them stay at hand as
+// the pages they replace: changing keys all over a warm index, and back,
+// reads (almost) nothing back from the file, however many leaves the changes
+// wrote in between.
+TEST(NtxCopyOnWrite, KeyChangesOverAWarmIndexDoNotReadTheirLeavesBack) {
+  TestRuntime t;
+  TempDir dir;
+  const std::string path = dir.file("WARM.NTX");
+  Entries model;
+  for (int i = 0; i < 3000; ++i) model.insert({key_of(i * 7), static_cast<std::uint32_t>(i + 1)});
+  make_index(path, model);  // about 650 leaves
+  struct ReadCounting : PosixFileSystem {
+    int fd = -1;
+    int reads = 0;
+    long pread(int f, void* buf, std::size_t n, std::int64_t offset) override {
+      if (f == fd) ++reads;
+      return PosixFileSystem::pread(f, buf, n, offset);
+    }
+  } fs;
+  fs.fd = fs.open(path, O_RDWR, 0);
+  Ntx ntx(File(fs, fs.fd, path, true), false);
+  EXPECT_EQ(walk(ntx), model);
+  auto change = [&](int i, int from, int to) {
+    const std::uint32_t r = static_cast<std::uint32_t>(i + 1);
+    Ntx::Access a(ntx, true);
+    ASSERT_TRUE(ntx.remove(key_of(i * 7 + from), r));
+    ntx.insert(key_of(i * 7 + to), r);
+  };
+  for (int i = 0; i < 3000; i += 4) change(i, 0, 1);
+  fs.reads = 0;
+  for (int i = 0; i < 3000; i += 4) change(i, 1, 0);
+  // Only a page a split made may have gone (before: hundreds of reads).
+  EXPECT_LE(fs.reads, 20);
+  EXPECT_EQ(walk(ntx), model);
+}
+
 // ---- Keys of the expression's type and width -------------------------------------------
 
 TEST(NtxNumericKeys, AKeyHoldsEveryValueOfItsFieldsAndSeeksBeyondItFindNothing) {

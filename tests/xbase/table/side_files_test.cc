@@ -197,6 +197,22 @@ TEST(TableSideFiles, TheIntentFileGoesWithTheCleanCloseOfItsLastWriter) {
   current_table().unlock();
   work_areas().close(c);
   EXPECT_FALSE(fs::exists(dbj));
+  // An exclusive writer's key changes leave their last announcement until
+  // the close, which takes it and the file with it.
+  ASSERT_TRUE(use(dir.file("T.DBF"), "E", false, false, {dir.file("BYCODE.NTX")}));
+  for (std::uint32_t r : {3u, 5u}) {
+    current_table().go_to(r);
+    set_field("CODE", Value("N" + std::to_string(r)));
+  }
+  current_table().flush();
+  EXPECT_TRUE(fs::exists(dbj));
+  work_areas().close_all();
+  EXPECT_FALSE(fs::exists(dbj));
+  ASSERT_TRUE(use(dir.file("T.DBF"), "E", false, true, {dir.file("BYCODE.NTX")}));
+  EXPECT_TRUE(current_table().seek(Value("N5")));
+  EXPECT_EQ(current_table().recno(), 5u);
+  EXPECT_FALSE(current_table().seek(Value("C5")));
+  work_areas().close_all();
   // A pending intent (a writer killed with an append announced) keeps it.
   {
     IntentLog log(rt().fs(), dir.file("T.DBF"), 0, 8);
