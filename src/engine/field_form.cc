@@ -14,6 +14,7 @@
 #include "engine/field_window.h"
 #include "engine/field_titles.h"
 #include "engine/field_validators.h"
+#include "engine/formula_pane.h"
 #include "framework/services/catalog.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/drivers.h"
@@ -458,21 +459,13 @@ bool field_screen(FieldOperation op, const std::function<void()>& added, const s
   s.read = s.shape();
   s.last_type = s.type();
   s.last_lrn = s.lrn();
-  if (op == FieldOperation::View) {
-    ui::form::view_pages(
-        [&] {
-          const Value form = field_form(s);
-          ui::H_BEGWINDOW(form);
-          return form;
-        },
-        ui::tables::window_browse(),
-        [&] {
-          s.buffer.read();
-          s.read_reference();
-        });
-    return true;
-  }
-  ui::H_POPUPWINDOW(field_form(s));
+  // The form runs with the field's formulas under it: the calculation
+  // formulas, or with an export code that export's formulas.
+  run_field_with_formulas(field_form(s),
+                          op == FieldOperation::View    ? FormulaPaneMode::View
+                          : op == FieldOperation::Marks ? FormulaPaneMode::MarksOnly
+                                                        : FormulaPaneMode::Change,
+                          s.exp.empty() ? std::string_view("  ") : std::string_view(s.exp));
   return true;
 }
 
@@ -486,6 +479,7 @@ bool field_delete() {
   const std::string id = s.text("COMP");
   const Value form = field_form(s);
   ui::H_BEGWINDOW(form);
+  std::optional<FieldFormulasShown> formulas(std::in_place);
   std::string refusal;
   if (has_formulas(id)) {
     refusal = "Cimp cu formule de calcul si/sau export. STERGERE ABANDONATA !";
@@ -508,6 +502,7 @@ bool field_delete() {
       w.select(was);
     }
   }
+  formulas.reset();
   ui::H_ENDWINDOW(form);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/field_reference_pick.h"
 #include "engine/field_window.h"
+#include "engine/register_formula_editor.h"
 #include "engine/tfl_marks.h"
 #include "engine/tfl_pick.h"
 #include "engine/tfl_rules.h"
@@ -36,6 +37,7 @@ void register_catalog_editor_functions(xb::Registry& r) {
   r.add("TFL_AFNCOL", [](Args& a) {
     return Value(TFL_AFNCOL(first_letter(a.str(0)), static_cast<int>(a.integer(1, 0))));
   });
+  register_formula_editor_functions(r);
   r.add("TFL_AFLAT", [](Args& a) { return Value(TFL_AFLAT(first_letter(a.str(0)), static_cast<int>(a.integer(1, 0)))); });
 }
 

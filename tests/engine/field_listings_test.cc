@@ -1,8 +1,10 @@
 // The field catalog's listings printed to a disk list over the fixture's
 // notes fields: the full description with each field's facts, marks,
-// titles and formulas and a rule after each field; the calculation
-// formula list; the export list walking only the fields with formulas of
-// that export, each field's id and condition column on its first line.
+// titles and formulas (the calculation formulas after the initial and
+// value ones) and a rule after each field; the calculation formula list
+// with each field's formulas; the export list walking only the fields with
+// formulas of that export, each field's id and condition column on its
+// first line, each formula's operands under its column's title.
 #include "engine/field_listings.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,12 @@ TEST(FieldListings, TheFullDescriptionOfEachField) {
   EXPECT_NE(lines[amount + 1].find("     VAL: .AND. J_03 > 0"), std::string::npos) << all;
   EXPECT_NE(lines[amount + 2].find("Latime.zecimale:  8.2"), std::string::npos) << all;
   EXPECT_LT(line_of(lines, "Rubrica:         TIPNOTA", amount), lines.size()) << all;
+  // The calculation formula follows the initial and value formulas in the
+  // same column: its condition on one line, its text under it.
+  const std::size_t cal = line_of(lines, "     CAL: ~~~~~~~~~~", amount);
+  ASSERT_EQ(cal, amount + 2) << all;
+  EXPECT_EQ(lines[cal].find("CAL: "), lines[amount].find("INI: ")) << all;
+  EXPECT_EQ(lines[cal + 1].find("J_01*2"), lines[amount].find("INI: J_01") + 5) << all;
   // A rule of blank-and-dash pairs closes every field.
   EXPECT_NE(lines[amount - 1].find("- - - -"), std::string::npos) << all;
   EXPECT_EQ(line_of(lines, "E1_01"), lines.size()) << all;  // the browse's filter holds
@@ -72,6 +80,9 @@ TEST(FieldListings, TheCalculationFormulaList) {
   const std::size_t amount = line_of(lines, "J_03   Camp J_03");
   ASSERT_LT(amount, lines.size()) << all;
   EXPECT_NE(lines[amount].find("INITIALIZARE SPECIALA          = J_01"), std::string::npos) << all;
+  // Its calculation formula on the next line, in the same column.
+  EXPECT_EQ(lines[amount + 1].find("~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ = J_01*2"), lines[amount].find("INITIALIZARE"))
+      << all;
   EXPECT_EQ(lines[line_of(lines, "J_01   Codul")].find("INITIALIZARE"), std::string::npos) << all;
 }
 
@@ -84,6 +95,10 @@ TEST(FieldListings, TheExportListWalksTheFieldsWithFormulas) {
   // The second formula of J_01 without the field's id, an empty line, J_03.
   EXPECT_EQ(lines[code + 1].find("J_01"), std::string::npos) << all;
   EXPECT_NE(lines[code + 1].find(" B"), std::string::npos) << all;
+  // Each formula's operands under the export column's title.
+  EXPECT_NE(lines[code].find("Valoare              J_01" + std::string(33, ' ') + "1"), std::string::npos) << all;
+  EXPECT_NE(lines[code + 1].find("Valoare              J_02"), std::string::npos) << all;
+  EXPECT_NE(lines[code + 3].find("Valoare              J_03*2"), std::string::npos) << all;
   EXPECT_TRUE(lines[code + 2].empty()) << all;
   EXPECT_NE(lines[code + 3].find("J_03   Camp J_03"), std::string::npos) << all;
   EXPECT_NE(lines[code + 3].find("~~~~~~~~~~~~~~~"), std::string::npos) << all;

@@ -46,8 +46,9 @@ TEST(FieldWindow, ColumnSetsShowTheirMarkColumns) {
   }
 }
 
-// The export's items follow a rule; its edit types the name and the
-// export's condition field only, checked as a condition field.
+// The export's items follow a rule; its edit runs the form with the
+// field's formulas of that export under it. J_01's first export formula is
+// for the value "A", so its condition field is passed over and stays.
 TEST(FieldWindow, TheExportItemsEditTheExportCondition) {
   {
     testing::FieldCatalogFixture f;
@@ -56,20 +57,15 @@ TEST(FieldWindow, TheExportItemsEditTheExportCondition) {
     EXPECT_TRUE(shows(screen, "Cimp")) << screen;
     EXPECT_TRUE(shows(screen, "Exporturi")) << screen;
   }
-  {
-    testing::FieldCatalogFixture f;
-    f.keys().key("Right").key("Right").key("Enter").key("Down").key("Down").key("Down").key("Enter");
-    f.keys().key("Enter").key("Ctrl+Y").keys("J_03").key("Enter");
-    const std::string screen = f.screen_of([] { OP_CMPS(); });
-    EXPECT_TRUE(shows(screen, "MODIFICARE CIMP / Notite")) << screen;
-    EXPECT_TRUE(shows(screen, "Cimp conditie trebuie sa fie de tip C !")) << screen;
-    EXPECT_FALSE(shows(screen, "Fereastra fisier")) << screen;
-  }
   testing::FieldCatalogFixture f;
   f.keys().key("Right").key("Right").key("Enter").key("Down").key("Down").key("Down").key("Enter");
-  f.keys().key("Enter").key("Ctrl+Y").keys("J_04").key("Ctrl+W").key("Ctrl+Y").key("Ctrl+W");
-  f.screen_of([] { OP_CMPS(); });
-  EXPECT_EQ(xb::trim(f.cmps_value("J_01", "E1COND")), "");
+  f.keys().key("Enter").key("Ctrl+Y").keys("J_03");
+  const std::string screen = f.screen_of([] { OP_CMPS(); });
+  EXPECT_TRUE(shows(screen, "MODIFICARE CIMP / Notite")) << screen;
+  EXPECT_FALSE(shows(screen, "Fereastra fisier")) << screen;
+  EXPECT_TRUE(shows(screen, "Conditia")) << screen;
+  EXPECT_TRUE(shows(screen, "Valoare")) << screen;
+  EXPECT_EQ(xb::trim(f.cmps_value("J_01", "E1COND")), "J_02");
   EXPECT_EQ(xb::trim(f.cmps_value("J_01", "COND")), "");
 }
 
