@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/catalog_layouts.h"
 #include "engine/formula_catalog_reads.h"
 #include "engine/formula_texts.h"
 #include "framework/services/access.h"
