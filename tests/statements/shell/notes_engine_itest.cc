@@ -31,26 +31,26 @@ struct NotesDemo {
   std::string demo = root.path + "/demo";
 };
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool notes_show(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
   NotesDemo d;
   const testing::Run browse = d.run("Ctrl+F1\nwait 0.3\n");
-  EXPECT_TRUE(has(browse.dump, "Notite / Toate")) << browse.dump;
+  EXPECT_TRUE(notes_show(browse.dump, "Notite / Toate")) << browse.dump;
   for (const char* command : {"Fereastra", "Vizual.", "Modif.", "Adaugare", "Stergere", "Listare selectiva", "Esc-revenire"}) {
-    EXPECT_TRUE(has(browse.dump, command)) << command;
+    EXPECT_TRUE(notes_show(browse.dump, command)) << command;
   }
-  EXPECT_TRUE(has(browse.dump, "     1 2026.01.02 UPG     1.00       0.00 Inchiderea lunii")) << browse.dump;
+  EXPECT_TRUE(notes_show(browse.dump, "     1 2026.01.02 UPG     1.00       0.00 Inchiderea lunii")) << browse.dump;
 
   const testing::Run tasks = d.run("Ctrl+F1\nwait 0.3\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\n");
-  EXPECT_TRUE(has(tasks.dump, "Notite / Sarcini")) << tasks.dump;
-  EXPECT_TRUE(has(tasks.dump, "     2 2026.02.04 SAR     3.00       0.00 Verificare balanta")) << tasks.dump;
-  EXPECT_FALSE(has(tasks.dump, "UPG")) << tasks.dump;
+  EXPECT_TRUE(notes_show(tasks.dump, "Notite / Sarcini")) << tasks.dump;
+  EXPECT_TRUE(notes_show(tasks.dump, "     2 2026.02.04 SAR     3.00       0.00 Verificare balanta")) << tasks.dump;
+  EXPECT_FALSE(notes_show(tasks.dump, "UPG")) << tasks.dump;
 
   const testing::Run view = d.run("Ctrl+F1\nwait 0.3\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nPgDn\nwait 0.2\n");
-  EXPECT_TRUE(has(view.dump, "VIZUALIZARE NOTA / Nota")) << view.dump;
-  EXPECT_TRUE(has(view.dump, "Verificare balanta")) << view.dump;
-  EXPECT_TRUE(has(view.dump, "Nota 2: Verificare balanta.")) << view.dump;  // the memo under the form
+  EXPECT_TRUE(notes_show(view.dump, "VIZUALIZARE NOTA / Nota")) << view.dump;
+  EXPECT_TRUE(notes_show(view.dump, "Verificare balanta")) << view.dump;
+  EXPECT_TRUE(notes_show(view.dump, "Nota 2: Verificare balanta.")) << view.dump;  // the memo under the form
 
   // An emptied subject is refused by its validation: Esc leaves the record as it was.
   const std::string before = d.notes();
@@ -61,14 +61,14 @@ TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
   const testing::Run edit = d.run(
       "Ctrl+F1\nwait 0.3\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEnter\nEnter\nEnter\nCtrl+Y\n\"Subiect nou\"\nCtrl+W\n"
       "wait 0.3\n\"D\"\nwait 0.3\nEsc\nwait 0.3\n");
-  EXPECT_TRUE(has(d.notes(), "Subiect nou")) << edit.dump;
-  EXPECT_TRUE(has(edit.dump, "     1 2026.01.02 UPG     1.00       0.00 Subiect nou")) << edit.dump;
+  EXPECT_TRUE(notes_show(d.notes(), "Subiect nou")) << edit.dump;
+  EXPECT_TRUE(notes_show(edit.dump, "     1 2026.01.02 UPG     1.00       0.00 Subiect nou")) << edit.dump;
 
   // F10 in the browse: the operations of the browsed note; "02 Recalculare"
   // (Da) computes the task's cost on it.
   const testing::Run f10 =
       d.run("Ctrl+F1\nwait 0.3\nDown\nwait 0.3\nF10\nwait 0.3\nEnter\nwait 0.3\nLeft\nEnter\nwait 0.5\n");
-  EXPECT_TRUE(has(f10.dump, "     2 2026.02.04 SAR     3.00     150.00 Verificare balanta")) << f10.dump;
+  EXPECT_TRUE(notes_show(f10.dump, "     2 2026.02.04 SAR     3.00     150.00 Verificare balanta")) << f10.dump;
 }
 
 TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
@@ -76,28 +76,28 @@ TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
   const testing::Run add = d.run(
       "Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\nEnter\n\"SAR\"\nEnter\n\"2\"\nEnter\n"
       "\"Prima adaugata\"\nEnter\nwait 0.3\n");
-  EXPECT_TRUE(has(add.dump, "ADAUGARE NOTA / Adaugare rapida")) << add.dump;
-  EXPECT_TRUE(has(add.dump, "Tip                 : SAR")) << add.dump;  // carried into the second
-  EXPECT_TRUE(has(add.dump, "Numar               :     12")) << add.dump;
-  EXPECT_TRUE(has(d.notes(), "Prima adaugata")) << add.dump;
+  EXPECT_TRUE(notes_show(add.dump, "ADAUGARE NOTA / Adaugare rapida")) << add.dump;
+  EXPECT_TRUE(notes_show(add.dump, "Tip                 : SAR")) << add.dump;  // carried into the second
+  EXPECT_TRUE(notes_show(add.dump, "Numar               :     12")) << add.dump;
+  EXPECT_TRUE(notes_show(d.notes(), "Prima adaugata")) << add.dump;
 
   const std::string log_before = d.log();
   // The screen has a memo: Enter on it asks.
   const testing::Run asked = d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\nEnter\nwait 0.2\n");
-  EXPECT_TRUE(has(asked.dump, "STERGERE NOTA / Nota")) << asked.dump;
-  EXPECT_TRUE(has(asked.dump, "Stergeti ?")) << asked.dump;
+  EXPECT_TRUE(notes_show(asked.dump, "STERGERE NOTA / Nota")) << asked.dump;
+  EXPECT_TRUE(notes_show(asked.dump, "Stergeti ?")) << asked.dump;
   EXPECT_EQ(d.log(), log_before);
   const testing::Run del =
       d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nRight\nEnter\nwait 0.3\nEnter\nwait 0.2\n\"D\"\nwait 0.3\n");
-  EXPECT_FALSE(has(del.dump, "Inchiderea lunii")) << del.dump;  // gone from the browse
+  EXPECT_FALSE(notes_show(del.dump, "Inchiderea lunii")) << del.dump;  // gone from the browse
   EXPECT_GT(d.log().size(), log_before.size());
-  EXPECT_TRUE(has(d.log(), "Nota")) << d.log();
+  EXPECT_TRUE(notes_show(d.log(), "Nota")) << d.log();
 
   const testing::Run op = d.run("wait 0.3\nLeft\nLeft\nwait 0.2\nEnd\nEnter\nwait 0.3\n");
-  EXPECT_TRUE(has(op.dump, "Operatia : 01 Numar de note")) << op.dump;
-  EXPECT_TRUE(has(op.dump, "Descriere: cimpuri")) << op.dump;
+  EXPECT_TRUE(notes_show(op.dump, "Operatia : 01 Numar de note")) << op.dump;
+  EXPECT_TRUE(notes_show(op.dump, "Descriere: cimpuri")) << op.dump;
   d.run("wait 0.3\nLeft\nLeft\nwait 0.2\nEnd\nEnter\nwait 0.3\nDown\nEnter\nwait 0.3\n");
-  EXPECT_TRUE(has(d.log(), "Numar de note")) << d.log();
+  EXPECT_TRUE(notes_show(d.log(), "Numar de note")) << d.log();
 }
 
 }  // namespace
