@@ -1,7 +1,7 @@
 // The field catalog window over a fixture (field_catalog_fixture.h),
 // headless: the column sets of "Fereastra"; the column export's items and
-// the form with its export condition; the F1 fills of the titles and the
-// reference pick lists; a reserved width never typed.
+// the form with its export condition (a field of type C); the F1 fills of
+// the titles and the reference pick lists; a reserved width never typed.
 #include "engine/field_window.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +67,19 @@ TEST(FieldWindow, TheExportItemsEditTheExportCondition) {
   EXPECT_TRUE(shows(screen, "Valoare")) << screen;
   EXPECT_EQ(xb::trim(f.cmps_value("J_01", "E1COND")), "J_02");
   EXPECT_EQ(xb::trim(f.cmps_value("J_01", "COND")), "");
+}
+
+// J_03's first export formula is for any value, so its export condition can
+// be typed: a field that is not of type C is refused and nothing is written.
+TEST(FieldWindow, AnExportConditionMustBeATextField) {
+  testing::FieldCatalogFixture f;
+  f.keys().wait(0.2).key("Down").key("Down").wait(0.2);  // J_03
+  f.keys().key("Right").key("Right").key("Enter").key("Down").key("Down").key("Down").key("Enter");
+  f.keys().key("Enter").key("Ctrl+Y").keys("J_04").key("Enter");
+  const std::string screen = f.screen_of([] { OP_CMPS(); });
+  EXPECT_TRUE(shows(screen, "MODIFICARE CIMP / Notite")) << screen;
+  EXPECT_TRUE(shows(screen, "Cimp conditie trebuie sa fie de tip C !")) << screen;
+  EXPECT_EQ(xb::trim(f.cmps_value("J_03", "E1COND")), "");
 }
 
 TEST(FieldTitles, TheNameCutIntoTitles) {
