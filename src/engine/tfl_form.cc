@@ -16,6 +16,7 @@
 #include "framework/ui/form/items.h"
 #include "framework/ui/form/record_buffer.h"
 #include "framework/ui/form/record_pages.h"
+#include "framework/ui/form/state.h"
 #include "framework/ui/guards.h"
 #include "framework/ui/messages.h"
 #include "framework/ui/question.h"
@@ -26,6 +27,7 @@
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/term/get.h"
 #include "xbase/term/term.h"
 #include "xbase/variables.h"
 
@@ -109,15 +111,50 @@ std::string tfl_spict(int col, int width) {
   return "@S" + std::to_string(std::min(width, room));
 }
 
-// The F1 list of letters ("TIP OPERATII", "COLOANE"): the letter chosen
-// is typed into the field.
-Value tfl_letter_list(const char* title, std::vector<std::pair<const char*, const char*>> items) {
+using TflLetterItems = std::vector<std::pair<const char*, const char*>>;
+
+Value tfl_letter_rows(const TflLetterItems& items) {
+  std::vector<Value> rows;
+  for (const auto& [text, value] : items) rows.emplace_back(xb::make_array({Value(text), Value(value)}));
+  return Value(xb::make_array(std::move(rows)));
+}
+
+// The letter put in at the cursor of the field being typed, what follows
+// moving one place right; the cursor goes past it, so that F1 again adds
+// the next letter. No blank left at the field's end: an invalid key.
+void tfl_insert_letter(xb::Get& get, char letter) {
+  std::string b = get.buffer();
+  const int at = get.pos();
+  if (b.empty() || b.back() != ' ' || at < 1 || at > static_cast<int>(b.size())) {
+    ui::H_BEEPKEY();
+    return;
+  }
+  b.insert(static_cast<std::size_t>(at - 1), 1, letter);
+  b.pop_back();
+  xb::eval(get.block, {Value(b)});
+  get.update_buffer();
+  get.set_pos(std::min(at + 1, static_cast<int>(b.size())));
+  get.display();
+}
+
+// The F1 list of operation letters ("TIP OPERATII"): the letter chosen is
+// put in at the cursor, the field keeps the others.
+Value tfl_letter_list(const char* title, TflLetterItems items) {
   return ui::native([title, items](std::span<const Value>) {
-    std::vector<Value> rows;
-    for (const auto& [text, value] : items) rows.emplace_back(xb::make_array({Value(text), Value(value)}));
+    xb::Get* field = ui::form::active_get();
+    const int chosen = ui::browse::choose_from_list(Value(), Value(), Value(title), tfl_letter_rows(items));
+    if (chosen == 0) return Value(false);
+    if (field != nullptr) tfl_insert_letter(*field, items[static_cast<std::size_t>(chosen - 1)].second[0]);
+    return Value(true);
+  });
+}
+
+// The F1 list of a one-letter field ("COLOANE"): the letter chosen
+// replaces the field's, and the field is left.
+Value tfl_choice_list(const char* title, TflLetterItems items) {
+  return ui::native([title, items](std::span<const Value>) {
     int index = 0;
-    return Value(ui::browse::H_HLIST(Value(), Value(), Value(), Value(title), Value(xb::make_array(std::move(rows))),
-                                     index));
+    return Value(ui::browse::H_HLIST(Value(), Value(), Value(), Value(title), tfl_letter_rows(items), index));
   });
 }
 
@@ -141,7 +178,7 @@ Value tfl_screen_letters_help() {
                                           {"S  - Stergere", "S"}});
 }
 Value tfl_screen_columns_help() {
-  return tfl_letter_list("COLOANE", {{"   - \" \"-coloane simple/duble in corespondenta cu inaltimea ferestrei", " "},
+  return tfl_choice_list("COLOANE", {{"   - \" \"-coloane simple/duble in corespondenta cu inaltimea ferestrei", " "},
                                      {"m  - mixte", "m"}});
 }
 

@@ -5,7 +5,8 @@
 // application "B", ALTA for another), the constants, the application record
 // (the access tests pass), the lists' catalog (disk lists go to LISTE) and
 // the nomenclator "cont" declared. The catalogs are open as OP_CMPS opens
-// them when `open` is asked; the current file is J_.
+// them when `open` is asked; the current file is J_. More definitions of
+// the window-type catalog may be given.
 #pragma once
 
 #include <sys/stat.h>
@@ -32,7 +33,8 @@
 namespace engine::testing {
 
 struct FieldCatalogFixture {
-  FieldCatalogFixture() : program{"H_APPLCODE", "fil_cont"} {
+  explicit FieldCatalogFixture(const std::vector<TflRow>& more_definitions = {})
+      : program{"H_APPLCODE", "fil_cont"} {
     static std::once_flag once;
     std::call_once(once, [] { register_engine_functions(*xb::process_registry()); });
     program.declare("H_APPLCODE", xb::Value("B"));
@@ -61,6 +63,7 @@ struct FieldCatalogFixture {
     TflRow exported = tfl_row("J_", kTflExport, "01", "Exportul notitelor");
     exported.tipl = "C";
     c.tfl = {exported, tfl_row("J_", kTflList, "01", "Lista")};
+    c.tfl.insert(c.tfl.end(), more_definitions.begin(), more_definitions.end());
     const std::string p = dir.path + "/";
     ::mkdir((p + "LISTE").c_str(), 0777);
     services::testing::make_table(p + "LISTE/LST.DBF", services::layouts::lst(), {});

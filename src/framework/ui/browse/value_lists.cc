@@ -58,14 +58,18 @@ bool H_HLOGIC(const Value& top, const Value& left, const Value& column, const Va
   return true;
 }
 
-bool H_HLIST(const Value& top, const Value& left, const Value&, const Value& title, const Value& items, int& index) {
-  index = 0;
+int choose_from_list(const Value& top, const Value& left, const Value& title, const Value& items) {
   auto commands = xb::make_array();
   for (std::size_t i = 1; items.is_array() && i <= length(items); ++i) {
     const Value item = element(items, i);
     commands->items.push_back(H_NEWPCMD(element(item, 1), Value(), element(item, 3), element(item, 4)));
   }
-  const int chosen = choose(top, left, title.str_or(), Value(commands), true);
+  return choose(top, left, title.str_or(), Value(commands), true);
+}
+
+bool H_HLIST(const Value& top, const Value& left, const Value&, const Value& title, const Value& items, int& index) {
+  index = 0;
+  const int chosen = choose_from_list(top, left, title, items);
   if (chosen == 0) return false;
   index = chosen;
   const Window caller(active_window());

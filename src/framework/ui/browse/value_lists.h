@@ -12,7 +12,10 @@
 //     a logical "T" or "F"): before a browse Ctrl Y and the value, before a
 //     form Ctrl Y, the value and Enter (the field is left), before any other
 //     window nothing. Refused: index 0 and false.
-// Both are pull-downs of type "O" in the "HELP" palette.
+//   choose_from_list(top, left, title, items): H_HLIST's pull-down alone,
+//     for a caller that puts the value in itself: the chosen index (from
+//     1), 0 when refused; nothing is typed.
+// All are pull-downs of type "O" in the "HELP" palette.
 #pragma once
 
 #include "xbase/value.h"
@@ -22,6 +25,7 @@ namespace ui::browse {
 bool H_HLOGIC(const xb::Value& top, const xb::Value& left, const xb::Value& column, const xb::Value& title);
 bool H_HLIST(const xb::Value& top, const xb::Value& left, const xb::Value& column, const xb::Value& title,
              const xb::Value& items, int& index);
+int choose_from_list(const xb::Value& top, const xb::Value& left, const xb::Value& title, const xb::Value& items);
 
 // The text a value list types for a value.
 std::string typed_text(const xb::Value& v);
