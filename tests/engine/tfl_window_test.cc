@@ -1,12 +1,15 @@
 // The window-type catalog window over the field catalog's fixture
 // (field_catalog_fixture.h) with a definition of the notes added,
 // headless: the F1 list of operation letters puts the letter in at the
-// cursor.
+// cursor; the view's buttons page through the definitions.
 #include "engine/tfl_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "field_catalog_fixture.h"
+#include "framework/ui/state.h"
 
 namespace engine {
 namespace {
@@ -67,6 +70,55 @@ TEST(TflWindow, TheOperationLettersGoInAtTheCursor) {
     const std::string screen = f.screen_of([] { OP_TFL(xb::Value("")); });
     EXPECT_TRUE(tfl_window_shows(screen, "Operatii, ferestre si liste / Notite")) << screen;
     EXPECT_EQ(tfl_window_value(std::string(1, c.kind) + "05", "TIPF"), c.saved) << screen;
+  }
+}
+
+// The column of a button on the bottom bar (-1 when not shown).
+int tfl_window_button(const std::string& screen, const std::string& label) {
+  const std::size_t last = screen.rfind('\n', screen.size() - 2);
+  const std::size_t from = last == std::string::npos ? 0 : last + 1;
+  const std::size_t at = screen.find(" " + label + " ", from);
+  return at == std::string::npos ? -1 : static_cast<int>(at - from) + 1;
+}
+
+// With a mouse the view shows the buttons "<" and ">": a click moves to
+// the definition before or after (as PgUp and PgDn do), "Esc" ends it.
+TEST(TflWindow, TheViewsButtonsPageThroughTheDefinitions) {
+  const auto view = [](const std::function<void(xb::KeyScript&, int back, int next)>& clicks, int back = 0,
+                       int next = 0) {
+    testing::FieldCatalogFixture f({testing::tfl_row("J_", kTflOperation, "05", "Recalculare")});
+    ui::ui_state().mouse = true;
+    xb::rt().settings.event_mask = 239;
+    f.keys().wait(0.2).key("Enter").wait(0.2);
+    clicks(f.keys(), back, next);
+    const std::string screen = f.screen_of([] { OP_TFL(xb::Value("")); });
+    ui::ui_state().mouse = false;
+    return screen;
+  };
+  const std::string first = view([](xb::KeyScript&, int, int) {});
+  EXPECT_TRUE(tfl_window_shows(first, "VIZUALIZARE TIP OPERATIE / Notite")) << first;
+  EXPECT_TRUE(tfl_window_shows(first, "Recalculare")) << first;
+  const int back = tfl_window_button(first, "<"), next = tfl_window_button(first, ">");
+  ASSERT_GT(back, 0) << first;
+  ASSERT_GT(next, 0) << first;
+  const int bar = static_cast<int>(std::count(first.begin(), first.end(), '\n')) - 1;  // the last row
+  const struct {
+    const char* label;
+    std::vector<std::pair<int, int>> clicks;  // (row, column)
+    const char* shows;
+  } cases[] = {
+      {"next", {{bar, next}}, "VIZUALIZARE TIP LISTA / Notite"},
+      {"next and back", {{bar, next}, {bar, back}}, "VIZUALIZARE TIP OPERATIE / Notite"},
+      {"next past the last", {{bar, next}, {bar, next}, {bar, next}}, "Operatii, ferestre si liste / Notite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string screen = view(
+        [&c](xb::KeyScript& k, int, int) {
+          for (const auto& [row, col] : c.clicks) k.click(row, col).wait(0.2);
+        },
+        back, next);
+    EXPECT_TRUE(tfl_window_shows(screen, c.shows)) << screen;
   }
 }
 
