@@ -46,6 +46,19 @@ TEST(FieldWindow, ColumnSetsShowTheirMarkColumns) {
   }
 }
 
+// A filter typed in the browse stays when another column set is chosen:
+// the window is built again with the filter of the column of that name.
+TEST(FieldWindow, TheTypedFiltersOutliveAColumnSetChange) {
+  testing::FieldCatalogFixture f;
+  f.keys().wait(0.2).keys("J_03").wait(0.3).key("Enter").key("Down").key("Enter").wait(0.3);
+  const std::string screen = f.screen_of([] { OP_CMPS(); });
+  EXPECT_TRUE(shows(screen, "F.fisier")) << screen;
+  EXPECT_FALSE(shows(screen, "F.articol")) << screen;  // the second set
+  EXPECT_TRUE(shows(screen, "┤\n│J_03  ")) << screen;  // the filter row
+  EXPECT_TRUE(shows(screen, "│J_03   Camp J_03")) << screen;
+  for (const char* other : {"J_01", "J_02", "J_04"}) EXPECT_FALSE(shows(screen, other)) << other << "\n" << screen;
+}
+
 // The export's items follow a rule; its edit runs the form with the
 // field's formulas of that export under it. J_01's first export formula is
 // for the value "A", so its condition field is passed over and stays.
