@@ -1,7 +1,8 @@
 // The field catalog window over a fixture (field_catalog_fixture.h),
-// headless: the column sets of "Fereastra"; the column export's items and
-// the form with its export condition (a field of type C); the F1 fills of
-// the titles and the reference pick lists; a reserved width never typed.
+// headless: the column sets of "Fereastra" (typed filters kept); the column
+// export's items after their rule and the form with its export condition (a
+// field of type C); the F1 fills of the titles and the reference pick
+// lists; a reserved width never typed.
 #include "engine/field_window.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,24 @@ TEST(FieldWindow, TheTypedFiltersOutliveAColumnSetChange) {
   EXPECT_TRUE(shows(screen, "┤\n│J_03  ")) << screen;  // the filter row
   EXPECT_TRUE(shows(screen, "│J_03   Camp J_03")) << screen;
   for (const char* other : {"J_01", "J_02", "J_04"}) EXPECT_FALSE(shows(screen, other)) << other << "\n" << screen;
+}
+
+// "Modificare" ends with a rule as long as its longest item, then one item
+// per column export of the file.
+TEST(FieldWindow, ARuleLeadsToTheExportItems) {
+  testing::FieldCatalogFixture f;
+  f.keys().wait(0.2).key("Right").key("Right").key("Enter").wait(0.3);
+  const std::string screen = f.screen_of([] { OP_CMPS(); });
+  std::string rule = "│ ";
+  for (int i = 0; i < 30; ++i) rule += "─";  // "Atasare cimp la ferestre/liste"
+  rule += " │";
+  const std::size_t exports = screen.find("│ Exporturi ");
+  ASSERT_NE(exports, std::string::npos) << screen;
+  const std::size_t line = screen.rfind('\n', exports);
+  const std::size_t above = screen.rfind('\n', line - 1);
+  ASSERT_NE(above, std::string::npos) << screen;
+  EXPECT_NE(screen.substr(above, line - above).find(rule), std::string::npos) << screen;
+  EXPECT_TRUE(shows(screen, "│ Atasare cimp la ferestre/liste │")) << screen;
 }
 
 // The export's items follow a rule; its edit runs the form with the
