@@ -1,6 +1,7 @@
 // The demo's field catalog of the notes (" Configurare " -> "Notite" ->
 // "Descriere: cimpuri"), headless. With "M": a field added becomes a blank
-// column of every note at its catalog place; deleting a field named by a
+// column of every note at its catalog place, shown at once by the notes'
+// browse and record screen it is marked for; deleting a field named by a
 // record screen's formula or an index key is refused with the place named;
 // closing a field blanks its column; a rename carries the values and the
 // formulas. Without "M" the catalog only shows:
@@ -56,14 +57,22 @@ TEST(FieldCatalog, AddDeleteAndCloseKeepTheNotesInStep) {
 
   const testing::Run added =
       d.run("Right\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\n\"J_07\"\nEnter\n\"Responsabil\"\nEnter\n\"C\"\nEnter\n"
-            "\"20\"\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nF1\nwait 0.5\nEnd\nwait 0.3\nEnter\nwait 0.3\nEnter\n"
-            "Enter\n\"X\"\nEnter\nCtrl+W\nwait 0.5\n");
-  // Browse window 02 marked through F1 on the mark string (its pick list).
-  EXPECT_TRUE(has(added.dump, "J_07   Responsabil                     X          X")) << added.dump;
+            "\"20\"\nEnter\nEnter\nEnter\nEnter\nEnter\nEnter\nF1\nwait 0.5\nEnter\nwait 0.3\nEnter\nF1\nDown\n"
+            "\"X\"\nDown\nF1\nCtrl+W\nwait 0.5\n");
+  // Browse window 01 marked through F1 on the mark string (its pick list),
+  // record screen 01 typed; F1 fills both titles with the name.
+  EXPECT_TRUE(has(added.dump, "J_07   Responsabil                    X           X")) << added.dump;
   const std::string column = d.notes("SJ_07");
   EXPECT_TRUE(has(column, "SJ_06,SJ_07,SJ_A1")) << column;
   EXPECT_TRUE(has(column, "''|''|''")) << column;
   EXPECT_FALSE(has(column, "Error")) << column;
+  // At once the notes' browse shows the column and screen 01 the field.
+  const testing::Run browse = testing::run_headless(testing::varmolt_binary(), {d.demo}, "Ctrl+F1\nwait 0.3\n");
+  EXPECT_TRUE(has(browse.dump, "│   Cost   │    Responsabil     │")) << browse.dump;
+  const testing::Run screen = testing::run_headless(testing::varmolt_binary(), {d.demo},
+                                                    "Ctrl+F1\nwait 0.3\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\n");
+  EXPECT_TRUE(has(screen.dump, "│Ore                 :     1.00")) << screen.dump;
+  EXPECT_TRUE(has(screen.dump, "│Responsabil         :      ")) << screen.dump;
 
   struct Refusal {
     const char* keys;
