@@ -31,8 +31,8 @@
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
-#include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/exact_lookup.h"
 #include "xbase/term/keyboard.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
@@ -61,20 +61,11 @@ struct CatalogField {
 };
 std::optional<CatalogField> catalog_field(std::string_view id) {
   WorkArea& a = cmps_area();
-  const std::uint32_t at = a.recno();
-  const int order = a.order();
-  a.set_order(1);
-  std::optional<CatalogField> found;
-  {
-    xb::SettingGuard exact(xb::rt().settings.softseek, false);
-    if (!xb::trim(id).empty() && a.seek(Value(xb::padded(id, 6)))) {
-      found = CatalogField{first_char(a.get(a.field_index("TIP")), 'C'),
-                           static_cast<int>(a.get(a.field_index("LGE")).num_or(0))};
-    }
-  }
-  a.set_order(order);
-  a.go_to(at);
-  return found;
+  if (xb::trim(id).empty()) return std::nullopt;
+  const xb::table::ExactLookup row(a, Value(xb::padded(id, 6)));
+  if (!row.found()) return std::nullopt;
+  return CatalogField{first_char(a.get(a.field_index("TIP")), 'C'),
+                      static_cast<int>(a.get(a.field_index("LGE")).num_or(0))};
 }
 
 bool compiles(const std::string& text) { return xb::try_compile(text) != nullptr; }
@@ -83,17 +74,7 @@ bool compiles(const std::string& text) { return xb::try_compile(text) != nullptr
 bool has_formulas(std::string_view id) {
   xb::table::WorkArea* cmpf = xb::table::work_areas().find("cmpf");
   if (cmpf == nullptr) return false;
-  const std::uint32_t at = cmpf->recno();
-  const int order = cmpf->order();
-  cmpf->set_order(1);
-  bool found;
-  {
-    xb::SettingGuard exact(xb::rt().settings.softseek, false);
-    found = cmpf->seek(Value(xb::padded(id, 6)));
-  }
-  cmpf->set_order(order);
-  cmpf->go_to(at);
-  return found;
+  return xb::table::ExactLookup(*cmpf, Value(xb::padded(id, 6))).found();
 }
 
 std::string operation_letter(FieldOperation op) {

@@ -184,7 +184,10 @@ print::PrintObject calculation_formula_listing() {
   std::vector<Value> columns;
   columns.push_back(listing_column(" Cimp ", [] { return xb::padded(cmps_text("COMP"), 6); }));
   columns.push_back(listing_column(" " + xb::padded("           Denumire", 30) + " ",
-                                   [] { return " " + xb::padded(cmps_text("DENUM"), 30) + " "; }));
+                                   [] {
+                                     std::string name = " ";
+                                     return name.append(xb::padded(cmps_text("DENUM"), 30)).append(" ");
+                                   }));
   columns.push_back(listing_column(xb::padded("            Conditie                                             Formule",
                                               kLine),
                                    [] {
@@ -253,7 +256,8 @@ print::PrintObject export_formula_listing(const std::string& export_code, const 
     return walk->first && !c.empty() ? " " + c + " =" : std::string();
   }));
   columns.push_back(listing_column("  Val. conditie ", [] {
-    return " " + xb::padded(std::string_view(listed_text(listed_cmpf(), "TIPF")).substr(0, 15), 15);
+    std::string value = " ";
+    return value.append(xb::padded(std::string_view(listed_text(listed_cmpf(), "TIPF")).substr(0, 15), 15));
   }));
   columns.push_back(listing_column(" ", [] { return std::string(" "); }));
   columns.push_back(listing_column(xb::padded("        Titlu", 20) + " " + xb::padded("             Formula 1", 36) +

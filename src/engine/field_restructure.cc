@@ -12,6 +12,7 @@
 #include "xbase/blanks.h"
 #include "xbase/date.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/bulk_fill.h"
 #include "xbase/table/table_rewrite.h"
 
 namespace engine {
@@ -218,14 +219,17 @@ std::string CMPS_SALSTR(std::string_view code, const DataTableChange& change) {
       }
     }
     const xb::Value zero(0);
-    for (std::uint32_t r = 1; r <= old.lastrec(); ++r) {
+    xb::table::BulkFill fill(fresh);
+    const std::uint32_t count = old.lastrec();
+    for (std::uint32_t r = 1; r <= count; ++r) {
       old.go_to(r);
-      fresh.append();
-      for (const auto& [t, source] : same) fresh.put_raw(t, old.raw(source));
-      for (const auto& [t, source] : pairs) fresh.put(t, old.get(source));
-      for (int t : zeroed) fresh.put(t, zero);
-      if (old.deleted()) fresh.remove();
+      for (const auto& [t, source] : same) fill.put_raw(t, old.raw(source));
+      for (const auto& [t, source] : pairs) fill.put(t, old.get(source));
+      for (int t : zeroed) fill.put(t, zero);
+      if (old.deleted()) fill.remove();
+      fill.append();
     }
+    fill.finish();
     return true;
   };
   const xb::table::RewriteOutcome out = xb::table::rewrite_table(*area, plan);

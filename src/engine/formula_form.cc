@@ -25,6 +25,7 @@
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/exact_lookup.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
 #include "xbase/variables.h"
@@ -67,12 +68,9 @@ ConditionFacts condition_facts() {
   if (f.id.empty()) return f;
   WorkArea* cmps = xb::table::work_areas().find("cmps");
   if (cmps == nullptr) return f;
-  const std::uint32_t at = cmps->recno();
-  const int order = cmps->order();
-  cmps->set_order(1);
   {
-    xb::SettingGuard exact(xb::rt().settings.softseek, false);
-    if (cmps->seek(Value(xb::padded(f.id, 6)))) {
+    const xb::table::ExactLookup row(*cmps, Value(xb::padded(f.id, 6)));
+    if (row.found()) {
       f.catalogued = true;
       const std::string type = std::string(cmps->raw(cmps->field_index("TIP")));
       f.type = type.empty() ? 'C' : type[0];
@@ -80,8 +78,6 @@ ConditionFacts condition_facts() {
       f.rubric = xb::trim(cmps->raw(cmps->field_index("RUBR")));
     }
   }
-  cmps->set_order(order);
-  cmps->go_to(at);
   return f;
 }
 
@@ -91,18 +87,7 @@ std::string formula_key(const std::string& tipf) {
 
 // Whether a formula with the key exists; the catalog's record stays.
 bool formula_exists(const std::string& key) {
-  WorkArea& a = cmpf_area();
-  const std::uint32_t at = a.recno();
-  const int order = a.order();
-  a.set_order(1);
-  bool found;
-  {
-    xb::SettingGuard exact(xb::rt().settings.softseek, false);
-    found = a.seek(Value(key));
-  }
-  a.set_order(order);
-  a.go_to(at);
-  return found;
+  return xb::table::ExactLookup(cmpf_area(), Value(key)).found();
 }
 
 int fcalc_width() {

@@ -24,6 +24,7 @@
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/exact_lookup.h"
 #include "xbase/term/keys.h"
 
 namespace engine {
@@ -82,19 +83,9 @@ int condition_width(const std::string& id) {
   if (xb::trim(id).empty()) return 0;
   WorkArea* cmps = xb::table::work_areas().find("cmps");
   if (cmps == nullptr) return 0;
-  const std::uint32_t at = cmps->recno();
-  const int order = cmps->order();
-  cmps->set_order(1);
-  int width = 0;
-  {
-    xb::SettingGuard exact(xb::rt().settings.softseek, false);
-    if (cmps->seek(Value(xb::padded(id, 6)))) {
-      width = std::clamp(static_cast<int>(cmps->get(cmps->field_index("LGE")).num_or(30)), 1, 30);
-    }
-  }
-  cmps->set_order(order);
-  cmps->go_to(at);
-  return width;
+  const xb::table::ExactLookup row(*cmps, Value(xb::padded(id, 6)));
+  if (!row.found()) return 0;
+  return std::clamp(static_cast<int>(cmps->get(cmps->field_index("LGE")).num_or(30)), 1, 30);
 }
 
 // The first formula's condition value follows a new condition field.

@@ -25,8 +25,8 @@
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
-#include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/exact_lookup.h"
 #include "xbase/term/get.h"
 #include "xbase/term/term.h"
 #include "xbase/variables.h"
@@ -67,16 +67,7 @@ enum class TflFieldPlace { None, Other, Here };
 TflFieldPlace tfl_field_place(const std::string& id, const std::string& code) {
   WorkArea* cmps = xb::table::work_areas().find(kCmpsAlias);
   if (cmps == nullptr || xb::trim(id).empty()) return TflFieldPlace::None;
-  const std::uint32_t at = cmps->recno();
-  const int order = cmps->order();
-  cmps->set_order(1);
-  bool found;
-  {
-    xb::SettingGuard exact(xb::rt().settings.softseek, false);
-    found = cmps->seek(Value(xb::padded(id, 6)));
-  }
-  cmps->set_order(order);
-  cmps->go_to(at);
+  const bool found = xb::table::ExactLookup(*cmps, Value(xb::padded(id, 6))).found();
   if (!found) return TflFieldPlace::None;
   return id.compare(0, code.size(), code) == 0 ? TflFieldPlace::Here : TflFieldPlace::Other;
 }
@@ -251,16 +242,7 @@ struct TflScreen {
     if (!adding()) return "";
     const std::string nr = xb::padded(xb::trim(text("NR")), 2);
     WorkArea& a = xb::table::aliased_table(kTflAlias);
-    const std::uint32_t at = a.recno();
-    const int order = a.order();
-    a.set_order(1);
-    bool exists;
-    {
-      xb::SettingGuard exact(xb::rt().settings.softseek, false);
-      exists = a.seek(Value(code + std::string(1, kind) + nr));
-    }
-    a.set_order(order);
-    a.go_to(at);
+    const bool exists = xb::table::ExactLookup(a, Value(code + std::string(1, kind) + nr)).found();
     return VAL_NR(kind, nr, text("TIP"), exists);
   }
   std::string filter_field_rule() {
@@ -495,18 +477,7 @@ SaveResult TflScreen::save() {
   } else {
     const std::string key = code + std::string(1, kind) + text("NR");
     const auto exists = [key] {
-      WorkArea& a = xb::table::aliased_table(kTflAlias);
-      const int order = a.order();
-      const std::uint32_t at = a.recno();
-      a.set_order(1);
-      bool found;
-      {
-        xb::SettingGuard exact(xb::rt().settings.softseek, false);
-        found = a.seek(Value(key));
-      }
-      a.set_order(order);
-      a.go_to(at);
-      return found;
+      return xb::table::ExactLookup(xb::table::aliased_table(kTflAlias), Value(key)).found();
     };
     services::SaveSteps steps;
     const bool marks = op == TflOperation::Copy && (kind == kTflWindow || kind == kTflScreen || kind == kTflList);

@@ -24,8 +24,8 @@
 #include "framework/ui/window.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
-#include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/exact_lookup.h"
 #include "xbase/variables.h"
 
 namespace engine {
@@ -210,17 +210,12 @@ bool tfl_operation(TflChange op) {
   const auto destination_rule = [&]() -> std::string {
     const std::string d = xb::padded(xb::trim(xb::rt().vars.get("TFL_DEST").str_or()), 2);
     if (d == nr) return "Sursa = Destinatie";
-    const std::uint32_t at = a.recno();
-    const int order = a.order();
-    a.set_order(1);
     bool found;
     {
-      xb::SettingGuard exact(xb::rt().settings.softseek, false);
-      found = a.seek(Value(code + std::string(1, kind) + d));
+      const xb::table::ExactLookup row(a, Value(code + std::string(1, kind) + d));
+      found = row.found();
+      destination = found ? a.recno() : 0;
     }
-    destination = found ? a.recno() : 0;
-    a.set_order(order);
-    a.go_to(at);
     return found ? "" : "Destinatie inexistenta !";
   };
   const char* word = op == TflChange::Copy ? "COPIERE" : op == TflChange::Move ? "MUTARE" : "GOLIRE";

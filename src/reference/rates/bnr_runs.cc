@@ -7,6 +7,7 @@
 #include "xbase/error.h"
 #include "xbase/stdlib/numbers.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/exact_lookup.h"
 
 namespace reference {
 namespace {
@@ -26,18 +27,14 @@ struct CschRow {
 // The row of a currency and a day, if any (the table's record is kept).
 CschRow row_of(std::string_view currency, xb::Date day) {
   WorkArea& area = xb::table::aliased_table(kRatesAlias);
-  const std::uint32_t was = area.recno();
-  const int order = area.order();
-  area.set_order(1);
   CschRow row;
-  if (area.seek(xb::Value(currency_date_key(currency, day)), false) && !area.deleted()) {
+  const xb::table::ExactLookup lookup(area, xb::Value(currency_date_key(currency, day)));
+  if (lookup.found() && !area.deleted()) {
     row.found = true;
     row.record = area.recno();
     row.rate = rate6(area.get(area.field_index("CURS")).num_or(0));
     row.revaluation = rate6(area.get(area.field_index("CURSREV")).num_or(0));
   }
-  area.set_order(order);
-  area.go_to(was);
   return row;
 }
 

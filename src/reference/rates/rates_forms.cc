@@ -24,6 +24,7 @@
 #include "xbase/runtime.h"
 #include "xbase/setting_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/exact_lookup.h"
 #include "xbase/term/term.h"
 #include "xbase/variables.h"
 
@@ -254,13 +255,8 @@ bool rate_fits(WorkArea& area, const char* field, double rate) {
 
 bool rate_row_exists(const std::string& currency, xb::Date day) {
   WorkArea& a = rates_of_forms();
-  const std::uint32_t was = a.recno();
-  const int order = a.order();
-  a.set_order(1);
-  const bool found = a.seek(Value(currency_date_key(currency, day)), false) && !a.deleted();
-  a.set_order(order);
-  a.go_to(was);
-  return found;
+  const xb::table::ExactLookup lookup(a, Value(currency_date_key(currency, day)));
+  return lookup.found() && !a.deleted();
 }
 
 bool CSCH_ADD(RateKind kind) {

@@ -8,6 +8,7 @@
 #include "xbase/error.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/bulk_fill.h"
 #include "xbase/table/dbf.h"
 #include "xbase/table/file.h"
 
@@ -132,20 +133,29 @@ RewriteOutcome sweep_rewrite_leftovers(const std::string& table) {
 
 bool copy_records_by_name(WorkArea& from, WorkArea& to) {
   const std::vector<dbf::Field>& target = to.fields();
-  std::vector<std::pair<int, int>> pairs;  // target index, source index
+  std::vector<std::pair<int, int>> same;   // target index, source index: the stored bytes copied
+  std::vector<std::pair<int, int>> pairs;  // the same type, another width: by value
   for (std::size_t i = 0; i < target.size(); ++i) {
     const int s = from.field_index(target[i].name);
     if (s < 0) continue;
-    if (from.fields()[static_cast<std::size_t>(s)].type != target[i].type) continue;
-    pairs.emplace_back(static_cast<int>(i), s);
+    const dbf::Field& was = from.fields()[static_cast<std::size_t>(s)];
+    if (was.type != target[i].type) continue;
+    if (was.type != 'M' && was.length == target[i].length && was.decimals == target[i].decimals) {
+      same.emplace_back(static_cast<int>(i), s);
+    } else {
+      pairs.emplace_back(static_cast<int>(i), s);
+    }
   }
+  BulkFill fill(to);
   const std::uint32_t count = from.lastrec();
   for (std::uint32_t r = 1; r <= count; ++r) {
     from.go_to(r);
-    to.append();
-    for (const auto& [t, s] : pairs) to.put(t, from.get(s));
-    if (from.deleted()) to.remove();
+    for (const auto& [t, s] : same) fill.put_raw(t, from.raw(s));
+    for (const auto& [t, s] : pairs) fill.put(t, from.get(s));
+    if (from.deleted()) fill.remove();
+    fill.append();
   }
+  fill.finish();
   return true;
 }
 

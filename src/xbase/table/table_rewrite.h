@@ -5,7 +5,9 @@
 // staging directory beside the table (the table's name + ".~rw" + a number).
 // The fill step copies every record in physical order by column name, with
 // its deletion flag and memo (columns of the same type; a column the old
-// table lacks, or whose type changed, stays empty), or is the caller's own.
+// table lacks, or whose type changed, stays empty), or is the caller's own;
+// the staging table is private until the swap, so the fill writes records a
+// block at a time (bulk_fill.h) and a failure there (a full disk) is told.
 // Then the indexes listed are built on the new table and the files are
 // swapped: the old ones are moved into the staging directory first, then the
 // new ones into place, each rename checked; a failure moves everything back.
@@ -48,8 +50,9 @@ struct RewriteIndex {
 struct RewritePlan {
   std::vector<dbf::Field> structure;
   std::vector<RewriteIndex> indexes;
-  // Fills the new table `to` (open exclusively, current) from the old one;
-  // false abandons the rewrite. Empty: the copy by column name.
+  // Fills the new table `to` (open exclusively, current, no orders) from
+  // the old one, through WorkArea::append or a BulkFill; false abandons the
+  // rewrite. Empty: the copy by column name.
   std::function<bool(WorkArea& from, WorkArea& to)> fill;
 };
 

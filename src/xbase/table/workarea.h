@@ -88,6 +88,8 @@ class WorkArea {
   // ones too) may see other stations' writes. Exclusive opens cache.
   bool fresh_reads() const { return mode_.shared; }
   Dbf& dbf() { return *dbf_; }
+  // The memo file (nullptr: the table has none).
+  Dbt* memo_file() { return dbt_.get(); }
 
   // ---- Position ----
   std::uint32_t recno() const { return recno_; }

@@ -16,6 +16,7 @@
 #include "xbase/blanks.h"
 #include "xbase/filesystem.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/bulk_fill.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace xb::table {
@@ -37,10 +38,15 @@ class RefusingRename final : public PosixFileSystem {
 };
 
 struct RewriteTable {
-  RewriteTable() {
-    auto owned = std::make_unique<RefusingRename>();
-    fs = owned.get();
-    t.runtime.set_fs(std::move(owned));
+  // `file_system`: another file system than one refusing renames.
+  explicit RewriteTable(std::unique_ptr<PosixFileSystem> file_system = nullptr) {
+    if (file_system) {
+      t.runtime.set_fs(std::move(file_system));
+    } else {
+      auto owned = std::make_unique<RefusingRename>();
+      fs = owned.get();
+      t.runtime.set_fs(std::move(owned));
+    }
     EXPECT_TRUE(create_table(dir.file("T.DBF"), {{"CODE", 'C', 6, 0}, {"QTY", 'N', 5, 0}, {"NOTE", 'M', 10, 0}}));
     EXPECT_TRUE(::xb::testing::use(dir.file("T.DBF"), "T"));
     WorkArea& a = current_table();
@@ -151,6 +157,43 @@ TEST(TableRewrite, EveryFailureLeavesTheTableAsItWas) {
     EXPECT_EQ(read_bytes(f.dir.file("T.DBT")), dbt);
     EXPECT_EQ(read_bytes(f.dir.file("T1.NTX")), ntx);
     WorkArea& a = f.area();  // open again, as before
+    EXPECT_EQ(a.fields().size(), 3u);
+    EXPECT_TRUE(a.seek(Value("C2")));
+    EXPECT_EQ(a.get(a.field_index("NOTE")).str(), "memo 5");
+  }
+}
+
+TEST(TableRewrite, AFullDiskDuringTheFillIsToldAndChangesNothing) {
+  // The disk fills up once the staging table is made: the records (default
+  // fill) or a memo (the caller's) cannot be written.
+  for (const bool own_fill : {false, true}) {
+    SCOPED_TRACE(own_fill);
+    auto owned = std::make_unique<FaultyFileSystem>();
+    FaultyFileSystem* disk = owned.get();
+    RewriteTable f(std::move(owned));
+    const std::string dbf = read_bytes(f.dir.file("T.DBF"));
+    const std::string dbt = read_bytes(f.dir.file("T.DBT"));
+    const std::string ntx = read_bytes(f.dir.file("T1.NTX"));
+    const std::vector<std::string> before = f.files();
+    RewritePlan p = f.plan();
+    p.fill = [disk, own_fill](WorkArea& from, WorkArea& to) {
+      disk->fill(".~rw");
+      if (!own_fill) return copy_records_by_name(from, to);
+      BulkFill fill(to);
+      fill.put(to.field_index("NOTE"), Value("a memo that does not fit"));
+      fill.append();
+      fill.finish();
+      return true;
+    };
+    const RewriteOutcome out = rewrite_table(f.area(), p);
+    disk->clear();
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.problem, "Write error") << "the fill's own failure told";
+    EXPECT_EQ(f.files(), before);  // the staging directory gone too
+    EXPECT_EQ(read_bytes(f.dir.file("T.DBF")), dbf);
+    EXPECT_EQ(read_bytes(f.dir.file("T.DBT")), dbt);
+    EXPECT_EQ(read_bytes(f.dir.file("T1.NTX")), ntx);
+    WorkArea& a = f.area();
     EXPECT_EQ(a.fields().size(), 3u);
     EXPECT_TRUE(a.seek(Value("C2")));
     EXPECT_EQ(a.get(a.field_index("NOTE")).str(), "memo 5");
