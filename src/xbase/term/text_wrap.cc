@@ -196,39 +196,19 @@ void rewrap_from(TextBuffer& b, int from, int through) {
 
 void wrap_all(TextBuffer& b) {
   if (!b.wrap) return;
-  const int length = std::max(1, b.line_length);
-  bool any_long = false;
-  for (const TextLine& s : b.lines) any_long = any_long || wrap_size(s) > length;
-  if (!any_long) return;
-  std::vector<TextLine> lines;
-  std::vector<char> soft;
-  lines.reserve(b.lines.size());
-  for (std::size_t i = 0; i < b.lines.size(); ++i) {
-    if (wrap_size(b.lines[i]) <= length) {
-      lines.push_back(std::move(b.lines[i]));
-      soft.push_back(is_soft(b, static_cast<int>(i)) ? 1 : 0);
-      continue;
-    }
-    const std::string s = b.lines[i].str();
-    std::size_t at = 0;
-    while (s.size() - at > static_cast<std::size_t>(length)) {
-      const std::string_view rest(s.data() + at, s.size() - at);
-      int cut = length;
-      for (int j = length; j > 0; --j) {
-        if (rest[static_cast<std::size_t>(j - 1)] == ' ') {
-          cut = j;
-          break;
-        }
-      }
-      lines.emplace_back(rest.substr(0, static_cast<std::size_t>(cut)));
-      soft.push_back(1);
-      at += static_cast<std::size_t>(cut);
-    }
-    lines.emplace_back(s.substr(at));
-    soft.push_back(is_soft(b, static_cast<int>(i)) ? 1 : 0);
+  // Every long line marked as not wrapped yet (its end kept) and wrapped at
+  // once, the rows built in place (text_unfold.h).
+  const std::size_t length = static_cast<std::size_t>(std::max(1, b.line_length));
+  int first = -1;
+  for (std::size_t r = 0; r < b.lines.size(); ++r) {
+    if (b.lines[r].size() <= length) continue;
+    if (b.soft.size() < b.lines.size()) b.soft.resize(b.lines.size(), 0);
+    b.soft[r] = static_cast<char>(b.soft[r] | kUnwrappedMark);
+    if (first < 0) first = static_cast<int>(r);
   }
-  b.lines = std::move(lines);
-  b.soft = std::move(soft);
+  if (first < 0) return;
+  b.unwrapped_from = std::min(b.unwrapped_from, first);
+  unfold_all(b);
 }
 
 bool reformat_paragraph(TextBuffer& b) {
