@@ -14,7 +14,9 @@
 // 1 MB and its paste back; the save (the text written beside the file
 // straight from the buffer and renamed; beside it, joined first into one
 // string and written, as a caller taking the text back does); and the peak memory of that text
-// alone (each text is measured in a child process of its own). Last, per key, typing at the start,
+// alone (each text is measured in a child process of its own) at the first
+// screen, after the first Ctrl PgDn and up to the save (the text as read
+// included, as the caller holds it). Last, per key, typing at the start,
 // typing in the middle and Backspace on each 10 MB text against the same
 // key on its 100 KB text (the ratio), with word wrap off and on, and the
 // first screen of each 10 MB text with word wrap on against wrap off.
@@ -115,6 +117,7 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
   b.cols = kCols;
   drawn(b);
   const double first_ms = since(t) * 1e3;
+  const long first_peak = bench::peak_mb();
   double start_first = 0, middle_first = 0;
   const double start_typed = typed_per_key(b, 1000, start_first);
   const double pgdn = per_key(b, xb::key::kPgDn, 1000);
@@ -122,6 +125,7 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
   xb::edit_key(b, xb::key::kCtrlPgDn);
   drawn(b);
   const double first_ctrl_pgdn = since(t) * 1e3;
+  const long ctrl_pgdn_peak = bench::peak_mb();
   const double pgup = per_key(b, xb::key::kPgUp, 1000);
   t = Timer::now();
   xb::edit_key(b, xb::key::kCtrlPgUp);
@@ -161,10 +165,10 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
   std::printf(
       "%s, wrap %s: read %.2f ms, replace_file %.2f ms; first screen %.2f ms (%.1fx the read); per key: typing at the "
       "start %.4f ms (the first key %.2f ms), PgDn %.4f ms, PgUp %.4f ms, Ctrl PgDn %.4f ms (the first %.2f ms), typing %.4f ms (the first key %.2f ms), Backspace %.4f ms; Ctrl B "
-      "%.2f ms; cut 1 MB %.2f ms, paste %.2f ms; save %.2f ms (%.1fx replace_file; joined first and written %.2f ms, the joining %.2f ms); peak up to the save %ld MB\n",
+      "%.2f ms; cut 1 MB %.2f ms, paste %.2f ms; save %.2f ms (%.1fx replace_file; joined first and written %.2f ms, the joining %.2f ms); peak at the first screen %ld MB, after the first Ctrl PgDn %ld MB, up to the save %ld MB\n",
       name.c_str(), wrap ? "on" : "off", read_ms, replace_ms, first_ms, first_ms / std::max(read_ms, 1e-6),
       start_typed, start_first, pgdn, pgup, ctrl_pgdn, first_ctrl_pgdn, typed, middle_first, back, reformat_ms, cut_ms, paste_ms, save_ms,
-      save_ms / std::max(replace_ms, 1e-6), joined_save_ms, join_ms, streamed_peak);
+      save_ms / std::max(replace_ms, 1e-6), joined_save_ms, join_ms, first_peak, ctrl_pgdn_peak, streamed_peak);
   std::fflush(stdout);
   return KeyFigures{start_typed, typed, back};
 }

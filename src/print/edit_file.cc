@@ -8,6 +8,7 @@
 #include <string_view>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "framework/services/blanks.h"
 #include "framework/services/netuse.h"
@@ -127,8 +128,31 @@ std::string in_file_style(const std::string& original, const std::string& edited
   return out;
 }
 
+namespace {
+
+// Whether `edited` is the text the editor opened `original` as (every line
+// end CR LF, every other byte as it was), compared as it is read: no copy
+// of a large file is built for it.
+bool edit_file_same_as_opened(const std::string& original, const std::string& edited) {
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    const char c = original[i];
+    if (c == '\r' || c == '\n') {
+      if (edited.size() - j < 2 || edited[j] != '\r' || edited[j + 1] != '\n') return false;
+      j += 2;
+      if (c == '\r' && i + 1 < original.size() && original[i + 1] == '\n') ++i;
+      continue;
+    }
+    if (j == edited.size() || edited[j] != c) return false;
+    ++j;
+  }
+  return j == edited.size();
+}
+
+}  // namespace
+
 std::optional<std::string> edited_file_bytes(const std::string& original, const std::string& edited) {
-  if (edited == xb::buffer_text(xb::make_text_buffer(original, 0, 1))) return std::nullopt;
+  if (edit_file_same_as_opened(original, edited)) return std::nullopt;
   return in_file_style(original, edited);
 }
 
@@ -223,7 +247,7 @@ bool H_EDITFILE(const std::string& path, const Value& title, const Value& line_l
                  0.0);
     return false;
   }
-  std::string original = file.bytes;
+  const std::string original = std::move(file.bytes);
   auto settings = xb::make_array({Value("E"), Value(0), Value(false), Value(true),
                                   line_length.is_number() && line_length.num() >= 1 ? line_length : Value(),
                                   page_length.is_number() && page_length.num() >= 1 ? page_length : Value(66)});

@@ -90,6 +90,31 @@ TEST(EditFileSave, WhatIsWritten) {
   }
 }
 
+// The window gives its text with CR LF between lines: it is the file
+// unchanged whatever the file's own line ends were; any other byte changed,
+// added or taken away is an edit, written in the file's style.
+TEST(EditFileSave, TheTextTheFileOpenedAsWritesNothing) {
+  struct Case {
+    std::string original, edited;
+    std::optional<std::string> written;
+  };
+  const std::vector<Case> cases = {
+      {"", "", std::nullopt},
+      {"a\nb\n", "a\r\nb\r\n", std::nullopt},
+      {"a\rb", "a\r\nb", std::nullopt},
+      {"a\n\rb\r\n", "a\r\n\r\nb\r\n", std::nullopt},
+      {std::string("\0\t\x8d\n", 4), std::string("\0\t\x8d\r\n", 5), std::nullopt},
+      {"a\nb\n", "a\r\nb", "a\nb"},
+      {"a\nb", "a\r\nb\r\n", "a\nb\n"},
+      {"ab", "a", "a"},
+      {"a", "ab", "ab"},
+      {"a\r\n", "a\r", "a\r"},
+      {"", "\r\n", "\r\n"},
+      {"\n", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(edited_file_bytes(c.original, c.edited), c.written) << c.original;
+}
+
 TEST(EditFileSave, AFullDiskLeavesTheOldFile) {
   xb::testing::TestRuntime t;
   EditDir d;

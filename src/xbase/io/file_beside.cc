@@ -44,6 +44,20 @@ bool is_beside_temporary(const std::string& name, const std::string& base, const
                      name.begin() + static_cast<std::ptrdiff_t>(head + kLetters), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// "<base>.~" + digits + "_" + digits: a temporary of replace_file as
+// earlier builds named it, whose writers never locked it.
+bool is_unlocked_era_temporary(const std::string& name, const std::string& base) {
+  const std::size_t head = base.size() + 2;
+  if (name.size() <= head || name.compare(0, base.size(), base) != 0 || name.compare(base.size(), 2, ".~") != 0) {
+    return false;
+  }
+  const std::size_t mark = name.find('_', head);
+  if (mark == std::string::npos || mark == head || mark + 1 == name.size()) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head), name.begin() + static_cast<std::ptrdiff_t>(mark), digit) &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark + 1), name.end(), digit);
+}
+
 // Removes one temporary when no writer holds it; the read lock is kept
 // while it is removed, so a writer cannot take it up meanwhile.
 bool sweep_one_beside(FileSystem& fs, const std::string& temporary) {
@@ -66,7 +80,13 @@ int sweep_abandoned_beside(const std::string& path, FileSystem& fs, const std::s
   const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
   int removed = 0;
   for (const DirEntry& e : entries) {
-    if (e.is_dir || !is_beside_temporary(e.name, base, suffix) || now - e.mtime < min_age) continue;
+    if (e.is_dir) continue;
+    if (is_beside_temporary(e.name, base, suffix)) {
+      if (now - e.mtime < min_age) continue;
+    } else if (!suffix.empty() || !is_unlocked_era_temporary(e.name, base) ||
+               now - e.mtime < std::max(min_age, kUnlockedAbandonedAfterSeconds)) {
+      continue;
+    }
     if (sweep_one_beside(fs, dir + e.name)) ++removed;
   }
   return removed;

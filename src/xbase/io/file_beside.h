@@ -64,12 +64,22 @@ std::string beside_name(const std::string& path);
 // (and clocks of a file server and a station that disagree a little).
 inline constexpr std::int64_t kAbandonedAfterSeconds = 60;
 
+// Earlier builds named the temporaries of a whole-file save "<path>.~" +
+// process number + "_" + a count and never locked them, so nothing tells a
+// killed save's from one being written but its age: such a save writes and
+// renames in one go, so one untouched this long is no save in progress on
+// any station (were it one, its rename would fail and report the failure,
+// the old file intact).
+inline constexpr std::int64_t kUnlockedAbandonedAfterSeconds = 24 * 3600;
+
 // Removes the temporaries of `path` ("<path>.~" + eight lower-case letters
 // + `suffix`, nothing else) that are provably abandoned: no writer holds
 // its lock on them (a read lock on the writer's byte can be taken), and
 // they are older than `min_age` seconds. A temporary whose lock cannot be
 // tried (a file system without locks, no right to read it) is left alone.
-// The number removed.
+// Without a suffix, also the earlier builds' temporaries of `path`
+// ("<path>.~" + digits + "_" + digits) older than
+// kUnlockedAbandonedAfterSeconds (and `min_age`). The number removed.
 int sweep_abandoned_beside(const std::string& path, FileSystem& fs, const std::string& suffix = "",
                            std::int64_t min_age = kAbandonedAfterSeconds);
 

@@ -133,7 +133,7 @@ bool enter(TextBuffer& b) {
     b.col = 0;
     return true;
   }
-  TextLine rest(line(b).substr(static_cast<std::size_t>(b.col)));
+  TextLine rest = line(b).piece(static_cast<std::size_t>(b.col));
   line(b).resize(static_cast<std::size_t>(b.col));
   insert_line(b, b.row + 1, std::move(rest), is_soft(b, b.row));
   set_soft(b, b.row, false);
@@ -286,38 +286,36 @@ TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length
   bool any_end = false;
   std::size_t start = 0;
   std::string current;
+  // The line from `start` to `end`: with TABs kept straight from the text.
   auto take = [&](std::size_t end) {
     if (b.keep_tabs) {
-      current.append(text.substr(start, end - start));
+      b.lines.emplace_back(text.substr(start, end - start));
       return;
     }
+    current.clear();
     for (std::size_t i = start; i < end; ++i) {
       if (text[i] == '\t') current.append(static_cast<std::size_t>(b.tab_size), ' ');
       else current += text[i];
     }
+    b.lines.emplace_back(current);
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (wrap && c == kSoftBreak[0] && i + 1 < text.size() && text[i + 1] == '\n') {
       // A soft break of an earlier wrap: the line goes on in the next.
       take(i);
-      b.lines.push_back(std::move(current));
-      current.clear();
       set_soft(b, static_cast<int>(b.lines.size()) - 1, true);
       start = ++i + 1;
       continue;
     }
     if (c != '\r' && c != '\n') continue;
     take(i);
-    b.lines.push_back(std::move(current));
-    current.clear();
     any_end = true;
     if (c == '\r') other_ends = true;
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
   take(text.size());
-  b.lines.push_back(std::move(current));
   b.lf_only = any_end && !other_ends;
   b.has_tabs = b.keep_tabs && text.find('\t') != std::string_view::npos;
   if (!b.soft.empty()) set_soft(b, static_cast<int>(b.lines.size()) - 1, false);

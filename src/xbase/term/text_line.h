@@ -8,9 +8,19 @@
 // seen). Reading a byte or a size costs a constant; substr, find, rfind and
 // str cost what they return or look through, never the line's length
 // beyond it.
+//
+// Memory: a line is 24 bytes plus one heap block of its bytes (none when
+// empty), sized exactly when the line is made; a text of short lines pays
+// little more than its bytes. The gap a change opens grows by half the line
+// up to 64 KB, so a huge line does not double when typed in. Cutting a line
+// short (resize to less) moves no bytes and gives back the room once it is
+// large; erasing at the front of a huge line closes the gap once the gap
+// outgrows the bytes. A line holds at most 4 GB - 1 (std::length_error
+// beyond).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -22,14 +32,19 @@ class TextLine {
   static constexpr std::size_t npos = std::string::npos;
 
   TextLine() = default;
-  TextLine(std::string s) : bytes_(std::move(s)), gap_(bytes_.size()) {}  // NOLINT: a line from its text
-  TextLine(std::string_view s) : bytes_(s), gap_(bytes_.size()) {}        // NOLINT
-  TextLine(const char* s) : bytes_(s), gap_(bytes_.size()) {}             // NOLINT
+  TextLine(std::string_view s);  // NOLINT: a line from its text
+  TextLine(const std::string& s) : TextLine(std::string_view(s)) {}  // NOLINT
+  TextLine(const char* s) : TextLine(std::string_view(s)) {}         // NOLINT
+  TextLine(const TextLine& other);
+  TextLine(TextLine&& other) noexcept;
+  TextLine& operator=(const TextLine& other);
+  TextLine& operator=(TextLine&& other) noexcept;
+  ~TextLine();
 
-  std::size_t size() const { return bytes_.size() - gap_size_; }
+  std::size_t size() const { return end_ - gap_size_; }
   bool empty() const { return size() == 0; }
-  char operator[](std::size_t i) const { return bytes_[i < gap_ ? i : i + gap_size_]; }
-  char& operator[](std::size_t i) { return bytes_[i < gap_ ? i : i + gap_size_]; }
+  char operator[](std::size_t i) const { return data_[i < gap_ ? i : i + gap_size_]; }
+  char& operator[](std::size_t i) { return data_[i < gap_ ? i : i + gap_size_]; }
   char front() const { return (*this)[0]; }
   char back() const { return (*this)[size() - 1]; }
 
@@ -48,12 +63,21 @@ class TextLine {
 
   // Bytes [pos, pos + n) (cut at the end).
   std::string substr(std::size_t pos, std::size_t n = npos) const;
+  // The same as a line of its own (one block, exactly sized).
+  TextLine piece(std::size_t pos, std::size_t n = npos) const;
   std::size_t find(char c, std::size_t from = 0) const;
   std::size_t rfind(char c, std::size_t from = npos) const;
   std::string str() const { return substr(0); }
   void append_to(std::string& out) const;
   // Bytes [pos, pos + n) (cut at the end) appended to `out`.
   void append_to(std::string& out, std::size_t pos, std::size_t n) const;
+
+  // The bytes the line holds, gap included (what it costs in memory).
+  std::size_t capacity() const { return cap_; }
+  // Room for `n` bytes without another block.
+  void reserve(std::size_t n) { reserve_bytes(n, true); }
+  // Gives back every byte the line does not use (the gap closed).
+  void shrink_to_fit();
 
   friend bool operator==(const TextLine& a, const TextLine& b);
   friend bool operator==(const TextLine& a, std::string_view b);
@@ -65,12 +89,18 @@ class TextLine {
   void move_gap(std::size_t at);
   // Makes the gap at least `n` bytes wide.
   void widen_gap(std::size_t n);
+  // Room for `n` bytes in all (the block reallocated when smaller).
+  void reserve_bytes(std::size_t n, bool exact = false);
+  // Returns the room past the end once it is large.
+  void give_back_tail();
 
-  // The line's bytes with the gap inside: [0, gap_) before it, [gap_ +
-  // gap_size_, end) after it.
-  std::string bytes_;
-  std::size_t gap_ = 0;
-  std::size_t gap_size_ = 0;
+  // [0, gap_) before the gap, [gap_ + gap_size_, end_) after it, in a block
+  // of cap_ bytes from malloc.
+  char* data_ = nullptr;
+  std::uint32_t cap_ = 0;
+  std::uint32_t end_ = 0;
+  std::uint32_t gap_ = 0;
+  std::uint32_t gap_size_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const TextLine& line);

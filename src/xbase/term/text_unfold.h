@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "xbase/term/text_buffer.h"
 
@@ -37,6 +38,8 @@ bool mark_unwrapped(TextBuffer& b);
 // its last blank within the length, else at the length; the line's end
 // when the rest fits.
 std::size_t wrap_piece_end(const TextLine& s, std::size_t at, int length);
+// Where each piece of `line` cut so starts (the first at 0).
+std::vector<std::size_t> wrap_piece_starts(const TextLine& line, int length);
 
 // The last row that must be a wrapped line of the buffer: two windows below
 // the cursor or the window's top.
@@ -47,6 +50,12 @@ int rows_needed_through(const TextBuffer& b);
 void unfold_to(TextBuffer& b, int through);
 void unfold_near(TextBuffer& b);
 void unfold_all(TextBuffer& b);
+
+// Line `row` cut to the line length into the rows wrapping gives it, in
+// its place: they end softly, the last as the line ended. Built from the
+// last piece back, so the line and its rows are never held whole together.
+// Where each row started in the line.
+std::vector<std::size_t> split_into_rows(TextBuffer& b, int row);
 
 // Rows `row` to the end of their paragraph joined back into one unwrapped
 // line (the paragraph must end hard).

@@ -57,49 +57,16 @@ void wrap_split(TextBuffer& b, int row, int cut) {
 // line would give, inserted at once, so a long line costs its length and
 // not its length squared. The pieces end softly; the last keeps the line's
 // end. The cursor stays on its character. The row of the last piece.
-int wrap_split_long(TextBuffer& b, int row, int length) {
-  TextLine& line = b.lines[static_cast<std::size_t>(row)];
-  const std::string s = line.str();
-  std::vector<TextLine> pieces;
-  std::size_t at = 0;
-  int cursor_piece = -1, cursor_col = 0;
-  while (s.size() - at > static_cast<std::size_t>(length)) {
-    const std::string_view rest(s.data() + at, s.size() - at);
-    int cut = length;
-    for (int j = length; j > 0; --j) {
-      if (rest[static_cast<std::size_t>(j - 1)] == ' ') {
-        cut = j;
-        break;
-      }
-    }
-    if (b.row == row && cursor_piece < 0 && static_cast<std::size_t>(b.col) <= at + static_cast<std::size_t>(cut)) {
-      cursor_piece = static_cast<int>(pieces.size());
-      cursor_col = b.col - static_cast<int>(at);
-    }
-    pieces.emplace_back(rest.substr(0, static_cast<std::size_t>(cut)));
-    at += static_cast<std::size_t>(cut);
-  }
-  if (b.row == row && cursor_piece < 0) {
-    cursor_piece = static_cast<int>(pieces.size());
-    cursor_col = b.col - static_cast<int>(at);
-  }
-  TextLine tail(s.substr(at));
-  const bool end_soft = is_soft(b, row);
-  const int added = static_cast<int>(pieces.size());
-  line = std::move(pieces.front());
-  pieces.front() = std::move(tail);
-  std::rotate(pieces.begin(), pieces.begin() + 1, pieces.end());  // pieces 2.., then the tail
-  b.unwrapped_from = std::min(b.unwrapped_from, row + 1);
-  b.lines.insert(b.lines.begin() + row + 1, std::make_move_iterator(pieces.begin()),
-                 std::make_move_iterator(pieces.end()));
-  if (row < static_cast<int>(b.soft.size())) {
-    b.soft.insert(b.soft.begin() + row + 1, static_cast<std::size_t>(added), 1);
-  }
-  for (int r = row; r < row + added; ++r) set_soft(b, r, true);
-  set_soft(b, row + added, end_soft);
+int wrap_split_long(TextBuffer& b, int row) {
+  const std::vector<std::size_t> starts = split_into_rows(b, row);
+  const int added = static_cast<int>(starts.size()) - 1;
   if (b.row == row) {
-    b.row = row + cursor_piece;
-    b.col = cursor_col;
+    // The cursor stays on its character: in the first piece it does not
+    // pass the end of.
+    int piece = 0;
+    while (piece < added && static_cast<std::size_t>(b.col) > starts[static_cast<std::size_t>(piece) + 1]) ++piece;
+    b.row = row + piece;
+    b.col -= static_cast<int>(starts[static_cast<std::size_t>(piece)]);
   } else if (b.row > row) {
     b.row += added;
   }
@@ -190,7 +157,7 @@ void rewrap_from(TextBuffer& b, int from, int through) {
     }
     const TextLine& s = b.lines[static_cast<std::size_t>(row)];
     if (wrap_size(s) > 2 * length) {
-      row = wrap_split_long(b, row, length);
+      row = wrap_split_long(b, row);
       continue;
     }
     if (wrap_size(s) > length) {
@@ -229,39 +196,19 @@ void rewrap_from(TextBuffer& b, int from, int through) {
 
 void wrap_all(TextBuffer& b) {
   if (!b.wrap) return;
-  const int length = std::max(1, b.line_length);
-  bool any_long = false;
-  for (const TextLine& s : b.lines) any_long = any_long || wrap_size(s) > length;
-  if (!any_long) return;
-  std::vector<TextLine> lines;
-  std::vector<char> soft;
-  lines.reserve(b.lines.size());
-  for (std::size_t i = 0; i < b.lines.size(); ++i) {
-    if (wrap_size(b.lines[i]) <= length) {
-      lines.push_back(std::move(b.lines[i]));
-      soft.push_back(is_soft(b, static_cast<int>(i)) ? 1 : 0);
-      continue;
-    }
-    const std::string s = b.lines[i].str();
-    std::size_t at = 0;
-    while (s.size() - at > static_cast<std::size_t>(length)) {
-      const std::string_view rest(s.data() + at, s.size() - at);
-      int cut = length;
-      for (int j = length; j > 0; --j) {
-        if (rest[static_cast<std::size_t>(j - 1)] == ' ') {
-          cut = j;
-          break;
-        }
-      }
-      lines.emplace_back(rest.substr(0, static_cast<std::size_t>(cut)));
-      soft.push_back(1);
-      at += static_cast<std::size_t>(cut);
-    }
-    lines.emplace_back(s.substr(at));
-    soft.push_back(is_soft(b, static_cast<int>(i)) ? 1 : 0);
+  // Every long line marked as not wrapped yet (its end kept) and wrapped at
+  // once, the rows built in place (text_unfold.h).
+  const std::size_t length = static_cast<std::size_t>(std::max(1, b.line_length));
+  int first = -1;
+  for (std::size_t r = 0; r < b.lines.size(); ++r) {
+    if (b.lines[r].size() <= length) continue;
+    if (b.soft.size() < b.lines.size()) b.soft.resize(b.lines.size(), 0);
+    b.soft[r] = static_cast<char>(b.soft[r] | kUnwrappedMark);
+    if (first < 0) first = static_cast<int>(r);
   }
-  b.lines = std::move(lines);
-  b.soft = std::move(soft);
+  if (first < 0) return;
+  b.unwrapped_from = std::min(b.unwrapped_from, first);
+  unfold_all(b);
 }
 
 bool reformat_paragraph(TextBuffer& b) {
@@ -269,11 +216,14 @@ bool reformat_paragraph(TextBuffer& b) {
   const int first = b.row;
   int last = first;
   while (last + 1 < wrap_rows(b) && is_soft(b, last)) ++last;
-  std::string joined;
-  for (int r = first; r <= last; ++r) b.lines[static_cast<std::size_t>(r)].append_to(joined);
+  // Joined into its first line, each row let go as it is taken.
+  TextLine& joined = b.lines[static_cast<std::size_t>(first)];
+  for (int r = first + 1; r <= last; ++r) {
+    joined += b.lines[static_cast<std::size_t>(r)];
+    b.lines[static_cast<std::size_t>(r)].clear();
+  }
   const bool end_soft = is_soft(b, last);
   erase_lines(b, first + 1, last + 1);
-  b.lines[static_cast<std::size_t>(first)] = std::move(joined);
   set_soft(b, first, end_soft);
   const int before = wrap_rows(b);
   const bool wrap = b.wrap;

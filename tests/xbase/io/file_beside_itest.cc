@@ -138,5 +138,35 @@ TEST_F(SweepBeside, OnlyWhatAKilledWriterLeftIsSwept) {
   EXPECT_EQ(names.size(), 1u + 4u);
 }
 
+// The temporaries earlier builds left ("NAME.~" + process + "_" + count,
+// never locked): a save without suffix sweeps them once a day old, not
+// before; other names alike and the sweep of a suffixed name leave them.
+TEST_F(SweepBeside, AnEarlierBuildsTemporaryIsSweptOnlyWhenADayOld) {
+  const std::string target = path("NOTE.TXT");
+  make_file("NOTE.TXT", "old");
+  const auto aged = [&](const char* name, std::time_t seconds) {
+    make_file(name, "x");
+    const ::utimbuf when{std::time(nullptr) - seconds, std::time(nullptr) - seconds};
+    ASSERT_EQ(::utime(path(name).c_str(), &when), 0) << name;
+  };
+  constexpr std::time_t kDay = 24 * 3600;
+  aged("NOTE.TXT.~4242_0", kDay + 60);
+  aged("NOTE.TXT.~17_12", 3 * kDay);
+  aged("NOTE.TXT.~4243_1", kDay - 3600);  // an hour short of a day
+  for (const char* other : {"NOTE.TXT.~4242_", "NOTE.TXT.~_0", "NOTE.TXT.~42a_0", "NOTE.TXT.~42_0.DBF", "NOTE.TX.~42_0",
+                            "NOTE.TXT.~42-0"}) {
+    aged(other, 3 * kDay);
+  }
+  PosixFileSystem fs;
+  EXPECT_EQ(sweep_abandoned_beside(target, fs, ".DBF"), 0);
+  EXPECT_EQ(sweep_abandoned_beside(target, fs), 2);
+  const std::set<std::string> names = names_in(dir());
+  EXPECT_FALSE(names.contains("NOTE.TXT.~4242_0"));
+  EXPECT_FALSE(names.contains("NOTE.TXT.~17_12"));
+  EXPECT_TRUE(names.contains("NOTE.TXT.~4243_1"));
+  EXPECT_EQ(names.size(), 1u + 1u + 6u);
+  EXPECT_EQ(contents("NOTE.TXT"), "old");
+}
+
 }  // namespace
 }  // namespace xb::io

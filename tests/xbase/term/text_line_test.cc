@@ -71,5 +71,47 @@ TEST(TextLine, EveryOperationAsAPlainStringWhereverTheGapIs) {
   EXPECT_EQ(line.rfind('x'), TextLine::npos);
 }
 
+// What a line holds beyond its bytes stays small: a made line, a piece and a
+// copy are exactly sized; typing into a huge line opens a bounded gap;
+// cutting it short from the end or erasing its front a piece at a time
+// gives the room back (the way a huge line is cut into wrapped rows).
+TEST(TextLine, AHugeLineHoldsLittleMoreThanItsBytes) {
+  std::string model(2 << 20, 'x');
+  for (std::size_t i = 0; i < model.size(); i += 7) model[i] = ' ';
+  TextLine line(model);
+  EXPECT_EQ(line.capacity(), model.size());
+  line.insert(1 << 20, "typed");
+  model.insert(1 << 20, "typed");
+  EXPECT_LE(line.capacity(), model.size() + (64 << 10));
+  const TextLine copy = line;
+  EXPECT_EQ(copy.capacity(), model.size());
+  EXPECT_TRUE(copy == model);
+  const TextLine piece = line.piece(100, 78);
+  EXPECT_EQ(piece.capacity(), 78u);
+  EXPECT_TRUE(piece == model.substr(100, 78));
+
+  for (std::size_t n = model.size(); n > 1000; n = n > 100000 ? n - 100000 : 1000) line.resize(n);
+  line.resize(1000);
+  model.resize(1000);
+  expect_same(line, model, 0);
+  EXPECT_LT(line.capacity(), 1000u + (256 << 10));
+
+  std::string front_model(2 << 20, 'y');
+  TextLine front(front_model);
+  front.insert(10, "z");
+  front_model.insert(10, "z");
+  std::size_t taken = 0;
+  while (front_model.size() - taken > 100000) {
+    front.erase(0, 77);
+    taken += 77;
+  }
+  front_model.erase(0, taken);
+  expect_same(front, front_model, 1);
+  EXPECT_LT(front.capacity(), 2 * front_model.size() + (256 << 10));
+  front.shrink_to_fit();
+  EXPECT_EQ(front.capacity(), front_model.size());
+  expect_same(front, front_model, 2);
+}
+
 }  // namespace
 }  // namespace xb

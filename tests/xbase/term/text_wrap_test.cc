@@ -32,6 +32,9 @@ TEST(TextWrap, TextReadAndGivenBack) {
       {"abcdefghij", 4, {"abcd", "efgh", "ij"}, "abcd\x8d\nefgh\x8d\nij"},
       {"x\x8d" "y\x8d", 8, {"x\x8dy\x8d"}, "x\x8dy\x8d"},  // chr(141) without LF is a character
       {"ab\x8d\n", 8, {"ab", ""}, "ab\x8d\n"},
+      // Stored at another width: a long line ending softly is cut as it stands.
+      {"abcdefghij\x8d\nkl\r\nmnopqr", 4, {"abcd", "efgh", "ij", "kl", "mnop", "qr"},
+       "abcd\x8d\nefgh\x8d\nij\x8d\nkl\r\nmnop\x8d\nqr"},
   };
   for (const Case& c : cases) {
     const TextBuffer b = make_text_buffer(c.in, 4, c.length, true);
