@@ -522,6 +522,9 @@ Value memo_user_function(std::span<const Value> args, bool edit_modes) {
   const int mode = args.empty() ? 0 : static_cast<int>(args[0].num_or(0));
   if (mode == 3) return Value(0);
   const int k = xb::keyboard().last_key();
+  // The window remembers its last key, as every window does (the callers of
+  // a set of windows read it to know where to go next).
+  if (k != 0) c.w.put(Window::kLastKey, Value(k));
   if (RunningMemo* running = running_memo(c.w); running != nullptr && mouse_key(c, k, running->hover)) {
     return Value(xb::kUdfNothing);
   }
