@@ -20,9 +20,8 @@
 // order). F1: the rubric's terms, the lookup of a referred table, dates
 // the calendar of the form, other texts ("T") the special characters,
 // formula texts ("F") the formula help (HLP_FORMULE) with the letters of
-// formula_help_letters. The
-// screen's memo field (the first one, at most one) runs beside the form in
-// its own window (record_memo.h).
+// formula_help_letters. The screen's memo field (the first one, at most
+// one) runs beside the form in its own window (record_memo.h).
 //
 // read_form (X_READ): runs the form; Esc gives false. Accepted, the record
 // is checked (check_accepted_record): recalculated once (so a form
