@@ -1,5 +1,6 @@
 #include "engine/formula_help.h"
 
+#include "engine/engine_files.h"
 #include "framework/services/catalog.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/keys.h"
@@ -37,7 +38,11 @@ const char* formula_help_table(char letter) {
 Value formula_help_run(char letter, bool all_files) {
   switch (letter) {
     case 'n': return ui::run_operation("HLP_N8", {});
-    case 'c': return ui::run_operation("HLP_CMPS", {Value(all_files)});
+    case 'c': {
+      // Typing mode NIL: the trimmed id goes in at the cursor.
+      const Value code = all_files ? Value() : Value(current_code());
+      return ui::run_operation("HLP_CMPS", {Value(), Value(), Value(), Value(), code});
+    }
     case 'f': return ui::run_operation("HLP_CF", {});
     case 'a': {
       const std::string path = services::alias_path("cmps") + "FORMULE.hlp";

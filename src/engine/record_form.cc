@@ -20,6 +20,7 @@
 #include "framework/ui/memo_window.h"
 #include "framework/ui/keys.h"
 #include "framework/ui/messages.h"
+#include "framework/ui/special_characters.h"
 #include "framework/ui/window.h"
 #include "reference/cf_layouts.h"
 #include "reference/dictionary_lookup.h"
@@ -30,7 +31,6 @@
 #include "xbase/runtime.h"
 #include "xbase/term/keyboard.h"
 #include "xbase/term/keys.h"
-#include "xbase/term/term.h"
 #include "xbase/term/term.h"
 
 namespace engine {
@@ -110,7 +110,18 @@ Value rubric_help(const FieldDescriptor& d) {
   });
 }
 
+// F1 on a formula text: the formula help.
+Value formula_field_help(const std::string& id) {
+  return ui::native([letters = formula_help_letters(id)](std::span<const Value>) {
+    return xb::call("HLP_FORMULE", {Value(), Value(), Value(letters)});
+  });
+}
+
 }  // namespace
+
+std::string formula_help_letters(const std::string& id) {
+  return id.rfind("N8", 0) == 0 || id.rfind("T6", 0) == 0 ? "nctfap" : "ctfap";
+}
 
 RecordForm build_form(const TflRow& row, const std::string& title) {
   RecordForm out;
@@ -158,6 +169,13 @@ RecordForm build_form(const TflRow& row, const std::string& title) {
       f1 = reference_lookup(d);
     } else if (d.type() == 'D') {
       f1 = ui::native([](std::span<const Value>) { return ui::H_CALENDAR(); });
+    } else if (d.type() == 'T') {
+      f1 = ui::native([](std::span<const Value>) {
+        ui::show_special_characters();
+        return Value();
+      });
+    } else if (d.type() == 'F') {
+      f1 = formula_field_help(id);
     }
     std::string picture = descriptor_picture(d, PictureUse::Input, width);
     xb::Get* leaving = nullptr;

@@ -17,9 +17,11 @@
 // than one term), combined with the field's own validation as its
 // descriptor says (".AND.~" own and field's, ".OR.~" own or field's,
 // "~.AND." field's and own, "~.OR." field's or own, short-circuit in that
-// order). F1: the rubric's terms, dates the calendar of the form. The
-// screen's memo field (the first one, at most one) runs beside the form in
-// its own window (record_memo.h).
+// order). F1: the rubric's terms, the lookup of a referred table, dates
+// the calendar of the form, other texts ("T") the special characters,
+// formula texts ("F") the formula help (HLP_FORMULE) with the letters of
+// formula_help_letters. The screen's memo field (the first one, at most
+// one) runs beside the form in its own window (record_memo.h).
 //
 // read_form (X_READ): runs the form; Esc gives false. Accepted, the record
 // is checked (check_accepted_record): recalculated once (so a form
@@ -47,6 +49,9 @@ struct RecordForm {
 // The form of screen `row` with `title` for the operation in X_OPER.
 RecordForm build_form(const TflRow& row, const std::string& title);
 bool read_form(const RecordForm& form);
+// The formula help's source letters for a formula text field: "ctfap",
+// with table n8's list ("n") first for the ids of the files N8 and T6.
+std::string formula_help_letters(const std::string& id);
 enum class RecordCheck { Passed, Again, Abandoned };
 RecordCheck check_accepted_record();
 

@@ -189,7 +189,9 @@ struct TransactionFixture {
         {{"J_", "Notite", "Nota", {"STR(SJ_01,6)"},
           {{{"SJ_01", Value(1)}, {"SJ_03", Value("X1")}, {"SJ_050", Value("")}, {"SJ_07X", Value("")}}}, {}},
          {"T_", "Miscari", "Miscare", {"ST_03+ST_050+DTOS(ST_08)"},
-          {move("X1", "D001", 5, 10), move("X1", "D002", 6, 0), move("X2", "D003", 7, 5), move("X1", "D004", 8, 7)},
+          {move("X1", "D001", 5, 10), move("X1", "D002", 6, 0), move("X2", "D003", 7, 5), move("X1", "D004", 8, 7),
+           move("X1", "D005", 9, 1), move("X1", "D006", 10, 1), move("X1", "D007", 11, 1), move("X1", "D008", 12, 1),
+           move("X1", "D009", 13, 1)},
           {}}},
         {testing::application_catalog_row(), {"stat", "STAT", "", "Stare", "", {}, {}, false}});
     testing::make_application_table(dir.path + "/");
@@ -244,6 +246,30 @@ TEST(LookupWindow, TheTransactionsColumnsFilteredFromTheCallingNote) {
   EXPECT_EQ(f.f1_on(1, {"Down", "Enter", "Ctrl+W", "D", "Enter"}, "SJ_050"), "D004");
   EXPECT_EQ(f.f1_on(2, {"Enter", "Ctrl+W", "D", "Enter"}, "SJ_07X"), "08/03/24");
   EXPECT_EQ(f.f1_on(3, {"Enter", "Ctrl+W", "D", "Enter"}, "SJ_09"), "");
+}
+
+// With the transactions open on a record, the lookup shows it on line 4 the
+// first time, and afterwards on the line the last lookup ended on.
+TEST(LookupWindow, TheTransactionsLookupOpensOnTheLineTheLastOneEndedOn) {
+  TransactionFixture f;
+  services::TableUse moves;
+  ASSERT_TRUE(moves.open(Value("t_"), "R"));
+  const auto stand_on = [](const char* document) {
+    xb::table::WorkArea& t = xb::table::aliased_table("t_");
+    for (t.go_top(); !t.eof(); t.skip(1))
+      if (xb::trim(t.get(t.field_index("ST_050")).str()) == document) return;
+    ADD_FAILURE() << document;
+  };
+  stand_on("D007");
+  const std::string first = f.f1_on(1, {}, "");
+  EXPECT_NE(first.find("D004"), std::string::npos) << first;  // three lines above D007
+  EXPECT_EQ(first.find("D001"), std::string::npos) << first;
+  // Ended on line 2 (D005 chosen).
+  EXPECT_EQ(f.f1_on(1, {"Up", "Up", "Enter", "Ctrl+W", "D", "Enter"}, "SJ_050"), "D005");
+  stand_on("D009");
+  const std::string second = f.f1_on(1, {}, "");
+  EXPECT_NE(second.find("D008"), std::string::npos) << second;  // one line above D009
+  EXPECT_EQ(second.find("D006"), std::string::npos) << second;
 }
 
 }  // namespace

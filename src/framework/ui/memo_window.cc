@@ -13,6 +13,7 @@
 #include "framework/ui/mouse.h"
 #include "framework/ui/palette.h"
 #include "framework/ui/question.h"
+#include "framework/ui/special_characters.h"
 #include "framework/ui/window.h"
 #include "platform/clipboard.h"
 #include "xbase/runtime.h"
@@ -198,24 +199,6 @@ void help(const Window& w) {
   auto list = xb::make_array();
   list->items = std::move(pages);
   ui::show_help_index(Value(list), "memo");
-}
-
-// F1: the special characters, a page of "Car  Cod" lines each.
-void special_characters() {
-  static const std::vector<std::vector<int>> kPages = {
-      {143, 137, 149, 134, 136, 147, 142, 139, 154, 132, 161, 129, 160, 141, 163, 133, 140, 151, 131, 153, 150,
-       144, 148, 152, 130, 162},
-      {160, 143, 130, 144, 161, 162, 148, 153, 147, 163, 129, 154, 150},
-      {224, 225, 226, 235, 238, 228, 233, 145, 230, 227, 229, 231, 237, 234},
-      {176, 243, 171, 177, 242, 172, 178, 174, 253, 219, 175, 244, 220, 240, 245, 221, 241, 251, 222, 247, 166,
-       223, 246, 167}};
-  auto pages = xb::make_array();
-  for (std::size_t p = 0; p < kPages.size(); ++p) {
-    std::vector<std::string> lines = {"Car  Cod"};
-    for (int code : kPages[p]) lines.push_back(std::string(1, static_cast<char>(code)) + "    " + number_text(code, 3));
-    pages->items.push_back(ui::key_lines_page("Caractere speciale " + std::to_string(p + 1), lines));
-  }
-  ui::show_help_index(Value(pages), "memochars");
 }
 
 Value geometry(std::span<const Value> args) {
@@ -539,6 +522,9 @@ Value memo_user_function(std::span<const Value> args, bool edit_modes) {
   const int mode = args.empty() ? 0 : static_cast<int>(args[0].num_or(0));
   if (mode == 3) return Value(0);
   const int k = xb::keyboard().last_key();
+  // The window remembers its last key, as every window does (the callers of
+  // a set of windows read it to know where to go next).
+  if (k != 0) c.w.put(Window::kLastKey, Value(k));
   if (RunningMemo* running = running_memo(c.w); running != nullptr && mouse_key(c, k, running->hover)) {
     return Value(xb::kUdfNothing);
   }
@@ -646,7 +632,7 @@ Value H_NEWMEMO(const std::string& type, const Value& top, const Value& left, co
   }
   ui::H_SETFUNCKEY(w.value(), ui::H_NEWKEY(Value(key::kF1), "F1         - Ajutor: caractere speciale",
                                            ui::native([](std::span<const Value>) {
-                                             special_characters();
+                                             ui::show_special_characters();
                                              return Value();
                                            })));
   ui::Key(ui::element(w.func_keys(), 1)).set_action(ui::native([](std::span<const Value>) {
