@@ -33,31 +33,16 @@ bool record_value_fits(char type, const xb::Value& v) {
   }
 }
 
-void record_note_too_wide(std::vector<std::string>& names, const std::string& column) {
-  if (std::find(names.begin(), names.end(), column) == names.end()) names.push_back(column);
-}
-
-// One field's variable into its column; false when the number was too wide
-// (kept as asterisks).
-bool record_put(xb::table::WorkArea& area, const RecordColumns::Field& f, const xb::Value& v) {
-  if (v.is_nil()) return true;
+// One field's variable into its column.
+void record_put(xb::table::WorkArea& area, const RecordColumns::Field& f, const xb::Value& v,
+                std::vector<std::string>& too_wide) {
+  if (v.is_nil()) return;
   if (!record_value_fits(f.type, v)) {
     ui::H_MESERR(f.id + " - tip cimp # tip valoare", 0);
-    return true;
+    return;
   }
-  if (f.type == 'N') {
-    const xb::dbf::Field& column = area.fields()[static_cast<std::size_t>(f.column)];
-    const std::string text = xb::dbf::format_number(v.num(), column.length, column.decimals);
-    if (text.empty()) {
-      area.put_raw(f.column, std::string(static_cast<std::size_t>(column.length), '*'));
-      return false;
-    }
-    area.put_raw(f.column, text);
-    return true;
-  }
-  if (f.type == 'M' && area.get(f.column).str_or() == v.str()) return true;  // a memo untouched stays
-  area.put(f.column, v);
-  return true;
+  if (f.type == 'M' && area.get(f.column).str_or() == v.str()) return;  // a memo untouched stays
+  put_column_value(area, f.column, v, too_wide);
 }
 
 }  // namespace
@@ -109,8 +94,7 @@ void record_columns_write(xb::table::WorkArea& area, const RecordColumns& column
     if (f.column < 0 || !f.open) continue;
     const std::shared_ptr<xb::Value> cell = xb::rt().vars.find(f.variable);
     if (!cell) continue;
-    if (!record_put(area, f, cell->deref()))
-      record_note_too_wide(too_wide, area.fields()[static_cast<std::size_t>(f.column)].name);
+    record_put(area, f, cell->deref(), too_wide);
   }
   if (how.bump_counter) bump_update_counter(area);
   if (const std::string said = too_wide_message(here); !said.empty()) ui::H_MESERR(said, 0);
@@ -132,6 +116,24 @@ void read_record_variables(xb::table::WorkArea& area) { record_columns_read(area
 
 void write_record_variables(xb::table::WorkArea& area, const RecordWrite& how) {
   record_columns_write(area, record_columns(area), how);
+}
+
+bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& value,
+                      std::vector<std::string>& too_wide) {
+  const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
+  const xb::Value& v = value.deref();
+  if (f.type != 'N' || !v.is_number()) {
+    area.put(column, v);
+    return true;
+  }
+  const std::string text = xb::dbf::format_number(v.num(), f.length, f.decimals);
+  if (!text.empty()) {
+    area.put_raw(column, text);
+    return true;
+  }
+  area.put_raw(column, std::string(static_cast<std::size_t>(f.length), '*'));
+  if (std::find(too_wide.begin(), too_wide.end(), f.name) == too_wide.end()) too_wide.push_back(f.name);
+  return false;
 }
 
 std::string too_wide_message(const std::vector<std::string>& columns) {

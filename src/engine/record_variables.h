@@ -76,6 +76,13 @@ RecordColumns record_columns(xb::table::WorkArea& area);
 void read_record_variables(xb::table::WorkArea& area, RecordColumns& columns);
 void write_record_variables(xb::table::WorkArea& area, RecordColumns& columns, const RecordWrite& how = {});
 
+// Puts `value` into column `column` of the current record; a number wider
+// than its field is kept as asterisks over the whole width (what STR shows
+// of it; the field reads back as 0): false then. Its column name is added
+// once to `too_wide`.
+bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& value,
+                      std::vector<std::string>& too_wide);
+
 // The message naming the fields whose numbers were kept as asterisks ("" for
 // none): their DBF column names, the field id without the leading "S".
 std::string too_wide_message(const std::vector<std::string>& columns);
