@@ -328,7 +328,9 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
     title += " / ";
     title += window->denum;
   }
-  run.bar = ui::H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(title), Value(),
+  // On row 1 across the full width: a narrower bar centred would leave the
+  // frame of a wider window under it showing at its sides.
+  run.bar = ui::H_NEWMENUBAR("", Value(1), Value(0), Value(), Value(s.max_col()), Value(title), Value(),
                              Value(xb::make_array(std::move(commands))), bar_state);
   ui::H_SETEXITKEY(run.bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   ui::H_SETEXITKEY(run.browse, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));

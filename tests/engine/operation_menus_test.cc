@@ -11,6 +11,8 @@
 #include "engine/file_window.h"
 #include "engine/record_screens.h"
 #include "framework/ui/browse/file_window.h"
+#include "framework/ui/menu_bar.h"
+#include "framework/ui/window.h"
 #include "framework/ui/records.h"
 #include "framework/ui/table_window.h"
 #include "engine/register.h"
@@ -213,6 +215,32 @@ TEST(OperationMenus, F10InTheFileWindowRunsOnTheBrowsedRecord) {
   EXPECT_DOUBLE_EQ(f.column(2, "SJ_03"), 18);
   EXPECT_DOUBLE_EQ(f.column(1, "SJ_03"), 0);
   EXPECT_NE(shown.find("      18"), std::string::npos) << shown;
+}
+
+// The file window's bar lies on row 1 across the full width, over a wider
+// main menu left on the screen: no piece of the menu's frame shows beside it.
+TEST(OperationMenus, TheFileWindowsBarCoversAWideMenu) {
+  OperationMenuFixture f;
+  const Value menu = ui::H_NEWMENUBAR(
+      "", Value(1), Value(4), Value(), Value(74), Value("Situatii si analize economico-financiare"), Value(),
+      Value(xb::make_array({ui::H_NEWBCMD(Value("Operatii curente")), ui::H_NEWBCMD(Value("Terminare"))})), Value());
+  ui::H_CREATEWINDOW(menu);
+  const std::string shown = f.run([] { run_file_window(); });
+  ui::H_DESTROYWINDOW(menu);
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, end; at < shown.size(); at = end + 1) {
+    end = shown.find('\n', at);
+    if (end == std::string::npos) end = shown.size();
+    rows.push_back(shown.substr(at, end - at));
+  }
+  ASSERT_GT(rows.size(), 5u) << shown;
+  EXPECT_NE(rows[2].find("Notite / Toate"), std::string::npos) << shown;
+  std::string top = "\u250c";
+  for (int i = 0; i < 78; ++i) top += "\u2500";
+  top += "\u2510";
+  EXPECT_EQ(rows[1], top) << shown;
+  EXPECT_TRUE(rows[3].starts_with("\u251c") && rows[3].ends_with("\u2524")) << shown;
+  EXPECT_TRUE(rows[5].starts_with("\u2514") && rows[5].ends_with("\u2518")) << shown;
 }
 
 }  // namespace
