@@ -10,6 +10,7 @@
 #include "engine/external_tables.h"
 #include "engine/record_fields.h"
 #include "engine/record_variables.h"
+#include "framework/ui/messages.h"
 #include "engine/text_pieces.h"
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
@@ -85,6 +86,7 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
   if (r.empty_first) refill_empty(area);
   RefillTarget target(area);
   bool all = true;
+  std::vector<std::string> too_wide;  // said once, at the end
   each_row([&]() {
     if (source) xb::table::work_areas().select(source->number());
     if (!refill_holds(condition)) return true;
@@ -100,10 +102,11 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
       if (!p.target.empty()) xb::rt().vars.assign(p.target, v);
     }
     xb::table::work_areas().select(area.number());
-    write_record_variables(area);
+    write_record_variables(area, RecordWrite{true, &too_wide});
     return true;
   });
   area.flush();
+  if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
   area.set_order(order);
   return all;
 }

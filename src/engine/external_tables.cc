@@ -8,6 +8,7 @@
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
 #include "framework/services/locking.h"
+#include "framework/ui/messages.h"
 #include "framework/services/lookup.h"
 #include "framework/services/table_access.h"
 #include "xbase/blanks.h"
@@ -72,16 +73,22 @@ bool external_find(xb::table::WorkArea& area, const xb::BlockPtr& what, const Va
 }
 
 // Writes the pairs into the current row of `table`: each source evaluated
-// in `caller`'s area, the target a column of the table.
-void external_write_pairs(xb::table::WorkArea& table, xb::table::WorkArea* caller, const std::vector<ExternalPair>& pairs) {
+// in `caller`'s area, the target a column of the table. The columns whose
+// numbers were too wide (kept as asterisks) are added to `too_wide`.
+void external_write_pairs(xb::table::WorkArea& table, xb::table::WorkArea* caller, const std::vector<ExternalPair>& pairs,
+                          std::vector<std::string>& too_wide) {
   for (const ExternalPair& p : pairs) {
     const int column = table.field_index(p.target);
     if (column < 0) services::H_END(1, "Cimpul " + p.target + " nu exista in fisierul " + xb::trim(table.path()));
     if (caller) xb::table::work_areas().select(caller->number());
     const Value v = p.source->call({});
-    table.put(column, v);
+    put_column_value(table, column, v, too_wide);
   }
   bump_update_counter(table);
+}
+
+void external_say_too_wide(const std::vector<std::string>& too_wide) {
+  if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
 }
 
 // Locks the current row of a shared table (the retries of H_RECLOCK).
@@ -142,9 +149,11 @@ Value external_write(Args& a) {
   const Value probe = external_probe(table, what);
   if (!external_find(table, what, probe)) return Value(false);
   if (!external_lock_row(table)) return Value(false);
-  external_write_pairs(table, call.caller, pairs);
+  std::vector<std::string> too_wide;
+  external_write_pairs(table, call.caller, pairs, too_wide);
   table.flush();
   if (table.shared()) table.unlock();
+  external_say_too_wide(too_wide);
   return Value(true);
 }
 
@@ -163,9 +172,11 @@ Value external_append_row(Args& a) {
       external_pairs(a[1], a[2], "lista de parametri incorecta pentru functia ext_adauga() !");
   xb::table::WorkArea& table = external_table(alias, true);
   if (!external_append(table)) return Value(false);
-  external_write_pairs(table, call.caller, pairs);
+  std::vector<std::string> too_wide;
+  external_write_pairs(table, call.caller, pairs, too_wide);
   table.flush();
   if (table.shared()) table.unlock();
+  external_say_too_wide(too_wide);
   return Value(true);
 }
 
@@ -229,16 +240,19 @@ Value external_copy(Args& a) {
   xb::AreaGuard keep(*engine_area);
   xb::PrivateFrame frame;
   declare_record_variables(frame);
+  RecordColumns columns = record_columns(*engine_area);
+  std::vector<std::string> too_wide;  // said once, at the end
   for (engine_area->go_top(); !engine_area->eof(); engine_area->skip(1)) {
     xb::table::work_areas().select(engine_area->number());
-    read_record_variables(*engine_area);
+    read_record_variables(*engine_area, columns);
     const Value ok = condition->call({});
     if (!ok.is_logical() || !ok.logical()) continue;
     if (!external_append(table)) break;
-    external_write_pairs(table, engine_area, pairs);
+    external_write_pairs(table, engine_area, pairs, too_wide);
     if (table.shared()) table.unlock();
   }
   table.flush();
+  external_say_too_wide(too_wide);
   return Value(true);
 }
 
@@ -295,8 +309,10 @@ xb::BlockPtr external_condition(const Value& text, const std::string& fault) {
 
 void assign_target(xb::table::WorkArea* area, const std::string& target, const Value& value) {
   const int column = area ? area->field_index(target) : -1;
-  if (column >= 0) area->put(column, value);
+  std::vector<std::string> too_wide;
+  if (column >= 0) put_column_value(*area, column, value, too_wide);
   else xb::rt().vars.assign(target, value);
+  external_say_too_wide(too_wide);
 }
 
 void close_external_tables() {

@@ -46,8 +46,11 @@ xb::BlockPtr copy_condition(const std::string& text) {
   return xb::trim(t).empty() ? nullptr : xb::compile(t);
 }
 
-void copy_columns(xb::table::WorkArea& from, xb::table::WorkArea& to, const std::vector<CopyPair>& pairs) {
-  for (const CopyPair& p : pairs) to.put(p.to, from.get(p.from));
+// A number wider than the target's field is kept as asterisks; its column
+// is added to `too_wide`.
+void copy_columns(xb::table::WorkArea& from, xb::table::WorkArea& to, const std::vector<CopyPair>& pairs,
+                  std::vector<std::string>& too_wide) {
+  for (const CopyPair& p : pairs) put_column_value(to, p.to, from.get(p.from), too_wide);
   bump_update_counter(to);
 }
 
@@ -101,6 +104,7 @@ bool copy_from_file(const Value& source, const Value& condition, const Value& mo
   } unlock{*area, !had_lock};
   xb::AreaGuard keep_source(*from);
   const std::uint32_t back_to = area->recno();
+  std::vector<std::string> too_wide;  // said once, at the end
   const int order = area->order();
   if (upper_mode.empty() || upper_mode == "T") {
     const std::string key_text = area->order_count() > 0 ? retarget_columns(area->order_key(1), here, code) : "";
@@ -116,7 +120,7 @@ bool copy_from_file(const Value& source, const Value& condition, const Value& mo
       } else if (upper_mode == "T") {
         continue;
       }
-      copy_columns(*from, *area, pairs);
+      copy_columns(*from, *area, pairs, too_wide);
     }
     area->flush();
     area->set_order(order);
@@ -133,7 +137,7 @@ bool copy_from_file(const Value& source, const Value& condition, const Value& mo
       if (from->deleted() || !copy_holds(keep_if)) continue;
       if (next < targets.size()) area->go_to(targets[next++]);
       else if (!area->append(false)) break;
-      copy_columns(*from, *area, pairs);
+      copy_columns(*from, *area, pairs, too_wide);
     }
     for (; next < targets.size(); ++next) {
       area->go_to(targets[next]);
@@ -144,6 +148,7 @@ bool copy_from_file(const Value& source, const Value& condition, const Value& mo
     area->go_bottom();
   }
   xb::table::work_areas().select(area->number());
+  if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
   return true;
 }
 

@@ -200,6 +200,23 @@ Value record_command(const char* text, char letter, int area) {
                        }));
 }
 
+// "Listare selectiva": its items built again each time it is highlighted,
+// so that a list added meanwhile in the catalog is offered.
+Value list_command(int area) {
+  const Value items = items_of(list_items());
+  std::weak_ptr<xb::Array> weak = items.array();
+  return ui::H_NEWBCMD(Value("Listare selectiva"), items, Value(), ui::native([weak, area](std::span<const Value>) {
+                         if (const xb::ArrayPtr l = weak.lock()) {
+                           xb::table::WorkAreas& w = xb::table::work_areas();
+                           const int was = w.current_number();
+                           w.select(area);
+                           l->items = items_of(list_items()).arr().items;
+                           w.select(was);
+                         }
+                         return Value(true);
+                       }));
+}
+
 }  // namespace
 
 std::string menu_letters() {
@@ -321,14 +338,16 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
                                        return true;
                                      })));
   }
-  if (letters.find('L') != std::string::npos) commands.push_back(ui::H_NEWBCMD(Value("Listare selectiva"), items_of(list_items())));
+  if (letters.find('L') != std::string::npos) commands.push_back(list_command(run.area));
   commands.push_back(ui::H_NEWBCMD(Value("Esc-revenire"), ui::returning(Value(false))));
   std::string title = current_entry().plural();
   if (window) {
     title += " / ";
     title += window->denum;
   }
-  run.bar = ui::H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(title), Value(),
+  // On row 1 across the full width: a narrower bar centred would leave the
+  // frame of a wider window under it showing at its sides.
+  run.bar = ui::H_NEWMENUBAR("", Value(1), Value(0), Value(), Value(s.max_col()), Value(title), Value(),
                              Value(xb::make_array(std::move(commands))), bar_state);
   ui::H_SETEXITKEY(run.bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   ui::H_SETEXITKEY(run.browse, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));

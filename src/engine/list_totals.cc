@@ -5,6 +5,7 @@
 
 #include "engine/catalog_layouts.h"
 #include "engine/catalog_lookups.h"
+#include "engine/record_variables.h"
 #include "framework/services/table_access.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
@@ -127,13 +128,8 @@ xb::Value Accumulator::result() const {
 }
 
 bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value) {
-  const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
-  if (f.type == 'N' && value.is_number() && xb::dbf::format_number(value.num(), f.length, f.decimals).empty()) {
-    area.put_raw(column, std::string(static_cast<std::size_t>(f.length), '*'));
-    return false;
-  }
-  area.put(column, value);
-  return true;
+  std::vector<std::string> named;  // the callers name the fields themselves
+  return put_column_value(area, column, value, named);
 }
 
 std::string total_overflow_message(const std::vector<std::string>& columns) {

@@ -111,7 +111,7 @@ int descriptor_count() {
 // Algorithm 4 step 4 for the current record: each formula on the record
 // read afresh, written back while the mode allows it.
 void run_formulas_on(xb::table::WorkArea& area, RecordColumns& columns, const CompiledOperation& op,
-                     std::uint32_t recno, bool read) {
+                     std::uint32_t recno, bool read, const RecordWrite& how) {
   reset_no_formula_marks(descriptor_count());
   xb::rt().vars.assign("SAL_OPMODE", Value(std::string(1, op.mode)));
   for (const xb::BlockPtr& f : op.formulas) {
@@ -123,7 +123,7 @@ void run_formulas_on(xb::table::WorkArea& area, RecordColumns& columns, const Co
     area.set_order(order);
     area.go_to(recno);
     const std::string mode = xb::rt().vars.get("SAL_OPMODE").str_or();
-    if (op.mode == 'W' && mode.find('W') != std::string::npos) write_record_variables(area, columns);
+    if (op.mode == 'W' && mode.find('W') != std::string::npos) write_record_variables(area, columns, how);
   }
 }
 
@@ -216,14 +216,17 @@ int run_operation_pass(const std::vector<int>& progress) {
   int counted = 0;
   ProgressLines lines(std::move(progress_fields));
   RecordColumns columns = record_columns(*area);
+  std::vector<std::string> too_wide;  // said once, after the pass
+  const RecordWrite how{true, &too_wide};
   for (const std::uint32_t recno : operation_records(*area)) {
     area->go_to(recno);
     lines.show(*area);
-    run_formulas_on(*area, columns, op, recno, true);
+    run_formulas_on(*area, columns, op, recno, true, how);
     area->go_to(recno);
     read_record_variables(*area, columns);
     if (!record_messages(false).empty()) ++counted;
   }
+  if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
   if (counted > 0) {
     const std::string plural = current_entry().plural();
     const Value batch = xb::rt().vars.exists("APELBAT") ? xb::rt().vars.get("APELBAT") : Value();
@@ -292,7 +295,7 @@ bool run_operation_on_record(const std::string& number, bool from_screen) {
   services::H_LOG("<", Value(true), row->title);
   services::H_LOGUNLOCK();
   RecordColumns columns = record_columns(*area);
-  run_formulas_on(*area, columns, op, recno, !from_screen);
+  run_formulas_on(*area, columns, op, recno, !from_screen, RecordWrite{});
   release();
   if (services::H_LOGLOCK("R")) {
     services::H_LOG(">");

@@ -3,6 +3,7 @@
 #include "engine/calculation.h"
 #include "engine/descriptor_load.h"
 #include "engine/engine_files.h"
+#include "engine/record_variables.h"
 #include "framework/services/update_counter.h"
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
@@ -19,17 +20,6 @@ int record_column(xb::table::WorkArea& a, const FieldDescriptor& d) {
   const int i = a.field_index(field_column(record_variable(d)));
   if (i < 0) ui::H_MESERR("Cimpul " + record_variable(d) + " lipseste din fisier !", 0.0);
   return i;
-}
-
-// A value fits its field's column when the types agree.
-bool record_fits(const xb::Value& column, const xb::Value& v) { return column.type_letter() == v.type_letter(); }
-
-void read_once() {
-  xb::table::WorkArea& a = xb::table::current_table();
-  for (const FieldDescriptor& d : current_fields()) {
-    const int i = record_column(a, d);
-    if (i >= 0) xb::rt().vars.assign(record_variable(d), a.get(i));
-  }
 }
 
 }  // namespace
@@ -67,21 +57,15 @@ void init_fields() {
 }
 
 void read_fields() {
-  const int counter = services::read_stable(read_once);
+  if (!current_entry().loaded()) load_descriptors();
+  xb::table::WorkArea& a = xb::table::current_table();
+  const int counter = services::read_stable([&a] { read_record_variables(a); });
   xb::rt().vars.assign("SAL_NB_UPD", xb::Value(counter));
 }
 
 void write_fields() {
-  xb::table::WorkArea& a = xb::table::current_table();
-  for (const FieldDescriptor& d : current_fields()) {
-    const int i = record_column(a, d);
-    if (i < 0) continue;
-    const xb::Value v = field_value(d);
-    const xb::Value column = a.get(i);
-    if (!record_fits(column, v)) continue;
-    if (column.is_string() && v.is_string() && column.str() == v.str()) continue;  // a memo untouched stays
-    a.put(i, v);
-  }
+  if (!current_entry().loaded()) load_descriptors();
+  write_record_variables(xb::table::current_table(), screen_record_write());
 }
 
 void copy_carried(int screen) {

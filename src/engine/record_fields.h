@@ -9,13 +9,14 @@
 //                  the counter 0, then the initial-value formulas;
 //   read_fields    SAL_READ: the current record into the variables, read
 //                  again until NB_UPD is the same before and after;
-//   write_fields   SAL_WRITE: the variables into the current record (a memo
-//                  only when its text changed; NB_UPD is the save's);
+//   write_fields   SAL_WRITE: the variables into the current record (NB_UPD
+//                  is the save's);
 //   copy_carried   SAL_COPY: the fields screen n marks "C", from the current
 //                  record.
-// A field whose column the table lacks is skipped with "Cimpul " + id +
-// " lipseste din fisier !"; a column of another type than its field keeps
-// its value.
+// Reading and writing follow the batch's rules (record_variables.h): closed
+// fields never written, a missing column named, a value of another type
+// refused, a memo written only when changed, a number too wide kept as
+// asterisks.
 #pragma once
 
 #include <string>

@@ -1,11 +1,32 @@
-// The field variables of the current engine file's record for batch work:
-// one PRIVATE per field, named by its id (J_01 for column SJ_01), as the
-// calculation reads them.
+// The field variables of the current engine file's record: one PRIVATE per
+// field, named by its id (J_01 for column SJ_01), which forms, formulas and
+// check formulas read and write. The batch passes and the record screens
+// read and write them here, by the same rules:
 //
-// Writing a record back puts every open field's variable into its column
-// and, where the table has NB_UPD, adds 1 to it (after 999 comes 0), so a
-// workstation that read the record before cannot save over the batch's
-// values without noticing.
+//   reading     every field whose column the table has gets its column's
+//               value (a closed field too, so formulas that name it see it);
+//   writing     every open field's variable goes into its column; a closed
+//               field's column is never written;
+//   a missing   an open field whose column the table lacks is skipped with
+//   column      "Cimpul " + id + " lipseste din fisier !", said when the
+//               columns are found (once per pass; at each read or write of
+//               a screen, which finds them each time);
+//   a wrong     a variable of another type than its column keeps the column
+//   type        as it is, with id + " - tip cimp # tip valoare"; a NIL one
+//               (never set) keeps it silently;
+//   a memo      is written only when its text changed (a write takes fresh
+//               memo blocks);
+//   too wide    a number wider than its field is kept as asterisks over the
+//               whole width (what STR shows of it; the field reads back as
+//               0), the record is written with the rest, and the fields are
+//               named in "Valoare prea mare pentru cimp, marcat cu *: " +
+//               ids (at once, or gathered by the caller and said once).
+//
+// What differs between callers is in RecordWrite: the batch adds 1 to
+// NB_UPD with every write (after 999 comes 0), so a workstation that read
+// the record before cannot save over the batch's values without noticing;
+// a screen leaves the counter to its save, which sets it under the record
+// lock from the counter it read.
 //
 // A pass over many records finds the fields' columns once (RecordColumns)
 // and reads and writes with them; they are found again when the file's
@@ -20,27 +41,51 @@
 
 namespace engine {
 
+struct RecordWrite {
+  bool bump_counter = true;
+  // Where the fields whose numbers were too wide are gathered (DBF column
+  // names, a name once); null: said at once.
+  std::vector<std::string>* too_wide = nullptr;
+};
+
+// The rules of a record screen's write (SAL_WRITE in a save).
+inline RecordWrite screen_record_write() { return RecordWrite{false, nullptr}; }
+
 // Declares the variables of the current file's fields in `frame` (empty).
 void declare_record_variables(xb::PrivateFrame& frame);
 // Every variable at its field's empty value (blanks of the width, 0, the
 // empty date, .F.).
 void empty_record_variables();
 void read_record_variables(xb::table::WorkArea& area);
-void write_record_variables(xb::table::WorkArea& area);
+void write_record_variables(xb::table::WorkArea& area, const RecordWrite& how = {});
 
 // The current file's fields and their columns in one table.
 struct RecordColumns {
   struct Field {
+    std::string id;        // as the descriptor has it (padded)
     std::string variable;  // the id trimmed
     int column = -1;       // -1 when the table lacks it
     bool open = false;
+    char type = ' ';  // the column's DBF type
   };
   xb::ArrayPtr list;  // the descriptors they were found for
   std::vector<Field> fields;
 };
+// Says the open fields whose columns are missing.
 RecordColumns record_columns(xb::table::WorkArea& area);
 void read_record_variables(xb::table::WorkArea& area, RecordColumns& columns);
-void write_record_variables(xb::table::WorkArea& area, RecordColumns& columns);
+void write_record_variables(xb::table::WorkArea& area, RecordColumns& columns, const RecordWrite& how = {});
+
+// Puts `value` into column `column` of the current record; a number wider
+// than its field is kept as asterisks over the whole width (what STR shows
+// of it; the field reads back as 0): false then. Its column name is added
+// once to `too_wide`.
+bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& value,
+                      std::vector<std::string>& too_wide);
+
+// The message naming the fields whose numbers were kept as asterisks ("" for
+// none): their DBF column names, the field id without the leading "S".
+std::string too_wide_message(const std::vector<std::string>& columns);
 
 // NB_UPD + 1 on the current record where the table has it (999 -> 0).
 void bump_update_counter(xb::table::WorkArea& area);

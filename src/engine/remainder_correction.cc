@@ -56,6 +56,7 @@ bool correct_remainders() {
     rows.push_back(area->recno());
   }
   area->flush();
+  std::vector<std::string> too_wide;  // said once, at the end
   for (std::size_t i = 0; i < rows.size();) {
     area->go_to(rows[i]);
     const std::string group(area->raw(c.g60));
@@ -71,7 +72,7 @@ bool correct_remainders() {
         sum += own;
         number += 1;
       } else {
-        area->put(c.g36, xb::Value(area->get(c.g33).num_or(0) - (sum + own)));
+        put_column_value(*area, c.g36, xb::Value(area->get(c.g33).num_or(0) - (sum + own)), too_wide);
         closed = true;
       }
       bump_update_counter(*area);
@@ -80,6 +81,7 @@ bool correct_remainders() {
   }
   area->flush();
   if (!had_lock) area->unlock();
+  if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
   return true;
 }
 

@@ -97,6 +97,7 @@ bool successive_values(const Value& key, const Value& tests, const Value& target
   std::stable_sort(rows.begin(), rows.end(),
                    [](const SuccessiveRecord& a, const SuccessiveRecord& b) { return successive_less(a.key, b.key); });
   std::vector<Value> kept(checks.size());
+  std::vector<std::string> too_wide;  // said once, at the end
   for (std::size_t i = 0; i < rows.size(); ++i) {
     area->go_to(rows[i].recno);
     read_record_variables(*area);
@@ -113,9 +114,10 @@ bool successive_values(const Value& key, const Value& tests, const Value& target
     if (!failed || value_empty) xb::rt().vars.assign(name, empty);
     else if (value_fits) xb::rt().vars.assign(name, value);
     else ui::H_MESERR(field->id() + " - tip cimp # tip valoare", 0);
-    write_record_variables(*area);
+    write_record_variables(*area, RecordWrite{true, &too_wide});
   }
   area->flush();
+  if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
   if (!had_lock) area->unlock();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/ui/guards.h"
 #include "print/cups_queue.h"
@@ -47,10 +48,12 @@ bool open_destination(const std::string& name);
 // Esc next in the keyboard: "Listare intrerupta !" two rows down, the
 // warning, and a break. Other keys are left where they are.
 void break_on_escape();
-// The header's page text of the letters C (code), D (date), P (page).
-std::string header_text(const PrintObject& o, const std::string& letters);
-// The header (text or array of lines) with `text` at its right.
-void print_header(const PrintObject& o, const std::string& text);
+// The header's page pieces of the letters C (code), D (date), P (page), in
+// that order.
+std::vector<std::string> header_pieces(const PrintObject& o, const std::string& letters);
+// The header (text or array of lines) with the pieces at its right
+// (page_header_line).
+void print_header(const PrintObject& o, const std::vector<std::string>& pieces);
 // A title block's text centred in the width, on a new row.
 void print_title(PrintObject& o, const xb::Value& block);
 // A new row at the page's left margin.

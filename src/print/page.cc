@@ -5,6 +5,7 @@
 #include "framework/ui/text.h"
 #include "print/job.h"
 #include "print/job_state.h"
+#include "print/page_header.h"
 #include "xbase/io/printer.h"
 #include "xbase/stdlib/dates.h"
 #include "xbase/term/term.h"
@@ -39,16 +40,16 @@ void break_on_escape() {
   throw xb::Break{Value()};
 }
 
-std::string header_text(const PrintObject& o, const std::string& letters) {
-  std::string t;
-  if (letters.find('C') != std::string::npos) t += services::rtrim(o.code()) + " ";
-  if (letters.find('D') != std::string::npos) t += xb::dtoc(o.date().date()) + " ";
+std::vector<std::string> header_pieces(const PrintObject& o, const std::string& letters) {
+  std::vector<std::string> pieces;
+  if (letters.find('C') != std::string::npos) pieces.push_back(services::rtrim(o.code()));
+  if (letters.find('D') != std::string::npos) pieces.push_back(services::rtrim(xb::dtoc(o.date().date())));
   if (letters.find('P') != std::string::npos) {
     std::string n = std::to_string(o.page());
     if (n.size() < 3) n.insert(0, 3 - n.size(), ' ');
-    t += "Pag." + n;
+    pieces.push_back("Pag." + n);
   }
-  return services::rtrim(t);
+  return pieces;
 }
 
 // A new row at the page's left margin.
@@ -57,7 +58,7 @@ void new_row(const PrintObject& o) {
   p.pos(p.prow() + 1, H_PGOFFSET(o));
 }
 
-void print_header(const PrintObject& o, const std::string& text) {
+void print_header(const PrintObject& o, const std::vector<std::string>& pieces) {
   const Value h = o.header();
   const int width = o.width();
   if (h.is_array()) {
@@ -65,16 +66,16 @@ void print_header(const PrintObject& o, const std::string& text) {
     for (const Value& line : h.arr().items) {
       const std::string l = line.is_string() ? line.str() : std::string();
       if (first) {
-        H_PDEVOUT(Value(ui::H_PADM(l, text, width)));
+        H_PDEVOUT(Value(page_header_line(l, pieces, width)));
         first = false;
       } else {
         new_row(o);
         H_PDEVOUT(Value(ui::H_PADR(Value(l), width)));
       }
     }
-    if (first) H_PDEVOUT(Value(ui::H_PADM("", text, width)));
+    if (first) H_PDEVOUT(Value(page_header_line("", pieces, width)));
   } else {
-    H_PDEVOUT(Value(ui::H_PADM(h.is_string() ? h.str() : std::string(), text, width)));
+    H_PDEVOUT(Value(page_header_line(h.is_string() ? h.str() : std::string(), pieces, width)));
   }
 }
 
@@ -142,7 +143,7 @@ bool H_NEWPG(PrintObject& o, const Value& lines, bool titles, const Value& flags
   p.pos(o.top_row(), H_PGOFFSET(o));
   const int shift = o.page() % 2 == 0 ? o.left_even() - o.left_odd() : o.left_odd() - o.left_even();
   for (PrintColumn& c : o.columns()) c.set_print_column(c.print_column() + shift);
-  if (!letters.empty()) detail::print_header(o, detail::header_text(o, letters));
+  if (!letters.empty()) detail::print_header(o, detail::header_pieces(o, letters));
   if (titles) {
     const Value t = o.titles();
     if (t.is_array()) {

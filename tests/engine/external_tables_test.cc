@@ -12,6 +12,7 @@
 #include "engine/register.h"
 #include "engine_fixture.h"
 #include "framework/services/table_access.h"
+#include "framework/ui/messages.h"
 #include "xbase/compile.h"
 #include "xbase/table/areas.h"
 
@@ -116,6 +117,50 @@ TEST(ExternalTables, CopiesTheEngineFileIntoATable) {
   EXPECT_TRUE(eval_text("EXT_COPIERE('x_', 'J_02 > 1', {{'SX_01', 'J_01'}, {'SX_02', 'J_02 * 10'}}, , .T.)").logical());
   EXPECT_EQ(f.ext_rows(), (std::vector<std::string>{"B=20/1", "C=30/1"}));
   EXPECT_EQ(eval_text("RECNO()").num(), 2);  // the engine file's record is put back
+}
+
+// A computed number wider than its column is kept as asterisks, the rows
+// are written with the rest, and the field is named once per call.
+TEST(ExternalTables, ANumberTooWideIsMarkedOnceAndTheRowsKept) {
+  struct Case {
+    const char* call;
+    const char* alias;
+    const char* column;
+    int starred;  // rows whose column is all asterisks
+    int rows;     // rows in the table after
+  };
+  const Case cases[] = {
+      {"EXT_SCR('x_', '\"K1\"', 'SX_02', '1000000000')", "x_", "SX_02", 1, 3},
+      {"EXT_ADAUGA('x_', {{'SX_01', '\"N1\"'}, {'SX_02', '-1000000000'}})", "x_", "SX_02", 1, 4},
+      {"EXT_COPIERE('x_', '.T.', {{'SX_01', 'J_01'}, {'SX_02', 'J_02 * 100000000'}}, , .T.)", "x_", "SX_02", 3, 3},
+      {"EXT_CIT('x_', '\"K2\"', 'SJ_02', 'SX_02 * 100000000')", "j_", "SJ_02", 1, 3},
+      {"EXT_FIS_ADAUGARE('x_', '.T.', {{'J_01', 'SX_01'}, {'J_02', 'SX_02 * 100000000'}})", "j_", "SJ_02", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ExternalFixture f;
+    xb::PrivateFrame batch;
+    batch.declare("APELBAT", Value(true));
+    ui::H_SETBAT(Value(true), Value(), Value());
+    eval_text(c.call);
+    std::string said;
+    for (const Value& m : ui::H_MESBAT("*   .").arr().items) said += m.str() + "|";
+    ui::H_SETBAT(Value(false), Value(), Value());
+    const std::string field = std::string(c.column).substr(1);
+    const std::size_t first = said.find("Valoare prea mare pentru cimp, marcat cu *: " + field + "|");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("Valoare prea mare", first + 1), std::string::npos) << said;
+    xb::table::WorkArea& a = *xb::table::work_areas().find(c.alias);
+    int starred = 0, rows = 0;
+    for (std::uint32_t r = 1; r <= a.lastrec(); ++r) {
+      a.go_to(r);
+      if (a.deleted()) continue;
+      ++rows;
+      starred += a.raw(a.field_index(c.column)) == "********";
+    }
+    EXPECT_EQ(starred, c.starred);
+    EXPECT_EQ(rows, c.rows);
+  }
 }
 
 TEST(ExternalTables, FaultyArgumentsStop) {

@@ -20,11 +20,12 @@ using xb::eval_text;
 using xb::Value;
 
 struct CopyFixture {
-  CopyFixture() {
+  // `j02_width`: the width of J_02 (N, 2 decimals).
+  explicit CopyFixture(int j02_width = 8) {
     static std::once_flag once;
     std::call_once(once, [] { register_engine_functions(*xb::process_registry()); });
     testing::EngineCatalogs c;
-    c.cmps = {testing::cmps_row("J_01", 'C', 4), testing::cmps_row("J_02", 'N', 8, 2), testing::cmps_row("J_03", 'C', 2),
+    c.cmps = {testing::cmps_row("J_01", 'C', 4), testing::cmps_row("J_02", 'N', j02_width, 2), testing::cmps_row("J_03", 'C', 2),
               testing::cmps_row("P_01", 'C', 4), testing::cmps_row("P_02", 'N', 8, 2), testing::cmps_row("P_03", 'N', 2)};
     const std::vector<testing::FixtureRow> notes = {{{"SJ_01", Value("A")}, {"SJ_02", Value(1)}, {"SJ_03", Value("x")}},
                                                     {{"SJ_01", Value("B")}, {"SJ_02", Value(2)}, {"SJ_03", Value("x")}}};
@@ -77,6 +78,26 @@ TEST(FileCopy, OverTheRecordsATextModeSelects) {
   EXPECT_TRUE(eval_text("FIS_ADAUGARE('P_', 'P_03 = 6', 'SJ_03 = \"x\"')").logical());
   EXPECT_EQ(f.notes(), (std::vector<std::string>{"D=40/x/1", "*B=2/x/0"}));
   EXPECT_EQ(eval_text("RECNO()").num(), 2);  // the last record
+}
+
+// A number wider than the target's field (P_02 N8.2 into J_02 N4.2) is kept
+// as asterisks, the records are copied with the rest, the field named once.
+TEST(FileCopy, ANumberTooWideForTheTargetIsMarked) {
+  CopyFixture f(4);
+  xb::PrivateFrame batch;
+  batch.declare("APELBAT", Value(true));
+  ui::H_SETBAT(Value(true), Value(), Value());
+  EXPECT_TRUE(eval_text("FIS_ADAUGARE('P_', '', '')").logical());
+  std::string shown;
+  for (const Value& m : ui::H_MESBAT("*** .").arr().items) shown += m.str() + "|";
+  ui::H_SETBAT(Value(false), Value(), Value());
+  const std::size_t first = shown.find("Valoare prea mare pentru cimp, marcat cu *: J_02|");
+  EXPECT_NE(first, std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Valoare prea mare", first + 1), std::string::npos) << shown;
+  EXPECT_EQ(f.notes(), (std::vector<std::string>{"A=1/x/0", "B=0/x/1", "C=0//1", "D=0//1"}));
+  xb::table::WorkArea& a = *xb::table::work_areas().find("j_");
+  a.go_to(2);
+  EXPECT_EQ(a.raw(a.field_index("SJ_02")), "****");
 }
 
 TEST(FileCopy, SourcesThatCannotBe) {

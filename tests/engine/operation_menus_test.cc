@@ -2,7 +2,8 @@
 // record screen's menus offer (row filters, hidden rows, OPER1/OPER6, the
 // "F", "A" and "R" letters), the chosen operation run on the current record
 // by name, a beep without items, and a lookup window's menu of view
-// screens, which leaves the file on its record.
+// screens, which leaves the file on its record; the file window's bar
+// across the screen and its lists built again when highlighted.
 #include "engine/operation_menus.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "engine/file_window.h"
 #include "engine/record_screens.h"
 #include "framework/ui/browse/file_window.h"
+#include "framework/ui/menu_bar.h"
+#include "framework/ui/window.h"
 #include "framework/ui/records.h"
 #include "framework/ui/table_window.h"
 #include "engine/register.h"
@@ -62,10 +65,10 @@ testing::EngineCatalogs operation_menu_catalogs() {
 }
 
 struct OperationMenuFixture {
-  OperationMenuFixture() {
+  explicit OperationMenuFixture(const testing::EngineCatalogs& catalogs = operation_menu_catalogs()) {
     static std::once_flag once;
     std::call_once(once, [] { register_engine_functions(*xb::process_registry()); });
-    testing::make_engine_files(dir.path + "/", operation_menu_catalogs(),
+    testing::make_engine_files(dir.path + "/", catalogs,
                                {{"J_", "Notite", "Nota", {"STR(SJ_01,6)"},
                                  {{{"SJ_01", Value(7)}, {"SJ_02", Value("SAR")}},
                                   {{"SJ_01", Value(9)}, {"SJ_02", Value("UPG")}},
@@ -213,6 +216,70 @@ TEST(OperationMenus, F10InTheFileWindowRunsOnTheBrowsedRecord) {
   EXPECT_DOUBLE_EQ(f.column(2, "SJ_03"), 18);
   EXPECT_DOUBLE_EQ(f.column(1, "SJ_03"), 0);
   EXPECT_NE(shown.find("      18"), std::string::npos) << shown;
+}
+
+// A list added to the catalog while the file window is open is offered the
+// next time "Listare selectiva" is highlighted (here by an operation run
+// from F10 on the bar).
+TEST(OperationMenus, AListAddedMeanwhileIsOffered) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xb::process_registry()->add("FW_ADDLIST", [](xb::Args&) {
+      xb::table::WorkArea& tfl = *xb::table::work_areas().find("tfl");
+      tfl.append();
+      tfl.put(tfl.field_index("FIS"), Value("J_"));
+      tfl.put(tfl.field_index("ORD"), Value("5"));
+      tfl.put(tfl.field_index("NR"), Value("02"));
+      tfl.put(tfl.field_index("DENUM"), Value("Lista adaugata"));
+      tfl.commit();
+      return Value(true);
+    });
+  });
+  testing::EngineCatalogs c = operation_menu_catalogs();
+  c.tfl.push_back(testing::tfl_row("J_", kTflList, "01", "Lista de la inceput"));
+  testing::TflRow add = testing::tfl_row("J_", kTflOperation, "09", "Lista noua");
+  add.tipf = "-";
+  add.oper = {"", "FW_ADDLIST()"};
+  c.tfl.push_back(add);
+  OperationMenuFixture f(c);
+  f.tfl.close();
+  ASSERT_TRUE(f.tfl.open(Value("tfl"), "E"));
+  xb::table::work_areas().select(f.area->number());
+  f.area->go_top();
+  f.host.t.terminal->script().key("Right").wait(0.05).key("Right").wait(0.05).key("Enter").wait(0.05).key("Esc");
+  f.host.t.terminal->script().wait(0.05).key("F10").wait(0.05).key("End").wait(0.05).key("Enter").wait(0.1);
+  // Back on the bar (Enter in the browse, Esc), the command highlighted again.
+  f.host.t.terminal->script().key("Enter").wait(0.05).key("Esc").wait(0.05).key("Left").wait(0.05).key("Right").wait(0.05).key("Enter");
+  f.host.t.terminal->script().wait(0.05);
+  const std::string shown = f.run([] { run_file_window(); });
+  EXPECT_NE(shown.find("01 Lista de la inceput"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("02 Lista adaugata"), std::string::npos) << shown;
+}
+
+// The file window's bar lies on row 1 across the full width, over a wider
+// main menu left on the screen: no piece of the menu's frame shows beside it.
+TEST(OperationMenus, TheFileWindowsBarCoversAWideMenu) {
+  OperationMenuFixture f;
+  const Value menu = ui::H_NEWMENUBAR(
+      "", Value(1), Value(4), Value(), Value(74), Value("Situatii si analize economico-financiare"), Value(),
+      Value(xb::make_array({ui::H_NEWBCMD(Value("Operatii curente")), ui::H_NEWBCMD(Value("Terminare"))})), Value());
+  ui::H_CREATEWINDOW(menu);
+  const std::string shown = f.run([] { run_file_window(); });
+  ui::H_DESTROYWINDOW(menu);
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, end; at < shown.size(); at = end + 1) {
+    end = shown.find('\n', at);
+    if (end == std::string::npos) end = shown.size();
+    rows.push_back(shown.substr(at, end - at));
+  }
+  ASSERT_GT(rows.size(), 5u) << shown;
+  EXPECT_NE(rows[2].find("Notite / Toate"), std::string::npos) << shown;
+  std::string top = "\u250c";
+  for (int i = 0; i < 78; ++i) top += "\u2500";
+  top += "\u2510";
+  EXPECT_EQ(rows[1], top) << shown;
+  EXPECT_TRUE(rows[3].starts_with("\u251c") && rows[3].ends_with("\u2524")) << shown;
+  EXPECT_TRUE(rows[5].starts_with("\u2514") && rows[5].ends_with("\u2518")) << shown;
 }
 
 }  // namespace

@@ -188,6 +188,22 @@ TEST(PrintJob, HeaderTitlesAndCaptions) {
             "  [B]Cod                 Suma[b]");
 }
 
+// A list narrower than the header text and its pieces: the pieces stay
+// whole, a blank apart from the cut header text.
+TEST(PrintJob, TheHeaderOfANarrowList) {
+  PrintDir d;
+  NewPrint p;
+  p.destination = Value("D");
+  p.code = Value("SAJ_02");
+  p.header = Value("DEMO CONSTRUCT");
+  p.left_odd = Value(0);
+  p.left_even = Value(0);
+  PrintObject o = H_NEWPRINT(p);
+  o.set_width(20);
+  run_job(o, [&] { H_NEWPG(o, Value(), false, Value("CP")); });
+  EXPECT_EQ(d.contents(d.lists + "SAJ_02.LST"), "DEMO  SAJ_02 Pag.  1");
+}
+
 TEST(PrintJob, EscBetweenPagesInterruptsAndTheListIsStillClosedAndCatalogued) {
   PrintDir d;
   PrintObject o = disk_list("ESC", Value(true));

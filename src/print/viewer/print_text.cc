@@ -65,7 +65,7 @@ class PagePrinter {
     fresh_ = true;
     const Value h = o_.header();
     if (h.is_string() || h.is_array()) {
-      detail::print_header(o_, detail::header_text(o_, "CDP"));
+      detail::print_header(o_, detail::header_pieces(o_, "CDP"));
       fresh_ = false;
     }
     if (!first) return;
