@@ -184,7 +184,12 @@ print::PrintObject calculation_formula_listing() {
   std::vector<Value> columns;
   columns.push_back(listing_column(" Cimp ", [] { return xb::padded(cmps_text("COMP"), 6); }));
   columns.push_back(listing_column(" " + xb::padded("           Denumire", 30) + " ",
-                                   [] { return " " + xb::padded(cmps_text("DENUM"), 30) + " "; }));
+                                   [] {
+                                     std::string name = " ";
+                                     name += xb::padded(cmps_text("DENUM"), 30);
+                                     name += ' ';
+                                     return name;
+                                   }));
   columns.push_back(listing_column(xb::padded("            Conditie                                             Formule",
                                               kLine),
                                    [] {
@@ -250,10 +255,16 @@ print::PrintObject export_formula_listing(const std::string& export_code, const 
   }));
   columns.push_back(listing_column("  C.cond ", [walk] {
     const std::string c = xb::trim(cmps_text(export_condition_column(walk->code)));
-    return walk->first && !c.empty() ? " " + c + " =" : std::string();
+    if (!walk->first || c.empty()) return std::string();
+    std::string shown = " ";
+    shown += c;
+    shown += " =";
+    return shown;
   }));
   columns.push_back(listing_column("  Val. conditie ", [] {
-    return " " + xb::padded(std::string_view(listed_text(listed_cmpf(), "TIPF")).substr(0, 15), 15);
+    std::string value = " ";
+    value += xb::padded(std::string_view(listed_text(listed_cmpf(), "TIPF")).substr(0, 15), 15);
+    return value;
   }));
   columns.push_back(listing_column(" ", [] { return std::string(" "); }));
   columns.push_back(listing_column(xb::padded("        Titlu", 20) + " " + xb::padded("             Formula 1", 36) +

@@ -175,7 +175,11 @@ bool TFL_PRINT() {
     if (!services::X_ACCESTEST("P")) return true;
   }
   std::vector<Value> columns;
-  columns.emplace_back(print::H_NEWPCOLUMN(Value("Nr "), listed_block([] { return " " + listed_field("NR"); }),
+  columns.emplace_back(print::H_NEWPCOLUMN(Value("Nr "), listed_block([] {
+                                             std::string nr = " ";
+                                             nr += listed_field("NR");
+                                             return nr;
+                                           }),
                                            Value(""), Value("")));
   columns.emplace_back(print::H_NEWPCOLUMN(Value(" " + xb::padded("           Denumire", 30)), listed_block([] {
                                              std::vector<std::string> lines = {" " + listed_field("DENUM")};
