@@ -76,7 +76,7 @@ void Ntx::begin(bool write, bool optimistic) {
     }
   }
   root_before_ = header_.root;
-  next_new_ = 0xFFFFFC00u;
+  next_new_ = kFirstNewPage;
 }
 
 void Ntx::lock_index(bool write) {
@@ -135,6 +135,7 @@ void Ntx::end(bool keep) {
     ~Release() {
       n.writing_ = false;
       n.changed_ = false;
+      n.leaves_apart_ = false;
       n.unlocked_ = false;
       n.unlock_index();
     }

@@ -3,16 +3,26 @@
 // Keys are fixed-size byte strings compared with memcmp; equal keys are kept
 // in record-number order. The object owns its descriptor.
 //
-// Updates never touch a page of the live tree. Every change made inside one
-// outermost write Access (one insert, one remove, or several: a record's old
-// key out and its new key in) builds its pages in memory; when the scope ends
-// they are written to free pages or past the end of the file, and one write
-// of the header's root switches the tree from the old version to the new one.
-// Only then do the replaced pages join the free list, which later updates
-// take from before growing the file. A process killed at any moment leaves
-// the old tree or the new one (at worst a few pages that belong to neither);
-// a failed write (a full disk) leaves the old one. A scope left by an
-// exception writes nothing.
+// Every change made inside one outermost write Access (one insert, one
+// remove, or several: a record's old key out and its new key in) builds its
+// pages in memory and reaches the file when the scope ends. An update that
+// changes one leaf alone (no split, no merge, no entry of an upper page)
+// writes that leaf where it is, in one write of one page, which a kill
+// cannot split; then the header, with a new change counter. Any other update
+// is written copy-on-write: its pages go to free pages or past the end of
+// the file, and one write of the header's root switches the tree from the
+// old version to the new one. Only then do the replaced pages join the free
+// list, which later updates take from before growing the file. A process
+// killed at any moment leaves the old tree or the new one (at worst a few
+// pages that belong to neither); a failed write (a full disk) leaves the old
+// one. A scope left by an exception writes nothing.
+//
+// An update its writer declares repairable entry by entry (write_leaves_apart:
+// a key change announced in the table's intent file, whose repair puts the
+// record's key back as the record holds it) writes each leaf it changes in
+// place too, one after another: a kill in between leaves some of its entries
+// in and some not (an entry added is written before one taken out), never a
+// tree out of shape.
 //
 // Sharing: every operation runs inside an Access scope. In shared mode the
 // outermost scope takes the index lock (byte 1 000 000 000 of the file: a
@@ -110,6 +120,11 @@ class Ntx {
   // The keys on the root page: a cheap sample of what the index holds.
   std::vector<std::string> root_keys();
 
+  // Inside a write Access: this update may write the leaves it changes in
+  // place one by one (see above). For updates whose every entry the table's
+  // intent file repairs on its own; the scope's end forgets it.
+  void write_leaves_apart() { leaves_apart_ = true; }
+
   // Adds an entry (keys shorter than the key size are padded with blanks).
   // An entry already present is left alone.
   void insert(std::string_view key, std::uint32_t recno);
@@ -156,6 +171,9 @@ class Ntx {
   // Writes the update's pages and switches the root to them; abandon()
   // forgets them.
   void commit();
+  // The update's changed leaves written where they are, when it changes
+  // only leaves (and only one, unless leaves_apart_); false otherwise.
+  bool commit_in_place();
   void abandon();
   // Puts a copy of each page of the path from the root into the update, so
   // that each one moves when its child does.
@@ -219,6 +237,7 @@ class Ntx {
   std::uint32_t root_before_ = 0;
   bool is_new(std::uint32_t id) const { return id > kNewPages; }
   static constexpr std::uint32_t kNewPages = 0xF0000000u;
+  static constexpr std::uint32_t kFirstNewPage = 0xFFFFFC00u;
   // Pages read, bounded: leaves go first (oldest first), the upper levels
   // that every seek passes through stay.
   std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
@@ -250,6 +269,7 @@ class Ntx {
   bool unlocked_ = false;  // a read scope running on the cache without it
   bool writing_ = false;
   bool changed_ = false;
+  bool leaves_apart_ = false;
 };
 
 }  // namespace xb::table
