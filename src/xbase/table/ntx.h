@@ -34,7 +34,10 @@
 // without the lock: when nothing moved, the cached pages are the live tree's
 // (a writer writes only pages outside it before its header switch) and no
 // lock is needed; the lock is taken only to read a page from the file, and
-// when the header moved by then the operation starts again under the lock. Exclusive and
+// when the header moved by then the operation starts again under the lock.
+// The header's 16-bit counter goes round after 65,536 updates: an open that
+// has not looked at the header for a tenth of a second reads its pages again
+// rather than trust an unchanged counter. Exclusive and
 // read-only opens cache freely (the cache is bounded, so memory stays flat
 // with the size of the index).
 //
@@ -156,7 +159,8 @@ class Ntx {
   void end(bool keep);
   void lock_index(bool write);
   void unlock_index();
-  // Whether the header on file is the one this open knows (one read).
+  // Whether the header on file is the one this open knows (one read), and
+  // was seen so shortly before that its counter cannot have gone round.
   bool header_unchanged();
   // A lock-free read scope about to read a page from the file: takes the
   // read lock; when the header moved meanwhile, raises Moved (the cache is
@@ -264,6 +268,7 @@ class Ntx {
     written_order_.clear();
   }
   std::uint64_t stamp_ = 1;
+  double header_seen_ = 0;  // the runtime clock's monotonic time of the last look
   int depth_ = 0;  // nesting of Access scopes
   bool locked_ = false;    // the scope holds the index lock
   bool unlocked_ = false;  // a read scope running on the cache without it

@@ -447,7 +447,8 @@ TEST(NtxLeavesInPlace, AFailedWritePutsTheLeavesBack) {
 }
 
 // Another open that had read the whole tree sees a leaf changed in place:
-// the header's counter moved.
+// the header's counter moved. After a pause it reads the tree again even
+// when the counter is back where it was (it went round, 65,536 updates).
 TEST(NtxLeavesInPlace, AnotherOpenSeesTheChangedLeaf) {
   TestRuntime t;
   TempDir dir;
@@ -465,6 +466,16 @@ TEST(NtxLeavesInPlace, AnotherOpenSeesTheChangedLeaf) {
   Ntx::Cursor c;
   EXPECT_TRUE(reader.seek(c, key_of(1005)));
   EXPECT_EQ(c.recno, 900u);
+
+  std::string bytes = read_bytes(path);
+  const std::string counter_seen = bytes.substr(2, 2);
+  writer.insert(key_of(1007), 901);
+  model.insert({key_of(1007), 901});
+  bytes = read_bytes(path);
+  bytes.replace(2, 2, counter_seen);
+  write_bytes(path, bytes);
+  t.clock->advance(0.5);
+  EXPECT_EQ(walk(reader), model);
 }
 
 // ---- Keys of the expression's type and width -------------------------------------------
