@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 
+#include "xbase/runtime.h"
 #include "xbase/table/dbf_format.h"
 #include "xbase/table/errors.h"
 
@@ -20,6 +21,12 @@ namespace {
 
 constexpr std::size_t kCachePages = 16384;  // 16 MB
 constexpr std::size_t kWrittenLeaves = 256;
+// The header's change counter has 16 bits: after 65,536 updates it is back
+// where it was. Each update holds the index lock for a few calls at least,
+// so a header seen unchanged within this many seconds of the last look
+// proves that no update came between; after a longer pause the cache is
+// read again.
+constexpr double kHeaderTrust = 0.1;
 
 using dbf::get16;
 using dbf::get32;
@@ -34,6 +41,7 @@ Ntx::Ntx(File file, bool shared) : file_(std::move(file)), shared_(shared) {
   file_.read_at(head, sizeof head, 0);
   const std::string problem = ntx::parse_header(head, size_, header_);
   if (!problem.empty()) corrupt(file_.path(), problem);
+  header_seen_ = rt().clock().monotonic();
 }
 
 Ntx::~Ntx() {
@@ -76,7 +84,7 @@ void Ntx::begin(bool write, bool optimistic) {
     }
   }
   root_before_ = header_.root;
-  next_new_ = 0xFFFFFC00u;
+  next_new_ = kFirstNewPage;
 }
 
 void Ntx::lock_index(bool write) {
@@ -99,9 +107,13 @@ void Ntx::unlock_index() {
 }
 
 bool Ntx::header_unchanged() {
+  const double now = rt().clock().monotonic();
+  if (now - header_seen_ > kHeaderTrust) return false;
   std::uint8_t b[12];
   if (file_.read_at(b, sizeof b, 0) != sizeof b) return false;
-  return get16(b + 2) == header_.counter && get32(b + 4) == header_.root && get32(b + 8) == header_.free;
+  if (get16(b + 2) != header_.counter || get32(b + 4) != header_.root || get32(b + 8) != header_.free) return false;
+  header_seen_ = now;
+  return true;
 }
 
 void Ntx::lock_for_page() {
@@ -135,6 +147,7 @@ void Ntx::end(bool keep) {
     ~Release() {
       n.writing_ = false;
       n.changed_ = false;
+      n.leaves_apart_ = false;
       n.unlocked_ = false;
       n.unlock_index();
     }
@@ -156,15 +169,18 @@ void Ntx::write_header() {
 }
 
 void Ntx::check_header() {
+  const double now = rt().clock().monotonic();
+  const bool trusted = now - header_seen_ <= kHeaderTrust;
   std::uint8_t b[12];
   file_.read_exact(b, sizeof b, 0);
+  header_seen_ = now;
   const std::uint16_t counter = get16(b + 2);
   const std::uint32_t root = get32(b + 4);
   const std::uint32_t free = get32(b + 8);
-  // Every update that grows the file ends by writing the header with a new
-  // counter: an unchanged header means an unchanged file, and its size is
-  // looked at only when the header moved.
-  if (counter != header_.counter || root != header_.root || free != header_.free) {
+  // Every update ends by writing the header with a new counter: an
+  // unchanged header seen shortly after the last look means an unchanged
+  // file, and its size is looked at only when the header moved.
+  if (!trusted || counter != header_.counter || root != header_.root || free != header_.free) {
     const std::int64_t size = file_.size();
     if (root == 0 || root % ntx::kPageSize || root >= size) corrupt(file_.path(), "root page outside the file");
     header_.counter = counter;

@@ -3,16 +3,26 @@
 // Keys are fixed-size byte strings compared with memcmp; equal keys are kept
 // in record-number order. The object owns its descriptor.
 //
-// Updates never touch a page of the live tree. Every change made inside one
-// outermost write Access (one insert, one remove, or several: a record's old
-// key out and its new key in) builds its pages in memory; when the scope ends
-// they are written to free pages or past the end of the file, and one write
-// of the header's root switches the tree from the old version to the new one.
-// Only then do the replaced pages join the free list, which later updates
-// take from before growing the file. A process killed at any moment leaves
-// the old tree or the new one (at worst a few pages that belong to neither);
-// a failed write (a full disk) leaves the old one. A scope left by an
-// exception writes nothing.
+// Every change made inside one outermost write Access (one insert, one
+// remove, or several: a record's old key out and its new key in) builds its
+// pages in memory and reaches the file when the scope ends. An update that
+// changes one leaf alone (no split, no merge, no entry of an upper page)
+// writes that leaf where it is, in one write of one page, which a kill
+// cannot split; then the header, with a new change counter. Any other update
+// is written copy-on-write: its pages go to free pages or past the end of
+// the file, and one write of the header's root switches the tree from the
+// old version to the new one. Only then do the replaced pages join the free
+// list, which later updates take from before growing the file. A process
+// killed at any moment leaves the old tree or the new one (at worst a few
+// pages that belong to neither); a failed write (a full disk) leaves the old
+// one. A scope left by an exception writes nothing.
+//
+// An update its writer declares repairable entry by entry (write_leaves_apart:
+// a key change announced in the table's intent file, whose repair puts the
+// record's key back as the record holds it) writes each leaf it changes in
+// place too, one after another: a kill in between leaves some of its entries
+// in and some not (an entry added is written before one taken out), never a
+// tree out of shape.
 //
 // Sharing: every operation runs inside an Access scope. In shared mode the
 // outermost scope takes the index lock (byte 1 000 000 000 of the file: a
@@ -24,7 +34,10 @@
 // without the lock: when nothing moved, the cached pages are the live tree's
 // (a writer writes only pages outside it before its header switch) and no
 // lock is needed; the lock is taken only to read a page from the file, and
-// when the header moved by then the operation starts again under the lock. Exclusive and
+// when the header moved by then the operation starts again under the lock.
+// The header's 16-bit counter goes round after 65,536 updates: an open that
+// has not looked at the header for a tenth of a second reads its pages again
+// rather than trust an unchanged counter. Exclusive and
 // read-only opens cache freely (the cache is bounded, so memory stays flat
 // with the size of the index).
 //
@@ -110,6 +123,11 @@ class Ntx {
   // The keys on the root page: a cheap sample of what the index holds.
   std::vector<std::string> root_keys();
 
+  // Inside a write Access: this update may write the leaves it changes in
+  // place one by one (see above). For updates whose every entry the table's
+  // intent file repairs on its own; the scope's end forgets it.
+  void write_leaves_apart() { leaves_apart_ = true; }
+
   // Adds an entry (keys shorter than the key size are padded with blanks).
   // An entry already present is left alone.
   void insert(std::string_view key, std::uint32_t recno);
@@ -141,7 +159,8 @@ class Ntx {
   void end(bool keep);
   void lock_index(bool write);
   void unlock_index();
-  // Whether the header on file is the one this open knows (one read).
+  // Whether the header on file is the one this open knows (one read), and
+  // was seen so shortly before that its counter cannot have gone round.
   bool header_unchanged();
   // A lock-free read scope about to read a page from the file: takes the
   // read lock; when the header moved meanwhile, raises Moved (the cache is
@@ -156,6 +175,9 @@ class Ntx {
   // Writes the update's pages and switches the root to them; abandon()
   // forgets them.
   void commit();
+  // The update's changed leaves written where they are, when it changes
+  // only leaves (and only one, unless leaves_apart_); false otherwise.
+  bool commit_in_place();
   void abandon();
   // Puts a copy of each page of the path from the root into the update, so
   // that each one moves when its child does.
@@ -219,6 +241,7 @@ class Ntx {
   std::uint32_t root_before_ = 0;
   bool is_new(std::uint32_t id) const { return id > kNewPages; }
   static constexpr std::uint32_t kNewPages = 0xF0000000u;
+  static constexpr std::uint32_t kFirstNewPage = 0xFFFFFC00u;
   // Pages read, bounded: leaves go first (oldest first), the upper levels
   // that every seek passes through stay.
   std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
@@ -245,11 +268,13 @@ class Ntx {
     written_order_.clear();
   }
   std::uint64_t stamp_ = 1;
+  double header_seen_ = 0;  // the runtime clock's monotonic time of the last look
   int depth_ = 0;  // nesting of Access scopes
   bool locked_ = false;    // the scope holds the index lock
   bool unlocked_ = false;  // a read scope running on the cache without it
   bool writing_ = false;
   bool changed_ = false;
+  bool leaves_apart_ = false;
 };
 
 }  // namespace xb::table

@@ -103,6 +103,7 @@ void Ntx::commit() {
     }
     return;
   }
+  if (commit_in_place()) return;
   std::vector<std::uint32_t> ids;
   ids.reserve(pending_.size());
   for (const auto& [id, p] : pending_) ids.push_back(id);
@@ -227,6 +228,63 @@ void Ntx::commit() {
   spare_.insert(spare_.end(), released_.begin(), released_.end());
   released_.clear();
   if (spare_.size() > 16 || !keeps_spares()) give_back_spare();
+}
+
+bool Ntx::commit_in_place() {
+  // Only entries moved within leaves: no page taken or given up, the root
+  // where it was, and every page that differs from the file's a leaf.
+  if (!released_.empty() || header_.root != root_before_ || next_new_ != kFirstNewPage) return false;
+  struct Leaf {
+    std::uint32_t offset;
+    const std::uint8_t* was;
+    const std::uint8_t* now;
+  };
+  std::vector<Leaf> leaves;
+  for (const auto& [id, p] : pending_) {
+    auto on_file = cache_.find(id);
+    if (is_new(id) || on_file == cache_.end()) return false;
+    const std::uint8_t* was = on_file->second->data();
+    const std::uint8_t* now = p->data();
+    if (std::memcmp(was, now, ntx::kPageSize) == 0) continue;  // a page of the path, as it was
+    if (child(was, 0) != 0 || child(now, 0) != 0) return false;
+    leaves.push_back({id, was, now});
+  }
+  if (leaves.size() > 1 && !leaves_apart_) return false;
+  // A leaf that gains entries before one that loses them: a stop in
+  // between leaves an entry twice rather than none.
+  std::sort(leaves.begin(), leaves.end(), [&](const Leaf& x, const Leaf& y) {
+    return count(x.now) - count(x.was) > count(y.now) - count(y.was);
+  });
+  const std::uint16_t counter_before = header_.counter;
+  std::size_t tried = 0;
+  try {
+    for (; tried < leaves.size(); ++tried) file_.write_at(leaves[tried].now, ntx::kPageSize, leaves[tried].offset);
+    ++header_.counter;
+    write_header();
+  } catch (...) {
+    // The leaves written (and the one whose write failed) go back to what
+    // they were, so that the file matches its unchanged header; should
+    // that fail too, a new counter at least sends the other stations'
+    // caches to the file.
+    header_.counter = counter_before;
+    bool restored = true;
+    for (std::size_t i = 0; i < leaves.size() && i <= tried; ++i)
+      restored = file_.try_write_at(leaves[i].was, ntx::kPageSize, leaves[i].offset) == 0 && restored;
+    if (!restored) {
+      ++header_.counter;
+      try {
+        write_header();
+      } catch (...) {
+        // The write error already on its way says enough.
+      }
+    }
+    abandon();
+    throw;
+  }
+  for (const Leaf& l : leaves) std::memcpy(cache_[l.offset]->data(), l.now, ntx::kPageSize);
+  pending_.clear();
+  ++stamp_;
+  return true;
 }
 
 bool Ntx::keeps_spares() {

@@ -97,6 +97,8 @@ void WorkArea::move_keys_or_none(const std::vector<KeyChange>& changes, std::uin
       Moved m;
       {
         Ntx::Access a(ntx, true);
+        // Announced: a kill between its two leaves is repaired as any other.
+        ntx.write_leaves_apart();
         // A unique index keeps the first record of a key.
         if (c.new_in && !(ntx.header().unique && ntx.contains_key(c.new_key))) {
           ntx.insert(c.new_key, recno);

@@ -1,7 +1,8 @@
-// NTX updates copy-on-write: a stop before any write of an update leaves the
-// old tree or the new one, a full disk leaves the old one, freed pages come
-// back into use; keys of the expression's type and width; an index that
-// disagrees with its table is reported.
+// NTX updates copy-on-write or, for one leaf, in place: a stop before any
+// write of an update leaves the old tree or the new one, a full disk or a
+// failed write leaves the old one, freed pages come back into use; keys of
+// the expression's type and width; an index that disagrees with its table is
+// reported.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -37,16 +38,22 @@ using Entries = std::set<std::pair<std::string, std::uint32_t>>;
 
 // The machine's file system, watching the writes to one descriptor: it can
 // keep the file as it was before the n-th write (what a process killed at
-// that moment leaves), or refuse to grow the file past a size (a full disk).
+// that moment leaves), fail the n-th write (an I/O error), or refuse to grow
+// the file past a size (a full disk).
 struct WatchingFileSystem : PosixFileSystem {
   int fd = -1;
   std::string path;
   int writes = 0;
   int image_before = -1;
+  int fail_at = -1;
   std::string image;
   std::int64_t limit = -1;
   long pwrite(int f, const void* buf, std::size_t n, std::int64_t offset) override {
     if (f == fd) {
+      if (writes == fail_at) {
+        ++writes;
+        return -EIO;
+      }
       if (writes++ == image_before) image = read_bytes(path);
       if (limit >= 0 && offset + static_cast<std::int64_t>(n) > limit) {
         const std::int64_t room = std::max<std::int64_t>(0, limit - offset);
@@ -321,6 +328,154 @@ TEST(NtxCopyOnWrite, KeyChangesOverAWarmIndexDoNotReadTheirLeavesBack) {
   // Only a page a split made may have gone (before: hundreds of reads).
   EXPECT_LE(fs.reads, 20);
   EXPECT_EQ(walk(ntx), model);
+}
+
+// ---- Leaves written where they are ---------------------------------------------------
+
+// 10, 20, ... 2000 put in in order (leaves of 4 entries, the last ones
+// fuller), then 15, 25 and 35 beside 10..40: a leaf of 7, from which one
+// entry can go without a merge.
+Entries make_leafy_index(const std::string& path) {
+  Entries model;
+  for (int i = 1; i <= 200; ++i) model.insert({key_of(i * 10), static_cast<std::uint32_t>(i)});
+  make_index(path, model);
+  for (int k : {15, 25, 35}) model.insert({key_of(k), static_cast<std::uint32_t>(1000 + k)});
+  const int fd = rt().fs().open(path, O_RDWR);
+  Ntx ntx(File(rt().fs(), fd, path, true), false);
+  for (int k : {15, 25, 35}) ntx.insert(key_of(k), static_cast<std::uint32_t>(1000 + k));
+  return model;
+}
+
+// An update that changes one leaf writes it where it is, then the header:
+// two writes, the file's size kept. A record's key moving between two
+// leaves is written the same way when its writer says each entry stands
+// alone (a stop between them leaves the new entry and the old one, or the
+// old tree, or the new); otherwise it goes copy-on-write. Every stop leaves
+// a tree in shape.
+TEST(NtxLeavesInPlace, OneLeafOrAnAnnouncedKeyChangeIsWrittenWhereItIs) {
+  TestRuntime t;
+  TempDir dir;
+  const std::string path = dir.file("LEAF.NTX");
+  const Entries model = make_leafy_index(path);
+  const std::string start = read_bytes(path);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::uint32_t>> in, out;
+    bool apart;
+    int writes;  // -1: more than 3, copy-on-write
+  };
+  const Case cases[] = {
+      {"insert into a leaf with room", {{1005, 900}}, {}, false, 2},
+      {"remove from a leaf without a merge", {}, {{25, 1025}}, false, 2},
+      {"a key moved within one leaf", {{17, 1015}}, {{15, 1015}}, false, 2},
+      {"a key moved to another leaf, announced", {{1005, 1015}}, {{15, 1015}}, true, 3},
+      {"a key moved to another leaf, not announced", {{1005, 1015}}, {{15, 1015}}, false, -1},
+      {"a split", {{11, 900}, {12, 901}}, {}, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Entries after = model, both = model;
+    for (const auto& [k, r] : c.out) after.erase({key_of(k), r});
+    for (const auto& [k, r] : c.in) {
+      after.insert({key_of(k), r});
+      both.insert({key_of(k), r});
+    }
+    for (int stop = 0;; ++stop) {
+      write_bytes(path, start);
+      WatchingFileSystem fs;
+      fs.path = path;
+      fs.fd = fs.open(path, O_RDWR, 0);
+      fs.image_before = stop;
+      {
+        Ntx ntx(File(fs, fs.fd, path, true), false);
+        EXPECT_EQ(walk(ntx), model);  // warm: the update reads no page
+        Ntx::Access a(ntx, true);
+        if (c.apart) ntx.write_leaves_apart();
+        for (const auto& [k, r] : c.in) ntx.insert(key_of(k), r);
+        for (const auto& [k, r] : c.out) ASSERT_TRUE(ntx.remove(key_of(k), r));
+      }
+      if (stop == 0) {
+        if (c.writes > 0) {
+          EXPECT_EQ(fs.writes, c.writes);
+          EXPECT_EQ(read_bytes(path).size(), start.size());
+        } else {
+          EXPECT_GT(fs.writes, 3);
+        }
+        EXPECT_EQ(read_index(path), after);
+      }
+      if (fs.image.empty()) break;
+      write_bytes(path + ".stop", fs.image);
+      const Entries seen = read_index(path + ".stop");
+      EXPECT_TRUE(seen == model || seen == after || (c.apart && seen == both)) << "stopped before write " << stop;
+    }
+  }
+}
+
+// A leaf write that fails (or the header's after it) puts the leaves back:
+// the file holds the old tree under its old header, and updates go on.
+TEST(NtxLeavesInPlace, AFailedWritePutsTheLeavesBack) {
+  TestRuntime t;
+  TempDir dir;
+  const std::string path = dir.file("FAIL.NTX");
+  const Entries model = make_leafy_index(path);
+  const std::string start = read_bytes(path);
+  for (int fail : {0, 1, 2}) {  // the first leaf, the second, the header
+    SCOPED_TRACE(fail);
+    write_bytes(path, start);
+    WatchingFileSystem fs;
+    fs.path = path;
+    fs.fd = fs.open(path, O_RDWR, 0);
+    fs.fail_at = fail;
+    {
+      Ntx ntx(File(fs, fs.fd, path, true), false);
+      EXPECT_EQ(walk(ntx), model);
+      const Error e = error_of_call([&] {
+        Ntx::Access a(ntx, true);
+        ntx.write_leaves_apart();
+        ntx.insert(key_of(1005), 1015);
+        ntx.remove(key_of(15), 1015);
+      });
+      EXPECT_EQ(e.gen_code, ErrorCode::Write);
+      EXPECT_EQ(read_bytes(path), start);
+      EXPECT_EQ(walk(ntx), model);
+      ntx.insert(key_of(1006), 901);
+    }
+    Entries after = model;
+    after.insert({key_of(1006), 901});
+    EXPECT_EQ(read_index(path), after);
+  }
+}
+
+// Another open that had read the whole tree sees a leaf changed in place:
+// the header's counter moved. After a pause it reads the tree again even
+// when the counter is back where it was (it went round, 65,536 updates).
+TEST(NtxLeavesInPlace, AnotherOpenSeesTheChangedLeaf) {
+  TestRuntime t;
+  TempDir dir;
+  const std::string path = dir.file("SEEN.NTX");
+  Entries model = make_leafy_index(path);
+  FileSystem& fs = rt().fs();
+  Ntx reader(File(fs, fs.open(path, O_RDONLY), path, false), true);
+  Ntx writer(File(fs, fs.open(path, O_RDWR), path, true), true);
+  EXPECT_EQ(walk(reader), model);
+  const std::size_t size_before = read_bytes(path).size();
+  writer.insert(key_of(1005), 900);
+  model.insert({key_of(1005), 900});
+  EXPECT_EQ(read_bytes(path).size(), size_before);
+  EXPECT_EQ(walk(reader), model);
+  Ntx::Cursor c;
+  EXPECT_TRUE(reader.seek(c, key_of(1005)));
+  EXPECT_EQ(c.recno, 900u);
+
+  std::string bytes = read_bytes(path);
+  const std::string counter_seen = bytes.substr(2, 2);
+  writer.insert(key_of(1007), 901);
+  model.insert({key_of(1007), 901});
+  bytes = read_bytes(path);
+  bytes.replace(2, 2, counter_seen);
+  write_bytes(path, bytes);
+  t.clock->advance(0.5);
+  EXPECT_EQ(walk(reader), model);
 }
 
 // ---- Keys of the expression's type and width -------------------------------------------
