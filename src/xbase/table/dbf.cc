@@ -74,6 +74,7 @@ bool Dbf::crosses_page(std::uint32_t recno) const {
 }
 
 IntentLog& Dbf::intents() {
+  held_without_images_ = false;
   if (!intents_) {
     struct ::stat st {};
     const std::uint64_t identity = file_.fs().stat(file_.path(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
@@ -329,7 +330,7 @@ std::uint32_t Dbf::refresh_count() {
   for (int attempt = 0;; ++attempt) {
     std::uint8_t b[4];
     {
-      const TransferGuard guard(file_, !exclusive_, false, 0);
+      const TransferGuard guard(file_, !exclusive_ && !file_held_, false, 0);
       file_.read_exact(b, 4, 4);
     }
     const std::uint32_t n = dbf::get32(b);
@@ -450,7 +451,7 @@ const char* Dbf::read_ahead(std::uint32_t recno) {
   const std::uint32_t count = std::min(ahead_, header_.records - recno + 1);
   {
     // One guard over the whole run: no record in it is read half written.
-    const TransferGuard guard(file_, true, false, recno, count);
+    const TransferGuard guard(file_, !file_held_, false, recno, count);
     load_block(recno, count);
   }
   block_time_ = now;
@@ -458,7 +459,7 @@ const char* Dbf::read_ahead(std::uint32_t recno) {
 }
 
 void Dbf::read(std::uint32_t recno, char* out) {
-  const TransferGuard guard(file_, !exclusive_, false, recno);
+  const TransferGuard guard(file_, !exclusive_ && !file_held_, false, recno);
   file_.read_exact(out, static_cast<std::size_t>(header_.record_length), record_offset(header_, recno));
   apply_intents(recno, 1, out);
 }
@@ -470,8 +471,14 @@ void Dbf::apply_intents(std::uint32_t first, std::uint32_t count, char* records)
   const std::int64_t end = record_offset(header_, first + count);
   if (begin / kPageBytes == (end - 1) / kPageBytes) return;
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
-  for (const auto& [recno, image] : intents().images(first, first + count - 1)) {
-    if (crosses_page(recno)) std::memcpy(records + (recno - first) * rl, image.data(), rl);
+  if (file_held_ && held_without_images_) return;
+  const std::uint32_t last = first + count - 1;
+  // Holding the file, every image is asked for at once: none, and none can
+  // come while the lock lasts.
+  const auto images = intents().images(file_held_ ? 1 : first, file_held_ ? 0xFFFFFFFFu : last);
+  if (file_held_ && images.empty()) held_without_images_ = true;
+  for (const auto& [recno, image] : images) {
+    if (recno >= first && recno <= last && crosses_page(recno)) std::memcpy(records + (recno - first) * rl, image.data(), rl);
   }
 }
 

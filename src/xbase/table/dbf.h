@@ -170,6 +170,16 @@ class Dbf {
   // failure (a full disk) leaves the old one and is raised.
   void rewrite(const std::function<const char*()>& next);
   void sync() { file_.sync(); }
+  // Whether this open holds the table's file lock (shared use). While it
+  // does, no other station writes a record or appends (a writer holds the
+  // record or the header, both inside the file lock's range) nor starts an
+  // intent: reads go without the transfer guard, and once the intent file
+  // was found without record images it is not looked at again until the
+  // lock goes or this open uses its intents for anything else.
+  void set_file_held(bool held) {
+    file_held_ = held;
+    held_without_images_ = false;
+  }
   // Forgets cached records (another station may have written them).
   void drop_cache() {
     block_count_ = 0;
@@ -208,13 +218,16 @@ class Dbf {
   // Records first..first+count-1 just read into `records`: one that a
   // writer killed in the middle of its write left half written is replaced
   // by the writer's intent. Shared opens only (an exclusive one completed
-  // every intent at open), under the records' transfer guard, so that no
-  // completion of the intent comes between the read and this look.
+  // every intent at open), under the records' transfer guard or the file
+  // lock, so that no completion of the intent comes between the read and
+  // this look.
   void apply_intents(std::uint32_t first, std::uint32_t count, char* records);
 
   File file_;
   dbf::Header header_;
   bool exclusive_;
+  bool file_held_ = false;
+  bool held_without_images_ = false;  // file held, and the intent file had no images
   int date_written_ = 0;  // the day (yyyymmdd) last written into the header
   std::vector<char> block_;
   std::vector<char> single_;  // view() of a record outside the block

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -235,12 +237,47 @@ std::string replace_extension(const std::string& path, const std::string& ext) {
   return path.substr(0, dot) + ext;
 }
 
+namespace {
+
+// The spellings a name usually has on disk besides its own: the extension
+// in capitals (a table asked as "cmps" + ".dbf" is CMPS.DBF), the whole name
+// in capitals, the whole name in small letters.
+std::vector<std::string> find_file_spellings(const std::string& name) {
+  std::vector<std::string> out;
+  const auto add = [&](std::string s) {
+    if (s != name && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(std::move(s));
+  };
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    std::string s = name;
+    for (std::size_t i = dot; i < s.size(); ++i) s[i] = ascii_upper(s[i]);
+    add(std::move(s));
+  }
+  std::string upper = name;
+  std::string lower = name;
+  for (char& c : upper) c = ascii_upper(c);
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  add(std::move(upper));
+  add(std::move(lower));
+  return out;
+}
+
+}  // namespace
+
 std::string find_file(FileSystem& fs, const std::string& path) {
   if (path.empty()) return {};
   if (fs.exists(path)) return path;
   const std::size_t start = last_component(path);
   const std::string dir = start ? path.substr(0, start) : std::string();
   const std::string name = path.substr(start);
+  // A likely spelling that exists as a file is one the listing below would
+  // match too: a stat instead of reading the whole directory. (Several files
+  // whose names differ only in case: which one is taken was never defined,
+  // the listing's order being the directory's.)
+  for (const std::string& spelling : find_file_spellings(name)) {
+    struct ::stat st {};
+    if (fs.stat(dir + spelling, &st) == 0 && !S_ISDIR(st.st_mode)) return dir + spelling;
+  }
   std::vector<DirEntry> entries;
   if (fs.list(dir.empty() ? "." : dir, entries) < 0) return {};
   for (const DirEntry& e : entries) {

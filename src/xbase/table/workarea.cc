@@ -66,6 +66,7 @@ void WorkArea::close(bool quiet) {
   if (keyed_after_crash_) dbf_->appends_keyed(order_files());
   if (built_after_crash_ && !mode_.readonly) dbf_->rebuild_done(order_files());
   locks_.unlock_all();
+  dbf_->set_file_held(false);
   orders_.clear();
   dbt_.reset();
   // dbf_ stays: its descriptor closes with the area, dropping its locks.
@@ -670,6 +671,8 @@ bool WorkArea::lock_file() {
   dbf_->recover(0, keys);
   refresh_after_lock();
   if (keys) key_claimed_appends();
+  // From here until the lock goes no other station writes a record.
+  dbf_->set_file_held(true);
   return true;
 }
 
@@ -702,6 +705,7 @@ void WorkArea::unlock(std::uint32_t recno) {
   flush();
   if (recno == 0) {
     locks_.unlock_all();
+    dbf_->set_file_held(false);
   } else {
     locks_.unlock_record(recno);
   }

@@ -15,6 +15,7 @@
 #include "support/test_runtime.h"
 #include "xbase/filesystem.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/errors.h"
 #include "xbase/table/intents.h"
 #include "xbase/table/table_fixtures.h"
 
@@ -186,6 +187,76 @@ TEST(TableIntents, AReaderThatTakesNoLockNeverSeesAHalfWrittenRecord) {
     }
     work_areas().close_all();
   }
+}
+
+// A station holding the file lock reads without the transfer guard and
+// looks at the intent file once: no other station writes meanwhile. A
+// killed writer's intent found at the lock still completes the record it
+// tore; one left after the lock went is seen by the next read, locked or
+// not; another station's record lock and append wait for the unlock, and
+// what it then writes is read.
+TEST(TableIntents, AStationHoldingTheFileReadsKilledWritersIntentsAndLaterWrites) {
+  TestRuntime a_rt;
+  TempDir dir;
+  make_table(dir);
+  const std::size_t up_to_page = 4096 - (kHeader + (kCrossing - 1) * kRecord);
+  killed_writer(dir, kCrossing, image_of(kCrossing, code_of(kCrossing), 1), up_to_page, true);
+  // Read-only: it completes nothing itself, it reads through the intents.
+  ASSERT_TRUE(use(dir.file("T.DBF"), "T", true, true, {dir.file("BYCODE.NTX")}));
+  WorkArea& a = current_table();
+  ASSERT_TRUE(a.lock_file());
+  for (int pass = 0; pass < 2; ++pass) {
+    a.go_to(kCrossing);
+    EXPECT_EQ(field("PAD").str(), pad_of(kCrossing, 1)) << "held, pass " << pass;
+    a.go_to(1);
+  }
+  a.unlock();
+
+  TestRuntime b_rt;
+  ASSERT_TRUE(use(dir.file("T.DBF"), "T", true, false, {dir.file("BYCODE.NTX")}));
+  WorkArea& b = current_table();  // completes the torn record at its open
+  auto as_a = [&](auto fn) {
+    RuntimeScope s(a_rt.runtime);
+    return fn(current_table());
+  };
+  ASSERT_TRUE(as_a([](WorkArea& w) { return w.lock_file(); }));
+  as_a([](WorkArea& w) {
+    w.go_to(kCrossing);  // no intents now: the file is not looked at again
+    EXPECT_EQ(field("PAD").str(), pad_of(kCrossing, 1));
+    return true;
+  });
+  EXPECT_FALSE(b.lock_record(kCrossing, true));
+  EXPECT_EQ(error_of_call([&] { b.append(); }).gen_code, ErrorCode::AppendLock);
+  as_a([](WorkArea& w) {
+    w.unlock();
+    return true;
+  });
+  // Killed in the middle of its write, after the unlock.
+  killed_writer(dir, kCrossing, image_of(kCrossing, code_of(kCrossing), 2), up_to_page, true);
+  as_a([](WorkArea& w) {
+    EXPECT_TRUE(w.lock_file());
+    w.go_to(kCrossing);
+    EXPECT_EQ(field("PAD").str(), pad_of(kCrossing, 2)) << "held again";
+    w.unlock();
+    w.go_to(kCrossing);
+    EXPECT_EQ(field("PAD").str(), pad_of(kCrossing, 2)) << "unlocked";
+    return true;
+  });
+  // The other station writes once the lock is gone.
+  ASSERT_TRUE(b.lock_record(kCrossing + 1, true));
+  b.go_to(kCrossing + 1);
+  set_field("PAD", Value(pad_of(kCrossing + 1, 5)));
+  b.unlock();
+  as_a([](WorkArea& w) {
+    EXPECT_TRUE(w.lock_file());
+    w.go_to(kCrossing + 1);
+    EXPECT_EQ(field("PAD").str(), pad_of(kCrossing + 1, 5));
+    w.unlock();
+    return true;
+  });
+  work_areas().close_all();
+  RuntimeScope s(a_rt.runtime);
+  work_areas().close_all();
 }
 
 TEST(TableIntents, CrashSignsMakeTheOpenCompareItsIndexesWithTheTable) {
