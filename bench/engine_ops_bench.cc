@@ -2,8 +2,10 @@
 // engine file of 30 fields built here from its catalogs (beside the demo's
 // shared tables: state, printers, lists catalog).
 //
-//   engine_ops_bench [directory] [records] [rounds]
-//       (default /tmp/varmolt-engine-ops-bench, 100,000 records, 3 rounds)
+//   engine_ops_bench [directory] [records] [rounds] [parts]
+//       (default /tmp/varmolt-engine-ops-bench, 100,000 records, 3 rounds,
+//       all parts; parts names some of pass, totals, list, exports, import,
+//       centralisation, e.g. "list,import", for a profile of them alone)
 //
 // Fields: Q_ C1 (the row type), Q_01 N8 (the record's number), Q_02 C3 (a
 // kind of three), Q_03-Q_12 N12.2 (Q_03 computed on the kind), Q_13-Q_20
@@ -24,7 +26,8 @@
 //     list 01 against H_DBF2XLSXML of the table (target 2x);
 //   - EXT_FIST_ADAUGARE of a ";" text of every record (each field through
 //     TFLD) against reading its lines with H_GETLINE (target 3x), and, for
-//     scale, against splitting the lines and appending records by hand;
+//     scale, against splitting the lines and appending records by hand to a
+//     table with the same index keys;
 //   - the peak resident memory (target under 150 MB).
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +197,7 @@ void write_ops_bench_text(xb::table::WorkArea& q, const std::string& path) {
   q.set_order(0);
   std::string line;
   for (q.go_top(); !q.eof(); q.skip(1)) {
+    if (q.deleted()) continue;
     line.clear();
     for (int n = 0; n < kOpsBenchFields; ++n) {
       if (n) line += ';';
@@ -257,13 +261,15 @@ print::PrintObject ops_bench_plain_report() {
   for (int n = 1; n < kOpsBenchFields; ++n) {
     const engine::FieldShape s = ops_bench_shape(n);
     const int width = s.type == 'D' ? 10 : s.width;
-    std::string picture = s.type == 'N' ? std::string(static_cast<std::size_t>(s.width - s.decimals - (s.decimals ? 1 : 0)), '9') : "";
+    std::string picture;
+    if (s.type == 'N') picture.assign(static_cast<std::size_t>(s.width - s.decimals - (s.decimals ? 1 : 0)), '9');
     if (s.decimals) picture += "." + std::string(static_cast<std::size_t>(s.decimals), '9');
     if (n > 1) {
       columns += ", ";
       totals += ", ";
     }
-    columns += "H_NEWPCOLUMN(PADR('" + s.id + "', " + std::to_string(width) + "), {|| S" + s.id + "}, '" + picture + "')";
+    columns += "H_NEWPCOLUMN(PADR('" + s.id + "', " + std::to_string(width) + "), {|| S" + s.id + "}, '";
+    columns += picture + "')";
     if (ops_bench_amount(n)) totals += "0";
   }
   columns += "}";
@@ -299,12 +305,211 @@ void ops_bench_line(const char* what, const char* base, const OpsBenchBest& best
               target);
 }
 
+struct OpsBenchRun {
+  std::string root, dir;
+  int rounds = 3;
+};
+
+// The recalculation pass against reading and writing every record.
+void ops_bench_pass(const OpsBenchRun& run) {
+  Timer::time_point t;
+  xb::table::WorkArea* q = &open_ops_bench();
+  const int amount = q->field_index("SQ_05");
+  OpsBenchBest pass;
+  for (int i = 0; i < run.rounds; ++i) {
+    t = Timer::now();
+    q->set_order(0);
+    for (q->go_top(); !q->eof(); q->skip(1)) q->put(amount, Value(q->get(amount).num_or(0) + 0));
+    q->flush();
+    const double plain = since(t);
+    t = Timer::now();
+    engine::run_operation_pass();
+    pass.take(since(t), plain);
+  }
+  ops_bench_line("pass of operation 02", "read and write every record", pass, "2x");
+}
+
+// FIS_TOTAL against INDEX ON and a scan.
+void ops_bench_totals(const OpsBenchRun& run) {
+  Timer::time_point t;
+  xb::table::WorkArea* q = &open_ops_bench();
+  OpsBenchBest totals;
+  for (int i = 0; i < run.rounds; ++i) {
+    const double scan = ops_bench_index_scan(*q, run.root + "/SCAN.NTX");
+    q = &open_ops_bench();
+    t = Timer::now();
+    if (!engine::file_totals(Value("01"))) show_messages();
+    totals.take(since(t), scan);
+  }
+  ops_bench_line("FIS_TOTAL", "INDEX ON and a scan", totals, "2x");
+}
+
+// The columnar list against H_REPORT, both over order 2 (grouped by kind).
+void ops_bench_list(const OpsBenchRun& run) {
+  Timer::time_point t;
+  xb::table::WorkArea* q = &open_ops_bench();
+  OpsBenchBest list;
+  const std::optional<engine::ListDefinition> def = engine::read_list_definition("Q_", "01");
+  if (!def) return;
+  for (int i = 0; i < run.rounds; ++i) {
+    q->set_order(2);
+    q->go_top();
+    t = Timer::now();
+    std::optional<engine::PreparedList> prepared = engine::columnar_list(*def);
+    if (!prepared) return;
+    prepared->object.set_destination("D");
+    prepared->object.set_code("QLIST");
+    print::run_job(prepared->object, [&] { print::H_REPORT(prepared->object, Value(false)); });
+    const double engine_list = since(t);
+    q->set_order(2);
+    q->go_top();
+    t = Timer::now();
+    print::PrintObject plain = ops_bench_plain_report();
+    print::run_job(plain, [&] { print::H_REPORT(plain, Value(false)); });
+    list.take(engine_list, since(t));
+  }
+  ops_bench_line("columnar list 01", "H_REPORT, plain columns", list, "1.2x");
+  q->set_order(0);
+}
+
+// The exports against copy_to_text and H_DBF2XLSXML.
+void ops_bench_exports(const OpsBenchRun& run) {
+  Timer::time_point t;
+  xb::table::WorkArea* q = &open_ops_bench();
+  OpsBenchBest del, txt, xml;
+  for (int i = 0; i < run.rounds; ++i) {
+    t = Timer::now();
+    xb::table::copy_to_text(*q, run.root + "/COPY.TXT", xb::table::TextFormat{}, xb::table::Scope{});
+    const double copy = since(t);
+    const char* formats[] = {"DEL", "TXT"};
+    OpsBenchBest* bests[] = {&del, &txt};
+    for (int f = 0; f < 2; ++f) {
+      t = Timer::now();
+      if (!engine::write_external({"Q_", formats[f], Value(), Value()})) show_messages();
+      bests[f]->take(since(t), copy);
+    }
+    std::string message;
+    t = Timer::now();
+    if (!print::H_DBF2XLSXML(Value(run.root + "/PLAIN.XML"), Value("q_"), Value(), message))
+      std::printf("  H_DBF2XLSXML: %s\n", message.c_str());
+    const double plain_xml = since(t);
+    xb::table::work_areas().select(q->number());
+    t = Timer::now();
+    if (!engine::write_external({"Q_", "XLSXML", Value(), Value("01")})) show_messages();
+    xml.take(since(t), plain_xml);
+  }
+  ops_bench_line("export DEL", "copy_to_text", del, "2x");
+  ops_bench_line("export TXT", "copy_to_text", txt, "2x");
+  ops_bench_line("export XLSXML, list 01", "H_DBF2XLSXML", xml, "2x");
+}
+
+// The text import against reading the lines.
+void ops_bench_import(const OpsBenchRun& run) {
+  Timer::time_point t;
+  xb::table::WorkArea* q = &open_ops_bench();
+  const std::string text = run.dir + "QIMP.TXT";
+  write_ops_bench_text(*q, text);
+  const std::string import_call = ops_bench_import_call();
+  OpsBenchBest import;
+  double by_hand = 1e9;
+  long lines = 0;
+  for (int i = 0; i < run.rounds; ++i) {
+    t = Timer::now();
+    lines = 0;
+    services::H_OPENINP(text);
+    std::string line, end;
+    while (services::H_GETLINE(line, end)) ++lines;
+    services::H_CLOSEINP();
+    const double reading = since(t);
+    xb::table::work_areas().select(q->number());
+    t = Timer::now();
+    if (!xb::eval_text(import_call).logical_or(false)) show_messages();
+    import.take(since(t), reading);
+  }
+  {
+    // For scale: the lines split and the records appended by hand, in a
+    // table of the same structure and index keys.
+    const std::string copy = run.root + "/HAND.DBF";
+    xb::table::create_table(copy, q->fields());
+    xb::table::UseSpec spec;
+    spec.path = copy;
+    spec.alias = "QHAND";
+    spec.new_area = true;
+    xb::table::work_areas().use(spec);
+    xb::table::WorkArea& h = xb::table::current_table();
+    for (std::size_t k = 0; k < kOpsBenchKeys.size(); ++k) {
+      xb::table::IndexSpec index;
+      index.path = run.root + "/HAND" + std::to_string(k + 1) + ".NTX";
+      index.key = kOpsBenchKeys[k];
+      index.additive = true;
+      h.create_index(index);
+    }
+    h.set_order(0);
+    t = Timer::now();
+    services::H_OPENINP(text);
+    std::string line, end;
+    while (services::H_GETLINE(line, end)) {
+      h.append(false);
+      std::size_t at = 0;
+      for (int n = 0; n < kOpsBenchFields; ++n) {
+        const std::size_t stop = std::min(line.find(';', at), line.size());
+        const std::string piece = line.substr(at, stop - at);
+        const char type = ops_bench_shape(n).type;
+        if (type == 'N') h.put(n, Value(std::atof(piece.c_str())));
+        else if (type == 'D' && piece.size() == 8)
+          h.put(n, Value(xb::Date::from_ymd(std::atoi(piece.substr(0, 4).c_str()),
+                                            std::atoi(piece.substr(4, 2).c_str()),
+                                            std::atoi(piece.substr(6, 2).c_str()))));
+        else if (type == 'D') h.put(n, Value(xb::Date()));
+        else h.put(n, Value(piece));
+        at = stop + 1;
+      }
+    }
+    services::H_CLOSEINP();
+    h.flush();
+    by_hand = since(t);
+    xb::table::work_areas().close(h.number());
+  }
+  ops_bench_line("EXT_FIST_ADAUGARE", "reading the lines (H_GETLINE)", import, "3x");
+  std::printf("  %-30s %8.3f s  (%ld lines; the import %.2fx of it)\n", "  splitting, appending by hand", by_hand,
+              lines, import.a / by_hand);
+}
+
+// The centralisation against INDEX ON and a scan; the file is put back
+// from a copy before each round.
+void ops_bench_centralisation(const OpsBenchRun& run) {
+  Timer::time_point t;
+  xb::table::WorkArea* q = nullptr;
+  const std::string keep = run.root + "/keep/";
+  std::filesystem::create_directories(keep);
+  close_ops_bench();
+  for (const char* f : {"Q_.DBF", "Q_1.NTX", "Q_2.NTX"})
+    std::filesystem::copy_file(run.dir + f, keep + f, std::filesystem::copy_options::overwrite_existing);
+  OpsBenchBest central;
+  for (int i = 0; i < run.rounds; ++i) {
+    close_ops_bench();
+    for (const char* f : {"Q_.DBF", "Q_1.NTX", "Q_2.NTX"})
+      std::filesystem::copy_file(keep + f, run.dir + f, std::filesystem::copy_options::overwrite_existing);
+    q = &open_ops_bench();
+    const double scan = ops_bench_index_scan(*q, run.root + "/SCAN.NTX");
+    q = &open_ops_bench();
+    t = Timer::now();
+    engine::centralise("Q_", Value("02"));
+    central.take(since(t), scan);
+    q = xb::table::work_areas().find("q_");
+    if (!q || q->lastrec() != 3)
+      std::printf("  the centralisation left %ld records\n", q ? static_cast<long>(q->lastrec()) : -1L);
+  }
+  ops_bench_line("centralisation on list 02", "INDEX ON and a scan", central, "2x");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string root = argc > 1 ? argv[1] : "/tmp/varmolt-engine-ops-bench";
   const long records = argc > 2 ? std::atol(argv[2]) : 100000;
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  const std::string parts = argc > 4 ? argv[4] : "all";
   xb::Registry& r = *xb::process_registry();
   xb::register_runtime_functions(r);
   ui::register_ui_functions(r);
@@ -338,167 +543,16 @@ int main(int argc, char** argv) {
   ui::H_SETBAT(Value(true), Value(), Value());
   xb::eval_text("X_FISIERE[1][2] := 'Proba'");
   engine::set_current_file(1);
-  xb::table::WorkArea* q = &open_ops_bench();
-  const int amount = q->field_index("SQ_05");
-
-  // The recalculation pass against reading and writing every record.
-  OpsBenchBest pass;
-  for (int i = 0; i < rounds; ++i) {
-    t = Timer::now();
-    q->set_order(0);
-    for (q->go_top(); !q->eof(); q->skip(1)) q->put(amount, Value(q->get(amount).num_or(0) + 0));
-    q->flush();
-    const double plain = since(t);
-    t = Timer::now();
-    engine::run_operation_pass();
-    pass.take(since(t), plain);
-  }
-  ops_bench_line("pass of operation 02", "read and write every record", pass, "2x");
-
-  // FIS_TOTAL against INDEX ON and a scan.
-  OpsBenchBest totals;
-  for (int i = 0; i < rounds; ++i) {
-    const double scan = ops_bench_index_scan(*q, root + "/SCAN.NTX");
-    q = &open_ops_bench();
-    t = Timer::now();
-    if (!engine::file_totals(Value("01"))) show_messages();
-    totals.take(since(t), scan);
-  }
-  ops_bench_line("FIS_TOTAL", "INDEX ON and a scan", totals, "2x");
-
-  // The columnar list against H_REPORT, both over order 2 (grouped by kind).
-  OpsBenchBest list;
-  const std::optional<engine::ListDefinition> def = engine::read_list_definition("Q_", "01");
-  if (!def) return 1;
-  for (int i = 0; i < rounds; ++i) {
-    q->set_order(2);
-    q->go_top();
-    t = Timer::now();
-    std::optional<engine::PreparedList> prepared = engine::columnar_list(*def);
-    if (!prepared) return 1;
-    prepared->object.set_destination("D");
-    prepared->object.set_code("QLIST");
-    print::run_job(prepared->object, [&] { print::H_REPORT(prepared->object, Value(false)); });
-    const double engine_list = since(t);
-    q->set_order(2);
-    q->go_top();
-    t = Timer::now();
-    print::PrintObject plain = ops_bench_plain_report();
-    print::run_job(plain, [&] { print::H_REPORT(plain, Value(false)); });
-    list.take(engine_list, since(t));
-  }
-  ops_bench_line("columnar list 01", "H_REPORT, plain columns", list, "1.2x");
-  q->set_order(0);
-
-  // The exports against copy_to_text and H_DBF2XLSXML.
-  OpsBenchBest del, txt, xml;
-  for (int i = 0; i < rounds; ++i) {
-    t = Timer::now();
-    xb::table::copy_to_text(*q, root + "/COPY.TXT", xb::table::TextFormat{}, xb::table::Scope{});
-    const double copy = since(t);
-    const char* formats[] = {"DEL", "TXT"};
-    OpsBenchBest* bests[] = {&del, &txt};
-    for (int f = 0; f < 2; ++f) {
-      t = Timer::now();
-      if (!engine::write_external({"Q_", formats[f], Value(), Value()})) show_messages();
-      bests[f]->take(since(t), copy);
-    }
-    std::string message;
-    t = Timer::now();
-    if (!print::H_DBF2XLSXML(Value(root + "/PLAIN.XML"), Value("q_"), Value(), message))
-      std::printf("  H_DBF2XLSXML: %s\n", message.c_str());
-    const double plain_xml = since(t);
-    xb::table::work_areas().select(q->number());
-    t = Timer::now();
-    if (!engine::write_external({"Q_", "XLSXML", Value(), Value("01")})) show_messages();
-    xml.take(since(t), plain_xml);
-  }
-  ops_bench_line("export DEL", "copy_to_text", del, "2x");
-  ops_bench_line("export TXT", "copy_to_text", txt, "2x");
-  ops_bench_line("export XLSXML, list 01", "H_DBF2XLSXML", xml, "2x");
-
-  // The text import against reading the lines.
-  const std::string text = dir + "QIMP.TXT";
-  write_ops_bench_text(*q, text);
-  const std::string import_call = ops_bench_import_call();
-  OpsBenchBest import;
-  double by_hand = 1e9;
-  long lines = 0;
-  for (int i = 0; i < rounds; ++i) {
-    t = Timer::now();
-    lines = 0;
-    services::H_OPENINP(text);
-    std::string line, end;
-    while (services::H_GETLINE(line, end)) ++lines;
-    services::H_CLOSEINP();
-    const double reading = since(t);
-    xb::table::work_areas().select(q->number());
-    t = Timer::now();
-    if (!xb::eval_text(import_call).logical_or(false)) show_messages();
-    import.take(since(t), reading);
-  }
-  {
-    // For scale: the lines split and the records appended by hand, in a
-    // table of the same structure.
-    const std::string copy = root + "/HAND.DBF";
-    xb::table::create_table(copy, q->fields());
-    xb::table::UseSpec spec;
-    spec.path = copy;
-    spec.alias = "QHAND";
-    spec.new_area = true;
-    xb::table::work_areas().use(spec);
-    xb::table::WorkArea& h = xb::table::current_table();
-    t = Timer::now();
-    services::H_OPENINP(text);
-    std::string line, end;
-    while (services::H_GETLINE(line, end)) {
-      h.append(false);
-      std::size_t at = 0;
-      for (int n = 0; n < kOpsBenchFields; ++n) {
-        const std::size_t stop = std::min(line.find(';', at), line.size());
-        const std::string piece = line.substr(at, stop - at);
-        const char type = ops_bench_shape(n).type;
-        if (type == 'N') h.put(n, Value(std::atof(piece.c_str())));
-        else if (type == 'D' && piece.size() == 8)
-          h.put(n, Value(xb::Date::from_ymd(std::atoi(piece.substr(0, 4).c_str()), std::atoi(piece.substr(4, 2).c_str()),
-                                            std::atoi(piece.substr(6, 2).c_str()))));
-        else if (type == 'D') h.put(n, Value(xb::Date()));
-        else h.put(n, Value(piece));
-        at = stop + 1;
-      }
-    }
-    services::H_CLOSEINP();
-    h.flush();
-    by_hand = since(t);
-    xb::table::work_areas().close(h.number());
-  }
-  q = &open_ops_bench();
-  ops_bench_line("EXT_FIST_ADAUGARE", "reading the lines (H_GETLINE)", import, "3x");
-  std::printf("  %-30s %8.3f s  (%ld lines; the import %.2fx of it)\n", "  splitting, appending by hand", by_hand,
-              lines, import.a / by_hand);
-
-  // The centralisation against INDEX ON and a scan; the file is put back
-  // from a copy before each round.
-  const std::string keep = root + "/keep/";
-  std::filesystem::create_directories(keep);
-  close_ops_bench();
-  for (const char* f : {"Q_.DBF", "Q_1.NTX", "Q_2.NTX"})
-    std::filesystem::copy_file(dir + f, keep + f, std::filesystem::copy_options::overwrite_existing);
-  OpsBenchBest central;
-  for (int i = 0; i < rounds; ++i) {
-    close_ops_bench();
-    for (const char* f : {"Q_.DBF", "Q_1.NTX", "Q_2.NTX"})
-      std::filesystem::copy_file(keep + f, dir + f, std::filesystem::copy_options::overwrite_existing);
-    q = &open_ops_bench();
-    const double scan = ops_bench_index_scan(*q, root + "/SCAN.NTX");
-    q = &open_ops_bench();
-    t = Timer::now();
-    engine::centralise("Q_", Value("02"));
-    central.take(since(t), scan);
-    q = xb::table::work_areas().find("q_");
-    if (!q || q->lastrec() != 3) std::printf("  the centralisation left %ld records\n", q ? static_cast<long>(q->lastrec()) : -1L);
-  }
-  ops_bench_line("centralisation on list 02", "INDEX ON and a scan", central, "2x");
+  const OpsBenchRun run{root, dir, rounds};
+  const auto want = [&parts](const char* part) {
+    return parts == "all" || parts.find(part) != std::string::npos;
+  };
+  if (want("pass")) ops_bench_pass(run);
+  if (want("totals")) ops_bench_totals(run);
+  if (want("list")) ops_bench_list(run);
+  if (want("exports")) ops_bench_exports(run);
+  if (want("import")) ops_bench_import(run);
+  if (want("centralisation")) ops_bench_centralisation(run);
 
   std::printf("  peak RSS                       %8ld MB  (target under 150 MB)\n", peak_mb());
   close_ops_bench();
