@@ -93,13 +93,12 @@ std::string fixed_text(const Decimal& d, int decimals) {
 
 int default_decimals() { return has_rt() ? rt().settings.decimals : 2; }
 
-// The text of a value that is exactly k / 10^decimals for an integer k of
-// fewer than 15 digits (as a table's numbers read back): those digits, the
-// point put in. False for any other value. The result is the one the
-// shortest form rounded gives: that form and k / 10^decimals both read back
-// as the value, so they lie within one binary step of it, less than a tenth
-// of 10^-decimals at this size, and the shortest form has no digit below
-// k's last one.
+}  // namespace
+
+// The result is the one the shortest form rounded gives: that form and
+// k / 10^decimals both read back as the value, so they lie within one binary
+// step of it, less than a tenth of 10^-decimals at this size, and the
+// shortest form has no digit below k's last one.
 bool exact_decimal_text(double value, int decimals, std::string& out, bool& negative) {
   static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
   if (decimals < 0 || decimals > 14) return false;
@@ -127,8 +126,6 @@ bool exact_decimal_text(double value, int decimals, std::string& out, bool& nega
   negative = units != 0 && value < 0;
   return true;
 }
-
-}  // namespace
 
 int shown_decimals(const Number& n) {
   if (has_rt() && rt().settings.fixed) return rt().settings.decimals;
