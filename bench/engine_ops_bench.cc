@@ -16,7 +16,7 @@
 // Prints, each against its baseline in the same run (the best of `rounds`
 // rounds, the two sides taking turns), never asserted:
 //   - a pass of operation 02 (OPER2 ART_RECALCUL) against reading and writing
-//     every record (target 2x);
+//     every record, all its fields (target 2x), and, for scale, one field;
 //   - FIS_TOTAL on list 01 and the centralisation on list 02 against INDEX ON
 //     the kind plus a scan summing the amounts (target 2x; the file is put
 //     back from a copy before each centralisation);
@@ -310,23 +310,35 @@ struct OpsBenchRun {
   int rounds = 3;
 };
 
-// The recalculation pass against reading and writing every record.
+// The recalculation pass against reading and writing every record: every
+// field read and put back (and, for scale, one field read and put back).
 void ops_bench_pass(const OpsBenchRun& run) {
   Timer::time_point t;
   xb::table::WorkArea* q = &open_ops_bench();
   const int amount = q->field_index("SQ_05");
   OpsBenchBest pass;
+  double one_field = 1e9;
+  std::vector<Value> record(kOpsBenchFields);
   for (int i = 0; i < run.rounds; ++i) {
     t = Timer::now();
     q->set_order(0);
-    for (q->go_top(); !q->eof(); q->skip(1)) q->put(amount, Value(q->get(amount).num_or(0) + 0));
+    for (q->go_top(); !q->eof(); q->skip(1)) {
+      for (int n = 0; n < kOpsBenchFields; ++n) record[static_cast<std::size_t>(n)] = q->get(n);
+      for (int n = 0; n < kOpsBenchFields; ++n) q->put(n, record[static_cast<std::size_t>(n)]);
+    }
     q->flush();
     const double plain = since(t);
+    t = Timer::now();
+    for (q->go_top(); !q->eof(); q->skip(1)) q->put(amount, Value(q->get(amount).num_or(0) + 0));
+    q->flush();
+    one_field = std::min(one_field, since(t));
     t = Timer::now();
     engine::run_operation_pass();
     pass.take(since(t), plain);
   }
   ops_bench_line("pass of operation 02", "read and write every record", pass, "2x");
+  std::printf("  %-30s %8.3f s  (one field read and written; the pass %.2fx of it)\n", "", one_field,
+              pass.a / one_field);
 }
 
 // FIS_TOTAL against INDEX ON and a scan.
