@@ -45,18 +45,69 @@ DelimitedNative delimited_native(std::string_view formula) {
   return DelimitedNative::none;
 }
 
+namespace {
+
+void delimited_quoted(std::string_view text, std::string& out) {
+  out += '"';
+  for (const char c : xb::rtrimmed(text)) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// The number text of STR at `decimals` decimals, trimmed: optional minus,
+// "0" or digits not beginning with 0, then "." and exactly `decimals`
+// digits; at most 14 digits in all, not a negative zero.
+bool delimited_plain_number(std::string_view text, int decimals) {
+  std::size_t i = 0;
+  const bool minus = !text.empty() && text[0] == '-';
+  if (minus) ++i;
+  const std::size_t whole = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const std::size_t whole_digits = i - whole;
+  if (whole_digits == 0 || (whole_digits > 1 && text[whole] == '0')) return false;
+  bool nonzero = false;
+  for (std::size_t k = whole; k < i; ++k) nonzero = nonzero || text[k] != '0';
+  if (decimals > 0) {
+    if (i >= text.size() || text[i] != '.') return false;
+    ++i;
+    const std::size_t fraction = i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      if (text[i] != '0') nonzero = true;
+    if (i - fraction != static_cast<std::size_t>(decimals)) return false;
+  }
+  if (i != text.size()) return false;
+  if (minus && !nonzero) return false;
+  return whole_digits + static_cast<std::size_t>(decimals) <= 14;
+}
+
+}  // namespace
+
+bool delimited_native_append_stored(DelimitedNative kind, char type, int stored_decimals, std::string_view bytes,
+                                    int width, int decimals, std::string& out) {
+  if (kind == DelimitedNative::quoted && type == 'C') {
+    delimited_quoted(bytes, out);
+    return true;
+  }
+  if (kind != DelimitedNative::number || type != 'N' || stored_decimals != decimals || decimals < 0 || width < 1 ||
+      width > 255)
+    return false;
+  const std::size_t start = bytes.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  const std::string_view text = bytes.substr(start);
+  if (text.size() > static_cast<std::size_t>(width) || !delimited_plain_number(text, decimals)) return false;
+  out += text;
+  return true;
+}
+
 DelimitedOutcome delimited_native_append(DelimitedNative kind, const xb::Value& v, int width, int decimals,
                                          std::string& out) {
   switch (kind) {
     case DelimitedNative::nothing: return DelimitedOutcome::nil;
     case DelimitedNative::quoted: {
       if (!v.is_string()) return DelimitedOutcome::unhandled;
-      out += '"';
-      for (const char c : xb::rtrimmed(v.str())) {
-        if (c == '"') out += '"';
-        out += c;
-      }
-      out += '"';
+      delimited_quoted(v.str(), out);
       return DelimitedOutcome::text;
     }
     case DelimitedNative::number: {

@@ -217,6 +217,12 @@ bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedCol
     for (const DelimitedColumn& c : plan) {
       const std::size_t mark = line.size();
       if (!first) line += sep;
+      const xb::dbf::Field& stored = area.fields()[static_cast<std::size_t>(c.column)];
+      if (delimited_native_append_stored(c.native, stored.type, stored.decimals, area.raw(c.column), c.width,
+                                         c.decimals, line)) {
+        first = false;
+        continue;
+      }
       const xb::Value v = c.native == DelimitedNative::nothing ? xb::Value() : area.get(c.column);
       DelimitedOutcome done = delimited_native_append(c.native, v, c.width, c.decimals, line);
       if (done == DelimitedOutcome::unhandled) {

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/descriptor_load.h"
 #include "engine/engine_files.h"
@@ -85,6 +84,7 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
   area.set_order(0);
   if (r.empty_first) refill_empty(area);
   RefillTarget target(area);
+  RecordColumns columns = record_columns(area);  // found once for the whole run
   bool all = true;
   std::vector<std::string> too_wide;  // said once, at the end
   each_row([&]() {
@@ -102,7 +102,7 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
       if (!p.target.empty()) xb::rt().vars.assign(p.target, v);
     }
     xb::table::work_areas().select(area.number());
-    write_record_variables(area, RecordWrite{true, &too_wide});
+    write_record_variables(area, columns, RecordWrite{true, &too_wide});
     return true;
   });
   area.flush();
@@ -114,9 +114,11 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
 std::optional<std::string> refill_read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return std::nullopt;
+  return text;
 }
 
 xb::table::WorkArea* refill_engine_area() {

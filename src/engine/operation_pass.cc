@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/calculation.h"
+#include "engine/calculation_plan.h"
 #include "engine/catalog_layouts.h"
 #include "engine/catalog_lookups.h"
 #include "engine/descriptor_load.h"
@@ -127,6 +128,25 @@ void run_formulas_on(xb::table::WorkArea& area, RecordColumns& columns, const Co
   }
 }
 
+// The record's messages after the operation come from the record as stored;
+// they read the error-level fields' variables alone, so only those are read
+// again (all of them when one has no column found).
+void read_message_fields(xb::table::WorkArea& area, RecordColumns& columns) {
+  const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
+  if (!plan) return;
+  for (const PlannedField& f : plan->fields) {
+    if (!f.open || !f.error_field) continue;
+    const RecordColumns::Field* found = nullptr;
+    for (const RecordColumns::Field& c : columns.fields)
+      if (c.column >= 0 && c.variable == f.variable) found = &c;
+    if (!found) {
+      read_record_variables(area, columns);
+      return;
+    }
+    xb::rt().vars.assign(found->variable, area.get(found->column));
+  }
+}
+
 // The confirmation window: the value of the field leading order 1, the
 // explanations, " Da " / " Nu " with " Da " highlighted when TIPF has "D".
 bool operation_confirmed(const OperationRow& row, xb::table::WorkArea& area) {
@@ -223,7 +243,7 @@ int run_operation_pass(const std::vector<int>& progress) {
     lines.show(*area);
     run_formulas_on(*area, columns, op, recno, true, how);
     area->go_to(recno);
-    read_record_variables(*area, columns);
+    read_message_fields(*area, columns);
     if (!record_messages(false).empty()) ++counted;
   }
   if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);

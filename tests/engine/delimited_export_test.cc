@@ -6,6 +6,7 @@
 
 #include "support/test_runtime.h"
 #include "xbase/compile.h"
+#include "xbase/table/dbf_format.h"
 
 namespace engine {
 namespace {
@@ -70,6 +71,55 @@ TEST(DelimitedExport, DefaultFormulasMadeNativelyMatchTheInterpreter) {
   EXPECT_EQ(delimited_native_append(DelimitedNative::logical, xb::Value(), 1, 0, out), DelimitedOutcome::unhandled);
   EXPECT_EQ(out, "");
   EXPECT_EQ(delimited_native("LTRIM(STR(ValCimp))"), DelimitedNative::none);  // not a default: it runs as written
+}
+
+// Made from the stored bytes only where they already are the formula's
+// text: then exactly what the value read from them gives.
+TEST(DelimitedExport, StoredBytesTakenAsTheyStandOnlyWhenTheyAreTheText) {
+  xb::testing::TestRuntime t;
+  struct Case {
+    char type;
+    int length, decimals;
+    const char* bytes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {'N', 12, 2, "        3.50", true},   {'N', 12, 2, "       -0.05", true},
+      {'N', 12, 2, "        0.00", true},   {'N', 8, 0, "   12345", true},
+      {'N', 16, 2, " 123456789012.34", true},  // 14 digits
+      {'N', 16, 2, "1234567890123.45", false},  // 15: read and made
+      {'N', 12, 2, "         3.5", false},  {'N', 12, 2, "         .50", false},
+      {'N', 12, 2, "       -0.00", false},  {'N', 12, 2, "      003.50", false},
+      {'N', 12, 2, "            ", false},  {'N', 12, 2, "************", false},
+      {'N', 12, 2, "    3.50    ", false},  {'N', 8, 0, "     1.5", false},
+      {'C', 8, 0, "a\"b\"    ", true},     {'C', 4, 0, "    ", true},
+      {'D', 8, 0, "20240305", false},
+  };
+  for (const Case& c : cases) {
+    const DelimitedNative kind = c.type == 'C' ? DelimitedNative::quoted : c.type == 'N' ? DelimitedNative::number
+                                                                                        : DelimitedNative::date;
+    std::string stored = "x";
+    const std::string bytes(c.bytes);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(c.length)) << c.bytes;
+    EXPECT_EQ(delimited_native_append_stored(kind, c.type, c.decimals, bytes, c.length, c.decimals, stored), c.taken)
+        << c.bytes;
+    if (!c.taken) {
+      EXPECT_EQ(stored, "x") << c.bytes;
+      continue;
+    }
+    const xb::dbf::Field field{"F", c.type, c.length, c.decimals, 1};
+    const std::string record = " " + bytes;
+    std::string made = "x";
+    ASSERT_EQ(delimited_native_append(kind, xb::dbf::decode(field, record.data()), c.length, c.decimals, made),
+              DelimitedOutcome::text);
+    EXPECT_EQ(stored, made) << c.bytes;
+  }
+  // Decimals other than the field's, or a width the text does not fit: read and made.
+  std::string out;
+  EXPECT_FALSE(delimited_native_append_stored(DelimitedNative::number, 'N', 2, "    3.50", 8, 1, out));
+  EXPECT_FALSE(delimited_native_append_stored(DelimitedNative::number, 'N', 2, "    3.50", 3, 2, out));
+  EXPECT_FALSE(delimited_native_append_stored(DelimitedNative::quoted, 'M', 0, "        12", 10, 0, out));
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

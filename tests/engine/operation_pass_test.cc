@@ -51,7 +51,9 @@ struct PassFixture {
       r.tipf = tipf;
       return r;
     };
-    c.tfl = {op("02", {"", "ART_RECALCUL()"}),
+    c.tfl = {op("10", {"", "J_Z1 := '** e'"}, "", "", "-R"),
+             op("11", {"", "J_Z1 := '** e'"}),
+             op("02", {"", "ART_RECALCUL()"}),
              op("03", {"", "SAL_OPMODE := IIF(J_01 = 1, 'R', 'W')", "J_06 := 7"}),
              op("04", {"", "J_01 := J_01 + 10"}),
              op("05", {"", "J_06 := 1"}, "J_02", "'SA'"),
@@ -154,6 +156,13 @@ TEST(OperationPass, ModesKeysFiltersAndCounters) {
 
   f.pass("06");  // a read-only operation writes nothing
   EXPECT_DOUBLE_EQ(f.column(1, "SJ_06"), 1);
+
+  // The messages counted are the record's as stored.
+  xb::PrivateFrame batch;
+  batch.declare("APELBAT", Value(true));
+  batch.declare("APELBATERR", Value(xb::make_array()));
+  EXPECT_EQ(f.pass("10"), 0);
+  EXPECT_EQ(f.pass("11"), 3);
 }
 
 TEST(OperationPass, OneRecordFromAScreenComparesTheCounter) {

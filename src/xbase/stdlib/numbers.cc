@@ -95,6 +95,38 @@ int default_decimals() { return has_rt() ? rt().settings.decimals : 2; }
 
 }  // namespace
 
+// The result is the one the shortest form rounded gives: that form and
+// k / 10^decimals both read back as the value, so they lie within one binary
+// step of it, less than a tenth of 10^-decimals at this size, and the
+// shortest form has no digit below k's last one.
+bool exact_decimal_text(double value, int decimals, std::string& out, bool& negative) {
+  static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+  if (decimals < 0 || decimals > 14) return false;
+  const double scale = kScale[decimals];
+  const double k = std::nearbyint(value * scale);
+  if (!(std::fabs(k) < 1e14) || k / scale != value) return false;
+  const auto units = static_cast<unsigned long long>(std::fabs(k));
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, units);
+  const std::string_view digits(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t dec = static_cast<std::size_t>(decimals);
+  out.clear();
+  if (digits.size() <= dec) {
+    out.assign(1, '0');
+    out += '.';
+    out.append(dec - digits.size(), '0');
+    out += digits;
+  } else {
+    out.assign(digits.substr(0, digits.size() - dec));
+    if (dec > 0) {
+      out += '.';
+      out += digits.substr(digits.size() - dec);
+    }
+  }
+  negative = units != 0 && value < 0;
+  return true;
+}
+
 int shown_decimals(const Number& n) {
   if (has_rt() && rt().settings.fixed) return rt().settings.decimals;
   if (n.decimals >= 0) return n.decimals;
@@ -105,6 +137,7 @@ std::string decimal_text(double value, int decimals, bool& negative) {
   negative = false;
   if (!std::isfinite(value)) return {};
   decimals = std::clamp(decimals, 0, kMaxDecimals);
+  if (std::string exact; exact_decimal_text(value, decimals, exact, negative)) return exact;
   Decimal d = shortest_decimal(value);
   round_decimal(d, decimals);
   negative = value < 0 && !d.digits.empty();

@@ -42,6 +42,10 @@ bool is_decimal_number(double value, int decimals);
 // before them (never for a result that rounds to zero). Empty for infinities
 // and NaN. `decimals` is clamped to 0..99.
 std::string decimal_text(double value, int decimals, bool& negative);
+// decimal_text's short way, for a value that is exactly k / 10^decimals for
+// an integer k of at most 14 digits (as a table's numbers read back): true
+// with the same text and sign; false (nothing set) for any other value.
+bool exact_decimal_text(double value, int decimals, std::string& out, bool& negative);
 
 // The text of a number in its trimmed STR form ("12", "1.50", "-3").
 std::string number_text(const Number& n);

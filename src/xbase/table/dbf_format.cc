@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "xbase/names.h"
+#include "xbase/stdlib/numbers.h"
 
 namespace xb::dbf {
 
@@ -172,6 +173,13 @@ void put_count_and_date(std::uint8_t* b, std::uint8_t version, Date today, std::
 std::string format_number(double v, int width, int decimals) {
   if (!std::isfinite(v)) return {};
   if (decimals < 0) decimals = 0;
+  std::string exact;
+  if (bool minus = false; exact_decimal_text(v, decimals, exact, minus)) {
+    if (minus) exact.insert(0, 1, '-');
+    if (static_cast<int>(exact.size()) > width) return {};
+    exact.insert(0, static_cast<std::size_t>(width) - exact.size(), ' ');
+    return exact;
+  }
   const bool negative = v < 0;
   const double a = std::fabs(v);
   // The shortest decimal digits that read back as the same double, so that

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "support/test_runtime.h"
@@ -95,6 +96,32 @@ TEST(Round, DecimalTextAndTrimmedForm) {
   EXPECT_TRUE(negative);
   EXPECT_EQ(decimal_text(1e21, 0, negative), "1000000000000000000000");
   EXPECT_EQ(decimal_text(HUGE_VAL, 2, negative), "");
+
+  // Values that are exactly a whole number of hundredths (or of another
+  // unit): their own digits, as an independent rounding of the binary value
+  // gives them, up to 14 digits and at the edges of the short way.
+  const auto exact_case = [](long long units, int decimals) {
+    const double value = static_cast<double>(units) / std::pow(10.0, decimals);
+    char want[64];
+    std::snprintf(want, sizeof want, "%.*f", decimals, std::fabs(value));
+    bool negative = false;
+    EXPECT_EQ(decimal_text(value, decimals, negative), want) << units << " / 10^" << decimals;
+    EXPECT_EQ(negative, units < 0) << units;
+  };
+  unsigned long long seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const long long units = static_cast<long long>((seed >> 11) % 100000000000000ULL) * (i % 2 ? -1 : 1);
+    exact_case(units / static_cast<long long>(std::pow(10.0, i % 14)), i % 7);
+  }
+  for (long long units : {0LL, 1LL, 9LL, 10LL, 99LL, 100LL, 99999999999999LL, -1LL, -99999999999999LL}) {
+    for (int decimals = 0; decimals <= 14; ++decimals) exact_case(units, decimals);
+  }
+  // Past 14 digits, or not exact: the shortest form rounded.
+  EXPECT_EQ(decimal_text(123456789012345.67, 2, negative), "123456789012345.67");
+  EXPECT_EQ(decimal_text(0.125, 2, negative), "0.13");
+  EXPECT_EQ(decimal_text(-0.0, 2, negative), "0.00");
+  EXPECT_FALSE(negative);
 
   EXPECT_EQ(number_text(num(12)), "12");
   EXPECT_EQ(number_text(num(1.5, 2)), "1.50");

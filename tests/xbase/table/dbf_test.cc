@@ -85,7 +85,7 @@ TEST(DbfFile, WritesTheWorkedExampleByteForByte) {
 
 TEST(DbfFormat, FieldValuesAsStored) {
   const Field n10{"N", 'N', 10, 2, 1}, n5{"N", 'N', 5, 0, 1}, c4{"C", 'C', 4, 0, 1}, d8{"D", 'D', 8, 0, 1},
-      l1{"L", 'L', 1, 0, 1};
+      l1{"L", 'L', 1, 0, 1}, n20{"N", 'N', 20, 4, 1}, w20{"N", 'N', 20, 2, 1};
   struct Case {
     Field field;
     Value value;
@@ -98,6 +98,14 @@ TEST(DbfFormat, FieldValuesAsStored) {
       {n10, Value(-2.675), "     -2.68"},
       {n5, Value(-0.4), "    0"},          // no negative zero
       {n5, Value(123456), nullptr},        // too wide: refused, never asterisks
+      {n10, Value(0.07), "      0.07"},      // exact hundredths, short and long
+      {n10, Value(-0.5), "     -0.50"},
+      {n10, Value(1234567.89), "1234567.89"},
+      {n10, Value(-1234567.89), nullptr},
+      {n20, Value(1234567890.1234), "     1234567890.1234"},
+      {n20, Value(-9999999999.9999), "    -9999999999.9999"},
+      {w20, Value(123456789012345.67), "  123456789012345.67"},  // past 14 digits
+      {n10, Value(-0.0), "      0.00"},
       {n5, Value("12"), nullptr},          // wrong type
       {c4, Value("ABCDEF"), "ABCD"},
       {c4, Value("AB"), "AB  "},
