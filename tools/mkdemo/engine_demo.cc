@@ -79,7 +79,7 @@ void add_engine_demo(const std::string& dir) {
               {engine_demo_tfl(" ", "01", "Deschidere", {{"OPER1", ".T."}}),
                engine_demo_tfl("1", "01", "Numar de note",
                                {{"OPER1", "(H_MESWAR('Numar de note: ' + LTRIM(STR(j_->(LASTREC())))), .T.)"},
-                                {"TIPF", "-R"},
+                                {"TIPF", "DR"},
                                 {"EXPL1", "Arata cite note are fisierul."}}),
                engine_demo_tfl("2", "01", "Toate", {}),
                engine_demo_tfl("2", "02", "Sarcini", {{"FILC", "J_02C"}, {"FILV", "'SAR'"}}),

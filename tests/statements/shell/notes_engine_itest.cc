@@ -96,7 +96,13 @@ TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
   const testing::Run op = d.run("wait 0.3\nLeft\nLeft\nwait 0.2\nEnd\nEnter\nwait 0.3\n");
   EXPECT_TRUE(notes_show(op.dump, "Operatia : 01 Numar de note")) << op.dump;
   EXPECT_TRUE(notes_show(op.dump, "Descriere: cimpuri")) << op.dump;
-  d.run("wait 0.3\nLeft\nLeft\nwait 0.2\nEnd\nEnter\nwait 0.3\nDown\nEnter\nwait 0.3\n");
+  // The operation asks first, Da highlighted; only Da runs it.
+  const std::string log_before_op = d.log();
+  const testing::Run ask = d.run("wait 0.3\nLeft\nLeft\nwait 0.2\nEnd\nEnter\nwait 0.3\nDown\nEnter\nwait 0.3\n");
+  EXPECT_TRUE(notes_show(ask.dump, "Executati ?")) << ask.dump;
+  EXPECT_TRUE(notes_show(ask.dump, "Arata cite note are fisierul.")) << ask.dump;
+  EXPECT_EQ(d.log(), log_before_op);
+  d.run("wait 0.3\nLeft\nLeft\nwait 0.2\nEnd\nEnter\nwait 0.3\nDown\nEnter\nwait 0.3\nEnter\nwait 0.3\n");
   EXPECT_TRUE(notes_show(d.log(), "Numar de note")) << d.log();
 }
 
