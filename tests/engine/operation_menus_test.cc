@@ -218,10 +218,7 @@ TEST(OperationMenus, F10InTheFileWindowRunsOnTheBrowsedRecord) {
   EXPECT_NE(shown.find("      18"), std::string::npos) << shown;
 }
 
-// A list added to the catalog while the file window is open is offered the
-// next time "Listare selectiva" is highlighted (here by an operation run
-// from F10 on the bar).
-TEST(OperationMenus, AListAddedMeanwhileIsOffered) {
+void register_list_adding_procedure() {
   static std::once_flag once;
   std::call_once(once, [] {
     xb::process_registry()->add("FW_ADDLIST", [](xb::Args&) {
@@ -235,25 +232,55 @@ TEST(OperationMenus, AListAddedMeanwhileIsOffered) {
       return Value(true);
     });
   });
-  testing::EngineCatalogs c = operation_menu_catalogs();
-  c.tfl.push_back(testing::tfl_row("J_", kTflList, "01", "Lista de la inceput"));
-  testing::TflRow add = testing::tfl_row("J_", kTflOperation, "09", "Lista noua");
-  add.tipf = "-";
-  add.oper = {"", "FW_ADDLIST()"};
-  c.tfl.push_back(add);
-  OperationMenuFixture f(c);
-  f.tfl.close();
-  ASSERT_TRUE(f.tfl.open(Value("tfl"), "E"));
-  xb::table::work_areas().select(f.area->number());
-  f.area->go_top();
-  f.host.t.terminal->script().key("Right").wait(0.05).key("Right").wait(0.05).key("Enter").wait(0.05).key("Esc");
-  f.host.t.terminal->script().wait(0.05).key("F10").wait(0.05).key("End").wait(0.05).key("Enter").wait(0.1);
-  // Back on the bar (Enter in the browse, Esc), the command highlighted again.
-  f.host.t.terminal->script().key("Enter").wait(0.05).key("Esc").wait(0.05).key("Left").wait(0.05).key("Right").wait(0.05).key("Enter");
-  f.host.t.terminal->script().wait(0.05);
-  const std::string shown = f.run([] { run_file_window(); });
-  EXPECT_NE(shown.find("01 Lista de la inceput"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("02 Lista adaugata"), std::string::npos) << shown;
+}
+
+// The file window whose operation 09 adds list 02 to the catalog; the
+// browse on the first note.
+struct ListAddingFixture {
+  static testing::EngineCatalogs catalogs() {
+    register_list_adding_procedure();
+    testing::EngineCatalogs c = operation_menu_catalogs();
+    c.tfl.push_back(testing::tfl_row("J_", kTflList, "01", "Lista de la inceput"));
+    testing::TflRow add = testing::tfl_row("J_", kTflOperation, "09", "Lista noua");
+    add.tipf = "-";
+    add.oper = {"", "FW_ADDLIST()"};
+    c.tfl.push_back(add);
+    return c;
+  }
+  ListAddingFixture() : f(catalogs()) {
+    f.tfl.close();
+    EXPECT_TRUE(f.tfl.open(Value("tfl"), "E"));
+    xb::table::work_areas().select(f.area->number());
+    f.area->go_top();
+  }
+  OperationMenuFixture f;
+};
+
+// A list added to the catalog while the file window is open is offered the
+// next time "Listare selectiva" is highlighted (here by an operation run
+// from F10 on the bar), however the pull-down is opened again: by moving
+// onto the command, by Enter on a browse line, or by Enter on the bar where
+// the command stayed highlighted while the operation ran.
+TEST(OperationMenus, AListAddedMeanwhileIsOffered) {
+  const struct {
+    const char* how;
+    std::vector<const char*> reopen;
+  } cases[] = {
+      {"moving on the bar", {"Enter", "Esc", "Left", "Right", "Enter"}},
+      {"Enter in the browse", {"Down", "Enter"}},
+      {"Enter on the bar, still highlighted", {"Enter"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ListAddingFixture lf;
+    OperationMenuFixture& f = lf.f;
+    f.host.t.terminal->script().key("Right").wait(0.05).key("Right").wait(0.05).key("Enter").wait(0.05).key("Esc");
+    f.host.t.terminal->script().wait(0.05).key("F10").wait(0.05).key("End").wait(0.05).key("Enter").wait(0.1);
+    for (const char* key : c.reopen) f.host.t.terminal->script().key(key).wait(0.05);
+    const std::string shown = f.run([] { run_file_window(); });
+    EXPECT_NE(shown.find("01 Lista de la inceput"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("02 Lista adaugata"), std::string::npos) << shown;
+  }
 }
 
 // The file window's bar lies on row 1 across the full width, over a wider

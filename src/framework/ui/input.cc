@@ -50,9 +50,15 @@ Value read_var() {
   return Value("");
 }
 
+// Function and global key actions run so far.
+unsigned long key_actions_count = 0;
+
 }  // namespace
 
+unsigned long key_actions_run() { return key_actions_count; }
+
 void run_key_action(const Key& key) {
+  ++key_actions_count;
   xb::eval(key.action(), {Value(xb::procname(1)), Value(xb::procline(1)), read_var()});
 }
 

@@ -32,6 +32,9 @@ int X_INKEY(std::optional<double> wait = std::nullopt, std::string_view options 
 // calling routine's name and line and the name of the field being read
 // (READVAR).
 void run_key_action(const Key& key);
+// How many function or global key actions have run so far: a window that
+// built something for its current state sees whether one ran since.
+unsigned long key_actions_run();
 
 // The events that end a message's wait: keys and buttons, no mouse moves and
 // no right-button releases (the event mask 238).

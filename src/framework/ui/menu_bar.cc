@@ -224,6 +224,16 @@ Value run(std::span<const Value> args) {
   const Window browse(w.data_at(kBrowse));
   int shown = clamp_index(w.state_at(1), static_cast<std::size_t>(count));
   bool highlight_done = !command(w, shown).on_highlight().is_block();
+  // What the highlighted command's block built still holds: nothing ran
+  // since (no option, command or function key) that could change the record
+  // or the catalog its items come from.
+  bool built_holds = false;
+  unsigned long built_after = 0;
+  const auto highlight = [&](int i) {
+    xb::eval(command(w, i).on_highlight(), {});
+    built_holds = true;
+    built_after = key_actions_run();
+  };
   std::optional<int> again;  // the same key processed once more
   bool click_repeated = false;
   bool from_pulldown = false;
@@ -312,7 +322,7 @@ Value run(std::span<const Value> args) {
       paint_command(w, under, true);
       shown = under;
       highlight_done = true;
-      xb::eval(command(w, under).on_highlight(), {});
+      highlight(under);
       show_help_text(w, drop_mode, attached);
       again = key;
       continue;
@@ -333,7 +343,13 @@ Value run(std::span<const Value> args) {
     if (!drop_mode && !from_pulldown && highlight_done && command(w, target).drops() &&
         (key == xb::key::kEnter || (click && under != 0))) {
       w.set_state_at(1, Value(target));
+      // Still highlighted since its block ran, but something ran meanwhile
+      // (an option, an F10 operation): the items are built again first.
+      if (command(w, target).on_highlight().is_block() && (!built_holds || built_after != key_actions_run())) {
+        highlight(target);
+      }
       const Dropped d = drop(w, target, true, key);
+      built_holds = false;
       w.put(Window::kLastKey, Value(d.key));
       click_repeated = false;
       if (!d.result.logical_or(false)) continue;  // refused: back to the bar
@@ -369,6 +385,7 @@ Value run(std::span<const Value> args) {
       w.set_state_at(1, Value(target));
       const Value action = command(w, target).action();
       if (action.is_block()) {
+        built_holds = false;
         const Value r = xb::eval(action, {});
         if (r.is_logical() && !r.logical()) return finish(Value(false));
         // What the action changed is shown at once, and the bottom row is
@@ -392,7 +409,7 @@ Value run(std::span<const Value> args) {
     }
     if (!highlight_done) {
       highlight_done = true;
-      xb::eval(command(w, cur).on_highlight(), {});
+      highlight(cur);
       again = key;
       continue;
     }

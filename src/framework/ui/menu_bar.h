@@ -6,7 +6,10 @@
 // blocks drops on move: highlighting a command whose action is a pull-down
 // list opens it at once, and Left, Right or the mouse moving onto the bar go
 // straight to the neighbour's pull-down. Otherwise a pull-down opens only on
-// Enter or a click. Enter on a command whose action is a block runs it (a
+// Enter or a click. A command's on-highlight block runs before the key that
+// highlighted it is taken, and again before its pull-down opens when an
+// option, a command or a function key ran since (it may have changed what
+// the items are built from). Enter on a command whose action is a block runs it (a
 // result of exactly false ends the bar with false); an exit key ends the
 // bar. The state {current command, current option} is kept after every
 // step, so a caller that builds the bar again comes back to the same place.
