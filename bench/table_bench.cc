@@ -7,7 +7,8 @@
 // Prints the sequential scan rate (records/s and MB/s, and the ratio to
 // `cat file > /dev/null` of the same file in the same run), the index build
 // time, random exact seeks per second, the skip rate in index order, for
-// exclusive and read-only opens; the same figures for a shared open; the
+// exclusive and read-only opens; the same figures for a shared open and for
+// read-only and shared opens holding their file lock; the
 // rates of appends and of updates that change an indexed field (exclusive
 // and shared, with the table's index kept up to date); and the process's
 // peak memory after each phase (flat with table size: nothing is loaded
@@ -255,6 +256,14 @@ int main(int argc, char** argv) {
   report("read-only", path, records, cat);
   open_table(path, index, true, false);
   report("shared", path, records, cat);
+  // The same opens holding their own file lock (as a load that file-locks
+  // the tables it reads): no other station writes meanwhile.
+  open_table(path, index, true, true);
+  current_table().lock_file();
+  report("RO locked", path, records, cat);
+  open_table(path, index, true, false);
+  current_table().lock_file();
+  report("sh locked", path, records, cat);
   open_table(path, index, false, false);
   write_rates("exclusive", records);
   open_table(path, index, true, false);
