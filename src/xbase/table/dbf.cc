@@ -199,6 +199,17 @@ void Dbf::appends_keyed(const std::vector<std::string>& index_paths) {
   unkeyed_.clear();
 }
 
+void Dbf::let_go_append(std::uint32_t recno) {
+  for (auto it = unkeyed_.begin(); it != unkeyed_.end();) {
+    if (it->recno == recno) {
+      intents().let_go(*it);
+      it = unkeyed_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 bool Dbf::keys_pending(std::uint32_t recno) {
   const std::vector<std::uint32_t> pending = intents().announced();
   return std::find(pending.begin(), pending.end(), recno) != pending.end();
@@ -222,6 +233,11 @@ void Dbf::rebuild_done(const std::vector<std::string>& index_paths) {
   }
   rebuild_.clear();
   rebuild_pending_ = false;
+}
+
+void Dbf::let_go_rebuild() {
+  for (const Orphan& o : rebuild_) intents().let_go(o);
+  rebuild_.clear();
 }
 
 void Dbf::end_append() {

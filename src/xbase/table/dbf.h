@@ -131,6 +131,11 @@ class Dbf {
   // orders that keyed them) and leaves the others to later opens.
   std::vector<std::uint32_t> unkeyed_appends() const;
   void appends_keyed(const std::vector<std::string>& index_paths);
+  // Gives back the claim on record `recno`'s append or key change (its
+  // keys could not be put in here: another station holds the record or
+  // the file): a later open, or the next station to take the file lock,
+  // completes it.
+  void let_go_append(std::uint32_t recno);
   // Whether record `recno` is announced as appended with its keys not all
   // in, or as changing its keys (by a living writer, or a killed one nobody
   // has completed yet): an index may lack it, or hold its new key while it
@@ -142,6 +147,10 @@ class Dbf {
   // the writer's indexes are all among `index_paths` (the orders built).
   bool rebuild_pending() const { return rebuild_pending_; }
   void rebuild_done(const std::vector<std::string>& index_paths);
+  // Gives back the claim on the rebuild (the orders could not be built
+  // here): a later open builds them. This open still builds each order it
+  // opens.
+  void let_go_rebuild();
   // Writes `record` after the last record, with the end-of-file mark, then
   // the new count and today's date into the header. Shared callers hold the
   // header lock and have refreshed the count. Returns the new record number.

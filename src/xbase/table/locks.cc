@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "xbase/table/dbf_format.h"
@@ -62,6 +63,21 @@ void TableLocks::unlock_all() {
   records_.clear();
   file_lock_ = false;
   header_ = false;
+}
+
+void TableLocks::unlock_file() {
+  if (!file_lock_) return;
+  file_lock_ = false;
+  // The operating system merged the bytes of what is held besides into the
+  // file lock: the stretches between them are released, they stay.
+  std::int64_t from = dbf::kLockBase + (header_ ? 1 : 0);
+  for (const std::uint32_t r : records_) {
+    const std::int64_t at = dbf::kLockBase + r;
+    if (at > from) file_->lock(F_OFD_SETLK, F_UNLCK, from, at - from);
+    from = std::max(from, at + 1);
+  }
+  const std::int64_t end = dbf::kLockBase + dbf::kFileLockLength;
+  if (end > from) file_->lock(F_OFD_SETLK, F_UNLCK, from, end - from);
 }
 
 bool TableLocks::lock_header(Clock& clock) {

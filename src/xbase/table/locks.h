@@ -58,6 +58,9 @@ class TableLocks {
   bool lock_file();
   // Releases every record and the file lock.
   void unlock_all();
+  // Releases the file lock alone: the records (and the header) held
+  // besides stay held.
+  void unlock_file();
   // The header lock for an append: waits a short while for another
   // station's append to end; false at once when another station holds the
   // file lock, or after the wait.

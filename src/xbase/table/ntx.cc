@@ -71,8 +71,12 @@ void Ntx::begin(bool write, bool optimistic) {
   writing_ = write;
   changed_ = false;
   if (shared_) {
-    if (!write && optimistic && header_unchanged()) {
+    if (!write && optimistic && held_view_) {
+      // Nobody changes the index while the table's file lock is held.
       unlocked_ = true;
+    } else if (!write && optimistic && header_unchanged()) {
+      unlocked_ = true;
+      held_view_ = table_held_;
     } else {
       lock_index(write);
       try {
@@ -81,10 +85,19 @@ void Ntx::begin(bool write, bool optimistic) {
         unlock_index();
         throw;
       }
+      held_view_ = table_held_;
     }
   }
   root_before_ = header_.root;
   next_new_ = kFirstNewPage;
+}
+
+void Ntx::set_table_held(bool held) {
+  // Up to the moment the lock goes the header stood still: as good as a
+  // look at it now.
+  if (!held && held_view_) header_seen_ = rt().clock().monotonic();
+  table_held_ = held;
+  held_view_ = false;
 }
 
 void Ntx::lock_index(bool write) {
@@ -152,11 +165,16 @@ void Ntx::end(bool keep) {
       n.unlock_index();
     }
   } release{*this};
+  // An update that fails may leave the file other than this open thinks:
+  // the next read looks at the header again.
+  const bool wrote = writing_;
+  if (wrote) held_view_ = false;
   if (!keep) {
     abandon();
     return;
   }
   commit();
+  if (wrote) held_view_ = table_held_;
 }
 
 void Ntx::write_header() {
@@ -218,7 +236,7 @@ const std::uint8_t* Ntx::page(std::uint32_t offset) {
     cache_.erase(victim);
   }
   if (!p) p = std::make_unique<Page>();
-  if (unlocked_) lock_for_page();
+  if (unlocked_ && !held_view_) lock_for_page();
   file_.read_exact(p->data(), ntx::kPageSize, offset);
   check_page(offset, p->data());
   const std::uint8_t* data = p->data();

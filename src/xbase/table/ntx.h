@@ -37,7 +37,17 @@
 // when the header moved by then the operation starts again under the lock.
 // The header's 16-bit counter goes round after 65,536 updates: an open that
 // has not looked at the header for a tenth of a second reads its pages again
-// rather than trust an unchanged counter. Exclusive and
+// rather than trust an unchanged counter.
+//
+// While the table's file lock is held by this open's work area (shared use,
+// set_table_held), no station changes the index: another station updates
+// it only holding the record whose keys change or the file lock (both
+// inside the file lock's range), and rebuilds it in place only holding the
+// file lock (INDEX ON writes a new file). So the
+// header is looked at once after the lock is taken (as above, the pause
+// rule included); until the lock goes, walks and seeks use the cached pages
+// without looking again and read a missing page without the index lock.
+// Exclusive and
 // read-only opens cache freely (the cache is bounded, so memory stays flat
 // with the size of the index).
 //
@@ -122,6 +132,10 @@ class Ntx {
   bool contains_key(std::string_view key);
   // The keys on the root page: a cheap sample of what the index holds.
   std::vector<std::string> root_keys();
+
+  // Whether the table's file lock is held by this open's work area (see
+  // above). Set once the lock is taken, cleared before it goes.
+  void set_table_held(bool held);
 
   // Inside a write Access: this update may write the leaves it changes in
   // place one by one (see above). For updates whose every entry the table's
@@ -269,6 +283,8 @@ class Ntx {
   }
   std::uint64_t stamp_ = 1;
   double header_seen_ = 0;  // the runtime clock's monotonic time of the last look
+  bool table_held_ = false;  // the table's file lock is held (shared use)
+  bool held_view_ = false;   // and the header was looked at since it was taken
   int depth_ = 0;  // nesting of Access scopes
   bool locked_ = false;    // the scope holds the index lock
   bool unlocked_ = false;  // a read scope running on the cache without it

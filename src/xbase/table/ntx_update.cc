@@ -33,6 +33,32 @@ bool busy(const File& dbf, std::uint32_t recno) {
 
 [[noreturn]] void damaged(const Ntx& ntx, const std::string& what) { corrupt(ntx.path(), what); }
 
+// A record held for a repair of its keys in shared use: no other station
+// writes it meanwhile, nor reads the index trusting it unchanged (a holder
+// of the file lock). Tried once; a hold the area has already is kept.
+class KeyRepairHold {
+ public:
+  KeyRepairHold(TableLocks& locks, std::uint32_t recno, bool shared) : locks_(locks), recno_(recno) {
+    if (!shared || locks.holds_record(recno)) {
+      held_ = true;
+    } else {
+      held_ = taken_ = locks.lock_record(recno);
+    }
+  }
+  ~KeyRepairHold() {
+    if (taken_) locks_.unlock_record(recno_);
+  }
+  KeyRepairHold(const KeyRepairHold&) = delete;
+  KeyRepairHold& operator=(const KeyRepairHold&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  TableLocks& locks_;
+  std::uint32_t recno_;
+  bool held_ = false;
+  bool taken_ = false;
+};
+
 }  // namespace
 
 std::vector<WorkArea::KeyChange> WorkArea::key_changes(const char* before, const char* after) {
@@ -280,6 +306,12 @@ void WorkArea::check_recent(Order& o) {
   if (writable) {
     for (const std::uint32_t r : dbf_->unkeyed_appends()) {
       if (r > count) continue;
+      const KeyRepairHold hold(locks_, r, mode_.shared);
+      if (!hold.held()) {
+        dbf_->let_go_append(r);
+        continue;
+      }
+      if (mode_.shared) dbf_->drop_cache();
       load(r);
       key_into(o, r);
       keyed_after_crash_ = true;
@@ -311,7 +343,14 @@ void WorkArea::check_recent(Order& o) {
       // An announced append not completed yet is stepped over.
       if (dbf_->keys_pending(r)) break;
       if (!tail) damaged(*o.ntx, "record " + std::to_string(r) + " is missing from the index");
-      if (writable) key_into(o, r);
+      if (writable) {
+        // Keyed as it stands once held (another station may hold it now).
+        const KeyRepairHold hold(locks_, r, mode_.shared);
+        if (!hold.held()) break;
+        if (mode_.shared) dbf_->drop_cache();
+        load(r);
+        key_into(o, r);
+      }
       break;
     }
   }

@@ -65,6 +65,7 @@ void WorkArea::close(bool quiet) {
   // A killed writer's appends are keyed in every order this area opened.
   if (keyed_after_crash_) dbf_->appends_keyed(order_files());
   if (built_after_crash_ && !mode_.readonly) dbf_->rebuild_done(order_files());
+  tell_orders_file_held(false);
   locks_.unlock_all();
   dbf_->set_file_held(false);
   orders_.clear();
@@ -671,9 +672,33 @@ bool WorkArea::lock_file() {
   dbf_->recover(0, keys);
   refresh_after_lock();
   if (keys) key_claimed_appends();
-  // From here until the lock goes no other station writes a record.
+  // From here until the lock goes no other station writes a record or
+  // changes an index.
   dbf_->set_file_held(true);
+  tell_orders_file_held(true);
   return true;
+}
+
+void WorkArea::tell_orders_file_held(bool held) {
+  for (auto& o : orders_) o->ntx->set_table_held(held);
+}
+
+WorkArea::FileHold::FileHold(WorkArea& area) : area_(area) {
+  if (!area.mode_.shared || area.locks_.holds_file()) {
+    held_ = true;
+    return;
+  }
+  while (!area.locks_.lock_file()) {
+    if (!raise_retry(table_error(ErrorCode::Lock, sub::kLock, area.path(), "Lock failure"))) {
+      area.owner_.neterr = true;
+      return;
+    }
+  }
+  held_ = taken_ = true;
+}
+
+WorkArea::FileHold::~FileHold() {
+  if (taken_) area_.locks_.unlock_file();
 }
 
 std::vector<std::string> WorkArea::order_files() const {
@@ -704,6 +729,7 @@ void WorkArea::key_claimed_appends() {
 void WorkArea::unlock(std::uint32_t recno) {
   flush();
   if (recno == 0) {
+    tell_orders_file_held(false);
     locks_.unlock_all();
     dbf_->set_file_held(false);
   } else {

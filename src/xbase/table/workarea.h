@@ -171,6 +171,10 @@ class WorkArea {
   void clear_indexes();
   // INDEX ON: builds the file and makes it the controlling order.
   bool create_index(const IndexSpec& spec);
+  // Builds every order anew. In shared use the files are rebuilt in place
+  // holding the table's file lock, which is waited for while another
+  // station holds it (the error block retries or gives up: nothing is
+  // built, NETERR is set).
   void reindex();
 
   // ---- Filter and LOCATE ----
@@ -212,7 +216,9 @@ class WorkArea {
   // comes in. A change cut off by a kill between its new index entries and
   // its record (or an append between its count and its keys) leaves such
   // entries; the undo journal's rollback, which writes those records again,
-  // settles them. Walks each order once; needs the file lock when shared.
+  // settles them. Walks each order once; holds the file lock when shared
+  // (taken and given back when the area did not hold it; waited for as
+  // REINDEX waits).
   void settle_keys(const std::vector<std::uint32_t>& recnos);
 
   // Flushes and releases; the area is unusable afterwards. Never throws
@@ -317,15 +323,18 @@ class WorkArea {
   // keys of order o into `ntx`, replacing what it held; build() makes
   // order o anew: in exclusive use in a file beside it renamed over it (a
   // kill leaves the old index or the new one), in shared use in place under
-  // the index's lock (other stations keep the file open); install() puts a
+  // the index's lock (other stations keep the file open; the caller holds
+  // the file lock, see FileHold); install() puts a
   // file built beside `target` in place and makes it the order's.
   void fill(Order& o, Ntx& ntx);
   void build(Order& o);
   void install(Order& o, const std::string& temp, const std::string& target);
   // An order opened after a PACK or ZAP whose indexes were not built again
   // (a killed writer): built anew, in a private scratch file for a read-only
-  // open (the file on disk stays as it is).
-  void build_after_crash(Order& o);
+  // open (the file on disk stays as it is), in place under the file lock
+  // for a shared one. False when that lock was given up (NETERR set); then,
+  // as when the build fails, the rebuild is left to a later open.
+  bool build_after_crash(Order& o);
   // The file names of the open orders (what intents name a writer's
   // indexes by).
   std::vector<std::string> order_files() const;
@@ -344,6 +353,30 @@ class WorkArea {
   std::uint32_t check_recno(const Order& o, std::uint32_t recno);
   void refresh_after_lock();
   void drop_positions();
+  // Tells the orders whether this area holds the table's file lock (their
+  // reads then trust the index unchanged until it goes).
+  void tell_orders_file_held(bool held);
+  // In shared use, the table's file lock for a write that changes an index
+  // otherwise than through the keys of a record it holds: a REINDEX in
+  // place, the rebuild after a killed PACK or ZAP, settling keys. A station
+  // holding the file lock reads the index without looking for changes, so
+  // these wait for it as other locks are waited for: the error block
+  // retries or gives up (held() false, NETERR set). Taken unless the area
+  // holds it already, and then released at the end, the records it holds
+  // kept. Exclusive use: held, nothing taken.
+  class FileHold {
+   public:
+    explicit FileHold(WorkArea& area);
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    bool held() const { return held_; }
+
+   private:
+    WorkArea& area_;
+    bool held_ = false;
+    bool taken_ = false;
+  };
 
   WorkAreas& owner_;
   int number_;

@@ -81,6 +81,7 @@ std::unique_ptr<WorkArea::Order> WorkArea::open_order(std::unique_ptr<Ntx> ntx, 
   const std::size_t dot = base.find('.');
   o->name = upper_name(dot == std::string::npos ? base : base.substr(0, dot));
   o->ntx = std::move(ntx);
+  o->ntx->set_table_held(locks_.holds_file());
   if (from_text) plan_key(*o);
   return o;
 }
@@ -96,7 +97,17 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key, bool unchecked) 
         orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
                                      key, nullptr));
         if (dbf_->rebuild_pending()) {
-          build_after_crash(*orders_.back());
+          bool built = false;
+          try {
+            built = build_after_crash(*orders_.back());
+          } catch (...) {
+            orders_.pop_back();
+            throw;
+          }
+          if (!built) {
+            orders_.pop_back();
+            return false;
+          }
         } else if (!unchecked) {
           check_recent(*orders_.back());
           // After a crash the whole order is compared with the table.
@@ -183,6 +194,8 @@ bool WorkArea::create_index(const IndexSpec& spec) {
 void WorkArea::settle_keys(const std::vector<std::uint32_t>& recnos) {
   flush();
   ensure_writable();
+  const FileHold hold(*this);
+  if (!hold.held()) return;
   const std::uint32_t here = recno_;
   const std::uint32_t count = fresh_reads() ? dbf_->refresh_count() : dbf_->record_count();
   for (auto& o : orders_) {

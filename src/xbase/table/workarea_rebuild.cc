@@ -61,6 +61,7 @@ void WorkArea::install(Order& o, const std::string& temp, const std::string& tar
   const int fd = open_file(fs, target, true);
   if (fd < 0) io_failure(false, target, -fd);
   o.ntx = std::make_unique<Ntx>(File(fs, fd, target, true), fresh_reads());
+  o.ntx->set_table_held(locks_.holds_file());
   o.positioned = false;
 }
 
@@ -86,11 +87,23 @@ void WorkArea::build(Order& o) {
   install(o, temp, target);
 }
 
-void WorkArea::build_after_crash(Order& o) {
-  built_after_crash_ = true;
+bool WorkArea::build_after_crash(Order& o) {
   if (!mode_.readonly) {
-    build(o);
-    return;
+    // Not built here (the lock given up, a failure): the rebuild intent
+    // goes back for a later open, which builds every order again.
+    try {
+      const FileHold hold(*this);
+      if (!hold.held()) {
+        dbf_->let_go_rebuild();
+        return false;
+      }
+      build(o);
+    } catch (...) {
+      dbf_->let_go_rebuild();
+      throw;
+    }
+    built_after_crash_ = true;
+    return true;
   }
   File scratch = open_scratch(dbf_->file().fs(), o.ntx->path());
   if (!scratch.is_open()) io_failure(true, o.ntx->path(), EACCES);
@@ -99,11 +112,17 @@ void WorkArea::build_after_crash(Order& o) {
   fill(o, *own);
   o.ntx = std::move(own);
   o.positioned = false;
+  built_after_crash_ = true;
+  return true;
 }
 
 void WorkArea::reindex() {
   flush();
   if (mode_.readonly) raise_fatal(table_error(ErrorCode::ReadOnly, sub::kReadOnly, path(), "Table is read-only"));
+  // In shared use the files are rebuilt in place: no station may hold the
+  // file lock meanwhile, as its reads trust the index unchanged.
+  const FileHold hold(*this);
+  if (!hold.held()) return;
   remove_stale_temps(dbf_->file().fs(), dir_part(path()));
   for (auto& o : orders_) build(*o);
   go_top();
