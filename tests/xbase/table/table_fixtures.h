@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,50 @@ class Station {
   pid_t pid_ = -1;
   Channel channel_{-1, -1};
   int status_ = 0;
+};
+
+// The machine's file system, counting what the reads of tables and indexes
+// cost: index header looks (the 12 bytes at 0 read alone), index pages,
+// table reads and lock calls of every file.
+class ReadCountingFs final : public PosixFileSystem {
+ public:
+  struct Counts {
+    int index_headers = 0;
+    int index_pages = 0;
+    int table_reads = 0;
+    int locks = 0;
+  };
+  Counts counts;
+
+  int open(const std::string& path, int flags, unsigned mode) override {
+    const int fd = PosixFileSystem::open(path, flags, mode);
+    if (fd >= 0) kinds_[fd] = kind_of(path);
+    return fd;
+  }
+  int close(int fd) override {
+    kinds_.erase(fd);
+    return PosixFileSystem::close(fd);
+  }
+  long pread(int fd, void* buf, std::size_t n, std::int64_t offset) override {
+    const auto it = kinds_.find(fd);
+    const char kind = it == kinds_.end() ? '?' : it->second;
+    if (kind == 'N' && offset == 0 && n == 12) ++counts.index_headers;
+    else if (kind == 'N') ++counts.index_pages;
+    else if (kind == 'D') ++counts.table_reads;
+    return PosixFileSystem::pread(fd, buf, n, offset);
+  }
+  int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) override {
+    ++counts.locks;
+    return PosixFileSystem::lock(fd, cmd, type, start, len);
+  }
+
+ private:
+  static char kind_of(const std::string& path) {
+    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".NTX" ? 'N' : ext == ".DBF" ? 'D' : '?';
+  }
+  std::map<int, char> kinds_;
 };
 
 // Writes `text` over a field of a record in the file itself (field "": the
