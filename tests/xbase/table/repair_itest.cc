@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,107 @@ TEST(TableRepair, APackIsRebuiltInEveryIndexItsWriterHad) {
     work_areas().close_all();
   }
   expect_whole(dir, 24);
+}
+
+// A station holding the file lock reads the index without looking for
+// changes: the rebuild after a killed PACK, by a shared open that comes
+// meanwhile, waits for that lock (refused without an error block, given up
+// by one) and leaves the index file alone until it gets it. The first
+// repairer opens only the first index, so its close leaves the rebuild for
+// a later open, which finds the holder there.
+TEST(TableRepair, ARebuildAfterAKilledPackWaitsForAStationHoldingTheFileLock) {
+  TempDir dir;
+  make_repair_table(dir);
+  killed_writer(dir, RepairKill::Pack);
+  TestRuntime holder;
+  auto counting = std::make_unique<::xb::testing::ReadCountingFs>();
+  ::xb::testing::ReadCountingFs& holder_fs = *counting;
+  holder.runtime.set_fs(std::move(counting));
+  {
+    TestRuntime first;
+    ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF"), "F", true, false, repair_indexes(dir, 1)));
+    {
+      RuntimeScope s(holder.runtime);
+      ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF"), "H", true, false, repair_indexes(dir, 1)));
+      ASSERT_TRUE(current_table().lock_file());
+      EXPECT_EQ(repair_walk(1), 24u);
+    }
+    work_areas().close_all();
+  }
+  const std::string index_before = ::xb::testing::read_bytes(dir.file("BYID.NTX"));
+  auto unchanged = [&] { return ::xb::testing::read_bytes(dir.file("BYID.NTX")) == index_before; };
+  {
+    TestRuntime late;
+    const Error refused =
+        ::xb::testing::error_of_call([&] { ::xb::testing::use(dir.file("T.DBF"), "L", true, false, repair_indexes(dir, 1)); });
+    EXPECT_EQ(refused.gen_code, ErrorCode::Lock);
+    EXPECT_TRUE(unchanged());
+    work_areas().close_all();
+    rt().error_block = Value(make_block([](std::span<const Value>) { return Value(false); }));
+    EXPECT_FALSE(::xb::testing::use(dir.file("T.DBF"), "L", true, false, repair_indexes(dir, 1)));
+    EXPECT_TRUE(work_areas().neterr);
+    EXPECT_TRUE(unchanged());
+    {
+      RuntimeScope s(holder.runtime);
+      holder_fs.counts = {};
+      EXPECT_EQ(repair_walk(1), 24u);
+      EXPECT_EQ(holder_fs.counts.index_headers + holder_fs.counts.index_pages, 0);
+    }
+    // Waited for: the holder lets go meanwhile, and the open rebuilds.
+    int asked = 0;
+    rt().error_block = Value(make_block([&](std::span<const Value>) {
+      ++asked;
+      RuntimeScope s(holder.runtime);
+      current_table().unlock();
+      return Value(true);
+    }));
+    ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF"), "L", true, false, repair_indexes(dir, 1)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(unchanged());
+    EXPECT_EQ(repair_walk(1), 24u);
+    {
+      RuntimeScope s(holder.runtime);
+      holder_fs.counts = {};
+      EXPECT_EQ(repair_walk(1), 24u);
+      EXPECT_GT(holder_fs.counts.index_pages, 0);  // the rebuilt pages
+      work_areas().close_all();
+    }
+    work_areas().close_all();
+  }
+  expect_whole(dir, 24);
+}
+
+// An open that claims a killed append and finds, when it opens its index,
+// another station holding the file lock leaves the keys to that station:
+// the index stays as the holder reads it, and the holder's next file lock
+// keys the record.
+TEST(TableRepair, AKilledAppendIsNotKeyedUnderAnotherStationsFileLock) {
+  TempDir dir;
+  make_repair_table(dir);
+  TestRuntime holder;
+  ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF"), "H", true, false, repair_indexes(dir)));
+  killed_writer(dir, RepairKill::SharedAppend);
+  {
+    TestRuntime opener;
+    ASSERT_TRUE(::xb::testing::use(dir.file("T.DBF"), "O", true, false));  // claims the append
+    {
+      RuntimeScope s(holder.runtime);
+      ASSERT_TRUE(current_table().lock_file());
+      EXPECT_EQ(repair_walk(1), 30u);
+    }
+    const std::string index_before = ::xb::testing::read_bytes(dir.file("BYID.NTX"));
+    ASSERT_TRUE(current_table().add_index(dir.file("BYID.NTX")));
+    EXPECT_TRUE(::xb::testing::read_bytes(dir.file("BYID.NTX")) == index_before) << "keyed under the holder";
+    RuntimeScope s(holder.runtime);
+    EXPECT_EQ(repair_walk(1), 30u);
+    WorkArea& h = current_table();
+    h.unlock();
+    ASSERT_TRUE(h.lock_file());
+    for (int n = 1; n <= 2; ++n) EXPECT_EQ(repair_walk(n), 31u) << kRepairIndexes[n - 1];
+    h.unlock();
+  }
+  work_areas().close_all();
+  expect_whole(dir, 31);
 }
 
 }  // namespace
