@@ -70,11 +70,14 @@ class DescriptorAreaSelection {
 };
 
 // A catalog's file lock for the load; a lock the caller holds stays its own.
+// While the caller holds record locks on the catalog (a row being saved) no
+// file lock is taken, since giving it back would give theirs back too; the
+// reads then lock each record as they go.
 class DescriptorCatalogLock {
  public:
   explicit DescriptorCatalogLock(xb::table::WorkArea& catalog) : catalog_(catalog) {}
   bool take() {
-    if (catalog_.file_locked()) return true;
+    if (catalog_.file_locked() || !catalog_.locked_records().empty()) return true;
     DescriptorAreaSelection here(catalog_.number());
     taken_ = services::H_FILLOCK();
     return taken_;

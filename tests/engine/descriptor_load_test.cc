@@ -161,8 +161,8 @@ TEST(DescriptorLoad, AFailedLoadLeavesTheSlotEmptyAndIsTriedAgain) {
 
 // Another station holds CMPF's file lock (a catalog editor adding a
 // formula): the full program's load waits for it and fails when the user
-// gives up, the utility edition loads without locks, and a lock this
-// station holds itself stays its own.
+// gives up, the utility edition loads without locks, and the locks this
+// station holds itself (the file's or a record's) stay its own.
 TEST(DescriptorLoad, TheFormulaCatalogsFileLockHeldElsewhere) {
   NotesFixture f;
   xb::Runtime& ours = f.host.t.runtime;
@@ -195,8 +195,20 @@ TEST(DescriptorLoad, TheFormulaCatalogsFileLockHeldElsewhere) {
     ASSERT_TRUE(load_descriptors());  // the next use tries again
     EXPECT_EQ(current_entry().descriptors().arr().size(), 5u);
     EXPECT_TRUE(cmpf.file_locked());
-    xb::RuntimeScope as_other(other.runtime);
-    EXPECT_FALSE(held.lock_file());
+    {
+      xb::RuntimeScope as_other(other.runtime);
+      EXPECT_FALSE(held.lock_file());
+    }
+    // A record lock of ours (a formula being saved) is not given back with
+    // the load's file lock.
+    cmpf.unlock();
+    cmpf.set_order(0);
+    cmpf.go_to(2);
+    ASSERT_TRUE(cmpf.lock_record(2, true));
+    FileEntry(current_entry()).set_descriptors(Value());
+    ASSERT_TRUE(load_descriptors());
+    EXPECT_EQ(cmpf.locked_records(), std::vector<std::uint32_t>{2});
+    EXPECT_FALSE(cmpf.file_locked());
   }
 }
 
