@@ -1,7 +1,9 @@
 // The engine's record work at size: an engine file of many records and 60
 // fields, built here from its catalogs.
 //
-//   engine_bench [records] [directory]   (default 100,000 in /tmp)
+//   engine_bench [records] [directory] [loads]
+//   (default 100,000 records in /tmp; the descriptor load timed as the best
+//   of [loads] runs, default 5: many runs give a profiler something to see)
 //
 // Fields: Q_01 N8 (the record's number, order 1), Q_02 C3 (a kind, order 2
 // with the number), Q_03-Q_22 N12.2 with two formulas each on the kind,
@@ -21,6 +23,7 @@
 //   - the process's peak resident memory.
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -221,6 +224,7 @@ int main(int argc, char** argv) {
   const std::uint32_t records = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 100000;
   const std::string base = argc > 2 ? argv[2] : "/tmp";
   const std::string dir = base + "/engine_bench/";
+  const int loads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
 
@@ -251,9 +255,9 @@ int main(int argc, char** argv) {
   xb::eval_text("X_FISIERE[1][2] := 'Proba'");
   engine::set_current_file(1);
 
-  // The descriptor load, best of five, against compiling its texts.
+  // The descriptor load, best of [loads], against compiling its texts.
   double load = 1e9;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < loads; ++i) {
     engine::FileEntry(engine::current_entry()).set_descriptors(Value());
     t = Timer::now();
     if (!engine::load_descriptors()) return 1;
@@ -276,7 +280,7 @@ int main(int argc, char** argv) {
     services::TableUse catalogs;
     if (!catalogs.open(Value(xb::make_array({Value("cmps"), Value("cmpf")})), "WW")) return 1;
     xb::table::work_areas().select(q.number());
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < loads; ++i) {
       engine::FileEntry(engine::current_entry()).set_descriptors(Value());
       t = Timer::now();
       if (!engine::load_descriptors()) return 1;

@@ -20,6 +20,7 @@
 #include "xbase/blanks.h"
 #include "xbase/compile.h"
 #include "xbase/error.h"
+#include "xbase/names.h"
 #include "xbase/runtime.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
@@ -68,18 +69,21 @@ class DescriptorAreaSelection {
   int previous_;
 };
 
-// The CMPS file lock of the load; a lock the caller holds stays its own.
+// A catalog's file lock for the load; a lock the caller holds stays its own.
+// While the caller holds record locks on the catalog (a row being saved) no
+// file lock is taken, since giving it back would give theirs back too; the
+// reads then lock each record as they go.
 class DescriptorCatalogLock {
  public:
-  explicit DescriptorCatalogLock(xb::table::WorkArea& cmps) : cmps_(cmps) {}
+  explicit DescriptorCatalogLock(xb::table::WorkArea& catalog) : catalog_(catalog) {}
   bool take() {
-    if (cmps_.file_locked()) return true;
-    DescriptorAreaSelection here(cmps_.number());
+    if (catalog_.file_locked() || !catalog_.locked_records().empty()) return true;
+    DescriptorAreaSelection here(catalog_.number());
     taken_ = services::H_FILLOCK();
     return taken_;
   }
   void release() {
-    if (taken_) cmps_.unlock();
+    if (taken_) catalog_.unlock();
     taken_ = false;
   }
   ~DescriptorCatalogLock() { release(); }
@@ -87,7 +91,7 @@ class DescriptorCatalogLock {
   DescriptorCatalogLock& operator=(const DescriptorCatalogLock&) = delete;
 
  private:
-  xb::table::WorkArea& cmps_;
+  xb::table::WorkArea& catalog_;
   bool taken_ = false;
 };
 
@@ -125,14 +129,42 @@ struct DescriptorColumns {
   }
 };
 
+// The data table's column positions by name (the first of a name counts,
+// as in field_index), looked up once per field.
+class DescriptorDataColumns {
+ public:
+  explicit DescriptorDataColumns(const xb::table::WorkArea& data) {
+    const std::vector<xb::dbf::Field>& fields = data.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) positions_.emplace(fields[i].name, static_cast<int>(i));
+  }
+  // 1-based; 0 when the table has no such column.
+  int position(std::string_view name) const {
+    const auto it = positions_.find(name);
+    return it == positions_.end() ? 0 : it->second + 1;
+  }
+
+ private:
+  std::unordered_map<std::string, int, xb::NameHash, xb::NameEqual> positions_;
+};
+
+// A character column's text without its trailing blanks, taken from the
+// record's bytes: the catalogs' formula columns are thousands of blanks wide.
+bool descriptor_character(xb::table::WorkArea& a, int i) {
+  return a.fields()[static_cast<std::size_t>(i)].type == 'C';
+}
+
 xb::Value descriptor_column(xb::table::WorkArea& a, int i) {
   if (i < 0) return xb::Value();
+  if (descriptor_character(a, i)) return xb::Value(xb::rtrimmed(a.raw(i)));
   xb::Value v = a.get(i);
   if (v.is_string()) return xb::Value(xb::rtrim(v.str()));
   return v;
 }
 
-std::string descriptor_text(xb::table::WorkArea& a, int i) { return descriptor_column(a, i).str_or(); }
+std::string descriptor_text(xb::table::WorkArea& a, int i) {
+  if (i >= 0 && descriptor_character(a, i)) return std::string(xb::rtrimmed(a.raw(i)));
+  return descriptor_column(a, i).str_or();
+}
 
 // One CMPF calculation row of a field, as read: its condition and formula.
 struct StoredFormula {
@@ -175,7 +207,7 @@ xb::Value descriptor_formulas(const std::vector<StoredFormula>* stored, bool* fa
 
 struct DescriptorSources {
   xb::table::WorkArea& cmps;
-  xb::table::WorkArea& data;
+  const DescriptorDataColumns& data;
   const DescriptorColumns& col;
   std::vector<std::string> leads;
   std::unordered_map<std::string, std::vector<StoredFormula>> formulas;
@@ -209,7 +241,7 @@ FieldDescriptor descriptor_of_row(DescriptorSources& s, bool* failed) {
   for (int line = 1; line <= 4; ++line) d.set_list_heading(line, descriptor_text(c, col.headings[line - 1]));
   const auto stored = s.formulas.find(id);
   d.set_formulas(descriptor_formulas(stored == s.formulas.end() ? nullptr : &stored->second, failed));
-  d.set_column(s.data.field_index(field_column(id)) + 1);
+  d.set_column(s.data.position(field_column(id)));
   xb::Value order;
   for (std::size_t n = 0; n < s.leads.size(); ++n) {
     if (!s.leads[n].empty() && s.leads[n] == id) {
@@ -221,7 +253,12 @@ FieldDescriptor descriptor_of_row(DescriptorSources& s, bool* failed) {
   d.set_open(descriptor_column(c, col.desch).logical_or(false));
   d.set_description(descriptor_text(c, col.denum));
   for (std::size_t n = 0; n < col.exports.size(); ++n) {
-    const xb::Value v = descriptor_column(c, col.exports[n]);
+    const int i = col.exports[n];
+    if (i >= 0 && descriptor_character(c, i)) {
+      d.set_export_condition(n, xb::Value(xb::padded(xb::rtrimmed(c.raw(i)), 6)));
+      continue;
+    }
+    const xb::Value v = descriptor_column(c, i);
     d.set_export_condition(n, v.is_nil() ? v : xb::Value(xb::padded(v.str_or(), 6)));
   }
   return d;
@@ -286,8 +323,11 @@ bool load_descriptors() {
   xb::table::WorkArea* cmpf = xb::table::work_areas().find(kCmpfAlias);
   if (!cmps || !cmpf) return false;
 
-  DescriptorCatalogLock lock(*cmps);
-  if (!xb::rt().state<platform::Edition>().linux_utility && !lock.take()) return false;
+  // CMPS, then CMPF: each read under its file lock, which also spares a
+  // lock and an intent-file look per record read.
+  DescriptorCatalogLock lock_cmps(*cmps);
+  DescriptorCatalogLock lock_cmpf(*cmpf);
+  if (!xb::rt().state<platform::Edition>().linux_utility && !(lock_cmps.take() && lock_cmpf.take())) return false;
 
   std::vector<xb::Value> list;
   std::vector<std::string> faulty;
@@ -295,7 +335,8 @@ bool load_descriptors() {
     xb::AreaGuard keep_cmps(*cmps);
     xb::AreaGuard keep_cmpf(*cmpf);
     const DescriptorColumns columns(*cmps, *cmpf);
-    DescriptorSources sources{*cmps, *data, columns, index_lead_fields_of(*data, code),
+    const DescriptorDataColumns data_columns(*data);
+    DescriptorSources sources{*cmps, data_columns, columns, index_lead_fields_of(*data, code),
                               descriptor_stored_formulas(*cmpf, columns, code)};
     cmps->set_order(1);
     const bool any = catalog_lookup(Catalog::Fields, code).found;
@@ -308,7 +349,8 @@ bool load_descriptors() {
       list.push_back(d.value());
     }
   }
-  lock.release();
+  lock_cmpf.release();
+  lock_cmps.release();
   entry.set_descriptors(xb::Value(xb::make_array(std::move(list))));
   tables.close();
   if (!faulty.empty()) {

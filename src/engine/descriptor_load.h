@@ -4,12 +4,12 @@
 // NIL.
 //
 // The load opens cmps and cmpf read-only and, in the full program, holds the
-// CMPS file lock while it reads (a lock the caller already holds is neither
-// taken again nor given back); a small window " Incarcare descrieri " shows
-// meanwhile. Stored texts are translated (field ids of other files become
+// file locks of CMPS and then CMPF while it reads (a lock the caller already
+// holds is neither taken again nor given back); a small window
+// " Incarcare descrieri " shows meanwhile. Stored texts are translated (field ids of other files become
 // imports) and compiled once here; a text that does not compile leaves its
 // block NIL and the load warns once "Formula eronata: " + the field ids.
-// A load that fails (a catalog or the data table that cannot be opened, the
+// A load that fails (a catalog or the data table that cannot be opened, a
 // lock given up) leaves slot 4 NIL and answers false, so the next use tries
 // again; a file without CMPS rows gets an empty list. The caller's work
 // area, and the catalogs' order and record when the caller had them open,

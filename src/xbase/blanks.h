@@ -5,6 +5,8 @@
 // and friends are these.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,17 @@ inline std::string_view trimmed(std::string_view s) {
   return s.substr(a, b - a);
 }
 
-// The part of the text before its trailing blanks.
+// The part of the text before its trailing blanks. Wide character fields
+// are mostly blanks: eight are compared at a time first.
 inline std::string_view rtrimmed(std::string_view s) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
   std::size_t b = s.size();
+  while (b >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, s.data() + b - 8, 8);
+    if (eight != kEightBlanks) break;
+    b -= 8;
+  }
   while (b > 0 && s[b - 1] == ' ') --b;
   return s.substr(0, b);
 }

@@ -11,6 +11,9 @@
 #include "engine/imports.h"
 #include "engine_fixture.h"
 #include "framework/services/table_access.h"
+#include "platform/workstation.h"
+#include "xbase/runtime.h"
+#include "xbase/table/table_fixtures.h"
 #include "xbase/term/headless_terminal.h"
 
 namespace engine {
@@ -154,6 +157,59 @@ TEST(DescriptorLoad, AFailedLoadLeavesTheSlotEmptyAndIsTriedAgain) {
   ASSERT_EQ(::rename(kept.c_str(), cmps.c_str()), 0);
   EXPECT_TRUE(load_descriptors());
   EXPECT_EQ(current_entry().descriptors().arr().size(), 5u);
+}
+
+// Another station holds CMPF's file lock (a catalog editor adding a
+// formula): the full program's load waits for it and fails when the user
+// gives up, the utility edition loads without locks, and the locks this
+// station holds itself (the file's or a record's) stay its own.
+TEST(DescriptorLoad, TheFormulaCatalogsFileLockHeldElsewhere) {
+  NotesFixture f;
+  xb::Runtime& ours = f.host.t.runtime;
+  services::testing::ServiceRuntime other;
+  ASSERT_TRUE(xb::testing::use(f.dir.path + "/CMPF.DBF", "HELD", true));
+  xb::table::WorkArea& held = xb::table::current_table();
+  ASSERT_TRUE(held.lock_file());
+  {
+    xb::RuntimeScope as_us(ours);
+    f.host.t.terminal->script().at(10.6).key("Esc");  // Abandon, once asked
+    EXPECT_FALSE(load_descriptors());
+    EXPECT_TRUE(f.host.t.terminal->script().empty());
+    EXPECT_TRUE(current_entry().descriptors().is_nil());
+    EXPECT_EQ(xb::table::work_areas().find("cmps"), nullptr);
+    EXPECT_EQ(xb::table::work_areas().find("cmpf"), nullptr);
+
+    xb::rt().state<platform::Edition>().linux_utility = true;
+    ASSERT_TRUE(load_descriptors());
+    EXPECT_EQ(current_entry().descriptors().arr().size(), 5u);
+    xb::rt().state<platform::Edition>().linux_utility = false;
+    FileEntry(current_entry()).set_descriptors(Value());
+  }
+  held.unlock();
+  {
+    xb::RuntimeScope as_us(ours);
+    services::TableUse mine;
+    ASSERT_TRUE(mine.open(Value("cmpf"), "R"));
+    xb::table::WorkArea& cmpf = *xb::table::work_areas().find("cmpf");
+    ASSERT_TRUE(cmpf.lock_file());
+    ASSERT_TRUE(load_descriptors());  // the next use tries again
+    EXPECT_EQ(current_entry().descriptors().arr().size(), 5u);
+    EXPECT_TRUE(cmpf.file_locked());
+    {
+      xb::RuntimeScope as_other(other.runtime);
+      EXPECT_FALSE(held.lock_file());
+    }
+    // A record lock of ours (a formula being saved) is not given back with
+    // the load's file lock.
+    cmpf.unlock();
+    cmpf.set_order(0);
+    cmpf.go_to(2);
+    ASSERT_TRUE(cmpf.lock_record(2, true));
+    FileEntry(current_entry()).set_descriptors(Value());
+    ASSERT_TRUE(load_descriptors());
+    EXPECT_EQ(cmpf.locked_records(), std::vector<std::uint32_t>{2});
+    EXPECT_FALSE(cmpf.file_locked());
+  }
 }
 
 TEST(DescriptorLoad, ATextThatDoesNotCompileLeavesItsBlockEmpty) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace xb {
 namespace {
 
@@ -29,6 +31,15 @@ TEST(Blanks, TrimmingTakesOnlyTheCharactersAskedFor) {
     EXPECT_EQ(trim(c.text, kBlanksAndTabs), c.blanks_and_tabs);
   }
   EXPECT_EQ(trimmed("\r\n x \r\n", " \r\n"), "x");
+  // Wide fields: the trailing blanks go wherever the last other character
+  // falls, in or across any run of eight.
+  for (std::size_t text = 0; text <= 17; ++text) {
+    for (std::size_t blanks = 0; blanks <= 17; ++blanks) {
+      const std::string field = std::string(text, 'x') + std::string(blanks, ' ');
+      EXPECT_EQ(rtrimmed(field), std::string(text, 'x')) << text << " " << blanks;
+    }
+  }
+  EXPECT_EQ(rtrim(std::string(9, ' ') + "\t" + std::string(20, ' ')), std::string(9, ' ') + "\t");
 }
 
 // A fixed-width field is exactly its width; a column at least its width.
