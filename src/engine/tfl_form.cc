@@ -461,7 +461,11 @@ Value TflScreen::form() {
   }
   const int rows = tfl_form_rows(kind);
   const int last = xb::screen().max_row() - 1;
-  const int top = std::max(0, (last + 1 - rows) / 2);
+  int top = std::max(0, (last + 1 - rows) / 2);
+  // The catalog browse's bottom border lies on the last row: a form that
+  // would end just above it goes one row down and covers it, rather than
+  // showing two bottom borders one under the other.
+  if (top + rows - 1 == last - 1) ++top;
   const std::string letter = deleting ? "D" : tfl_operation_letter(op);
   const std::string title =
       ui::form::title_prefix(letter) + tfl_form_kind_title(kind) + xb::trim(current_entry().plural());

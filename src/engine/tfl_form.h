@@ -3,8 +3,10 @@
 // of a kind, or a copy of the current one) and delete. The "tfl" and
 // "cmps" catalogs must be open, "tfl" on the definition (not for a new one).
 //
-// The form is a window across the screen, centred vertically, as tall as
-// its kind needs, titled "VIZUALIZARE "/"MODIFICARE "/"ADAUGARE "/
+// The form is a window across the screen, centred vertically (one row
+// lower when it would end just above the catalog browse's bottom border,
+// which it then covers), as tall as its kind needs, titled "VIZUALIZARE "/
+// "MODIFICARE "/"ADAUGARE "/
 // "STERGERE " + "TIP OPERATIE / " (hooks, initial operations, operations),
 // "TIP FEREASTRA FISIER / ", "TIP FEREASTRA ARTICOL / " or "TIP LISTA / "
 // (lists, exports) + the file's plural name. The number is typed only when

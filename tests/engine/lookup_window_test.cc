@@ -81,7 +81,7 @@ struct LookupFixture {
   }
   xb::testing::TempDir dir;
   testing::EngineHost host;
-  services::TableUse tfl, notes;
+  services::TableUse tfl, notes, moves;
 };
 
 TEST(LookupWindow, ThePersonsColumnsAndAChoiceTypedIntoTheForm) {
@@ -203,6 +203,9 @@ struct TransactionFixture {
     EXPECT_TRUE(file_names(Value()));
     EXPECT_TRUE(tfl.open(Value("tfl"), "R"));
     EXPECT_TRUE(notes.open(Value("j_"), "E"));
+    // The related file is open while the notes are, as the engine's entry
+    // opens it.
+    EXPECT_TRUE(moves.open(Value("t_"), "R"));
     set_current_file(1);
   }
   // F1 on the form's input `n` (from 1), then the keys; the dump when the
@@ -225,7 +228,7 @@ struct TransactionFixture {
   }
   xb::testing::TempDir dir;
   testing::EngineHost host;
-  services::TableUse tfl, notes;
+  services::TableUse tfl, notes, moves;
 };
 
 TEST(LookupWindow, TheTransactionsColumnsFilteredFromTheCallingNote) {

@@ -91,14 +91,18 @@ TEST(RecordFormHelp, FormulaLettersByFile) {
 
 TEST(RecordFormHelp, F1OnAFormulaTextTypesTheChosenField) {
   TextFieldHelpFixture f;
+  const std::string menu = f.edit({"Down", "F1"});
+  EXPECT_NE(menu.find("Ajutor formule"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("Constante/functii - utilizator"), std::string::npos) << menu;
+  // The keys run out inside the field list: what the help opened is closed
+  // on the way out, so the next edit reads the note again.
+  const std::string list = f.edit({"Down", "F1", "Enter"});
+  EXPECT_NE(list.find("J_F1   Camp J_F1"), std::string::npos) << list;
+
   // "Cimpuri" lists the fields of every file; the id chosen goes in at the
   // cursor and the field is edited on from there.
   f.edit({"Down", "F1", "Enter", "Down", "Enter", "\"+1", "Ctrl+W", "\"D", "Enter"});
   EXPECT_EQ(f.column("SJ_F1"), "J_A1+1");
-
-  const std::string menu = f.edit({"Down", "F1"});
-  EXPECT_NE(menu.find("Ajutor formule"), std::string::npos) << menu;
-  EXPECT_NE(menu.find("Constante/functii - utilizator"), std::string::npos) << menu;
 }
 
 TEST(RecordFormHelp, F1OnATextShowsTheSpecialCharacters) {

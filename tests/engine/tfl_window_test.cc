@@ -1,12 +1,15 @@
 // The window-type catalog window over the field catalog's fixture
 // (field_catalog_fixture.h) with a definition of the notes added,
 // headless: the F1 list of operation letters puts the letter in at the
-// cursor; the view's buttons page through the definitions.
+// cursor; the view's buttons page through the definitions; a tall form
+// covers the catalog browse's bottom border instead of ending just above it.
 #include "engine/tfl_window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "field_catalog_fixture.h"
 #include "framework/ui/state.h"
@@ -120,6 +123,28 @@ TEST(TflWindow, TheViewsButtonsPageThroughTheDefinitions) {
         back, next);
     EXPECT_TRUE(tfl_window_shows(screen, c.shows)) << screen;
   }
+}
+
+// An operation's form is 23 rows: on a 25-row screen it ends on the row of
+// the catalog browse's bottom border (covering it), so the screen shows a
+// single bottom border above the help row, not the form's and the
+// browse's one under the other.
+TEST(TflWindow, ATallFormCoversTheBrowsesBottomBorder) {
+  testing::FieldCatalogFixture f({testing::tfl_row("J_", kTflOperation, "05", "Recalculare")});
+  f.keys().wait(0.2).key("Enter").wait(0.2);
+  const std::string screen = f.screen_of([] { OP_TFL(xb::Value("")); });
+  ASSERT_TRUE(tfl_window_shows(screen, "VIZUALIZARE TIP OPERATIE / Notite")) << screen;
+  std::vector<std::string> rows;
+  for (std::size_t from = 0; from < screen.size();) {
+    const std::size_t end = std::min(screen.find('\n', from), screen.size());
+    rows.push_back(screen.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_GE(rows.size(), 25u) << screen;
+  const auto bottom_border = [](const std::string& row) { return row.starts_with("\u2514"); };
+  EXPECT_TRUE(rows[1].starts_with("\u250c")) << screen;  // the form's top, under the top row
+  EXPECT_TRUE(bottom_border(rows[23])) << screen;
+  EXPECT_FALSE(bottom_border(rows[22])) << screen;
 }
 
 }  // namespace

@@ -206,19 +206,25 @@ bool probe_writable(const std::string& file) {
 TableUse::TableUse() : record_(xb::make_array()), entry_area_(xb::table::work_areas().current_number()) {}
 
 TableUse::~TableUse() {
-  if (record_->items.empty() || std::uncaught_exceptions() > 0) return;
-  // Best effort on a path that skipped close(): close what was opened here,
-  // quietly; a table that was open before keeps whatever state it has now.
-  xb::table::WorkAreas& w = xb::table::work_areas();
-  for (auto it = record_->items.rbegin(); it != record_->items.rend(); ++it) {
-    if (!it->is_array() || it->arr().size() != 1) continue;
-    const int area = w.number_of(trim(it->arr().at1(1).str_or()));
-    if (xb::table::WorkArea* a = area ? w.find(area) : nullptr) {
-      a->close(true);
-      w.close(area);
+  if (record_->items.empty()) return;
+  // Best effort on a path that skipped close(), an exception unwinding
+  // through here included (a break to an outer recovery, a key script run
+  // out): close what was opened here, quietly, and make the caller's work
+  // area current again; a table that was open before keeps whatever state
+  // it has now. Nothing leaves this destructor.
+  try {
+    xb::table::WorkAreas& w = xb::table::work_areas();
+    for (auto it = record_->items.rbegin(); it != record_->items.rend(); ++it) {
+      if (!it->is_array() || it->arr().size() != 1) continue;
+      const int area = w.number_of(trim(it->arr().at1(1).str_or()));
+      if (xb::table::WorkArea* a = area ? w.find(area) : nullptr) {
+        a->close(true);
+        w.close(area);
+      }
     }
+    w.make_current(entry_area_);
+  } catch (...) {
   }
-  w.make_current(entry_area_);
 }
 
 bool TableUse::open(const xb::Value& aliases, std::string_view modes, const xb::Value& wait) {

@@ -51,7 +51,8 @@ bool probe_writable(const std::string& file);
 
 // The tables a C++ routine opens: H_USEALIAS with its own open-state record
 // and H_CLOSEALIAS when it ends (close() on the normal path; the destructor
-// closes quietly what is left, never throwing).
+// closes quietly what is left, also while an exception unwinds through it,
+// and makes the caller's work area current again, never throwing).
 class TableUse {
  public:
   TableUse();

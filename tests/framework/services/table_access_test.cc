@@ -161,6 +161,28 @@ TEST(UseAlias, CloseOnlyTheListedAliases) {
   EXPECT_EQ(work_areas().find(slot_of("t")), nullptr);
 }
 
+// A break (an error abandoned to an outer recovery) unwinding through a
+// TableUse: what it opened is closed and the caller's work area is current
+// again, as on the normal path; a table open before stays open.
+TEST(UseAlias, ABreakThroughATableUseClosesWhatItOpened) {
+  ServiceRuntime t;
+  DataDir d;
+  d.load();
+  xb::ArrayPtr outer = xb::make_array();
+  ASSERT_TRUE(H_USEALIAS(xb::Value("t"), outer));
+  work_areas().select(30);
+  try {
+    TableUse use;
+    ASSERT_TRUE(use.open(xb::eval_text("{'t', 'u'}")));
+    work_areas().select(slot_of("u"));
+    throw xb::Break{};
+  } catch (const xb::Break&) {
+  }
+  EXPECT_EQ(work_areas().find(slot_of("u")), nullptr);
+  EXPECT_NE(work_areas().find(slot_of("t")), nullptr);
+  EXPECT_EQ(work_areas().current_number(), 30);
+}
+
 TEST(UseAlias, ModesFollowTheSlotAndTheRegime) {
   ServiceRuntime t;
   DataDir d;
