@@ -91,6 +91,7 @@ RecordColumns record_columns(xb::table::WorkArea& area) {
   const xb::Value& list = current_entry().descriptors();
   if (!list.is_array()) return out;
   out.list = list.array();
+  out.counter = area.field_index("NB_UPD");
   out.fields.reserve(out.list->items.size());
   for (const xb::Value& item : out.list->items) {
     if (!item.deref().is_array()) continue;
@@ -148,7 +149,7 @@ void record_columns_write(xb::table::WorkArea& area, RecordColumns& columns, con
     if (f.column < 0 || !f.open || !f.cell) continue;
     record_put(area, f, f.cell->deref(), too_wide);
   }
-  if (how.bump_counter) bump_update_counter(area);
+  if (how.bump_counter) bump_update_counter(area, columns.counter);
   if (const std::string said = too_wide_message(here); !said.empty()) ui::H_MESERR(said, 0);
 }
 
@@ -215,8 +216,9 @@ std::string too_wide_message(const std::vector<std::string>& columns) {
   return out;
 }
 
-void bump_update_counter(xb::table::WorkArea& area) {
-  const int counter = area.field_index("NB_UPD");
+void bump_update_counter(xb::table::WorkArea& area) { bump_update_counter(area, area.field_index("NB_UPD")); }
+
+void bump_update_counter(xb::table::WorkArea& area, int counter) {
   if (counter < 0) return;
   const long long n = static_cast<long long>(area.get(counter).num_or(0));
   area.put(counter, xb::Value(n >= 999 ? 0 : n + 1));

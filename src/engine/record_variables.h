@@ -82,6 +82,7 @@ struct RecordColumns {
   xb::ArrayPtr list;  // the descriptors they were found for
   std::vector<Field> fields;
   std::size_t cells_depth = 0;  // the variables' frame depth when their cells were found; 0 none
+  int counter = -1;             // NB_UPD's column, -1 when the table has none
 };
 // Says the open fields whose columns are missing.
 RecordColumns record_columns(xb::table::WorkArea& area);
@@ -106,7 +107,9 @@ void mark_column(xb::table::WorkArea& area, int column, std::vector<std::string>
 // none): their DBF column names, the field id without the leading "S".
 std::string too_wide_message(const std::vector<std::string>& columns);
 
-// NB_UPD + 1 on the current record where the table has it (999 -> 0).
+// NB_UPD + 1 on the current record where the table has it (999 -> 0); the
+// second form with its column found before (-1: none).
 void bump_update_counter(xb::table::WorkArea& area);
+void bump_update_counter(xb::table::WorkArea& area, int counter);
 
 }  // namespace engine
