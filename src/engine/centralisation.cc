@@ -82,7 +82,7 @@ bool centralisation_fill(xb::table::WorkArea& from, xb::table::WorkArea& to, std
     for (; end < rows.size() && rows[end].key == rows[first].key; ++end) {
       from.go_to(rows[end].recno);
       for (CentralColumn& c : columns)
-        if (c.total.kind != TotalKind::None) c.total.add(from.get(c.column), column_marked(from, c.column));
+        if (c.total.kind != TotalKind::None) c.total.add(from.get(c.column), too_wide_marked(from, c.column));
     }
     from.go_to(rows[first].recno);
     if (!to.append()) return false;
@@ -90,7 +90,7 @@ bool centralisation_fill(xb::table::WorkArea& from, xb::table::WorkArea& to, std
       const int target = to.field_index(from.fields()[static_cast<std::size_t>(c.column)].name);
       if (target < 0) continue;
       const bool totalled = c.total.kind != TotalKind::None;
-      const bool marked = totalled ? c.total.result_marked() : column_marked(from, c.column);
+      const bool marked = totalled ? c.total.result_marked() : too_wide_marked(from, c.column);
       if (!put_total(to, target, totalled ? c.total.result() : from.get(c.column), marked))
         overflowed.push_back(to.fields()[static_cast<std::size_t>(target)].name);
     }

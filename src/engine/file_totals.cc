@@ -117,12 +117,12 @@ bool file_totals(const xb::Value& list) {
     std::vector<bool> group_marked;  // a marked group value stays marked
     for (; to < rows.size() && rows[to].key == rows[from].key; ++to) {
       area->go_to(rows[to].recno);
-      for (Accumulator& a : accumulators) a.add(area->get(a.column), column_marked(*area, a.column));
+      for (Accumulator& a : accumulators) a.add(area->get(a.column), too_wide_marked(*area, a.column));
     }
     area->go_to(rows[from].recno);
     for (int g : groups) {
       group_values.push_back(area->get(g));
-      group_marked.push_back(column_marked(*area, g));
+      group_marked.push_back(too_wide_marked(*area, g));
     }
     if (!area->append(false)) return false;
     area->put(row_type, xb::Value("T"));
@@ -131,7 +131,7 @@ bool file_totals(const xb::Value& list) {
         overflowed.push_back(area->fields()[static_cast<std::size_t>(a.column)].name);
     std::vector<std::string> group_named;  // a group's mark is no total: not said
     for (std::size_t i = 0; i < groups.size(); ++i) {
-      if (group_marked[i]) mark_column(*area, groups[i], group_named);
+      if (group_marked[i]) put_too_wide_mark(*area, groups[i], group_named);
       else area->put(groups[i], group_values[i]);
     }
     const OperationFilter& filter = operation_filter();

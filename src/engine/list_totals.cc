@@ -136,7 +136,7 @@ xb::Value Accumulator::result() const {
 bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value, bool marked) {
   std::vector<std::string> named;  // the callers name the fields themselves
   if (marked) {
-    mark_column(area, column, named);
+    put_too_wide_mark(area, column, named);
     return false;
   }
   return put_column_value(area, column, value, named);

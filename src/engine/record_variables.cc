@@ -8,6 +8,7 @@
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
+#include "xbase/stdlib/numbers.h"
 #include "xbase/table/dbf_format.h"
 
 namespace engine {
@@ -45,14 +46,13 @@ bool record_column_holds(xb::table::WorkArea& area, const RecordColumns::Field& 
       return raw.substr(0, s.size()) == s && raw.find_first_not_of(' ', s.size()) == std::string_view::npos;
     }
     case 'N': {
-      if (xb::trimmed(raw).empty()) return false;  // a blank column takes its 0
       const xb::Value now = area.get(f.column);
-      if (column_marked(area, f.column)) {
+      if (too_wide_marked(area, f.column)) {
         const xb::Number& a = v.number();
         const xb::Number& b = now.number();
         return a.value == b.value && a.width == b.width && a.decimals == b.decimals;
       }
-      return v.num() == now.num();
+      return xb::is_numeric_text(raw) && v.num() == now.num();  // a blank column takes its 0
     }
     case 'D': {
       const xb::Value now = area.get(f.column);
@@ -188,17 +188,17 @@ bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& va
     area.put_raw(column, text);
     return true;
   }
-  mark_column(area, column, too_wide);
+  put_too_wide_mark(area, column, too_wide);
   return false;
 }
 
-bool column_marked(xb::table::WorkArea& area, int column) {
+bool too_wide_marked(xb::table::WorkArea& area, int column) {
   if (area.fields().at(static_cast<std::size_t>(column)).type != 'N') return false;
   const std::string_view raw = area.raw(column);
   return !raw.empty() && raw.find_first_not_of('*') == std::string_view::npos;
 }
 
-void mark_column(xb::table::WorkArea& area, int column, std::vector<std::string>& too_wide) {
+void put_too_wide_mark(xb::table::WorkArea& area, int column, std::vector<std::string>& too_wide) {
   const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
   area.put_raw(column, std::string(static_cast<std::size_t>(f.length), '*'));
   if (std::find(too_wide.begin(), too_wide.end(), f.name) == too_wide.end()) too_wide.push_back(f.name);

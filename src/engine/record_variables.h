@@ -98,10 +98,10 @@ bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& va
 
 // True when column `column` of the current record holds the mark of a
 // number too wide for it: asterisks over its whole width.
-bool column_marked(xb::table::WorkArea& area, int column);
+bool too_wide_marked(xb::table::WorkArea& area, int column);
 // Puts that mark into column `column`; its column name is added once to
 // `too_wide`.
-void mark_column(xb::table::WorkArea& area, int column, std::vector<std::string>& too_wide);
+void put_too_wide_mark(xb::table::WorkArea& area, int column, std::vector<std::string>& too_wide);
 
 // The message naming the fields whose numbers were kept as asterisks ("" for
 // none): their DBF column names, the field id without the leading "S".
