@@ -9,6 +9,7 @@
 #include "engine/field_ids.h"
 #include "engine/file_totals.h"
 #include "engine/list_totals.h"
+#include "engine/record_variables.h"
 #include "framework/services/end.h"
 #include "framework/services/station.h"
 #include "framework/services/table_access.h"
@@ -81,14 +82,16 @@ bool centralisation_fill(xb::table::WorkArea& from, xb::table::WorkArea& to, std
     for (; end < rows.size() && rows[end].key == rows[first].key; ++end) {
       from.go_to(rows[end].recno);
       for (CentralColumn& c : columns)
-        if (c.total.kind != TotalKind::None) c.total.add(from.get(c.column));
+        if (c.total.kind != TotalKind::None) c.total.add(from.get(c.column), too_wide_marked(from, c.column));
     }
     from.go_to(rows[first].recno);
     if (!to.append()) return false;
     for (const CentralColumn& c : columns) {
       const int target = to.field_index(from.fields()[static_cast<std::size_t>(c.column)].name);
       if (target < 0) continue;
-      if (!put_total(to, target, c.total.kind != TotalKind::None ? c.total.result() : from.get(c.column)))
+      const bool totalled = c.total.kind != TotalKind::None;
+      const bool marked = totalled ? c.total.result_marked() : too_wide_marked(from, c.column);
+      if (!put_total(to, target, totalled ? c.total.result() : from.get(c.column), marked))
         overflowed.push_back(to.fields()[static_cast<std::size_t>(target)].name);
     }
     if (counter >= 0) to.put(counter, xb::Value(0));

@@ -46,11 +46,15 @@ xb::BlockPtr copy_condition(const std::string& text) {
   return xb::trim(t).empty() ? nullptr : xb::compile(t);
 }
 
-// A number wider than the target's field is kept as asterisks; its column
-// is added to `too_wide`.
+// A number wider than the target's field is kept as asterisks, and so is
+// one the source holds marked so (it reads as 0); its column is added to
+// `too_wide`.
 void copy_columns(xb::table::WorkArea& from, xb::table::WorkArea& to, const std::vector<CopyPair>& pairs,
                   std::vector<std::string>& too_wide) {
-  for (const CopyPair& p : pairs) put_column_value(to, p.to, from.get(p.from), too_wide);
+  for (const CopyPair& p : pairs) {
+    if (too_wide_marked(from, p.from)) put_too_wide_mark(to, p.to, too_wide);
+    else put_column_value(to, p.to, from.get(p.from), too_wide);
+  }
   bump_update_counter(to);
 }
 

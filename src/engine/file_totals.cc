@@ -9,6 +9,7 @@
 #include "engine/field_ids.h"
 #include "engine/list_totals.h"
 #include "engine/operation_pass.h"
+#include "engine/record_variables.h"
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/table/areas.h"
@@ -113,17 +114,26 @@ bool file_totals(const xb::Value& list) {
     std::size_t to = from;
     for (Accumulator& a : accumulators) a.reset();
     std::vector<xb::Value> group_values;
+    std::vector<bool> group_marked;  // a marked group value stays marked
     for (; to < rows.size() && rows[to].key == rows[from].key; ++to) {
       area->go_to(rows[to].recno);
-      for (Accumulator& a : accumulators) a.add(area->get(a.column));
+      for (Accumulator& a : accumulators) a.add(area->get(a.column), too_wide_marked(*area, a.column));
     }
     area->go_to(rows[from].recno);
-    for (int g : groups) group_values.push_back(area->get(g));
+    for (int g : groups) {
+      group_values.push_back(area->get(g));
+      group_marked.push_back(too_wide_marked(*area, g));
+    }
     if (!area->append(false)) return false;
     area->put(row_type, xb::Value("T"));
     for (const Accumulator& a : accumulators)
-      if (!put_total(*area, a.column, a.result())) overflowed.push_back(area->fields()[static_cast<std::size_t>(a.column)].name);
-    for (std::size_t i = 0; i < groups.size(); ++i) area->put(groups[i], group_values[i]);
+      if (!put_total(*area, a.column, a.result(), a.result_marked()))
+        overflowed.push_back(area->fields()[static_cast<std::size_t>(a.column)].name);
+    std::vector<std::string> group_named;  // a group's mark is no total: not said
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      if (group_marked[i]) put_too_wide_mark(*area, groups[i], group_named);
+      else area->put(groups[i], group_values[i]);
+    }
     const OperationFilter& filter = operation_filter();
     if (filter.active && filter.column >= 0 && filter.column != row_type) area->put(filter.column, filter.value);
     if (counter >= 0) area->put(counter, xb::Value(0));

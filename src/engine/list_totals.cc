@@ -105,18 +105,24 @@ bool accumulator_empty(const xb::Value& v) {
 
 }  // namespace
 
-void Accumulator::add(const xb::Value& v) {
+void Accumulator::add(const xb::Value& v, bool too_wide) {
   if (kind == TotalKind::None || broken) return;
   if (kind == TotalKind::Sum) {
-    value = xb::Value(value.num_or(0) + v.num_or(0));
+    if (too_wide) marked = true;
+    else value = xb::Value(value.num_or(0) + v.num_or(0));
     started = true;
+    return;
+  }
+  if (too_wide) {
+    if (!started) marked = started = true;
+    else if (!marked) broken = true;  // one that fits and one that does not
     return;
   }
   if (kind == TotalKind::SharedNonEmpty && accumulator_empty(v)) return;
   if (!started) {
     value = v;
     started = true;
-  } else if (!accumulator_same(value, v)) {
+  } else if (marked || !accumulator_same(value, v)) {
     broken = true;
   }
 }
@@ -127,8 +133,12 @@ xb::Value Accumulator::result() const {
   return value;
 }
 
-bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value) {
+bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value, bool marked) {
   std::vector<std::string> named;  // the callers name the fields themselves
+  if (marked) {
+    put_too_wide_mark(area, column, named);
+    return false;
+  }
   return put_column_value(area, column, value, named);
 }
 

@@ -43,6 +43,11 @@ struct ListDefinition {
 std::optional<ListDefinition> read_list_definition(std::string_view code, std::string_view number,
                                                    std::uint32_t recno = 0);
 
+// A number marked as too wide for its column (asterisks, read as 0) is a
+// value not known: a sum over it is not known either, and kept marked; for
+// the kinds that keep a common value it differs from every value that fits
+// (so the common value is broken), and a group of marked values alone keeps
+// the mark.
 struct Accumulator {
   int column = -1;  // 0-based DBF position
   TotalKind kind = TotalKind::None;
@@ -50,12 +55,15 @@ struct Accumulator {
   xb::Value value;
   bool started = false;
   bool broken = false;
+  bool marked = false;  // a marked number went in
 
-  void add(const xb::Value& v);
+  void add(const xb::Value& v, bool too_wide = false);
   xb::Value result() const;
+  // True when the result is to be kept marked rather than written.
+  bool result_marked() const { return marked && !broken; }
   void reset() {
     value = xb::Value();
-    started = broken = false;
+    started = broken = marked = false;
   }
 };
 
@@ -64,8 +72,9 @@ xb::Value empty_value_of(char type);
 
 // Writes a total into column `column` of the current record. A number wider
 // than its field is kept as asterisks over the whole width (what STR shows
-// of a number that does not fit; the field reads back as 0): false then.
-bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value);
+// of a number that does not fit; the field reads back as 0): false then, as
+// for a total `marked` (one not known, Accumulator::result_marked).
+bool put_total(xb::table::WorkArea& area, int column, const xb::Value& value, bool marked = false);
 
 // What is said once when totals did not fit: the fields (their DBF column
 // names) whose totals were kept as asterisks; "" when none.

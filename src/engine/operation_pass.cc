@@ -104,16 +104,11 @@ CompiledOperation compile_operation(const OperationRow& row) {
   return c;
 }
 
-int descriptor_count() {
-  const Value& list = current_entry().descriptors();
-  return list.is_array() ? static_cast<int>(list.arr().size()) : 0;
-}
-
 // Algorithm 4 step 4 for the current record: each formula on the record
 // read afresh, written back while the mode allows it.
 void run_formulas_on(xb::table::WorkArea& area, RecordColumns& columns, const CompiledOperation& op,
                      std::uint32_t recno, bool read, const RecordWrite& how) {
-  reset_no_formula_marks(descriptor_count());
+  reset_no_formula_marks(columns.list ? static_cast<int>(columns.list->items.size()) : 0);
   xb::rt().vars.assign("SAL_OPMODE", Value(std::string(1, op.mode)));
   for (const xb::BlockPtr& f : op.formulas) {
     area.go_to(recno);

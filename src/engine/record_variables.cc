@@ -8,6 +8,7 @@
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
+#include "xbase/stdlib/numbers.h"
 #include "xbase/table/dbf_format.h"
 
 namespace engine {
@@ -33,6 +34,36 @@ bool record_value_fits(char type, const xb::Value& v) {
   }
 }
 
+// True when `v` is what column `f` of the current record reads as, so that
+// putting it would change nothing but a mark of asterisks (kept then, as
+// long as the variable holds the very 0 the column was read as).
+bool record_column_holds(xb::table::WorkArea& area, const RecordColumns::Field& f, const xb::Value& v) {
+  const std::string_view raw = area.raw(f.column);
+  switch (f.type) {
+    case 'C': {
+      const std::string& s = v.str();
+      if (s.size() >= raw.size()) return std::string_view(s).substr(0, raw.size()) == raw;
+      return raw.substr(0, s.size()) == s && raw.find_first_not_of(' ', s.size()) == std::string_view::npos;
+    }
+    case 'N': {
+      const xb::Value now = area.get(f.column);
+      if (too_wide_marked(area, f.column)) {
+        const xb::Number& a = v.number();
+        const xb::Number& b = now.number();
+        return a.value == b.value && a.width == b.width && a.decimals == b.decimals;
+      }
+      return xb::is_numeric_text(raw) && v.num() == now.num();  // a blank column takes its 0
+    }
+    case 'D': {
+      const xb::Value now = area.get(f.column);
+      return now.date() == v.date() && (!now.date().empty() || xb::trimmed(raw).empty());
+    }
+    case 'L': return raw.size() == 1 && raw[0] == (v.logical() ? 'T' : 'F');
+    case 'M': return area.get(f.column).str_or() == v.str();  // a memo untouched stays
+    default: return false;
+  }
+}
+
 // One field's variable into its column.
 void record_put(xb::table::WorkArea& area, const RecordColumns::Field& f, const xb::Value& v,
                 std::vector<std::string>& too_wide) {
@@ -41,7 +72,7 @@ void record_put(xb::table::WorkArea& area, const RecordColumns::Field& f, const 
     ui::H_MESERR(f.id + " - tip cimp # tip valoare", 0);
     return;
   }
-  if (f.type == 'M' && area.get(f.column).str_or() == v.str()) return;  // a memo untouched stays
+  if (record_column_holds(area, f, v)) return;
   put_column_value(area, f.column, v, too_wide);
 }
 
@@ -60,11 +91,12 @@ RecordColumns record_columns(xb::table::WorkArea& area) {
   const xb::Value& list = current_entry().descriptors();
   if (!list.is_array()) return out;
   out.list = list.array();
+  out.counter = area.field_index("NB_UPD");
   out.fields.reserve(out.list->items.size());
   for (const xb::Value& item : out.list->items) {
     if (!item.deref().is_array()) continue;
     const FieldDescriptor d(item);
-    RecordColumns::Field f{d.id(), xb::trim(d.id()), area.field_index(field_column(d.id())), d.open(), ' '};
+    RecordColumns::Field f{d.id(), xb::trim(d.id()), area.field_index(field_column(d.id())), d.open(), ' ', nullptr};
     if (f.column >= 0) f.type = area.fields()[static_cast<std::size_t>(f.column)].type;
     else if (f.open) ui::H_MESERR("Cimpul " + f.variable + " lipseste din fisier !", 0.0);
     out.fields.push_back(std::move(f));
@@ -81,22 +113,43 @@ void record_columns_current(xb::table::WorkArea& area, RecordColumns& columns) {
   if (now != columns.list) columns = record_columns(area);
 }
 
-void record_columns_read(xb::table::WorkArea& area, const RecordColumns& columns) {
+// The variables' cells, found again unless the frame depth is the one they
+// were found at and the store still holds each of them (a released
+// variable's cell is held by these columns alone).
+void record_cells_current(RecordColumns& columns) {
+  xb::VariableStore& vars = xb::rt().vars;
+  bool current = columns.cells_depth == vars.depth();
   for (const RecordColumns::Field& f : columns.fields) {
-    if (f.column >= 0) xb::rt().vars.assign(f.variable, area.get(f.column));
+    if (!current) break;
+    if (f.column >= 0 && (!f.cell || f.cell.use_count() < 2)) current = false;
+  }
+  if (current) return;
+  for (RecordColumns::Field& f : columns.fields) f.cell = f.column >= 0 ? vars.find(f.variable) : nullptr;
+  columns.cells_depth = vars.depth();
+}
+
+void record_columns_read(xb::table::WorkArea& area, RecordColumns& columns) {
+  record_cells_current(columns);
+  for (RecordColumns::Field& f : columns.fields) {
+    if (f.column < 0) continue;
+    if (f.cell) {
+      *f.cell = area.get(f.column);
+    } else {
+      xb::rt().vars.assign(f.variable, area.get(f.column));
+      columns.cells_depth = 0;  // a new variable: its cell is found next time
+    }
   }
 }
 
-void record_columns_write(xb::table::WorkArea& area, const RecordColumns& columns, const RecordWrite& how) {
+void record_columns_write(xb::table::WorkArea& area, RecordColumns& columns, const RecordWrite& how) {
+  record_cells_current(columns);
   std::vector<std::string> here;
   std::vector<std::string>& too_wide = how.too_wide ? *how.too_wide : here;
   for (const RecordColumns::Field& f : columns.fields) {
-    if (f.column < 0 || !f.open) continue;
-    const std::shared_ptr<xb::Value> cell = xb::rt().vars.find(f.variable);
-    if (!cell) continue;
-    record_put(area, f, cell->deref(), too_wide);
+    if (f.column < 0 || !f.open || !f.cell) continue;
+    record_put(area, f, f.cell->deref(), too_wide);
   }
-  if (how.bump_counter) bump_update_counter(area);
+  if (how.bump_counter) bump_update_counter(area, columns.counter);
   if (const std::string said = too_wide_message(here); !said.empty()) ui::H_MESERR(said, 0);
 }
 
@@ -112,10 +165,14 @@ void write_record_variables(xb::table::WorkArea& area, RecordColumns& columns, c
   record_columns_write(area, columns, how);
 }
 
-void read_record_variables(xb::table::WorkArea& area) { record_columns_read(area, record_columns(area)); }
+void read_record_variables(xb::table::WorkArea& area) {
+  RecordColumns columns = record_columns(area);
+  record_columns_read(area, columns);
+}
 
 void write_record_variables(xb::table::WorkArea& area, const RecordWrite& how) {
-  record_columns_write(area, record_columns(area), how);
+  RecordColumns columns = record_columns(area);
+  record_columns_write(area, columns, how);
 }
 
 bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& value,
@@ -131,9 +188,20 @@ bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& va
     area.put_raw(column, text);
     return true;
   }
+  put_too_wide_mark(area, column, too_wide);
+  return false;
+}
+
+bool too_wide_marked(xb::table::WorkArea& area, int column) {
+  if (area.fields().at(static_cast<std::size_t>(column)).type != 'N') return false;
+  const std::string_view raw = area.raw(column);
+  return !raw.empty() && raw.find_first_not_of('*') == std::string_view::npos;
+}
+
+void put_too_wide_mark(xb::table::WorkArea& area, int column, std::vector<std::string>& too_wide) {
+  const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
   area.put_raw(column, std::string(static_cast<std::size_t>(f.length), '*'));
   if (std::find(too_wide.begin(), too_wide.end(), f.name) == too_wide.end()) too_wide.push_back(f.name);
-  return false;
 }
 
 std::string too_wide_message(const std::vector<std::string>& columns) {
@@ -148,8 +216,9 @@ std::string too_wide_message(const std::vector<std::string>& columns) {
   return out;
 }
 
-void bump_update_counter(xb::table::WorkArea& area) {
-  const int counter = area.field_index("NB_UPD");
+void bump_update_counter(xb::table::WorkArea& area) { bump_update_counter(area, area.field_index("NB_UPD")); }
+
+void bump_update_counter(xb::table::WorkArea& area, int counter) {
   if (counter < 0) return;
   const long long n = static_cast<long long>(area.get(counter).num_or(0));
   area.put(counter, xb::Value(n >= 999 ? 0 : n + 1));

@@ -20,7 +20,13 @@
 //               whole width (what STR shows of it; the field reads back as
 //               0), the record is written with the rest, and the fields are
 //               named in "Valoare prea mare pentru cimp, marcat cu *: " +
-//               ids (at once, or gathered by the caller and said once).
+//               ids (at once, or gathered by the caller and said once);
+//   unchanged   a variable that still holds what its column reads as is not
+//               put again. So a column marked with asterisks stays marked
+//               while its variable keeps the 0 it was read as (the same 0:
+//               the column's width and decimals); a value given to it (a
+//               formula's result, a number typed, a 0 assigned) replaces
+//               the mark.
 //
 // What differs between callers is in RecordWrite: the batch adds 1 to
 // NB_UPD with every write (after 999 comes 0), so a workstation that read
@@ -30,9 +36,13 @@
 //
 // A pass over many records finds the fields' columns once (RecordColumns)
 // and reads and writes with them; they are found again when the file's
-// descriptors are no longer the ones they were found for.
+// descriptors are no longer the ones they were found for. The variables'
+// cells are found once too, while the frame that declared them is the
+// innermost one and holds them.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,9 +77,12 @@ struct RecordColumns {
     int column = -1;       // -1 when the table lacks it
     bool open = false;
     char type = ' ';  // the column's DBF type
+    std::shared_ptr<xb::Value> cell;  // the variable, once found
   };
   xb::ArrayPtr list;  // the descriptors they were found for
   std::vector<Field> fields;
+  std::size_t cells_depth = 0;  // the variables' frame depth when their cells were found; 0 none
+  int counter = -1;             // NB_UPD's column, -1 when the table has none
 };
 // Says the open fields whose columns are missing.
 RecordColumns record_columns(xb::table::WorkArea& area);
@@ -83,11 +96,20 @@ void write_record_variables(xb::table::WorkArea& area, RecordColumns& columns, c
 bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& value,
                       std::vector<std::string>& too_wide);
 
+// True when column `column` of the current record holds the mark of a
+// number too wide for it: asterisks over its whole width.
+bool too_wide_marked(xb::table::WorkArea& area, int column);
+// Puts that mark into column `column`; its column name is added once to
+// `too_wide`.
+void put_too_wide_mark(xb::table::WorkArea& area, int column, std::vector<std::string>& too_wide);
+
 // The message naming the fields whose numbers were kept as asterisks ("" for
 // none): their DBF column names, the field id without the leading "S".
 std::string too_wide_message(const std::vector<std::string>& columns);
 
-// NB_UPD + 1 on the current record where the table has it (999 -> 0).
+// NB_UPD + 1 on the current record where the table has it (999 -> 0); the
+// second form with its column found before (-1: none).
 void bump_update_counter(xb::table::WorkArea& area);
+void bump_update_counter(xb::table::WorkArea& area, int counter);
 
 }  // namespace engine

@@ -100,6 +100,28 @@ TEST(FileCopy, ANumberTooWideForTheTargetIsMarked) {
   EXPECT_EQ(a.raw(a.field_index("SJ_02")), "****");
 }
 
+// A source number marked as too wide (it reads as 0) is copied as the mark.
+TEST(FileCopy, AMarkedSourceNumberIsCopiedMarked) {
+  CopyFixture f;
+  xb::table::WorkArea& p = *xb::table::work_areas().find("p_");
+  ASSERT_TRUE(p.lock_record(2, false));
+  p.go_to(2);  // C
+  p.put_raw(p.field_index("SP_02"), "********");
+  p.flush();
+  p.unlock(2);
+  xb::PrivateFrame batch;
+  batch.declare("APELBAT", Value(true));
+  ui::H_SETBAT(Value(true), Value(), Value());
+  EXPECT_TRUE(eval_text("FIS_ADAUGARE('P_', '', '')").logical());
+  ui::H_SETBAT(Value(false), Value(), Value());
+  xb::table::WorkArea& a = *xb::table::work_areas().find("j_");
+  a.go_to(3);
+  EXPECT_EQ(xb::trim(a.raw(a.field_index("SJ_01"))), "C");
+  EXPECT_EQ(a.raw(a.field_index("SJ_02")), "********");
+  a.go_to(4);
+  EXPECT_EQ(a.raw(a.field_index("SJ_02")), "   40.00");
+}
+
 TEST(FileCopy, SourcesThatCannotBe) {
   CopyFixture f;
   EXPECT_FALSE(eval_text("FIS_ADAUGARE('J_', '', '')").logical());

@@ -2,7 +2,8 @@
 // a second run of the totals gives the same rows, the lists and fields that
 // are not there, centralised groups with their sums and memos, the total
 // rows left out, the indexes rebuilt, a shared file taken exclusively, and
-// the original kept beside as MEXP_.
+// the original kept beside as MEXP_, and a number marked as too wide kept
+// marked in the totals over it.
 #include "engine/file_totals.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/list_totals.h"
 #include "engine/operation_pass.h"
 #include "engine/register.h"
 #include "engine_fixture.h"
@@ -179,6 +181,64 @@ TEST(FileTotals, ASumWiderThanItsFieldIsMarked) {
     }
     EXPECT_EQ(raw["A"], "********");
     EXPECT_EQ(raw["B"], "    4.00");
+  }
+}
+
+// A number marked as too wide (read as 0) is not known: the sum of its
+// group is kept marked and said, not written as the sum of the others; the
+// other groups are summed.
+TEST(FileTotals, AMarkedNumberKeepsItsGroupsTotalMarked) {
+  for (const bool centralised : {false, true}) {
+    SCOPED_TRACE(centralised ? "centralisation" : "totals");
+    TotalsFixture f;
+    xb::table::WorkArea& a = f.open("E");
+    a.go_to(1);  // an ordinary row of A
+    a.put_raw(a.field_index("SJ_03"), "********");
+    a.flush();
+    std::string shown = totals_messages([&] {
+      if (centralised) EXPECT_TRUE(centralise("J_", Value("02")));
+      else EXPECT_TRUE(file_totals(Value("01")));
+    });
+    EXPECT_NE(shown.find("Total prea mare pentru cimp, marcat cu *: J_03"), std::string::npos) << shown;
+    xb::table::WorkArea& b = *xb::table::work_areas().find("j_");
+    std::map<std::string, std::string> raw;
+    for (b.go_top(); !b.eof(); b.skip(1)) {
+      if (b.deleted() || (!centralised && xb::trim(b.raw(b.field_index("SJ_"))) != "T")) continue;
+      raw[xb::trim(b.raw(b.field_index("SJ_01")))] = b.raw(b.field_index("SJ_03"));
+    }
+    EXPECT_EQ(raw["A"], "********");
+    EXPECT_EQ(raw["B"], "    4.00");
+  }
+}
+
+// The kinds that keep a common value: a marked number differs from every
+// number that fits; marked numbers alone keep the mark.
+TEST(FileTotals, AMarkedNumberInACommonValue) {
+  struct Case {
+    TotalKind kind;
+    std::vector<std::pair<double, bool>> values;  // {value, marked}
+    bool marked;
+    double result;
+  };
+  const Case cases[] = {
+      {TotalKind::Sum, {{1, false}, {0, true}, {2, false}}, true, 0},
+      {TotalKind::Sum, {{1, false}, {2, false}}, false, 3},
+      {TotalKind::Shared, {{0, true}, {0, true}}, true, 0},
+      {TotalKind::Shared, {{0, true}, {5, false}}, false, 0},
+      {TotalKind::Shared, {{5, false}, {0, true}}, false, 0},
+      {TotalKind::Shared, {{5, false}, {5, false}}, false, 5},
+      {TotalKind::SharedNonEmpty, {{0, false}, {0, true}}, true, 0},
+      {TotalKind::SharedNonEmpty, {{0, true}, {7, false}}, false, 0},
+  };
+  for (const Case& c : cases) {
+    Accumulator acc;
+    acc.kind = c.kind;
+    acc.type = 'N';
+    for (const auto& [value, marked] : c.values) acc.add(Value(value), marked);
+    EXPECT_EQ(acc.result_marked(), c.marked) << static_cast<int>(c.kind) << " " << c.values.size();
+    if (!c.marked) {
+      EXPECT_EQ(acc.result().num_or(-1), c.result) << static_cast<int>(c.kind);
+    }
   }
 }
 

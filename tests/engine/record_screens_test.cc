@@ -1,6 +1,8 @@
 // Around the record screens: the screen's general command runs before each
 // form, and with views logged a view, an edit left without saving and a
-// delete not confirmed each leave one completed "V" entry in the event log.
+// delete not confirmed each leave one completed "V" entry in the event log;
+// a number marked with asterisks that the edit passes over stays marked
+// through the save.
 #include "engine/record_screens.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/headless_terminal.h"
+#include "xbase/term/key_script.h"
 #include "xbase/variables.h"
 
 namespace engine {
@@ -75,6 +78,52 @@ TEST(RecordScreens, TheGeneralCommandRunsAndViewsAreLogged) {
     ++views;
   }
   EXPECT_EQ(views, 3);
+}
+
+TEST(RecordScreens, AMarkedNumberPassedOverStaysMarkedThroughTheSave) {
+  static std::once_flag once;
+  std::call_once(once, [] { register_engine_functions(*xb::process_registry()); });
+  xb::testing::TempDir dir;
+  testing::EngineHost host;
+  testing::EngineCatalogs c;
+  c.cmps = {testing::cmps_row("J_03", 'N', 5, 1), testing::cmps_row("J_02", 'C', 6)};
+  c.cmps[0].fg = "M";
+  c.cmps[1].fg = "M";
+  testing::TflRow screen = testing::tfl_row("J_", kTflScreen, "01", "Nota");
+  screen.tipf = "VMS";
+  c.tfl = {screen};
+  testing::make_engine_files(dir.path + "/", c,
+                             {{"J_", "Notite", "Nota", {}, {{{"SJ_03", Value(1.5)}, {"SJ_02", Value("vechi")}}}, {}}},
+                             {testing::application_catalog_row(),
+                              {"hlog", "HLOG", "", "Lista evenimente", "", {}, {}, false}});
+  testing::make_application_table(dir.path + "/");
+  services::testing::make_table(dir.path + "/HLOG.DBF", services::layouts::hlog(), {});
+  host.declare(dir.path + "/", {"J_"});
+  EXPECT_TRUE(file_names(Value()));
+  set_current_file(1);
+  services::TableUse use;
+  ASSERT_TRUE(use.open(Value("tfl"), "R"));
+  ASSERT_TRUE(use.open(Value("j_"), "E"));
+  xb::table::WorkArea& notes = xb::table::aliased_table("j_");
+  xb::table::work_areas().select(notes.number());
+  notes.go_top();
+  notes.put_raw(notes.field_index("SJ_03"), "*****");
+  notes.flush();
+
+  xb::KeyScript& keys = host.t.terminal->script();
+  keys.key("Ctrl+Y").wait(0.02);
+  keys.keys("nou").wait(0.02);
+  for (const char* key : {"Enter", "Enter"}) keys.key(key).wait(0.02);  // J_02 typed, J_03 passed over
+  keys.keys("D").wait(0.02);
+  keys.key("Enter").wait(0.02);
+  try {
+    edit_record(1, "01");
+  } catch (const xb::ScriptExhausted& e) {
+    ADD_FAILURE() << e.dump;
+  }
+  notes.go_top();
+  EXPECT_EQ(xb::rtrim(notes.raw(notes.field_index("SJ_02"))), "NOU");  // its picture upper-cases
+  EXPECT_EQ(notes.raw(notes.field_index("SJ_03")), "*****");
 }
 
 }  // namespace

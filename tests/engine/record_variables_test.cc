@@ -4,7 +4,8 @@
 // written; a value of another type keeps the column, with the type message;
 // a memo is written only when its text changed; a missing column is named;
 // a number too wide is kept as asterisks and named while the rest of the
-// record is written (once per pass); only the batch adds 1 to NB_UPD.
+// record is written (once per pass), and stays so until its variable is
+// given a value; only the batch adds 1 to NB_UPD.
 #include "engine/record_variables.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,15 @@ struct RecordVariablesFixture {
     testing::TflRow op = testing::tfl_row("J_", kTflOperation, "02", "Inmultire");
     op.oper = {"", "(J_03 := J_01 * 10000, J_02 := 'ok')"};
     op.tipf = "-";
-    c.tfl = {op};
+    // A later formula of the same pass, and a pass, that leave the number
+    // alone.
+    testing::TflRow later = testing::tfl_row("J_", kTflOperation, "03", "Doua formule");
+    later.oper = {"", "J_03 := J_01 * 10000", "J_02 := 'p3'"};
+    later.tipf = "-";
+    testing::TflRow other = testing::tfl_row("J_", kTflOperation, "04", "Alt cimp");
+    other.oper = {"", "J_02 := 'p4'"};
+    other.tipf = "-";
+    c.tfl = {op, later, other};
     std::vector<testing::FixtureRow> rows;
     for (int n = 1; n <= 3; ++n)
       rows.push_back({{"SJ_01", Value(n)}, {"SJ_02", Value("ab")}, {"SJ_03", Value(1.5)},
@@ -232,6 +241,55 @@ TEST(RecordVariables, ANumberTooWideIsMarkedAndTheRecordKept) {
     EXPECT_EQ(f.area->raw(f.area->field_index("SJ_03")), "*****");
     EXPECT_EQ(f.area->raw(f.area->field_index("SJ_02")), "ok ");
     EXPECT_EQ(f.area->get(f.area->field_index("NB_UPD")).num(), 1);
+  }
+}
+
+// A number marked as too wide reads as 0 (what formulas see), and the mark
+// stays through any write that leaves that 0 as it was read; a value given
+// to the variable, 0 too, replaces it.
+TEST(RecordVariables, AMarkedNumberStaysUntilItsVariableIsGivenAValue) {
+  struct Case {
+    const char* assignment;
+    const char* stored;
+  };
+  const Case cases[] = {{"J_02 := 'zz'", "*****"},
+                        {"J_03 := J_03", "*****"},
+                        {"J_03 := 0", "  0.0"},
+                        {"J_03 := 2.5", "  2.5"},
+                        {"J_03 := J_03 + 1", "  1.0"},
+                        {"J_03 := 123456", "*****"}};
+  for (const RecordWay& way : record_ways()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way.name) + " " + c.assignment);
+      RecordVariablesFixture f;
+      RecordFrame vars("E");
+      f.area->go_to(1);
+      f.area->put_raw(f.area->field_index("SJ_03"), "*****");
+      f.area->commit();
+      record_round(f, way, [&] {
+        EXPECT_EQ(xb::eval_text("J_03").num(), 0);
+        xb::eval_text(c.assignment);
+        xb::eval_text("J_01 := 42");
+      });
+      EXPECT_EQ(f.raw("SJ_03"), c.stored);
+      EXPECT_EQ(f.get("SJ_01").num(), 42);
+    }
+  }
+}
+
+// A later formula of a pass reads the record the first one marked: the mark
+// stays, and a pass that leaves the number alone keeps it too.
+TEST(RecordVariables, APassKeepsTheMarkItsFirstFormulaMade) {
+  RecordVariablesFixture f;
+  for (const char* operation : {"03", "04"}) {
+    SCOPED_TRACE(operation);
+    xb::rt().vars.assign("X_NROPER", Value(operation));
+    ASSERT_GE(run_operation_pass(), 0);
+    for (std::uint32_t r = 1; r <= 3; ++r) {
+      f.area->go_to(r);
+      EXPECT_EQ(f.area->raw(f.area->field_index("SJ_03")), "*****") << r;
+      EXPECT_EQ(f.area->raw(f.area->field_index("SJ_02")), std::string(operation) == "03" ? "p3 " : "p4 ") << r;
+    }
   }
 }
 
