@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,17 @@ TEST(TextUnfold, AnEditRewrapsAsAFreshWrapOfTheSameText) {
     int times;
     void (*edit)(TextBuffer&);
   };
+  // The cursor into the long word (three letters in).
+  static constexpr auto into_long_word = [](TextBuffer& b) {
+    for (int r = 0; r < static_cast<int>(b.lines.size()); ++r) {
+      const std::size_t at = b.lines[static_cast<std::size_t>(r)].find('L');
+      if (at != TextLine::npos) {
+        b.row = r;
+        b.col = static_cast<int>(at) + std::min<int>(3, static_cast<int>(b.lines[static_cast<std::size_t>(r)].size() - at) - 1);
+        return;
+      }
+    }
+  };
   const std::vector<Case> cases = {
       {"insert", restless, 12, [](TextBuffer& b) { type_character(b, 'q'); }},
       {"insert a blank", restless, 12, [](TextBuffer& b) { type_character(b, ' '); }},
@@ -153,15 +165,24 @@ TEST(TextUnfold, AnEditRewrapsAsAFreshWrapOfTheSameText) {
        [](TextBuffer& b) { insert_text(b, "pasted words " + unfold_restless_paragraph(40) + "\r\nnew line "); }},
       {"a long word split", long_word, 6,
        [](TextBuffer& b) {
-         // The cursor into the long word, then a blank typed there.
-         for (int r = 0; r < static_cast<int>(b.lines.size()); ++r) {
-           if (b.lines[static_cast<std::size_t>(r)].find('L') != TextLine::npos) {
-             b.row = r;
-             b.col = static_cast<int>(b.lines[static_cast<std::size_t>(r)].find('L')) + 3;
-             break;
-           }
-         }
+         into_long_word(b);
          type_character(b, ' ');
+       }},
+      {"a long word cut short", long_word, 3,
+       [](TextBuffer& b) {
+         // On a row the long word's letters fill.
+         into_long_word(b);
+         while (b.row + 1 < static_cast<int>(b.lines.size()) && b.lines[static_cast<std::size_t>(b.row)].front() != 'L') ++b.row;
+         b.col = 3;
+         b.selecting = true;
+         b.anchor = {b.row, b.col};
+         b.col = std::min(b.col + 12, static_cast<int>(b.lines[static_cast<std::size_t>(b.row)].size()));
+         erase_selection(b);
+       }},
+      {"a long word shortened", long_word, 60,
+       [](TextBuffer& b) {
+         into_long_word(b);
+         edit_key(b, key::kDel);
        }},
       {"Enter", paragraphs, 4, [](TextBuffer& b) { edit_key(b, key::kEnter); }},
       {"Ctrl Y", paragraphs, 4, [](TextBuffer& b) { edit_key(b, key::kCtrlY); }},
