@@ -205,6 +205,7 @@ void unfold_lines(TextBuffer& b, int r, long want) {
 }
 
 // What is read of a huge line of a run at once.
+constexpr std::size_t kUnfoldReadMin = 4 << 10;
 constexpr std::size_t kUnfoldReadMax = 64 << 10;
 
 // Wraps the run of lines going on into each other from line `c` from its
@@ -225,9 +226,12 @@ int unfold_run(TextBuffer& b, int c, long want) {
   char last_soft = 0;    // how the run's last line ended
   auto read_more = [&] {
     TextLine& l = b.lines[static_cast<std::size_t>(rd)];
-    if (l.size() > kUnfoldReadMax) {
-      l.append_to(pending, 0, kUnfoldReadMax);
-      l.erase(0, kUnfoldReadMax);
+    // Of a huge line, about what the rows still wanted need.
+    const std::size_t room = want == LONG_MAX ? kUnfoldReadMax : static_cast<std::size_t>(std::max(0L, want - w) + 2) * (len + 1);
+    const std::size_t piece = std::clamp(room, kUnfoldReadMin, kUnfoldReadMax);
+    if (l.size() > piece) {
+      l.append_to(pending, 0, piece);
+      l.erase(0, piece);
       partly = true;
       return;
     }
