@@ -149,8 +149,8 @@ void rewrap_from(TextBuffer& b, int from, int through) {
   while (row < wrap_rows(b)) {
     if (row > through && is_unwrapped(b, row)) break;  // it wraps when it is reached
     // A page past the rows kept wrapped (the cursor moves with its text) a
-    // change still moving the breaks folds the rest of its paragraph back
-    // into one unwrapped line (text_unfold.h).
+    // change still moving the breaks leaves the rest of its paragraph where
+    // it stands, marked to be wrapped again when reached (text_unfold.h).
     if (row > std::max({through, rows_needed_through(b), b.selecting ? b.anchor.row : 0}) + b.rows) {
       const int before = wrap_rows(b);
       fold_paragraph_rest(b, row);
