@@ -574,16 +574,28 @@ Value run(std::span<const Value> args) {
   e->editing = edit;
   e->user_function = edit ? "H_MEMOF_E" : "H_MEMOF_V";
   if (edit) take_arrows(*e, drawing_mode(w));
+  bool saved = false;
   {
     ui::PaintScope colours(w.num(Window::kPaletteNumber));
     RunningMemoScope running(w, e);
-    const bool saved = xb::run_memo_editor(e);
+    saved = xb::run_memo_editor(e);
     remember_place(w, e->buffer);
     if (data[1].is_nil()) data[1] = Value(saved);
     if (saved) w.put(Window::kItems, Value(xb::buffer_text(e->buffer)));
   }
-  // CREATE2MEMO: the text as it now stands, read-only.
-  paint_text(w, buffer_of(w, s), s);
+  // CREATE2MEMO: the text as it now stands, read-only: painted from the
+  // editor's buffer when that holds the window's text in the rows it would
+  // be read into (a large text is not read again), else read again.
+  xb::TextBuffer& b = e->buffer;
+  if ((saved || !b.changed) && b.wrap == s.wrap && b.line_length == (s.line_length > 0 ? s.line_length : text_cols(w))) {
+    b.insert = s.insert;
+    b.selecting = false;
+    b.top = b.row;
+    xb::keep_in_view(b);
+    paint_text(w, b, s);
+  } else {
+    paint_text(w, buffer_of(w, s), s);
+  }
   return data[1];
 }
 

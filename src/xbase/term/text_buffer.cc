@@ -324,48 +324,32 @@ TextBuffer make_text_buffer(std::string_view text, int tab_size, int line_length
 }
 
 std::string buffer_text(const TextBuffer& b, std::string_view eol) {
+  // Sized first (a soft break or the end after each row), then filled.
   std::size_t size = 0;
-  for (std::size_t i = 0; i < b.lines.size(); ++i) {
-    const TextLine& l = b.lines[i];
-    size += l.size() + eol.size();
-    if (!is_unwrapped(b, static_cast<int>(i))) continue;
-    for (std::size_t at = 0; (at = wrap_piece_end(l, at, b.line_length)) < l.size();) size += 2;  // its soft breaks
-  }
+  for_each_row(b, [&](std::string_view carried, const TextLine&, std::size_t at, std::size_t end, bool soft) {
+    size += carried.size() + (end - at) + (soft ? 2 : eol.size());
+  });
   std::string out;
   out.reserve(size);
-  for (std::size_t i = 0; i < b.lines.size(); ++i) {
-    if (i > 0) out.append(is_soft(b, static_cast<int>(i) - 1) ? std::string_view(kSoftBreak) : eol);
-    if (!is_unwrapped(b, static_cast<int>(i))) {
-      b.lines[i].append_to(out);
-      continue;
-    }
-    // A line not wrapped yet goes out as its rows would.
-    const TextLine& l = b.lines[i];
-    for (std::size_t at = 0, end = 0; at < l.size() || at == 0; at = end) {
-      end = wrap_piece_end(l, at, b.line_length);
-      if (at > 0) out.append(kSoftBreak);
-      l.append_to(out, at, end - at);
-      if (end >= l.size()) break;
-    }
-  }
+  bool first = true, soft_before = false;
+  for_each_row(b, [&](std::string_view carried, const TextLine& l, std::size_t at, std::size_t end, bool soft) {
+    if (!first) out.append(soft_before ? std::string_view(kSoftBreak) : eol);
+    first = false;
+    soft_before = soft;
+    out.append(carried);
+    l.append_to(out, at, end - at);
+  });
   return out;
 }
 
 std::vector<std::string> line_texts(const TextBuffer& b) {
   std::vector<std::string> out;
   out.reserve(b.lines.size());
-  for (std::size_t i = 0; i < b.lines.size(); ++i) {
-    const TextLine& l = b.lines[i];
-    if (!is_unwrapped(b, static_cast<int>(i))) {
-      out.push_back(l.str());
-      continue;
-    }
-    for (std::size_t at = 0, end = 0; at < l.size() || at == 0; at = end) {
-      end = wrap_piece_end(l, at, b.line_length);
-      out.push_back(l.substr(at, end - at));
-      if (end >= l.size()) break;
-    }
-  }
+  for_each_row(b, [&](std::string_view carried, const TextLine& l, std::size_t at, std::size_t end, bool) {
+    std::string row(carried);
+    l.append_to(row, at, end - at);
+    out.push_back(std::move(row));
+  });
   return out;
 }
 

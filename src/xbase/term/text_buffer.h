@@ -62,8 +62,8 @@ struct TextBuffer {
   int tab_size = 4;
   bool keep_tabs = false;
   bool wrap = false;
-  // A soft line end (word wrap) per line, bit 0; missing entries are hard
-  // ends. Bit 1 marks a line not wrapped yet (text_unfold.h).
+  // A soft line end (word wrap) per line, bit 0; missing entries are hard ends.
+  // Bits 1 and 2: a line not wrapped yet, one going on in the next (text_unfold.h).
   std::vector<char> soft;
   int unwrapped_from = 0;  // no line before it is unwrapped
   bool has_tabs = false;  // kept TABs are (or were) in the text: columns shift

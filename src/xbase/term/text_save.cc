@@ -51,21 +51,15 @@ struct TextSaveSink {
 int write_buffer_text(const TextBuffer& b, int fd, std::string_view eol) {
   TextSaveSink sink{fd, {}};
   sink.pending.reserve(2 * kTextSaveChunk);
-  for (std::size_t i = 0; i < b.lines.size() && sink.error == 0; ++i) {
-    if (i > 0) sink.pending.append(is_soft(b, static_cast<int>(i) - 1) ? std::string_view(kSoftBreak) : eol);
-    const TextLine& l = b.lines[i];
-    if (!is_unwrapped(b, static_cast<int>(i))) {
-      sink.add(l, 0, l.size());
-      continue;
-    }
-    // A line not wrapped yet goes out as its rows would.
-    for (std::size_t at = 0, end = 0; at < l.size() || at == 0; at = end) {
-      end = wrap_piece_end(l, at, b.line_length);
-      if (at > 0) sink.pending.append(kSoftBreak);
-      sink.add(l, at, end);
-      if (end >= l.size()) break;
-    }
-  }
+  bool first = true, soft_before = false;
+  for_each_row(b, [&](std::string_view carried, const TextLine& l, std::size_t at, std::size_t end, bool soft) {
+    if (sink.error != 0) return;
+    if (!first) sink.pending.append(soft_before ? std::string_view(kSoftBreak) : eol);
+    first = false;
+    soft_before = soft;
+    sink.pending.append(carried);
+    sink.add(l, at, end);
+  });
   sink.flush();
   return sink.error;
 }

@@ -29,6 +29,10 @@ bool is_unwrapped(const TextBuffer& b, int row) {
   return row >= 0 && row < static_cast<int>(b.soft.size()) && (b.soft[static_cast<std::size_t>(row)] & kUnwrappedMark) != 0;
 }
 
+bool goes_on(const TextBuffer& b, int row) {
+  return is_unwrapped(b, row) && (b.soft[static_cast<std::size_t>(row)] & kGoesOnMark) != 0 && is_unwrapped(b, row + 1);
+}
+
 bool mark_unwrapped(TextBuffer& b) {
   const std::size_t length = static_cast<std::size_t>(std::max(1, b.line_length));
   int first = -1;
@@ -46,13 +50,68 @@ bool mark_unwrapped(TextBuffer& b) {
   return true;
 }
 
-std::size_t wrap_piece_end(const TextLine& s, std::size_t at, int length) {
+namespace {
+
+// wrap_piece_end over any text with size() and operator[].
+template <class Text>
+std::size_t unfold_piece_end(const Text& s, std::size_t at, int length) {
   const std::size_t len = static_cast<std::size_t>(std::max(1, length));
   if (s.size() - at <= len) return s.size();
   for (std::size_t j = len; j > 0; --j) {
     if (s[at + j - 1] == ' ') return at + j;
   }
   return at + len;
+}
+
+// The end of the line before (no longer than a row) followed by a line.
+struct UnfoldCarried {
+  std::string_view carried;
+  const TextLine& line;
+  std::size_t size() const { return carried.size() + line.size(); }
+  char operator[](std::size_t i) const { return i < carried.size() ? carried[i] : line[i - carried.size()]; }
+};
+
+}  // namespace
+
+std::size_t wrap_piece_end(const TextLine& s, std::size_t at, int length) { return unfold_piece_end(s, at, length); }
+
+void for_each_row(const TextBuffer& b, const TextRowVisitor& row) {
+  std::string carried;
+  for (std::size_t i = 0; i < b.lines.size(); ++i) {
+    const TextLine& l = b.lines[i];
+    const int r = static_cast<int>(i);
+    if (!is_unwrapped(b, r)) {
+      row({}, l, 0, l.size(), is_soft(b, r));
+      continue;
+    }
+    const bool on = goes_on(b, r);
+    const UnfoldCarried text{carried, l};
+    const std::size_t c = carried.size();
+    auto emit = [&](std::size_t at, std::size_t end, bool soft) {
+      const std::string_view head = at < c ? std::string_view(carried).substr(at, std::min(end, c) - at) : std::string_view();
+      row(head, l, std::max(at, c) - c, std::max(end, c) - c, soft);
+    };
+    for (std::size_t at = 0;;) {
+      const std::size_t end = unfold_piece_end(text, at, b.line_length);
+      if (end < text.size()) {
+        emit(at, end, true);
+        at = end;
+        continue;
+      }
+      if (on) {
+        // The last piece is not a row yet: the next line goes on with it.
+        std::string next;
+        next.reserve(text.size() - at);
+        if (at < c) next.append(carried, at, std::string::npos);
+        l.append_to(next, std::max(at, c) - c, std::string::npos);
+        carried.swap(next);
+      } else {
+        emit(at, end, is_soft(b, r));
+        carried.clear();
+      }
+      break;
+    }
+  }
 }
 
 int rows_needed_through(const TextBuffer& b) { return std::max(b.row, b.top) + 2 * std::max(1, b.rows) + 1; }
@@ -79,21 +138,10 @@ void unfold_fill_pieces(TextLine line, const std::vector<std::size_t>& starts, T
   to[0] = std::move(line);
 }
 
-}  // namespace
-
-void unfold_to(TextBuffer& b, int through) {
-  if (!b.wrap) return;
+// Wraps the unwrapped lines from line `r` (not going on into the next) up
+// to row `want`, stopping before a line that goes on.
+void unfold_lines(TextBuffer& b, int r, long want) {
   const int n = unfold_line_count(b);
-  int r = std::clamp(b.unwrapped_from, 0, n);
-  while (r < n && r <= through && !is_unwrapped(b, r)) ++r;
-  if (r >= n || r > through) {
-    b.unwrapped_from = r;
-    return;
-  }
-  // The batch grows with the rows already wrapped and with the lines after
-  // them (what one more batch would move), up to its maximum.
-  const long batch = std::min(kUnfoldBatchMax, std::max(2L * std::max(1, b.rows) + 1, static_cast<long>(std::min(r, n - r))));
-  const long want = std::max(static_cast<long>(through), r + batch);
   const int length = std::max(1, b.line_length);
   unfold_soft_sized(b);
   // First the rows each line gives, counted: lines [r, i) become rows
@@ -103,6 +151,7 @@ void unfold_to(TextBuffer& b, int through) {
   long next_row = r;
   long cut_rows = 0;
   while (i < n && next_row <= want) {
+    if (goes_on(b, i)) break;  // a run of its own (unfold_run)
     const TextLine& line = b.lines[static_cast<std::size_t>(i)];
     if ((b.soft[static_cast<std::size_t>(i)] & kUnwrappedMark) != 0) {
       std::size_t end = wrap_piece_end(line, 0, length);
@@ -155,6 +204,135 @@ void unfold_to(TextBuffer& b, int through) {
   b.unwrapped_from = static_cast<int>(next_row);
 }
 
+// What is read of a huge line of a run at once.
+constexpr std::size_t kUnfoldReadMin = 4 << 10;
+constexpr std::size_t kUnfoldReadMax = 64 << 10;
+
+// Wraps the run of lines going on into each other from line `c` from its
+// front, through row `want` or the run's end. The rows take the places of
+// the lines read, so the lines after move only when the text needs more of
+// them; what is left starts a row and stays unwrapped at the run's front
+// (with empty lines going on after it where the rows needed fewer places).
+// The line after the last row put.
+int unfold_run(TextBuffer& b, int c, long want) {
+  const int length = std::max(1, b.line_length);
+  const std::size_t len = static_cast<std::size_t>(length);
+  std::string pending;  // read, not in a row yet from `at` on
+  std::size_t at = 0;
+  int rd = c;            // the next line to read
+  int w = c;             // the next place for a row
+  bool ended = false;    // the run's last line read whole
+  bool partly = false;   // line rd read in part (its front taken)
+  char last_soft = 0;    // how the run's last line ended
+  auto read_more = [&] {
+    TextLine& l = b.lines[static_cast<std::size_t>(rd)];
+    // Of a huge line, about what the rows still wanted need.
+    const std::size_t room = want == LONG_MAX ? kUnfoldReadMax : static_cast<std::size_t>(std::max(0L, want - w) + 2) * (len + 1);
+    const std::size_t piece = std::clamp(room, kUnfoldReadMin, kUnfoldReadMax);
+    if (l.size() > piece) {
+      l.append_to(pending, 0, piece);
+      l.erase(0, piece);
+      partly = true;
+      return;
+    }
+    const bool last = !goes_on(b, rd);
+    l.append_to(pending);
+    l.clear();
+    partly = false;
+    if (last) {
+      ended = true;
+      last_soft = static_cast<char>(b.soft[static_cast<std::size_t>(rd)] & 1);
+    }
+    ++rd;
+  };
+  auto put_row = [&](std::size_t from, std::size_t to, char bits) {
+    while (w == rd && !ended && !partly) read_more();
+    TextLine row(std::string_view(pending).substr(from, to - from));
+    if (w == rd) {
+      // More rows than the run had lines: one more place.
+      insert_line(b, w, std::move(row), false);
+      unfold_soft_sized(b);
+      ++rd;
+    } else {
+      b.lines[static_cast<std::size_t>(w)] = std::move(row);
+    }
+    b.soft[static_cast<std::size_t>(w)] = bits;
+    ++w;
+  };
+  for (;;) {
+    while (!ended && pending.size() - at <= len) read_more();
+    if (pending.size() - at <= len) {
+      // The run's last row: the places left over go.
+      put_row(at, pending.size(), last_soft);
+      erase_lines(b, w, rd);
+      b.unwrapped_from = w;
+      return w;
+    }
+    if (w > want) break;
+    const std::size_t end = unfold_piece_end(pending, at, length);
+    put_row(at, end, 1);
+    at = end;
+    if (at >= kUnfoldReadMax) {
+      pending.erase(0, at);
+      at = 0;
+    }
+  }
+  while (w == rd && !ended && !partly) read_more();
+  const std::string_view rest = std::string_view(pending).substr(at);
+  if (w == rd && partly) {
+    // Line rd read in part: the rest goes back to its front.
+    b.lines[static_cast<std::size_t>(rd)].insert(0, rest);
+  } else {
+    // The rest starts the run again; where it ends the run, the places after
+    // it go, else they stay as empty lines going on.
+    if (w == rd) {
+      insert_line(b, w, TextLine(rest), false);
+      unfold_soft_sized(b);
+      ++rd;
+    } else {
+      b.lines[static_cast<std::size_t>(w)] = TextLine(rest);
+    }
+    if (ended) {
+      b.soft[static_cast<std::size_t>(w)] = static_cast<char>(kUnwrappedMark | last_soft);
+      erase_lines(b, w + 1, rd);
+    } else {
+      for (int k = w; k < rd; ++k) b.soft[static_cast<std::size_t>(k)] = kUnwrappedMark | kGoesOnMark | 1;
+    }
+  }
+  b.unwrapped_from = w;
+  return w;
+}
+
+}  // namespace
+
+void unfold_to(TextBuffer& b, int through) {
+  if (!b.wrap) return;
+  unfold_soft_sized(b);
+  long want = -1;
+  for (;;) {
+    const int n = unfold_line_count(b);
+    const long last = std::max(static_cast<long>(through), want);
+    int r = std::clamp(b.unwrapped_from, 0, n);
+    while (r < n && r <= last && !is_unwrapped(b, r)) ++r;
+    if (r >= n || r > last) {
+      b.unwrapped_from = r;
+      return;
+    }
+    if (want < 0) {
+      // The batch grows with the rows already wrapped and with the lines
+      // after them (what one more batch would move), up to its maximum.
+      const long batch =
+          std::min(kUnfoldBatchMax, std::max(2L * std::max(1, b.rows) + 1, static_cast<long>(std::min(r, n - r))));
+      want = std::max(static_cast<long>(through), r + batch);
+    }
+    if (goes_on(b, r)) {
+      unfold_run(b, r, want);
+    } else {
+      unfold_lines(b, r, want);
+    }
+  }
+}
+
 std::vector<std::size_t> split_into_rows(TextBuffer& b, int row) {
   const std::vector<std::size_t> starts = wrap_piece_starts(b.lines[static_cast<std::size_t>(row)], std::max(1, b.line_length));
   unfold_soft_sized(b);
@@ -169,6 +347,18 @@ std::vector<std::size_t> split_into_rows(TextBuffer& b, int row) {
   return starts;
 }
 
+int rewrap_paragraph_rest(TextBuffer& b, int row) {
+  unfold_soft_sized(b);
+  const int n = unfold_line_count(b);
+  int last = row;
+  while (last + 1 < n && is_soft(b, last)) ++last;
+  for (int r = row; r < last; ++r) b.soft[static_cast<std::size_t>(r)] = kUnwrappedMark | kGoesOnMark | 1;
+  char& end = b.soft[static_cast<std::size_t>(last)];
+  end = static_cast<char>((end & ~kGoesOnMark) | kUnwrappedMark);
+  b.unwrapped_from = std::min(b.unwrapped_from, row);
+  return unfold_run(b, row, LONG_MAX);
+}
+
 void unfold_near(TextBuffer& b) { unfold_to(b, rows_needed_through(b)); }
 
 void unfold_all(TextBuffer& b) { unfold_to(b, INT_MAX - 1); }
@@ -178,28 +368,12 @@ void fold_paragraph_rest(TextBuffer& b, int row) {
   if (row <= 0 || row >= n) return;
   int end = row;
   while (end + 1 < n && is_soft(b, end) && !is_unwrapped(b, end)) ++end;
-  if (end == row || is_soft(b, end)) return;
-  TextLine& last = b.lines[static_cast<std::size_t>(end)];
-  if (is_unwrapped(b, end)) {
-    std::string head;
-    for (int r = row; r < end; ++r) b.lines[static_cast<std::size_t>(r)].append_to(head);
-    last.insert(0, head);
-  } else {
-    // Joined in one block of its size, each row let go once taken.
-    std::size_t bytes = 0;
-    for (int r = row; r <= end; ++r) bytes += b.lines[static_cast<std::size_t>(r)].size();
-    TextLine joined;
-    joined.reserve(bytes);
-    for (int r = row; r <= end; ++r) {
-      joined += b.lines[static_cast<std::size_t>(r)];
-      b.lines[static_cast<std::size_t>(r)].clear();
-    }
-    last = std::move(joined);
-  }
-  b.lines[static_cast<std::size_t>(row)] = std::move(last);
-  erase_lines(b, row + 1, end + 1);
+  if (end == row || (is_soft(b, end) && !is_unwrapped(b, end))) return;
   unfold_soft_sized(b);
-  b.soft[static_cast<std::size_t>(row)] = kUnwrappedMark;
+  // The rows stay where they are: only their marks change.
+  for (int r = row; r < end; ++r) b.soft[static_cast<std::size_t>(r)] = kUnwrappedMark | kGoesOnMark | 1;
+  char& last = b.soft[static_cast<std::size_t>(end)];
+  last = static_cast<char>(last | kUnwrappedMark);
   b.unwrapped_from = std::min(b.unwrapped_from, row);
 }
 

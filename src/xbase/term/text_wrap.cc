@@ -116,7 +116,8 @@ void set_soft(TextBuffer& b, int row, bool soft) {
     b.soft.resize(static_cast<std::size_t>(row) + 1, 0);
   }
   char& bits = b.soft[static_cast<std::size_t>(row)];
-  bits = static_cast<char>((bits & kUnwrappedMark) | (soft ? 1 : 0));
+  // A line ending hard goes on into nothing.
+  bits = static_cast<char>((bits & (soft ? kUnwrappedMark | kGoesOnMark : kUnwrappedMark)) | (soft ? 1 : 0));
 }
 
 void insert_line(TextBuffer& b, int at, TextLine text, bool soft) {
@@ -148,8 +149,8 @@ void rewrap_from(TextBuffer& b, int from, int through) {
   while (row < wrap_rows(b)) {
     if (row > through && is_unwrapped(b, row)) break;  // it wraps when it is reached
     // A page past the rows kept wrapped (the cursor moves with its text) a
-    // change still moving the breaks folds the rest of its paragraph back
-    // into one unwrapped line (text_unfold.h).
+    // change still moving the breaks leaves the rest of its paragraph where
+    // it stands, marked to be wrapped again when reached (text_unfold.h).
     if (row > std::max({through, rows_needed_through(b), b.selecting ? b.anchor.row : 0}) + b.rows) {
       const int before = wrap_rows(b);
       fold_paragraph_rest(b, row);
@@ -170,13 +171,14 @@ void rewrap_from(TextBuffer& b, int from, int through) {
       const int room = length - wrap_size(s);
       const bool mid_word = !s.empty() && s.back() != ' ' && !next.empty() && next.front() != ' ';
       const std::size_t blank = s.rfind(' ');
-      if (mid_word && blank != std::string::npos) {
-        // The line ends inside a word that goes on below: the word moves down.
+      int take = wrap_size(next) <= room ? wrap_size(next) : wrap_pull(next, room);
+      if (take == 0 && mid_word && blank != std::string::npos) {
+        // The line ends inside a word that goes on below and does not fit
+        // whole: the word moves down.
         wrap_split(b, row, static_cast<int>(blank) + 1);
         ++row;
         continue;
       }
-      int take = wrap_size(next) <= room ? wrap_size(next) : wrap_pull(next, room);
       if (take == 0 && mid_word) {
         // A word cut at the line length: its letters come back up.
         take = std::min(room, static_cast<int>(std::min(next.size(), next.find(' '))));
@@ -214,6 +216,15 @@ void wrap_all(TextBuffer& b) {
 bool reformat_paragraph(TextBuffer& b) {
   keep_in_view(b);
   const int first = b.row;
+  if (b.wrap) {
+    // Its rows read again as one text where they stand: no joined copy.
+    const int after = rewrap_paragraph_rest(b, first);
+    b.row = std::min(after, wrap_rows(b) - 1);
+    b.col = b.row < after ? wrap_size(b.lines[static_cast<std::size_t>(b.row)]) : 0;
+    b.changed = true;
+    keep_in_view(b);
+    return true;
+  }
   int last = first;
   while (last + 1 < wrap_rows(b) && is_soft(b, last)) ++last;
   // Joined into its first line, each row let go as it is taken.

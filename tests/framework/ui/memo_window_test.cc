@@ -73,6 +73,30 @@ TEST(MemoWindowWrap, CtrlBReformatsAndEscKeepsTheText) {
   EXPECT_EQ(m.text(), "one two \x8d\nthree four\r\nnext");
 }
 
+// After a run saved with Ctrl W the window shows the saved text from the
+// line editing stopped on.
+TEST(MemoWindowWrap, TheWindowShowsTheTextAsItStandsAfterTheRun) {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(100 + i) + "\r\n";
+  auto shows = [](const Console& c, const std::string& s) {
+    for (int r = 0; r < 25; ++r) {
+      if (c.row_text(r).find(s) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const bool wrap : {false, true}) {
+    Console c;
+    MemoRun m(text, Value(wrap));
+    H_CREATEWINDOW(m.window);
+    c.script().key("Ctrl+PgDn").key("Up").key("End").keys("Z").key("Ctrl+W");
+    EXPECT_TRUE(xb::call("RUNMEMO", {m.window}).logical_or(false));
+    EXPECT_EQ(m.text().substr(m.text().size() - 11), "line 130Z\r\n");
+    EXPECT_TRUE(shows(c, "line 130Z")) << wrap;
+    EXPECT_FALSE(shows(c, "line 101")) << wrap;
+    H_DESTROYWINDOW(m.window);
+  }
+}
+
 // Shift with the arrows selects, Shift Del cuts into the clipboard the
 // forms share, Shift Ins pastes; in view mode the text stays as it was.
 TEST(MemoWindowSelection, ShiftDelCutsAndShiftInsPastes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +95,133 @@ TEST(TextUnfold, TypingAtTheStartOfALongParagraphFoldsItsRestBack) {
   EXPECT_EQ(line_texts(b), line_texts(ref));
   for (int i = 0; i < 50; ++i) edit_key(b, key::kBackspace);
   EXPECT_EQ(buffer_text(b), buffer_text(make_text_buffer(text, 4, 20, true)));
+}
+
+// The text with its soft breaks taken out: what a fresh wrap starts from.
+std::string unfold_unwrapped_text(const TextBuffer& b) {
+  std::string text = buffer_text(b);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kSoftBreak[0] && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// A paragraph of words whose breaks never settle again once moved (six
+// letters and a blank, an eight-letter word now and then), as a long
+// pasted text often is.
+std::string unfold_restless_paragraph(int words) {
+  std::string text;
+  for (int w = 0; w < words; ++w) {
+    text.append(w % 9 == 8 ? 8 : 6, static_cast<char>('a' + w % 26));
+    text += ' ';
+  }
+  return text;
+}
+
+// An edit in the middle of a paragraph wrapped whole (as after Ctrl PgDn)
+// rewraps its rows near the window and leaves the rest where it stands,
+// marked to be wrapped again when reached: every row of the text is the
+// one a fresh wrap of the same text gives, after each edit and once the
+// whole text is wrapped again.
+TEST(TextUnfold, AnEditRewrapsAsAFreshWrapOfTheSameText) {
+  const std::string restless = unfold_restless_paragraph(600);
+  const std::string paragraphs = "short one\r\n" + unfold_restless_paragraph(300) + "\r\n\r\n" +
+                                 std::string(70, 'w') + " tail words here\r\nlast";
+  const std::string long_word = unfold_restless_paragraph(200) + std::string(65, 'L') + " " +
+                                unfold_restless_paragraph(200);
+  struct Case {
+    const char* name;
+    std::string text;
+    int times;
+    void (*edit)(TextBuffer&);
+  };
+  // The cursor into the long word (three letters in).
+  static constexpr auto into_long_word = [](TextBuffer& b) {
+    for (int r = 0; r < static_cast<int>(b.lines.size()); ++r) {
+      const std::size_t at = b.lines[static_cast<std::size_t>(r)].find('L');
+      if (at != TextLine::npos) {
+        b.row = r;
+        b.col = static_cast<int>(at) + std::min<int>(3, static_cast<int>(b.lines[static_cast<std::size_t>(r)].size() - at) - 1);
+        return;
+      }
+    }
+  };
+  const std::vector<Case> cases = {
+      {"insert", restless, 12, [](TextBuffer& b) { type_character(b, 'q'); }},
+      {"insert a blank", restless, 12, [](TextBuffer& b) { type_character(b, ' '); }},
+      {"delete", restless, 12, [](TextBuffer& b) { edit_key(b, key::kDel); }},
+      {"Backspace at a row start", restless, 12,
+       [](TextBuffer& b) {
+         b.col = 0;
+         edit_key(b, key::kBackspace);
+       }},
+      {"a word growing past the width", restless, 30, [](TextBuffer& b) { type_character(b, 'g'); }},
+      {"a paste", paragraphs, 3,
+       [](TextBuffer& b) { insert_text(b, "pasted words " + unfold_restless_paragraph(40) + "\r\nnew line "); }},
+      {"a long word split", long_word, 6,
+       [](TextBuffer& b) {
+         into_long_word(b);
+         type_character(b, ' ');
+       }},
+      {"a long word cut short", long_word, 3,
+       [](TextBuffer& b) {
+         // On a row the long word's letters fill.
+         into_long_word(b);
+         while (b.row + 1 < static_cast<int>(b.lines.size()) && b.lines[static_cast<std::size_t>(b.row)].front() != 'L') ++b.row;
+         b.col = 3;
+         b.selecting = true;
+         b.anchor = {b.row, b.col};
+         b.col = std::min(b.col + 12, static_cast<int>(b.lines[static_cast<std::size_t>(b.row)].size()));
+         erase_selection(b);
+       }},
+      {"a long word shortened", long_word, 60,
+       [](TextBuffer& b) {
+         into_long_word(b);
+         edit_key(b, key::kDel);
+       }},
+      {"Enter", paragraphs, 4, [](TextBuffer& b) { edit_key(b, key::kEnter); }},
+      {"Ctrl Y", paragraphs, 4, [](TextBuffer& b) { edit_key(b, key::kCtrlY); }},
+      {"Ctrl B after typing", paragraphs, 3,
+       [](TextBuffer& b) {
+         for (int i = 0; i < 9; ++i) type_character(b, 'c');
+         edit_key(b, key::ctrl('b'));
+       }},
+  };
+  for (const Case& c : cases) {
+    TextBuffer b = make_text_buffer(c.text, 4, 20, true);
+    b.rows = 3;
+    b.cols = 20;
+    edit_key(b, key::kCtrlPgDn);  // every row wrapped
+    b.row = static_cast<int>(b.lines.size()) / 3;
+    b.col = static_cast<int>(b.lines[static_cast<std::size_t>(b.row)].size()) / 2;
+    keep_in_view(b);
+    for (int i = 0; i < c.times; ++i) {
+      c.edit(b);
+      keep_in_view(b);
+      const TextBuffer fresh = make_text_buffer(unfold_unwrapped_text(b), 4, 20, true);
+      ASSERT_EQ(buffer_text(b), buffer_text(fresh)) << c.name << ", edit " << i;
+      ASSERT_EQ(line_texts(b), line_texts(fresh)) << c.name << ", edit " << i;
+    }
+    bool left_to_wrap = false;
+    for (int r = 0; r < static_cast<int>(b.lines.size()); ++r) left_to_wrap = left_to_wrap || is_unwrapped(b, r);
+    EXPECT_TRUE(left_to_wrap || c.text != restless) << c.name << ": the rest left where it stands";
+    const std::string before = buffer_text(b);
+    edit_key(b, key::kCtrlPgDn);
+    EXPECT_EQ(buffer_text(b), before) << c.name;
+    TextBuffer fresh = make_text_buffer(unfold_unwrapped_text(b), 4, 20, true);
+    unfold_all(fresh);
+    EXPECT_EQ(line_texts(b), line_texts(fresh)) << c.name;
+    ASSERT_EQ(b.lines.size(), fresh.lines.size()) << c.name;
+    for (int r = 0; r < static_cast<int>(b.lines.size()); ++r) {
+      ASSERT_FALSE(is_unwrapped(b, r)) << c.name << ": Ctrl PgDn wraps every row";
+      ASSERT_EQ(is_soft(b, r), is_soft(fresh, r)) << c.name << ", row " << r;
+    }
+  }
 }
 
 }  // namespace
