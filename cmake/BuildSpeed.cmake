@@ -13,13 +13,15 @@
 # Measured on a clean tree (8 jobs, no compiler cache): batches of 16 library
 # files and 32 test files against 8 and 16 cost 1,287 CPU-seconds against
 # 1,470 for the release build and 1,246 against 1,417 for the sanitizer one.
+# Batches of 32 library files and 64 test files cost less again: the formula
+# library in 2 batches, 58 CPU-seconds, against 75 in 4 (Release).
 # A cheaper check of one library: a file that includes every .cc of its
 # folder, compiled with -fsyntax-only (errors "redefinition of", "ambiguous").
 
 option(VARMOLT_UNITY_BUILD "Compile the libraries and the test programs in unity batches" ON)
-set(VARMOLT_UNITY_BATCH_LIBRARIES 16 CACHE STRING
+set(VARMOLT_UNITY_BATCH_LIBRARIES 32 CACHE STRING
     "Source files per unity batch in the libraries (0: the whole library one batch)")
-set(VARMOLT_UNITY_BATCH_TESTS 32 CACHE STRING
+set(VARMOLT_UNITY_BATCH_TESTS 64 CACHE STRING
     "Source files per unity batch in the test programs (0: the whole program one batch)")
 option(VARMOLT_TEST_PCH "One precompiled header (the test framework and the standard headers) for the test programs" ON)
 # The test programs' own code is two thirds of the compile work and gains
@@ -74,38 +76,16 @@ set(VARMOLT_UNITY_EXCLUDED
   src/framework/ui/question.cc
   src/framework/ui/window.cc
   src/print/print_object.cc
-  tests/formula/verification_run_test.cc
-  tests/framework/services/app_records_test.cc
-  tests/framework/services/table_access_test.cc
-  tests/framework/services/table_operations_test.cc
   tests/framework/ui/browse/filtered_set_test.cc
   tests/framework/ui/browse/repaint_test.cc
   tests/framework/ui/form/month_pick_test.cc
   tests/print/viewer/print_text_test.cc
   tests/print/viewer/text_window_test.cc
   tests/print/viewer/view_commands_test.cc
-  tests/statements/screens/official_headless_itest.cc
-  tests/statements/screens/print_lists_test.cc
-  tests/statements/screens/rows_test.cc
-  tests/statements/screens/screens_terminal_itest.cc
-  tests/statements/screens/statements_test.cc
-  tests/statements/screens/values_test.cc
-  tests/statements/screens/verification_itest.cc
-  tests/statements/shell/parameters_itest.cc
-  tests/statements/shell/terminal_itest.cc
-  tests/statements/shell/varmolt_itest.cc
-  tests/tools/demo_statements_support.cc
-  tests/xbase/io/text_parse_test.cc
-  tests/xbase/stdlib/dates_test.cc
-  tests/xbase/stdlib/hash_functions_test.cc
-  tests/xbase/stdlib/misc_functions_test.cc
-  tests/xbase/stdlib/string_functions_test.cc
-  tests/xbase/stdlib/transform_test.cc
   tests/xbase/table/key_plan_test.cc
   tests/xbase/table/ntx_update_test.cc
   tests/xbase/table/rebuild_crash_slowtest.cc
   tests/xbase/table/sharing_test.cc
-  tests/xbase/term/input_decoder_test.cc
   tests/xbase/term/terminal_session_test.cc
 )
 

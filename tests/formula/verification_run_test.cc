@@ -31,7 +31,7 @@ struct CheckRun : CheckFixture {
   std::vector<std::string> list_lines() { return lines(error_list()); }
 };
 
-bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
+bool run_screen_shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
 // Every failing element and every error is one line, in key order of the
 // correlations; a correlation that holds adds nothing; the list is shown
@@ -54,8 +54,8 @@ TEST(CorrelationRun, ListsEachFailingElementAndError) {
   EXPECT_EQ(got[9].substr(0, 30), " A001 C3   RELATIE NEPERMISA !");
   EXPECT_EQ(got[9].substr(68), "rd 1 col 2 => rd 2 col 2");
   EXPECT_EQ(got[10], "Total corelatii neverificate: 2");
-  EXPECT_TRUE(shows(screen, "Corelatii neverificate")) << screen;
-  EXPECT_TRUE(shows(screen, " A001 C2                   11  =                   10            1  rd 3 col 1"))
+  EXPECT_TRUE(run_screen_shows(screen, "Corelatii neverificate")) << screen;
+  EXPECT_TRUE(run_screen_shows(screen, " A001 C2                   11  =                   10            1  rd 3 col 1"))
       << screen;
   EXPECT_FALSE(xb::rt().vars.get("X_ACTCOR").logical_or(true));
 }
@@ -65,9 +65,9 @@ TEST(CorrelationRun, ListsEachFailingElementAndError) {
 TEST(CorrelationRun, AllHoldingOrNone) {
   CheckRun f;
   f.correlation("A001", "C1", "rd 1", "=", "rd 2");
-  EXPECT_TRUE(shows(f.check("A001"), "Toate corelatiile se verifica"));
+  EXPECT_TRUE(run_screen_shows(f.check("A001"), "Toate corelatiile se verifica"));
   EXPECT_EQ(f.list_lines().back(), "Total corelatii neverificate: 0");
-  EXPECT_TRUE(shows(f.check("A002"), "Nu sint corelatii definite"));
+  EXPECT_TRUE(run_screen_shows(f.check("A002"), "Nu sint corelatii definite"));
   EXPECT_EQ(f.list_lines()[3], "Selectie: A002 --> Cont de profit");
 }
 
@@ -135,7 +135,7 @@ TEST(CorrelationRun, EscInterrupts) {
   f.correlation("A001", "C1", "rd 1", "=", "rd 3");
   f.console.script().key("Esc");
   const std::string screen = f.check("A001");
-  EXPECT_TRUE(shows(screen, "Verificare abandonata!")) << screen;
+  EXPECT_TRUE(run_screen_shows(screen, "Verificare abandonata!")) << screen;
   // The run window (rows 4 to 18, columns 3 to 76) shows the correlation.
   const std::vector<std::string> rows = [&] {
     std::vector<std::string> out;
@@ -147,16 +147,16 @@ TEST(CorrelationRun, EscInterrupts) {
   }();
   ASSERT_GT(rows.size(), 18u);
   EXPECT_EQ(rows[4].find("┌"), 3u) << screen;
-  EXPECT_TRUE(shows(rows[5], "VERIFICARE CORELATII")) << screen;  // the title stays
-  EXPECT_TRUE(shows(rows[8], "│Cod situatie:  A001 --> Bilant")) << screen;
-  EXPECT_TRUE(shows(rows[10], "│Cod corelatie: C1")) << screen;
-  EXPECT_TRUE(shows(rows[16], "│Nr. corelatii neverificate: 0")) << screen;
-  EXPECT_TRUE(shows(rows[18], "└")) << screen;
+  EXPECT_TRUE(run_screen_shows(rows[5], "VERIFICARE CORELATII")) << screen;  // the title stays
+  EXPECT_TRUE(run_screen_shows(rows[8], "│Cod situatie:  A001 --> Bilant")) << screen;
+  EXPECT_TRUE(run_screen_shows(rows[10], "│Cod corelatie: C1")) << screen;
+  EXPECT_TRUE(run_screen_shows(rows[16], "│Nr. corelatii neverificate: 0")) << screen;
+  EXPECT_TRUE(run_screen_shows(rows[18], "└")) << screen;
   f.console.script().key("Esc").key("Enter");
   EXPECT_EQ(f.check("A001"), "");
   EXPECT_EQ(f.list_lines().back(), "Verificare intrerupta! ");
   f.console.script().key("Esc");
-  EXPECT_TRUE(shows(screen_when_waiting([] { SCOREL_VERIF({"A001"}, "Grupa A"); }), "Verificare abandonata !"));
+  EXPECT_TRUE(run_screen_shows(screen_when_waiting([] { SCOREL_VERIF({"A001"}, "Grupa A"); }), "Verificare abandonata !"));
   f.console.script().key("Esc").key("Enter");
   SCOREL_VERIF({"A001"}, "Grupa A");
   EXPECT_EQ(f.list_lines().back(), "Verificare intrerupta!");
@@ -170,14 +170,14 @@ TEST(CorrelationRun, Selection) {
   f.correlation("A001", "C1", "rd 1", "=", "rd 3");
   const std::string screen =
       screen_when_waiting([] { SCOREL_VERIF({"B001", "A002", "A001"}, "Grupa: A si Denumire: Bil"); });
-  EXPECT_TRUE(shows(screen, "Corelatii neverificate")) << screen;
+  EXPECT_TRUE(run_screen_shows(screen, "Corelatii neverificate")) << screen;
   const std::vector<std::string> got = f.list_lines();
   ASSERT_EQ(got.size(), 11u) << f.error_list();
   EXPECT_EQ(got[3], "Selectie: Grupa: A si Denumire: Bil");
   EXPECT_EQ(got[8].substr(0, 11), " B001 K1   ");
   EXPECT_EQ(got[9].substr(0, 11), " A001 C1   ");
   EXPECT_EQ(got[10], "Total corelatii neverificate: 2");
-  EXPECT_TRUE(shows(screen_when_waiting([] { SCOREL_VERIF({"A002"}, ""); }), "Nu sint corelatii definite"));
+  EXPECT_TRUE(run_screen_shows(screen_when_waiting([] { SCOREL_VERIF({"A002"}, ""); }), "Nu sint corelatii definite"));
 }
 
 // A table that cannot be opened ends the run quietly after the data

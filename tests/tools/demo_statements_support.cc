@@ -20,7 +20,7 @@
 namespace mkdemo {
 namespace {
 
-const std::string kOracle = (std::filesystem::path(__FILE__).parent_path() / "../../tools/mkdemo/oracle").string();
+const std::string kExtractOracle = (std::filesystem::path(__FILE__).parent_path() / "../../tools/mkdemo/oracle").string();
 
 }  // namespace
 
@@ -53,7 +53,7 @@ std::string extract_and_compare(LedgerSize size) {
   EXPECT_NE(list.find("Numar erori de extragere: 0"), std::string::npos) << list;
   EXPECT_EQ(formula::accounts::ledger_stats().opens, 2);
   xb::table::work_areas().close_all();
-  return xb::testing::run_command("cd '" + kOracle + "' && /usr/bin/python3 extract_oracle.py '" + data + "' 2>&1");
+  return xb::testing::run_command("cd '" + kExtractOracle + "' && /usr/bin/python3 extract_oracle.py '" + data + "' 2>&1");
 }
 
 

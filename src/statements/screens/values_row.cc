@@ -48,7 +48,7 @@ std::string values_field_text(xb::table::WorkArea& a, std::string_view name) {
   return i < 0 ? std::string() : a.get(i).str_or();
 }
 
-void assign(std::string_view name, Value v) { xb::rt().vars.assign(name, std::move(v)); }
+void assign_row_variable(std::string_view name, Value v) { xb::rt().vars.assign(name, std::move(v)); }
 
 Value array_of(const std::array<Value, kMaxColumns>& values) {
   xb::ArrayPtr a = xb::make_array();
@@ -131,24 +131,24 @@ ValueRow RNDB_READ() {
 }
 
 void to_variables(const ValueRow& row) {
-  assign("RNDB_CODS", Value(row.statement));
-  assign("RNDB_CODR", Value(row.row));
-  assign("RNDB_CODA", Value(row.coda));
-  assign("RNDB_C", array_of(row.values));
+  assign_row_variable("RNDB_CODS", Value(row.statement));
+  assign_row_variable("RNDB_CODR", Value(row.row));
+  assign_row_variable("RNDB_CODA", Value(row.coda));
+  assign_row_variable("RNDB_C", array_of(row.values));
   std::array<Value, kMaxColumns> types, marks;
   for (int n = 1; n <= kMaxColumns; ++n) {
     types[static_cast<std::size_t>(n - 1)] = Value(std::string(1, column_letter(row.result_types, n)));
     marks[static_cast<std::size_t>(n - 1)] = Value(rounding_mark(row.rounding, n));
   }
-  assign("RNDB_TR", array_of(types));
-  assign("RNDB_ROT", array_of(marks));
-  assign("RNDB_NB_UPD", Value(row.counter));
-  assign("RNDB_DPOS", Value(row.description_position));
-  assign("RNDB_TPOS", Value(row.title_position));
-  assign("SITB_DENUM", Value(row.statement_name));
-  assign("SITB_NB_UPD", Value(row.statement_counter));
-  assign("DRDB_TITLU", Value(DRDB_TITLU(row.title)));
-  assign("DRDB_NB_UPD", Value(row.description_counter));
+  assign_row_variable("RNDB_TR", array_of(types));
+  assign_row_variable("RNDB_ROT", array_of(marks));
+  assign_row_variable("RNDB_NB_UPD", Value(row.counter));
+  assign_row_variable("RNDB_DPOS", Value(row.description_position));
+  assign_row_variable("RNDB_TPOS", Value(row.title_position));
+  assign_row_variable("SITB_DENUM", Value(row.statement_name));
+  assign_row_variable("SITB_NB_UPD", Value(row.statement_counter));
+  assign_row_variable("DRDB_TITLU", Value(DRDB_TITLU(row.title)));
+  assign_row_variable("DRDB_NB_UPD", Value(row.description_counter));
 }
 
 bool changed(const ValueRow& row, int n) {
@@ -283,7 +283,7 @@ bool edit_row(ValueScreen& screen, bool cycle) {
   if (accepted) {
     const Parent parent{xb::trim(row.statement), row.statement_counter};
     if (save_record("rndb", row.counter, [&row] { write_row(row); }, parent) == SaveResult::Saved) {
-      assign("RNDB_NB_UPD", Value(services::next_counter(row.counter)));
+      assign_row_variable("RNDB_NB_UPD", Value(services::next_counter(row.counter)));
     }
   }
   return accepted;

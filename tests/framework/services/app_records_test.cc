@@ -31,8 +31,8 @@ using testing::ServiceRuntime;
 
 // A started framework on a data directory, as the program has it before
 // X_CITESTE (tables opened exclusively until X_CITESTE says otherwise).
-struct Started {
-  explicit Started(const DataDir& d = {}, xb::FaultyFileSystem** faults = nullptr) {
+struct RecordsStarted {
+  explicit RecordsStarted(const DataDir& d = {}, xb::FaultyFileSystem** faults = nullptr) {
     ::unsetenv("H_FIL0");
     t.runtime.set_clock(std::make_unique<xb::VirtualClock>());
     if (faults) {
@@ -50,7 +50,7 @@ struct Started {
 };
 
 TEST(AppRecords, ReadsTheRecordsAndMakesTheRunShared) {
-  Started s;
+  RecordsStarted s;
   StateRecord st;
   ASSERT_TRUE(X_CITESTE(&st));
   EXPECT_EQ(st.data.date(), xb::Date::from_ymd(2017, 3, 9));
@@ -68,7 +68,7 @@ TEST(AppRecords, ReadsTheRecordsAndMakesTheRunShared) {
 }
 
 TEST(AppRecords, WithOneCompanyTheOwnerIsTheCompanyOfTheData) {
-  Started s(testing::data_dir([&](DataDir& d) { d.second_company = false; }));
+  RecordsStarted s(testing::data_dir([&](DataDir& d) { d.second_company = false; }));
   ASSERT_TRUE(X_CITESTE());
   EXPECT_EQ(X_SOCDATA("").str_or(), "PROPRIETAR SRL");
 }
@@ -82,12 +82,12 @@ TEST(AppRecords, TheDatabaseVersionMustBeginLikeTheProgramVersion) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.stored);
     {
-      Started s(testing::data_dir([&](DataDir& d) { d.version = k.stored; }));
+      RecordsStarted s(testing::data_dir([&](DataDir& d) { d.version = k.stored; }));
       s.t.terminal->script().key("Enter");
       EXPECT_EQ(X_CITESTE(), k.starts);
     }
     if (k.starts) continue;
-    Started s(testing::data_dir([&](DataDir& d) { d.version = k.stored; }));
+    RecordsStarted s(testing::data_dir([&](DataDir& d) { d.version = k.stored; }));
     try {
       X_CITESTE();
       ADD_FAILURE() << "no message";
@@ -100,21 +100,21 @@ TEST(AppRecords, TheDatabaseVersionMustBeginLikeTheProgramVersion) {
 
 TEST(AppRecords, AStateTableTheRunCannotWritePutsItInConsultation) {
   xb::FaultyFileSystem* faults = nullptr;
-  Started s({}, &faults);
+  RecordsStarted s({}, &faults);
   faults->fail("STAT.DBF", EACCES, true);
   ASSERT_TRUE(X_CITESTE());
   EXPECT_EQ(access_regime(), 'R');
 }
 
 TEST(AppRecords, WithoutAStateTableTheStartEnds) {
-  Started s(testing::data_dir([&](DataDir& d) { d.omit = {"stat"}; }));
+  RecordsStarted s(testing::data_dir([&](DataDir& d) { d.omit = {"stat"}; }));
   const testing::Ending e = run_to_end(s.t, [] { X_CITESTE(); });
   EXPECT_EQ(e.code, 1);
   EXPECT_EQ(e.console, "\n\nEROARE: Fisierul Stare absent !\n");
 }
 
 TEST(AppRecords, ViewsAndPrintsAreLoggedWhenTheParametersSaySo) {
-  Started s(testing::data_dir([&](DataDir& d) { d.parameters = "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT = \"DA\"\r\n"; }));
+  RecordsStarted s(testing::data_dir([&](DataDir& d) { d.parameters = "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT = \"DA\"\r\n"; }));
   ASSERT_TRUE(X_CITESTE());
   EXPECT_TRUE(H_LOGVPSTATE());
 }
@@ -122,7 +122,7 @@ TEST(AppRecords, ViewsAndPrintsAreLoggedWhenTheParametersSaySo) {
 // A bad parameter never stops a start: the message names it, waits for a
 // key, and the parameter keeps its default.
 TEST(AppRecords, AParameterNamingAnUndefinedRoutineIsShownAndTheStartGoesOn) {
-  Started s(testing::data_dir([&](DataDir& d) { d.parameters = "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT = X_NECUNOSCUT()\r\n"; }));
+  RecordsStarted s(testing::data_dir([&](DataDir& d) { d.parameters = "[JURNAL_OPERATII]\r\nJRN_VIEWPRINT = X_NECUNOSCUT()\r\n"; }));
   xb::HeadlessTerminal& screen = xb::use_headless();
   try {
     X_CITESTE();
@@ -135,7 +135,7 @@ TEST(AppRecords, AParameterNamingAnUndefinedRoutineIsShownAndTheStartGoesOn) {
 }
 
 TEST(AppRecords, OnceTheLogIsOnAnEndWithAnErrorIsLogged) {
-  Started s;
+  RecordsStarted s;
   ASSERT_TRUE(X_CITESTE());
   const testing::Ending e = run_to_end(s.t, [] { H_END(1, "Oprire de proba"); });
   EXPECT_EQ(e.code, 1);
@@ -153,7 +153,7 @@ TEST(AppRecords, OnceTheLogIsOnAnEndWithAnErrorIsLogged) {
 }
 
 TEST(AppRecords, VersionAndApplicationLookups) {
-  Started s(testing::data_dir([&](DataDir& d) { d.options = "M"; }));
+  RecordsStarted s(testing::data_dir([&](DataDir& d) { d.options = "M"; }));
   std::optional<std::string> failure;
   EXPECT_EQ(X_VERDB(true, &failure).str_or().substr(0, 6), "V 3.30");
   EXPECT_FALSE(failure);

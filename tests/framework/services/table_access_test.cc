@@ -28,8 +28,8 @@ using xb::table::work_areas;
 using xb::table::WorkArea;
 
 // A data directory with the tables t (two indexes), u (none) and grsd (one).
-struct DataDir {
-  DataDir() {
+struct AccessDataDir {
+  AccessDataDir() {
     data = dir.path + "/";
     ::unsetenv("H_FIL0");
     make_catalog(data + "FILES.DBF", {
@@ -64,7 +64,7 @@ struct DataDir {
 
 TEST(UseAlias, OpensInTheSlotAreaWithIndexes) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   work_areas().select(7);
   xb::ArrayPtr st = xb::make_array();
@@ -89,7 +89,7 @@ TEST(UseAlias, OpensInTheSlotAreaWithIndexes) {
 
 TEST(UseAlias, RestoresWhatWasAlreadyOpen) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   xb::rt().settings.deleted = true;
   xb::ArrayPtr outer = xb::make_array();
@@ -145,7 +145,7 @@ TEST(UseAlias, RestoresWhatWasAlreadyOpen) {
 
 TEST(UseAlias, CloseOnlyTheListedAliases) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   xb::ArrayPtr st = xb::make_array();
   ASSERT_TRUE(H_USEALIAS(xb::eval_text("{'t', 'u', 'grsd'}"), st));
@@ -185,7 +185,7 @@ TEST(UseAlias, ABreakThroughATableUseClosesWhatItOpened) {
 
 TEST(UseAlias, ModesFollowTheSlotAndTheRegime) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   struct Case {
     const char* slot_mode;
@@ -217,7 +217,7 @@ TEST(UseAlias, ModesFollowTheSlotAndTheRegime) {
 
 TEST(UseAlias, AbandoningAnIndexClosesTheTable) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   auto fs = std::make_unique<xb::FaultyFileSystem>();
   fs->fail("/T2.NTX", EACCES);
   xb::rt().set_fs(std::move(fs));
@@ -232,7 +232,7 @@ TEST(UseAlias, AbandoningAnIndexClosesTheTable) {
 
 TEST(UseAlias, UnknownAliasEndsTheProgram) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   for (const char* expr : {"H_USEALIAS('zzzz')", "H_USEALIAS({'u', 'zzzz'})"}) {
     auto ending = run_to_end(t, [&] { xb::eval_text(expr); });
@@ -272,7 +272,7 @@ class CountingFileSystem final : public xb::PosixFileSystem {
 
 TEST(UseAliasContention, ExclusiveOpenOfAnotherStation) {
   ServiceRuntime a;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   ASSERT_TRUE(H_USEALIAS(xb::Value("grsd"), nullptr, "E"));
 
@@ -311,7 +311,7 @@ TEST(UseAliasContention, ExclusiveOpenOfAnotherStation) {
 
 TEST(UseAliasContention, TheOtherStationLetsGoWhileWeRetry) {
   ServiceRuntime a;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   ASSERT_TRUE(H_USEALIAS(xb::Value("grsd"), nullptr, "E"));
 
@@ -331,7 +331,7 @@ TEST(UseAliasContention, TheOtherStationLetsGoWhileWeRetry) {
 
 TEST(LockContention, RecordFileAndAppendLocks) {
   ServiceRuntime a;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   ASSERT_TRUE(H_USEALIAS(xb::Value("grsd"), nullptr));
   WorkArea& ta = xb::table::current_table();
@@ -402,7 +402,7 @@ TEST(SafeErase, GoneIsSuccess) {
 
 TEST(NewSelect, StartsAboveTheCatalog) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   EXPECT_EQ(H_NEWSELECT(), 201);
   for (int i = 0; i < 250; ++i) {
@@ -415,7 +415,7 @@ TEST(NewSelect, StartsAboveTheCatalog) {
 
 TEST(VfCode, FindsAndDetectsDamagedIndexes) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   ASSERT_TRUE(H_USEALIAS(xb::Value("grsd"), nullptr));
   WorkArea& a = xb::table::current_table();
@@ -443,7 +443,7 @@ TEST(VfCode, FindsAndDetectsDamagedIndexes) {
 
 TEST(VfCode, AnEntryWhoseRecordHoldsAnotherCodeMeansDamagedIndexes) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   ASSERT_TRUE(H_USEALIAS(xb::Value("grsd"), nullptr));
   WorkArea& a = xb::table::current_table();
@@ -462,7 +462,7 @@ TEST(VfCode, AnEntryWhoseRecordHoldsAnotherCodeMeansDamagedIndexes) {
 
 TEST(RecordHash, GetPutClone) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   ASSERT_TRUE(H_USEALIAS(xb::Value("u"), nullptr));
   xb::Value rec = H_GETREC();

@@ -23,21 +23,21 @@ namespace {
 using testing::ServiceRuntime;
 using xb::Value;
 
-testing::Row command(const std::string& code, const std::string& name, const std::string& script,
+testing::Row operation_command(const std::string& code, const std::string& name, const std::string& script,
                      const std::string& explanation = "") {
   return {{"COD", Value(code)},    {"NUME", Value(name)},   {"CMD", Value(script)},
           {"DESCH", Value(true)},  {"EXPL1", Value(explanation)}};
 }
 
-struct CommandDir {
-  CommandDir() {
+struct OperationsCommandDir {
+  OperationsCommandDir() {
     data = dir.path + "/";
     ::unsetenv("H_FIL0");
     testing::make_catalog(data + "FILES.DBF", {{"gcmd", "GCMD", "", "Comenzi generale", "", {}, {}}});
     testing::make_table(data + "GCMD.DBF", layouts::gcmd(),
-                        {command("OFIRM1", "Actualizare", "RULAT := 'unu'"), command("OFIRM2", "Export", "RULAT := 'doi'"),
-                         command("OALT1", "Altceva", "RULAT := 'trei'"),
-                         command("X_CAMP", "Campuri", "RULAT := 'campuri'" + std::string("\r\n") +
+                        {operation_command("OFIRM1", "Actualizare", "RULAT := 'unu'"), operation_command("OFIRM2", "Export", "RULAT := 'doi'"),
+                         operation_command("OALT1", "Altceva", "RULAT := 'trei'"),
+                         operation_command("X_CAMP", "Campuri", "RULAT := 'campuri'" + std::string("\r\n") +
                                                           "DISPBOX(2, 2, 10, 40, 1)")});
     testing::answer_contention_quietly();
     load_catalog(data, "B");
@@ -49,7 +49,7 @@ struct CommandDir {
 };
 
 TEST(TableOperations, CommandsOfATableBecomeItemsThatRunThem) {
-  CommandDir d;
+  OperationsCommandDir d;
   xb::PrivateFrame f;
   f.declare("RULAT", Value(""));
   f.declare("X_OPER", Value("V"));

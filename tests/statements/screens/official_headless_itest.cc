@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The oracles beside the sources: the build directory's parent holds them.
-const fs::path kOracle = shell::testing::build_dir().parent_path() / "tools/mkdemo/oracle";
+const fs::path kOfficialOracle = shell::testing::build_dir().parent_path() / "tools/mkdemo/oracle";
 
 // UNITATE.DBF against the company record named argv[2] in COMP.DBF, and
 // every cell field "F" + suffix + "_" + row + column of DATE.DBF against the
@@ -73,7 +73,7 @@ TEST(OfficialHeadless, GroupBExtractedThenItsOperationFillsTheFiles) {
   EXPECT_EQ(r.code, 0) << r.dump;
 
   // Group B's extraction gives the figures an independent computation gives.
-  const std::string extracted = xb::testing::run_command("cd " + shell::testing::quoted(kOracle.string()) +
+  const std::string extracted = xb::testing::run_command("cd " + shell::testing::quoted(kOfficialOracle.string()) +
                                                          " && /usr/bin/python3 extract_oracle.py " +
                                                          shell::testing::quoted(demo.string()) + " B 2>&1");
   EXPECT_EQ(extracted.substr(0, 3), "ok ") << extracted;

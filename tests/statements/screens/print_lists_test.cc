@@ -23,7 +23,7 @@ namespace {
 std::string listed(testing::Demo& d, const char* alias, print::PrintObject o) {
   xb::table::work_areas().select(services::slot_of(alias));
   xb::table::current_table().go_top();
-  EXPECT_TRUE(print::run_job(o, [&] { print::H_REPORT(o, xb::Value()); }));
+  EXPECT_TRUE(::print::run_job(o, [&] { ::print::H_REPORT(o, xb::Value()); }));
   std::ifstream in(d.dir.path + "/LISTE/" + xb::trim(o.code()) + ".LST", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -34,7 +34,7 @@ std::string typed(const std::string& text) { return "\"" + text + "\""; }
 
 xb::table::WorkArea& area(const char* alias) { return *xb::table::work_areas().find(alias); }
 
-std::string field(const char* alias, const char* name) {
+std::string rows_field(const char* alias, const char* name) {
   xb::table::WorkArea& a = area(alias);
   return a.get(a.field_index(name)).str_or();
 }
@@ -88,7 +88,7 @@ struct Rows : testing::Demo {
   std::string stored(const std::string& key, const char* name) {
     std::string out;
     with_tables("drdb", [&] {
-      if (VF_DRDB(key).found) out = field("drdb", name);
+      if (VF_DRDB(key).found) out = rows_field("drdb", name);
     });
     return out;
   }
@@ -346,7 +346,7 @@ TEST(RowScreens, TitleRowGoneOrGoverningByTheTimeOfTheSave) {
     xb::table::WorkArea& a = area("drdb");
     a.set_order(0);
     int blank = 0;
-    for (a.go_top(); !a.eof(); a.skip(1)) blank += field("drdb", "CODS") == "    " ? 1 : 0;
+    for (a.go_top(); !a.eof(); a.skip(1)) blank += rows_field("drdb", "CODS") == "    " ? 1 : 0;
     EXPECT_EQ(blank, 0);
   });
   r.add_title_row("0100");
@@ -515,7 +515,7 @@ TEST(RowScreens, TwoStationsNeverLeaveADataRowWithoutItsTitleRow) {
     r.with_tables("drdb", [] {
       xb::table::WorkArea& a = area("drdb");
       a.set_order(0);
-      for (a.go_top(); !a.eof(); a.skip(1)) EXPECT_NE(field("drdb", "CODS"), "    ");
+      for (a.go_top(); !a.eof(); a.skip(1)) EXPECT_NE(rows_field("drdb", "CODS"), "    ");
     });
 
     r.add_title_row("0100");

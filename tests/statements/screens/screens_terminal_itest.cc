@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using shell::testing::quoted;
 
 // Polls the pane until the text is gone.
-bool poll_until_gone(xb::testing::TmuxPane& tmux, const std::string& text) {
+bool screens_poll_until_gone(xb::testing::TmuxPane& tmux, const std::string& text) {
   return xb::testing::poll_until([&] { return tmux.screen().find(text) == std::string::npos; }, 10);
 }
 
@@ -64,7 +64,7 @@ TEST(ScreensTerminal, EveryScreenShowsOnARealTerminal) {
 
   // " Operatii curente ": choosing group A shows its period and statements.
   keys("Left");
-  ASSERT_TRUE(poll_until_gone(tmux, "Corelatii")) << tmux.screen();
+  ASSERT_TRUE(screens_poll_until_gone(tmux, "Corelatii")) << tmux.screen();
   keys("Enter");
   ASSERT_TRUE(tmux.wait_for("Alegere grupa")) << tmux.screen();
   keys("Enter");
@@ -73,7 +73,7 @@ TEST(ScreensTerminal, EveryScreenShowsOnARealTerminal) {
   EXPECT_TRUE(tmux.wait_for("Extragere sel.")) << tmux.screen();
   keys("Escape");
   ASSERT_TRUE(tmux.wait_for("Alegere grupa")) << tmux.screen();
-  EXPECT_TRUE(poll_until_gone(tmux, " / Anul 2023")) << tmux.screen();
+  EXPECT_TRUE(screens_poll_until_gone(tmux, " / Anul 2023")) << tmux.screen();
 
   // "Init.grupa": the dialog, then the initialisation form.
   keys("Left Enter");

@@ -43,7 +43,7 @@ TEST(Selection, TextOfTheFilteredColumns) {
   EXPECT_EQ(selection_text({{"Sit.", "  "}}), "");
 }
 
-std::string field(const char* alias, const char* name) {
+std::string statement_rows_field(const char* alias, const char* name) {
   xb::table::WorkArea& a = xb::table::aliased_table(alias);
   return std::string(a.raw(a.field_index(name)));
 }
@@ -53,8 +53,8 @@ std::vector<std::string> rows_of(const std::string& code) {
   std::vector<std::string> rows;
   xb::table::WorkArea& drdb = xb::table::aliased_table("drdb");
   drdb.set_order(1);
-  for (drdb.seek(xb::Value(code), true); !drdb.eof() && field("drdb", "CODS") == code; drdb.skip(1)) {
-    rows.push_back(field("drdb", "CODR") + field("drdb", "TIP") + " " + services::trim(field("drdb", "NB_UPD")));
+  for (drdb.seek(xb::Value(code), true); !drdb.eof() && statement_rows_field("drdb", "CODS") == code; drdb.skip(1)) {
+    rows.push_back(statement_rows_field("drdb", "CODR") + statement_rows_field("drdb", "TIP") + " " + services::trim(statement_rows_field("drdb", "NB_UPD")));
   }
   return rows;
 }

@@ -29,7 +29,7 @@ namespace {
 
 using xb::Value;
 
-constexpr const char* kTables = "rndb,sitb,drdb";
+constexpr const char* kValuesTables = "rndb,sitb,drdb";
 
 using testing::field;
 using testing::rewrite_description;
@@ -67,7 +67,7 @@ Stored stored(const std::string& statement, const std::string& row) {
 
 // OP_RNDB(operation) on a row, the statement current as the window has it.
 void on_row(testing::Demo& d, const std::string& statement, const std::string& row, const char* operation) {
-  d.with_tables(kTables, [&] {
+  d.with_tables(kValuesTables, [&] {
     ASSERT_TRUE(VF_SITB(statement).found);
     ASSERT_TRUE(VF_RNDB(rndb_key(statement, row)).found);
     EXPECT_TRUE(OP_RNDB(Value(operation)));
@@ -78,7 +78,7 @@ void on_row(testing::Demo& d, const std::string& statement, const std::string& r
 // is derived ("rd ... la ...").
 struct ValuesDemo : testing::Demo {
   ValuesDemo() {
-    with_tables(kTables, [] {
+    with_tables(kValuesTables, [] {
       put_row("A002", "010", {right("1234.50"), right("abc")}, "!?", "+1-1");
       put_row("A002", "015", {right("7.00"), right("8.00")}, "  ", " 0 0");
       put_row("A001", "050", {right("100.00"), right("200.00")}, "  ", " 0 0");
@@ -108,7 +108,7 @@ TEST(ValuesRow, EditingAPrimaryRow) {
     ValuesDemo d;
     d.keys(c.keys);
     on_row(d, "A002", "010", "E");
-    d.with_tables(kTables, [&c] {
+    d.with_tables(kValuesTables, [&c] {
       const Stored s = stored("A002", "010");
       EXPECT_EQ(s.c1, c.after.c1);
       EXPECT_EQ(s.c2, c.after.c2);
@@ -123,22 +123,22 @@ TEST(ValuesRow, ADerivedCellIsEnteredOnlyWhenItsDescriptionSaysM) {
   ValuesDemo d;
   // Description " ", or a row without description: nothing to enter, the
   // edit signals and saves nothing.
-  d.with_tables(kTables, [] { put_row("A002", "011", {right("1.00")}, "  ", "    "); });
+  d.with_tables(kValuesTables, [] { put_row("A002", "011", {right("1.00")}, "  ", "    "); });
   for (const auto& [statement, row] : {std::pair{"A001", "050"}, std::pair{"A002", "011"}}) {
     SCOPED_TRACE(row);
     const std::size_t tones = d.terminal.tones().size();
     on_row(d, statement, row, "E");
     EXPECT_GT(d.terminal.tones().size(), tones);
-    d.with_tables(kTables, [&] { EXPECT_EQ(stored(statement, row).counter, 0); });
+    d.with_tables(kValuesTables, [&] { EXPECT_EQ(stored(statement, row).counter, 0); });
   }
   // The row editor gives column 1 "M".
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     rewrite_description("A001", "050", kDataRow, "TR",
                         [](const std::string& tr) { return with_column_letter(tr, 1, kResultManual); });
   });
   d.keys("\"150\"\nCtrl+W\n");
   on_row(d, "A001", "050", "E");
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     const Stored s = stored("A001", "050");
     EXPECT_EQ(s.c1, right("150.00"));
     EXPECT_EQ(s.c2, right("200.00"));
@@ -163,12 +163,12 @@ TEST(ValuesRow, TheFormShowsTheRowAndItsColumns) {
 
 TEST(ValuesRow, TheCycleSkipsRowsWithNothingToEnterAndStopsAtTheLast) {
   ValuesDemo d;
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     put_row("A002", "011", {right("1.00")}, "  ", "    ");  // no description: skipped
   });
   // 010: col 1 = 1; 011 skipped without a signal; 015: col 1 = 2; then the
   // end of the statement's rows ends the cycle.
-  d.with_tables(kTables, [&] {
+  d.with_tables(kValuesTables, [&] {
     ASSERT_TRUE(VF_SITB("A002").found);
     ASSERT_TRUE(VF_RNDB(rndb_key("A002", "010")).found);
     d.keys("\"1\"\nCtrl+W\n\"2\"\nCtrl+W\n");
@@ -183,7 +183,7 @@ TEST(ValuesRow, TheCycleSkipsRowsWithNothingToEnterAndStopsAtTheLast) {
 
 TEST(ValuesRow, EscEndsTheCycle) {
   ValuesDemo d;
-  d.with_tables(kTables, [&] {
+  d.with_tables(kValuesTables, [&] {
     ASSERT_TRUE(VF_SITB("A002").found);
     ASSERT_TRUE(VF_RNDB(rndb_key("A002", "010")).found);
     d.keys("\"5\"\nEsc\n");
@@ -197,7 +197,7 @@ TEST(ValuesRow, DeletingARow) {
   ValuesDemo d;
   d.keys("\"D\"\nEnter\n");
   on_row(d, "A002", "015", "D");
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     EXPECT_FALSE(VF_RNDB(rndb_key("A002", "015")).found);
     EXPECT_TRUE(VF_RNDB(rndb_key("A002", "010")).found);
   });
@@ -275,7 +275,7 @@ TEST(ValuesWindow, TheBarTheLayoutsAndTheHeadings) {
       "Up\nEnter\nF10\n"           // 2: "  Titlu"
       "Enter\nDown\nDown\nF10\nEnter\nF10\n"  // 3: dropped again; 4: "  Atr.XML"
       "Esc\n");
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     ASSERT_TRUE(VF_SITB("A001").found);
     EXPECT_TRUE(OP_RNDB(Value("ALL")));
   });
@@ -337,7 +337,7 @@ TEST(ValuesTwoStations, TheSecondSaveOfARowIsRefused) {
     EXPECT_NE(screen.find("Modificari de alt utilizator. MODIFICARE ABANDONATA !"), std::string::npos) << screen;
   });
   a.keys("");
-  a.with_tables(kTables, [] {
+  a.with_tables(kValuesTables, [] {
     const Stored s = stored("A002", "010");
     EXPECT_EQ(s.c1, right("11.00"));
     EXPECT_EQ(s.tr, "!?");
@@ -365,7 +365,7 @@ TEST(ValuesHelp, TheChartOfTheColumnsPeriod) {
     seen.assign(a.values().begin(), a.values().end());
     return Value(false);
   });
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     ASSERT_TRUE(VF_RNDB(rndb_key("A001", "050")).found);
     EXPECT_TRUE(HLPC(2, 0));
   });
@@ -386,7 +386,7 @@ TEST(ValuesHelp, TheChartOfTheColumnsPeriod) {
   });
   seen.clear();
   const std::string screen = d.screen_when_waiting([&] {
-    d.with_tables(kTables, [] {
+    d.with_tables(kValuesTables, [] {
       ASSERT_TRUE(VF_RNDB(rndb_key("A001", "050")).found);
       HLPC(1, 0);
     });
@@ -406,13 +406,13 @@ namespace {
 // window shows it empty.
 TEST(ValuesWindow, TheCycleThroughTheBrowse) {
   ValuesDemo d;
-  d.with_tables(kTables, [] { put_row("A003", "010", {right("3.00")}, "  ", "    "); });
+  d.with_tables(kValuesTables, [] { put_row("A003", "010", {right("3.00")}, "  ", "    "); });
   d.snapshots();
   d.keys(
       "Right\nEnter\nDown\nDown\nEnter\n"  // "Operatii " / "Modificare in ciclu"
       "\"1\"\nCtrl+W\n\"2\"\nCtrl+W\n"          // rows 010 and 015, then the end
       "Esc\nEsc\n");
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     ASSERT_TRUE(VF_SITB("A002").found);
     EXPECT_TRUE(OP_RNDB(Value("ALL")));
     EXPECT_EQ(stored("A002", "010").c1, right("1.00"));
@@ -424,14 +424,14 @@ TEST(ValuesWindow, TheCycleThroughTheBrowse) {
 
 TEST(ValuesWindow, ViewingPagesWithinTheStatement) {
   ValuesDemo d;
-  d.with_tables(kTables, [] { put_row("A003", "010", {right("3.00")}, "  ", "    "); });
+  d.with_tables(kValuesTables, [] { put_row("A003", "010", {right("3.00")}, "  ", "    "); });
   d.snapshots();
   d.keys(
       "Right\nEnter\nEnter\n"  // "Operatii " / "Vizualizare "
       "PgDn\nF10\n"             // 0: row 015
       "PgDn\nF10\n"             // 1: still 015, the statement's last
       "Esc\nEsc\nEsc\n");
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     ASSERT_TRUE(VF_SITB("A002").found);
     EXPECT_TRUE(OP_RNDB(Value("ALL")));
   });
@@ -445,14 +445,14 @@ TEST(ValuesWindow, EmptyingShowsTheStatementEmpty) {
   ValuesDemo d;
   d.snapshots();
   d.keys("Left\nF10\nEnter\nLeft\nEnter\nF10\nEsc\n");  // "Golire " (0: before it), " Da " (1)
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     ASSERT_TRUE(VF_SITB("A002").found);
     EXPECT_TRUE(OP_RNDB(Value("ALL")));
   });
   EXPECT_NE(d.shot(0).find("Venituri din vanzarea produselor"), std::string::npos) << d.shot(0);
   EXPECT_EQ(d.shot(1).find("Venituri"), std::string::npos) << d.shot(1);
   EXPECT_NE(d.shot(1).find("A002-Contul de profit si pierdere"), std::string::npos) << d.shot(1);
-  d.with_tables(kTables, [] {
+  d.with_tables(kValuesTables, [] {
     EXPECT_FALSE(VF_RNDB(rndb_key("A002", "010")).found);
     EXPECT_TRUE(VF_RNDB(rndb_key("A001", "050")).found);
   });

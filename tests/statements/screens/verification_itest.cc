@@ -20,12 +20,12 @@
 namespace statements::screens {
 namespace {
 
-const std::string kOracle =
+const std::string kCorrelationOracle =
     (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "tools/mkdemo/oracle")
         .string();
 
 std::string oracle(const std::string& dir, const std::string& statements = "") {
-  return xb::testing::run_command("cd '" + kOracle + "' && /usr/bin/python3 correlation_oracle.py '" + dir + "' " +
+  return xb::testing::run_command("cd '" + kCorrelationOracle + "' && /usr/bin/python3 correlation_oracle.py '" + dir + "' " +
                                   statements + " 2>&1");
 }
 

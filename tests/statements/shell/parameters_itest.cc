@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::run_headless;
 
-struct Demo {
-  Demo() { ready = testing::make_demo(dir()); }
+struct ParametersDemo {
+  ParametersDemo() { ready = testing::make_demo(dir()); }
   std::string dir() const { return root.path + "/demo"; }
   std::string file(const char* name) const { return dir() + "/" + name; }
   xb::testing::TempDir root;
@@ -38,7 +38,7 @@ const std::string kOpenOnTheLine =
 const std::string kEndProgram = "Esc\nEnter\n";
 
 // S_PARAM, NB_UPD and the event log's marks as python3-dbfread reads them.
-std::string read_back(const Demo& demo) {
+std::string read_back(const ParametersDemo& demo) {
   const std::string script = demo.root.path + "/read.py";
   std::ofstream(script) << "import dbfread,sys\n"
                            "s=dbfread.DBF(sys.argv[1]+'/STAT.DBF',encoding='cp852',load=True).records[0]\n"
@@ -52,7 +52,7 @@ std::string read_back(const Demo& demo) {
 
 // Sets the state record's counter as another station would, under its
 // record lock.
-void set_counter(const Demo& demo, int counter) {
+void set_counter(const ParametersDemo& demo, int counter) {
   xb::testing::TestRuntime t;
   ASSERT_TRUE(xb::testing::use(demo.file("STAT.DBF"), "STAT", true));
   xb::table::WorkArea& a = xb::table::current_table();
@@ -65,7 +65,7 @@ void set_counter(const Demo& demo, int counter) {
 }
 
 TEST(Parameters, EditedInTheMemoWindowAndSaved) {
-  Demo demo;
+  ParametersDemo demo;
   ASSERT_TRUE(demo.ready);
   const testing::Run shown = run_headless(testing::varmolt_binary(), {demo.dir()}, kOpenOnTheLine);
   EXPECT_EQ(shown.code, 4);
@@ -80,7 +80,7 @@ TEST(Parameters, EditedInTheMemoWindowAndSaved) {
 }
 
 TEST(Parameters, EscOrNoSaveChangeNothing) {
-  Demo demo;
+  ParametersDemo demo;
   ASSERT_TRUE(demo.ready);
   const std::string stat = xb::testing::read_bytes(demo.file("STAT.DBF")) + xb::testing::read_bytes(demo.file("STAT.DBT"));
   for (const std::string& keys : {kOpenOnTheLine + "\"123\"\nEsc\n" + kEndProgram,
@@ -93,7 +93,7 @@ TEST(Parameters, EscOrNoSaveChangeNothing) {
 }
 
 TEST(Parameters, ATextTooLongForTheContainerWritesNothing) {
-  Demo demo;
+  ParametersDemo demo;
   ASSERT_TRUE(demo.ready);
   {
     // Another section fills DESCR up to 5 characters below the limit.
@@ -127,7 +127,7 @@ TEST(Parameters, ATextTooLongForTheContainerWritesNothing) {
 }
 
 TEST(Parameters, TheCounterWrapsFrom999To0) {
-  Demo demo;
+  ParametersDemo demo;
   ASSERT_TRUE(demo.ready);
   set_counter(demo, 999);
   const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()},
@@ -138,7 +138,7 @@ TEST(Parameters, TheCounterWrapsFrom999To0) {
 
 TEST(Parameters, TheMemoWindowOnARealTerminal) {
   if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  Demo demo;
+  ParametersDemo demo;
   ASSERT_TRUE(demo.ready);
   xb::testing::TmuxPane tmux(demo.root.path, "params");
   const std::string command = testing::terminal_command(demo.dir());

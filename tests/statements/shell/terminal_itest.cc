@@ -20,8 +20,8 @@ using testing::quoted;
 
 bool have_tmux() { return std::system("tmux -V > /dev/null 2>&1") == 0; }
 
-struct Demo {
-  Demo() { ready = testing::make_demo(dir()); }
+struct ShellTerminalDemo {
+  ShellTerminalDemo() { ready = testing::make_demo(dir()); }
   fs::path dir() const { return fs::path(root.path) / "demo"; }
   fs::path file(const char* name) const { return fs::path(root.path) / name; }
   xb::testing::TempDir root;
@@ -58,7 +58,7 @@ std::string drawn(const std::string& captured) {
 }
 
 // The main menu with the first pull-down dropped, in the given locale.
-std::string menu_screen(const Demo& demo, const std::string& locale) {
+std::string menu_screen(const ShellTerminalDemo& demo, const std::string& locale) {
   xb::testing::TmuxPane tmux(demo.root.path, "frames");
   tmux.run("new-session -d -x 80 -y 25 -s frames " +
            quoted(program_command("LC_ALL=" + locale, quoted(testing::varmolt_binary()) + " " +
@@ -75,7 +75,7 @@ std::string menu_screen(const Demo& demo, const std::string& locale) {
 
 TEST(Terminal, FramesShowThroughTheAlternateCharacterSetOutsideUtf8) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  Demo demo;
+  ShellTerminalDemo demo;
   ASSERT_TRUE(demo.ready);
   const std::string utf8 = menu_screen(demo, "C.UTF-8");
   const std::string plain = menu_screen(demo, "C");
@@ -87,7 +87,7 @@ TEST(Terminal, FramesShowThroughTheAlternateCharacterSetOutsideUtf8) {
 
 TEST(Terminal, ATerminalItCannotRunOnGetsAMessageAndCodeOne) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  Demo demo;
+  ShellTerminalDemo demo;
   ASSERT_TRUE(demo.ready);
   struct Case {
     const char* what;
@@ -118,7 +118,7 @@ TEST(Terminal, ATerminalItCannotRunOnGetsAMessageAndCodeOne) {
 
 TEST(Terminal, SigtermSighupAndAClosedTerminalEndInOrder) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  Demo demo;
+  ShellTerminalDemo demo;
   ASSERT_TRUE(demo.ready);
   struct Case {
     const char* what;

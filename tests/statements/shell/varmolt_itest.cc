@@ -27,8 +27,8 @@ using testing::quiet_end;
 using testing::run_headless;
 namespace fs = std::filesystem;
 
-struct Demo {
-  Demo() { ready = testing::make_demo(root.path + "/demo"); }
+struct VarmoltDemo {
+  VarmoltDemo() { ready = testing::make_demo(root.path + "/demo"); }
   std::string dir() const { return root.path + "/demo"; }
   xb::testing::TempDir root;
   bool ready = false;
@@ -43,7 +43,7 @@ std::string fixture_dir(const xb::testing::TempDir& root, Change&& change) {
 }
 
 TEST(Varmolt, EscAndDaEndWithCodeZeroAndTheConsoleLines) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "Esc\nEnter\n");
   EXPECT_EQ(r.code, 0);
@@ -53,7 +53,7 @@ TEST(Varmolt, EscAndDaEndWithCodeZeroAndTheConsoleLines) {
 }
 
 TEST(Varmolt, NuReturnsToTheMenuAndTerminareEndsWithoutAQuestion) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "Esc\nRight\nEnter\nEnd\nEnter\n");
   EXPECT_EQ(r.code, 0);
@@ -61,7 +61,7 @@ TEST(Varmolt, NuReturnsToTheMenuAndTerminareEndsWithoutAQuestion) {
 }
 
 TEST(Varmolt, TheMainMenuAnswersKeysAndTheMouse) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   struct Case {
     const char* keys;
@@ -94,7 +94,7 @@ TEST(Varmolt, TheMainMenuAnswersKeysAndTheMouse) {
 }
 
 TEST(Varmolt, TheMouseAsksBeforeEndingAsEscDoes) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   // The bottom row's Esc button of the bar, of a dropped pull-down, and the
   // pull-down's close mark.
@@ -116,7 +116,7 @@ TEST(Varmolt, TheMouseAsksBeforeEndingAsEscDoes) {
 }
 
 TEST(Varmolt, AMessageWaitingForAKeyStaysWhenTheMouseMoves) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   // The calculator's "R" waits for a click on a number, its text on the help row.
   const testing::Run r = run_headless(testing::varmolt_binary(), {demo.dir()}, "F9\n\"R\"\nmove 10 10\nmove 24 40\n");
@@ -125,7 +125,7 @@ TEST(Varmolt, AMessageWaitingForAKeyStaysWhenTheMouseMoves) {
 }
 
 TEST(Varmolt, ADamagedCatalogEndsWithItsMessageAndNoRawBytes) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   const fs::path catalog = fs::path(demo.dir()) / "FILES.DBF";
   const std::string good = testing::read_file(catalog);
@@ -236,7 +236,7 @@ struct Holder {
 };
 
 TEST(Varmolt, AHeldTableIsRetriedThenTheUserIsAsked) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   Holder holder(demo.dir() + "/COMP.DBF");
   ASSERT_TRUE(holder.held);
@@ -253,7 +253,7 @@ TEST(Varmolt, AHeldTableIsRetriedThenTheUserIsAsked) {
 }
 
 TEST(Varmolt, ReluareSucceedsOnceTheOtherProcessLetsGo) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   const std::string table = demo.dir() + "/COMP.DBF";
   Holder holder(table);
@@ -297,7 +297,7 @@ TEST(Varmolt, ReluareSucceedsOnceTheOtherProcessLetsGo) {
 // ---- The utility edition ---------------------------------------------------------
 
 TEST(Varmoltu, StartsThroughTheSameFrameworkAndEndsInOrder) {
-  Demo demo;
+  VarmoltDemo demo;
   ASSERT_TRUE(demo.ready);
   const testing::Run r = run_headless(testing::utility_binary(), {demo.dir()}, "Esc\nEnter\n");
   EXPECT_EQ(r.code, 0);

@@ -11,14 +11,14 @@ using testing::IoTest;
 
 using TextParse = IoTest;
 
-struct LineCase {
+struct ParseLineCase {
   std::string line;
   std::string delimiter;
   Fields fields;
 };
 
 TEST_F(TextParse, QuotedFields) {
-  const std::vector<LineCase> cases = {
+  const std::vector<ParseLineCase> cases = {
       {"a,b,c", ",", {"a", "b", "c"}},
       {"a,,c,", ",", {"a", "", "c", ""}},
       {"", ",", {}},
@@ -32,20 +32,20 @@ TEST_F(TextParse, QuotedFields) {
       {"a,b", "", {"a", "b"}},
       {"mid\"dle,x", ",", {"mid\"dle", "x"}},  // a quote inside a field is a character
   };
-  for (const LineCase& c : cases) {
+  for (const ParseLineCase& c : cases) {
     EXPECT_EQ(parse_delimited_line(c.line, c.delimiter), c.fields) << c.line;
   }
 }
 
 TEST_F(TextParse, PlainSplit) {
-  const std::vector<LineCase> cases = {
+  const std::vector<ParseLineCase> cases = {
       {"a,b,c", ",", {"a", "b", "c"}},
       {"a;b,c", ";,", {"a", "b", "c"}},
       {"\"x,y\"", ",", {"\"x", "y\""}},
       {"", ",", {}},
       {"a,", "", {"a", ""}},
   };
-  for (const LineCase& c : cases) {
+  for (const ParseLineCase& c : cases) {
     EXPECT_EQ(split_fields(c.line, c.delimiter), c.fields) << c.line;
   }
 }

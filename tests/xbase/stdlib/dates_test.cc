@@ -9,7 +9,7 @@ namespace {
 
 using testing::TestRuntime;
 
-Date ymd(int y, int m, int d) { return Date::from_ymd(y, m, d); }
+Date dates_ymd(int y, int m, int d) { return Date::from_ymd(y, m, d); }
 
 TEST(DateText, DtocFollowsFormatAndCentury) {
   TestRuntime t;
@@ -20,12 +20,12 @@ TEST(DateText, DtocFollowsFormatAndCentury) {
     const char* want;
   };
   const Case cases[] = {
-      {"dd/mm/yyyy", true, ymd(2025, 12, 31), "31/12/2025"},
-      {"dd/mm/yyyy", true, ymd(2025, 1, 5), "05/01/2025"},
-      {"dd/mm/yyyy", false, ymd(2025, 1, 5), "05/01/25"},
-      {"dd/mm/yy", true, ymd(2025, 1, 5), "05/01/2025"},
-      {"yyyy.mm.dd", true, ymd(987, 3, 9), "0987.03.09"},
-      {"MM-DD-YYYY", true, ymd(2025, 12, 31), "12-31-2025"},
+      {"dd/mm/yyyy", true, dates_ymd(2025, 12, 31), "31/12/2025"},
+      {"dd/mm/yyyy", true, dates_ymd(2025, 1, 5), "05/01/2025"},
+      {"dd/mm/yyyy", false, dates_ymd(2025, 1, 5), "05/01/25"},
+      {"dd/mm/yy", true, dates_ymd(2025, 1, 5), "05/01/2025"},
+      {"yyyy.mm.dd", true, dates_ymd(987, 3, 9), "0987.03.09"},
+      {"MM-DD-YYYY", true, dates_ymd(2025, 12, 31), "12-31-2025"},
       {"dd/mm/yyyy", true, Date{}, "  /  /    "},
       {"yyyy.mm.dd", false, Date{}, "  .  .  "},
   };
@@ -45,16 +45,16 @@ TEST(DateText, CtodReadsTheFormatOrder) {
     Date want;
   };
   const Case cases[] = {
-      {"dd/mm/yyyy", 1950, "31/12/2025", ymd(2025, 12, 31)},
-      {"dd/mm/yyyy", 1950, "1/2/2025", ymd(2025, 2, 1)},
-      {"dd/mm/yyyy", 1950, "31.12.2025", ymd(2025, 12, 31)},
-      {"dd/mm/yyyy", 1950, " 29/02/2024 ", ymd(2024, 2, 29)},
-      {"dd/mm/yyyy", 1950, "31/12/25", ymd(2025, 12, 31)},
-      {"dd/mm/yyyy", 1950, "31/12/49", ymd(2049, 12, 31)},
-      {"dd/mm/yyyy", 1950, "01/01/50", ymd(1950, 1, 1)},
-      {"dd/mm/yyyy", 1900, "01/01/49", ymd(1949, 1, 1)},
-      {"mm/dd/yyyy", 1950, "12/31/2025", ymd(2025, 12, 31)},
-      {"yyyy.mm.dd", 1950, "2025.12.31", ymd(2025, 12, 31)},
+      {"dd/mm/yyyy", 1950, "31/12/2025", dates_ymd(2025, 12, 31)},
+      {"dd/mm/yyyy", 1950, "1/2/2025", dates_ymd(2025, 2, 1)},
+      {"dd/mm/yyyy", 1950, "31.12.2025", dates_ymd(2025, 12, 31)},
+      {"dd/mm/yyyy", 1950, " 29/02/2024 ", dates_ymd(2024, 2, 29)},
+      {"dd/mm/yyyy", 1950, "31/12/25", dates_ymd(2025, 12, 31)},
+      {"dd/mm/yyyy", 1950, "31/12/49", dates_ymd(2049, 12, 31)},
+      {"dd/mm/yyyy", 1950, "01/01/50", dates_ymd(1950, 1, 1)},
+      {"dd/mm/yyyy", 1900, "01/01/49", dates_ymd(1949, 1, 1)},
+      {"mm/dd/yyyy", 1950, "12/31/2025", dates_ymd(2025, 12, 31)},
+      {"yyyy.mm.dd", 1950, "2025.12.31", dates_ymd(2025, 12, 31)},
       {"dd/mm/yyyy", 1950, "30/02/2025", Date{}},
       {"dd/mm/yyyy", 1950, "29/02/2025", Date{}},
       {"dd/mm/yyyy", 1950, "00/01/2025", Date{}},
@@ -74,21 +74,21 @@ TEST(DateText, CtodReadsTheFormatOrder) {
 
 TEST(DateText, RoundTripThroughEveryDayOfAYear) {
   TestRuntime t;
-  for (Date d = ymd(2024, 1, 1); d <= ymd(2024, 12, 31); d.day++) {
+  for (Date d = dates_ymd(2024, 1, 1); d <= dates_ymd(2024, 12, 31); d.day++) {
     ASSERT_EQ(ctod(dtoc(d)), d);
     ASSERT_EQ(xb::stod(dtos(d)), d);
   }
   rt().settings.century = false;
-  EXPECT_EQ(ctod(dtoc(ymd(1999, 7, 4))), ymd(1999, 7, 4));
+  EXPECT_EQ(ctod(dtoc(dates_ymd(1999, 7, 4))), dates_ymd(1999, 7, 4));
 }
 
 TEST(DateText, DtosAndStod) {
-  EXPECT_EQ(dtos(ymd(2025, 12, 31)), "20251231");
-  EXPECT_EQ(dtos(ymd(5, 1, 2)), "00050102");
+  EXPECT_EQ(dtos(dates_ymd(2025, 12, 31)), "20251231");
+  EXPECT_EQ(dtos(dates_ymd(5, 1, 2)), "00050102");
   EXPECT_EQ(dtos(Date{}), "        ");
   const char* bad[] = {"", "2025123", "20250230", "2025-12-31", "        ", "00000101"};
   for (const char* b : bad) EXPECT_TRUE(stod(b).empty()) << b;
-  EXPECT_EQ(stod("20240229xyz"), ymd(2024, 2, 29));
+  EXPECT_EQ(stod("20240229xyz"), dates_ymd(2024, 2, 29));
 }
 
 TEST(DateCalendar, AddMonthsClampsToTheMonthEnd) {
@@ -98,19 +98,19 @@ TEST(DateCalendar, AddMonthsClampsToTheMonthEnd) {
     Date want;
   };
   const Case cases[] = {
-      {ymd(2024, 1, 31), 1, ymd(2024, 2, 29)},  {ymd(2025, 1, 31), 1, ymd(2025, 2, 28)},
-      {ymd(2025, 3, 31), -1, ymd(2025, 2, 28)}, {ymd(2025, 11, 15), 3, ymd(2026, 2, 15)},
-      {ymd(2025, 1, 15), -12, ymd(2024, 1, 15)}, {ymd(2025, 1, 15), -13, ymd(2023, 12, 15)},
-      {ymd(2025, 5, 31), 0, ymd(2025, 5, 31)},  {Date{}, 5, Date{}},
-      {ymd(9999, 12, 1), 1, Date{}},
+      {dates_ymd(2024, 1, 31), 1, dates_ymd(2024, 2, 29)},  {dates_ymd(2025, 1, 31), 1, dates_ymd(2025, 2, 28)},
+      {dates_ymd(2025, 3, 31), -1, dates_ymd(2025, 2, 28)}, {dates_ymd(2025, 11, 15), 3, dates_ymd(2026, 2, 15)},
+      {dates_ymd(2025, 1, 15), -12, dates_ymd(2024, 1, 15)}, {dates_ymd(2025, 1, 15), -13, dates_ymd(2023, 12, 15)},
+      {dates_ymd(2025, 5, 31), 0, dates_ymd(2025, 5, 31)},  {Date{}, 5, Date{}},
+      {dates_ymd(9999, 12, 1), 1, Date{}},
   };
   for (const auto& c : cases) EXPECT_EQ(add_months(c.from, c.months), c.want) << c.months;
 }
 
 TEST(DateCalendar, NamesAndTimes) {
-  EXPECT_EQ(weekday_name(ymd(2025, 1, 15)), "Wednesday");
-  EXPECT_EQ(weekday_name(ymd(2025, 1, 19)), "Sunday");
-  EXPECT_EQ(month_name(ymd(2025, 12, 1)), "December");
+  EXPECT_EQ(weekday_name(dates_ymd(2025, 1, 15)), "Wednesday");
+  EXPECT_EQ(weekday_name(dates_ymd(2025, 1, 19)), "Sunday");
+  EXPECT_EQ(month_name(dates_ymd(2025, 12, 1)), "December");
   EXPECT_EQ(month_name(Date{}), "");
   EXPECT_EQ(weekday_name(Date{}), "");
 

@@ -8,9 +8,9 @@ namespace {
 
 using testing::TestRuntime;
 
-Value arr(std::vector<Value> v) { return Value(make_array(std::move(v))); }
-Value nil() { return Value(); }
-Value block(NativeBlock::Fn fn) { return Value(make_block(std::move(fn))); }
+Value hash_arr(std::vector<Value> v) { return Value(make_array(std::move(v))); }
+Value hash_nil() { return Value(); }
+Value hash_block(NativeBlock::Fn fn) { return Value(make_block(std::move(fn))); }
 
 // A hash of "b" -> 1, "a" -> 2, "c" -> 3, in that order.
 Value sample() { return call("HASH", {"b", 1, "a", 2, "c", 3}); }
@@ -19,8 +19,8 @@ TEST(HashFunctions, KeysKeepInsertionOrder) {
   TestRuntime t;
   const Value h = sample();
   testing::expect_calls({
-      {"HGETKEYS", {h}, arr({"b", "a", "c"})},
-      {"HGETVALUES", {h}, arr({1, 2, 3})},
+      {"HGETKEYS", {h}, hash_arr({"b", "a", "c"})},
+      {"HGETVALUES", {h}, hash_arr({1, 2, 3})},
       {"HGET", {h, "a"}, 2},
       {"HHASKEY", {h, "c"}, true},
       {"HHASKEY", {h, "z"}, false},
@@ -31,13 +31,13 @@ TEST(HashFunctions, KeysKeepInsertionOrder) {
       {"HAAGETKEYAT", {h, 3}, "c"},
       {"HGETVALUEAT", {h, 2}, 2},
       {"HAAGETVALUEAT", {h, 1}, 1},
-      {"HGETPAIRAT", {h, 3}, arr({"c", 3})},
+      {"HGETPAIRAT", {h, 3}, hash_arr({"c", 3})},
       {"HGETAACOMPATIBILITY", {h}, true},
       {"HAAGETREALPOS", {h, 2}, 2},
       {"HAAGETREALPOS", {h, 9}, 0},
-      {"HGETVAAPOS", {h}, arr({1, 2, 3})},
+      {"HGETVAAPOS", {h}, hash_arr({1, 2, 3})},
       {"HGETPARTITION", {h}, false},
-      {"HALLOCATE", {h, 100}, nil()},
+      {"HALLOCATE", {h, 100}, hash_nil()},
       {"LEN", {h}, 3},
       {"VALTYPE", {h}, "H"},
   });
@@ -54,16 +54,16 @@ TEST(HashFunctions, ChangingPairs) {
   Value h = sample();
   call("HSET", {h, "a", 20});
   call("HSET", {h, "d", 4});
-  EXPECT_TRUE(testing::same_value(call("HGETVALUES", {h}), arr({1, 20, 3, 4})));
+  EXPECT_TRUE(testing::same_value(call("HGETVALUES", {h}), hash_arr({1, 20, 3, 4})));
   call("HDEL", {h, "b"});
   call("HDEL", {h, "nothing"});
-  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {h}), arr({"a", "c", "d"})));
+  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {h}), hash_arr({"a", "c", "d"})));
   call("HSETVALUEAT", {h, 1, "x"});
   call("HAASETVALUEAT", {h, 2, "y"});
-  EXPECT_TRUE(testing::same_value(call("HGETVALUES", {h}), arr({"x", "y", 4})));
+  EXPECT_TRUE(testing::same_value(call("HGETVALUES", {h}), hash_arr({"x", "y", 4})));
   call("HDELAT", {h, 1});
   call("HAADELAT", {h, 2});
-  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {h}), arr({"c"})));
+  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {h}), hash_arr({"c"})));
   call("HFILL", {h, 0});
   EXPECT_EQ(call("HGET", {h, "c"}).num(), 0);
 
@@ -90,7 +90,7 @@ TEST(HashFunctions, EvalScanCopyMerge) {
   TestRuntime t;
   const Value h = sample();
   std::string trail;
-  call("HEVAL", {h, block([&](std::span<const Value> a) {
+  call("HEVAL", {h, hash_block([&](std::span<const Value> a) {
          trail += a[0].str() + std::to_string(static_cast<int>(a[1].num())) + "@" +
                   std::to_string(static_cast<int>(a[2].num())) + " ";
          return Value();
@@ -100,16 +100,16 @@ TEST(HashFunctions, EvalScanCopyMerge) {
       {"HSCAN", {h, 3}, 3},
       {"HSCAN", {h, 9}, 0},
       {"HSCAN", {h, 1, 2}, 0},
-      {"HSCAN", {h, block([](std::span<const Value> a) { return Value(a[0].str() == "a"); })}, 2},
+      {"HSCAN", {h, hash_block([](std::span<const Value> a) { return Value(a[0].str() == "a"); })}, 2},
       {"HSCAN", {call("HASH", {"k", "ABC"}), "AB"}, 1},
-      {"HSCAN", {call("HASH", {"k", "ABC"}), "AB", nil(), nil(), true}, 0},
+      {"HSCAN", {call("HASH", {"k", "ABC"}), "AB", hash_nil(), hash_nil(), true}, 0},
   });
 
   const Value target = call("HASH", {"z", 0});
   call("HCOPY", {h, target, 2, 1});
-  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {target}), arr({"z", "a"})));
-  call("HCOPY", {h, target, block([](std::span<const Value> a) { return Value(a[1].num() == 3); })});
-  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {target}), arr({"z", "a", "c"})));
+  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {target}), hash_arr({"z", "a"})));
+  call("HCOPY", {h, target, hash_block([](std::span<const Value> a) { return Value(a[1].num() == 3); })});
+  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {target}), hash_arr({"z", "a", "c"})));
 
   struct MergeCase {
     int mode;
@@ -126,19 +126,19 @@ TEST(HashFunctions, EvalScanCopyMerge) {
     const Value dest = sample();
     const Value src = call("HASH", {"a", 20, "b", 10, "d", 40});
     call("HMERGE", {dest, src, m.mode});
-    EXPECT_TRUE(testing::same_value(call("HGETKEYS", {dest}), arr(m.keys))) << m.mode;
-    EXPECT_TRUE(testing::same_value(call("HGETVALUES", {dest}), arr(m.values))) << m.mode;
+    EXPECT_TRUE(testing::same_value(call("HGETKEYS", {dest}), hash_arr(m.keys))) << m.mode;
+    EXPECT_TRUE(testing::same_value(call("HGETVALUES", {dest}), hash_arr(m.values))) << m.mode;
   }
   const Value dest = sample();
-  call("HMERGE", {dest, call("HASH", {"x", 1, "y", 2}), block([](std::span<const Value> a) {
+  call("HMERGE", {dest, call("HASH", {"x", 1, "y", 2}), hash_block([](std::span<const Value> a) {
          return Value(a[0].str() == "y");
        })});
-  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {dest}), arr({"b", "a", "c", "y"})));
+  EXPECT_TRUE(testing::same_value(call("HGETKEYS", {dest}), hash_arr({"b", "a", "c", "y"})));
 }
 
 TEST(HashFunctions, CloneIsDeep) {
   TestRuntime t;
-  const Value inner = arr({1});
+  const Value inner = hash_arr({1});
   const Value h = call("HASH", {"k", inner});
   call("HSETCASEMATCH", {h, false});
   const Value c = call("HCLONE", {h});
@@ -154,13 +154,13 @@ TEST(HashFunctions, MissingKeysAndBadArguments) {
       {"HGET", {h, "zz"}, ErrorCode::Bound, 1132},
       {"HGETKEYAT", {h, 4}, ErrorCode::Bound, 1132},
       {"HGETVALUEAT", {h, 0}, ErrorCode::Bound, 1132},
-      {"HSETVALUEAT", {h, nil(), 1}, ErrorCode::Bound, 1132},
+      {"HSETVALUEAT", {h, hash_nil(), 1}, ErrorCode::Bound, 1132},
       {"HDELAT", {h, -1}, ErrorCode::Bound, 1132},
-      {"HGET", {nil(), "a"}, ErrorCode::Arg, 1140},
-      {"HGET", {h, arr({})}, ErrorCode::Arg, 1140},
-      {"HSET", {h, nil(), 1}, ErrorCode::Arg, 1140},
-      {"HASH", {arr({}), 1}, ErrorCode::Arg, 1140},
-      {"HGETKEYS", {arr({})}, ErrorCode::Arg, 1140},
+      {"HGET", {hash_nil(), "a"}, ErrorCode::Arg, 1140},
+      {"HGET", {h, hash_arr({})}, ErrorCode::Arg, 1140},
+      {"HSET", {h, hash_nil(), 1}, ErrorCode::Arg, 1140},
+      {"HASH", {hash_arr({}), 1}, ErrorCode::Arg, 1140},
+      {"HGETKEYS", {hash_arr({})}, ErrorCode::Arg, 1140},
       {"HEVAL", {h, 1}, ErrorCode::Arg, 1140},
       {"HMERGE", {h, 1}, ErrorCode::Arg, 1140},
   });

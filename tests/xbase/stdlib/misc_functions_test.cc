@@ -10,13 +10,13 @@ namespace {
 
 using testing::TestRuntime;
 
-Value nil() { return Value(); }
+Value misc_nil() { return Value(); }
 
 TEST(MiscFunctions, TypesAndEmptiness) {
   TestRuntime t;
   auto cell = std::make_shared<Value>(Value(Date{}));
   testing::expect_calls({
-      {"VALTYPE", {nil()}, "U"},
+      {"VALTYPE", {misc_nil()}, "U"},
       {"VALTYPE", {1}, "N"},
       {"VALTYPE", {"a"}, "C"},
       {"VALTYPE", {Date{}}, "D"},
@@ -25,7 +25,7 @@ TEST(MiscFunctions, TypesAndEmptiness) {
       {"VALTYPE", {Value(make_hash())}, "H"},
       {"VALTYPE", {Value(make_block([](std::span<const Value>) { return Value(); }))}, "B"},
       {"VALTYPE", {make_ref(cell)}, "D"},
-      {"EMPTY", {nil()}, true},
+      {"EMPTY", {misc_nil()}, true},
       {"EMPTY", {0}, true},
       {"EMPTY", {0.001}, false},
       {"EMPTY", {" \t\r\n"}, true},
@@ -36,7 +36,7 @@ TEST(MiscFunctions, TypesAndEmptiness) {
       {"EMPTY", {make_ref(cell)}, true},
       {"IIF", {true, 1, 2}, 1},
       {"IIF", {false, 1, 2}, 2},
-      {"IIF", {false, 1}, nil()},
+      {"IIF", {false, 1}, misc_nil()},
   });
   testing::expect_errors({{"IIF", {1, 1, 2}, ErrorCode::Arg, 1139}});
 }
@@ -50,7 +50,7 @@ TEST(MiscFunctions, Getenv) {
       {"GETENV", {"VARMOLT_STDLIB_PROBE", "off"}, "on"},
       {"GETENV", {"VARMOLT_STDLIB_ABSENT"}, ""},
       {"GETENV", {"VARMOLT_STDLIB_ABSENT", "off"}, "off"},
-      {"GETENV", {nil(), "off"}, "off"},
+      {"GETENV", {misc_nil(), "off"}, "off"},
   });
   ::unsetenv("VARMOLT_STDLIB_PROBE");
 }
@@ -61,11 +61,11 @@ TEST(MiscFunctions, TransformByName) {
       {"TRANSFORM", {1234.5, "@E 999,999.99"}, "  1.234,50"},
       {"TRANSFORM", {"abc", "@!"}, "ABC"},
       {"TRANSFORM", {Date::from_ymd(2025, 12, 31), "@D"}, "31/12/2025"},
-      {"TRANSFORM", {true, nil()}, "T"},
+      {"TRANSFORM", {true, misc_nil()}, "T"},
       {"TRANSFORM", {5, ""}, "         5"},
   });
   testing::expect_errors({
-      {"TRANSFORM", {nil(), "@!"}, ErrorCode::Arg, 1122},
+      {"TRANSFORM", {misc_nil(), "@!"}, ErrorCode::Arg, 1122},
       {"TRANSFORM", {Value(make_array()), ""}, ErrorCode::Arg, 1122},
       {"TRANSFORM", {"ab", 5}, ErrorCode::Arg, 1122},
   });

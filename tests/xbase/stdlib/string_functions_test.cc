@@ -10,8 +10,8 @@ using testing::CallCase;
 using testing::ErrorCase;
 using testing::TestRuntime;
 
-Value nil() { return Value(); }
-Value arr(std::vector<Value> v) { return Value(make_array(std::move(v))); }
+Value str_nil() { return Value(); }
+Value str_arr(std::vector<Value> v) { return Value(make_array(std::move(v))); }
 
 TEST(StringFunctions, LengthsAndPieces) {
   TestRuntime t;
@@ -21,7 +21,7 @@ TEST(StringFunctions, LengthsAndPieces) {
       {"LEN", {"abc"}, 3},
       {"LEN", {""}, 0},
       {"LEN", {std::string("a\0b", 3)}, 3},
-      {"LEN", {arr({1, 2})}, 2},
+      {"LEN", {str_arr({1, 2})}, 2},
       {"LEN", {Value(h)}, 1},
       {"SUBSTR", {"hello", 2, 3}, "ell"},
       {"SUBSTR", {"hello", -3}, "llo"},
@@ -95,7 +95,7 @@ TEST(StringFunctions, CaseTrimAndPadding) {
       {"PADL", {Value::number(7, 0, 8), 3}, "  7"},
       {"PADR", {d, 12}, "31/12/2025  "},
       {"PADR", {Date{}, 10}, "  /  /    "},
-      {"PADR", {nil(), 3}, ""},
+      {"PADR", {str_nil(), 3}, ""},
       {"PADR", {"ab", 0}, ""},
       {"PADR", {"ab", -1}, ""},
       {"REPLICATE", {"ab", 3}, "ababab"},
@@ -140,7 +140,7 @@ TEST(StringFunctions, DescendSortsInReverse) {
       {"DESCEND", {0}, 0},
       {"DESCEND", {d}, 5231808.0 - d.day},
       {"DESCEND", {true}, false},
-      {"DESCEND", {nil()}, nil()},
+      {"DESCEND", {str_nil()}, str_nil()},
   });
   // Keys made with DESCEND order the other way round, and twice gives back.
   // Keys of one width, as an index holds them.
@@ -158,18 +158,18 @@ TEST(StringFunctions, DescendSortsInReverse) {
 TEST(StringFunctions, WrongArgumentsAndAbsurdSizes) {
   TestRuntime t;
   testing::expect_errors({
-      {"LEN", {nil()}, ErrorCode::Arg, 1111},
+      {"LEN", {str_nil()}, ErrorCode::Arg, 1111},
       {"LEN", {5}, ErrorCode::Arg, 1111},
       {"SUBSTR", {5, 1}, ErrorCode::Arg, 1110},
       {"SUBSTR", {"a", "1"}, ErrorCode::Arg, 1110},
       {"SUBSTR", {"a"}, ErrorCode::Arg, 1110},
-      {"LEFT", {nil(), 1}, ErrorCode::Arg, 1124},
+      {"LEFT", {str_nil(), 1}, ErrorCode::Arg, 1124},
       {"RIGHT", {"a"}, ErrorCode::Arg, 1125},
       {"AT", {1, "a"}, ErrorCode::Arg, 1108},
       {"UPPER", {1}, ErrorCode::Arg, 1102},
-      {"LOWER", {nil()}, ErrorCode::Arg, 1103},
+      {"LOWER", {str_nil()}, ErrorCode::Arg, 1103},
       {"TRIM", {1}, ErrorCode::Arg, 1100},
-      {"ALLTRIM", {nil()}, ErrorCode::Arg, 1100},
+      {"ALLTRIM", {str_nil()}, ErrorCode::Arg, 1100},
       {"LTRIM", {Date{}}, ErrorCode::Arg, 1101},
       {"CHR", {"A"}, ErrorCode::Arg, 1104},
       {"ASC", {65}, ErrorCode::Arg, 1107},

@@ -10,13 +10,13 @@ namespace {
 
 using testing::TestRuntime;
 
-struct Case {
+struct TransformCase {
   Value value;
   const char* picture;
   const char* want;
 };
 
-void check(const std::vector<Case>& cases) {
+void transform_check(const std::vector<TransformCase>& cases) {
   for (const auto& c : cases) {
     EXPECT_EQ(transform(c.value, c.picture), c.want) << "picture \"" << c.picture << "\"";
   }
@@ -24,7 +24,7 @@ void check(const std::vector<Case>& cases) {
 
 TEST(Transform, NumbersThroughTemplates) {
   TestRuntime t;
-  check({
+  transform_check({
       {1234.5, "@E 999,999.99", "  1.234,50"},
       {1234.5, "@e 999,999.99", "  1.234,50"},
       {1234567.891, "@E 9,999,999.99", "1.234.567,89"},
@@ -71,7 +71,7 @@ TEST(Transform, NumbersThroughTemplates) {
 
 TEST(Transform, NumbersWithoutTemplateShowAsStr) {
   TestRuntime t;
-  check({
+  transform_check({
       {5, "", "         5"},
       {Value::number(1.5, 2), "", "         1.50"},
       {Value::number(12.5, 2, 8), "", "   12.50"},
@@ -91,7 +91,7 @@ TEST(Transform, NumbersWithoutTemplateShowAsStr) {
 
 TEST(Transform, Texts) {
   TestRuntime t;
-  check({
+  transform_check({
       {"abc", "@!", "ABC"},
       {"\xC7" "bc", "@!", "\xC6" "BC"},
       {"abcdef", "XX-XX", "ab-de"},
@@ -117,7 +117,7 @@ TEST(Transform, Texts) {
 TEST(Transform, DatesAndLogicals) {
   TestRuntime t;
   const Date d = Date::from_ymd(2025, 12, 31);
-  check({
+  transform_check({
       {d, "@D", "31/12/2025"},
       {d, "", "31/12/2025"},
       {d, "@d", "31/12/2025"},

@@ -79,7 +79,7 @@ TEST(InputDecoder, KeysFromXtermAndLinuxConsoleSequences) {
       {"\xC4x\x80y\xFF", "120 121"},                                   // broken UTF-8
       {"\x1B\xC4\x83", "199"},
   };
-  for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.events) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.events) << ::testing::PrintToString(c.bytes);
 }
 
 TEST(InputDecoder, MouseReportsInBothForms) {
@@ -98,7 +98,7 @@ TEST(InputDecoder, MouseReportsInBothForms) {
       {"\x1B[M\"*/\x1B[M#*/", "press1@14,9 release1@14,9"},
       {"\x1B[M`%%\x1B[Ma%%\x1B[MC&&", "wheelup@4,4 wheeldown@4,4 move@5,5"},
   };
-  for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.events) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.events) << ::testing::PrintToString(c.bytes);
 }
 
 TEST(InputDecoder, IncompleteSequencesWaitForTheEscapeDelay) {
