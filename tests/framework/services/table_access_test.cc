@@ -166,7 +166,7 @@ TEST(UseAlias, CloseOnlyTheListedAliases) {
 // again, as on the normal path; a table open before stays open.
 TEST(UseAlias, ABreakThroughATableUseClosesWhatItOpened) {
   ServiceRuntime t;
-  DataDir d;
+  AccessDataDir d;
   d.load();
   xb::ArrayPtr outer = xb::make_array();
   ASSERT_TRUE(H_USEALIAS(xb::Value("t"), outer));
