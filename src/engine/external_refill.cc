@@ -19,6 +19,7 @@
 #include "xbase/runtime.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/bulk_append.h"
 #include "xbase/variables.h"
 
 namespace engine {
@@ -38,11 +39,13 @@ constexpr RefillTexts kTextTexts{"parametru conditie din ext_fisT_adaugare() !",
                                  "lista de parametri incorecta pentru functia ext_fisT_adaugare !"};
 
 // Where the next record of the engine file comes from: the next deleted
-// record in physical order, else a new one.
+// record in physical order, else a new one (once past the last, every
+// later record is new: batched appends count theirs a batch at a time).
 class RefillTarget {
  public:
   explicit RefillTarget(xb::table::WorkArea& area) : area_(area) {}
   bool next() {
+    if (appending_) return area_.append(false);
     const std::uint32_t last = area_.lastrec();
     for (; scan_ <= last; ++scan_) {
       area_.go_to(scan_);
@@ -52,13 +55,14 @@ class RefillTarget {
         return true;
       }
     }
-    scan_ = last + 2;
+    appending_ = true;
     return area_.append(false);
   }
 
  private:
   xb::table::WorkArea& area_;
   std::uint32_t scan_ = 1;
+  bool appending_ = false;
 };
 
 void refill_empty(xb::table::WorkArea& area) {
@@ -84,6 +88,10 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
   area.set_order(0);
   if (r.empty_first) refill_empty(area);
   RefillTarget target(area);
+  // New records go in batches, their index keys added a batch at a time,
+  // where the file is held whole (exclusive use or its file lock).
+  std::optional<xb::table::BulkAppend> bulk;
+  if (!area.readonly() && (area.exclusive() || area.file_locked())) bulk.emplace(area);
   RecordColumns columns = record_columns(area);  // found once for the whole run
   bool all = true;
   std::vector<std::string> too_wide;  // said once, at the end
@@ -105,6 +113,7 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
     write_record_variables(area, columns, RecordWrite{true, &too_wide});
     return true;
   });
+  if (bulk) bulk->finish();
   area.flush();
   if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
   area.set_order(order);
