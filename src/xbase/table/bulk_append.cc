@@ -23,15 +23,7 @@ constexpr std::size_t kBatchBytes = 1024 * 1024;
 // before its keys is completed by that check.
 constexpr std::size_t kUnannouncedRun = 8;
 
-struct BatchEntry {
-  std::string key;
-  std::uint32_t recno = 0;
-};
-
-bool batch_entry_before(const BatchEntry& a, const BatchEntry& b) {
-  const int c = a.key.compare(b.key);
-  return c < 0 || (c == 0 && a.recno < b.recno);
-}
+using BatchEntries = std::vector<std::pair<std::string, std::uint32_t>>;
 
 }  // namespace
 
@@ -135,7 +127,7 @@ void WorkArea::write_batch() {
   const std::uint32_t first = dbf_->record_count() + 1;
   // Every key first (they may read RECNO()): one that cannot be computed
   // or stored stops the batch before anything is written.
-  std::vector<std::vector<BatchEntry>> keys(orders_.size());
+  std::vector<BatchEntries> keys(orders_.size());
   {
     const char* saved = current_;
     const bool saved_loaded = loaded_;
@@ -163,7 +155,7 @@ void WorkArea::write_batch() {
       for (std::size_t i = 0; i < total; ++i) {
         current_ = batch_queue_.data() + i * length;
         recno_ = first + static_cast<std::uint32_t>(i);
-        if (condition_of(o)) keys[k].push_back({key_of(o), recno_});
+        if (condition_of(o)) keys[k].emplace_back(key_of(o), recno_);
       }
     }
   }
@@ -172,7 +164,7 @@ void WorkArea::write_batch() {
       write_watch_(*this, first + static_cast<std::uint32_t>(i),
                    std::string_view(batch_queue_.data() + i * length, length));
   }
-  for (auto& entries : keys) std::sort(entries.begin(), entries.end(), batch_entry_before);
+  for (auto& entries : keys) std::sort(entries.begin(), entries.end());
   const bool keyed = std::any_of(keys.begin(), keys.end(), [](const auto& e) { return !e.empty(); });
   const bool announced = keyed && dbf_->announce_append_batch(first, order_set(order_files()));
   const std::size_t run = announced || !keyed ? total : kUnannouncedRun;
@@ -196,14 +188,18 @@ void WorkArea::write_batch() {
         Ntx& ntx = *orders_[k]->ntx;
         const bool unique = ntx.header().unique;
         Ntx::Access a(ntx, true);
-        const std::string* previous = nullptr;
-        for (const BatchEntry& e : keys[k]) {
-          if (e.recno < from || e.recno > to) continue;
-          // A unique order keeps the first record of a key.
-          if (unique && ((previous && *previous == e.key) || ntx.contains_key(e.key))) continue;
-          ntx.insert(e.key, e.recno);
-          previous = &e.key;
+        if (!unique && n == total) {
+          ntx.insert_sorted(keys[k]);
+          continue;
         }
+        BatchEntries run_keys;
+        for (const auto& e : keys[k]) {
+          if (e.second < from || e.second > to) continue;
+          // A unique order keeps the first record of a key.
+          if (unique && ((!run_keys.empty() && run_keys.back().first == e.first) || ntx.contains_key(e.first))) continue;
+          run_keys.push_back(e);
+        }
+        ntx.insert_sorted(run_keys);
       }
     } catch (...) {
       // Counted, not all keyed: announced, the records are keyed again
