@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/descriptor_load.h"
+#include "engine/calculation.h"
 #include "engine/engine_files.h"
 #include "engine/external_tables.h"
 #include "engine/record_fields.h"
@@ -65,6 +66,46 @@ class RefillTarget {
   bool appending_ = false;
 };
 
+// The variables each row starts from, their cells found once per run: every
+// record variable at its field's empty value and SAL_NB_UPD at 0, as
+// init_fields() sets them (then the fields' initial values), and the cells
+// the pairs assign. A name not declared yet is declared here as the first
+// row's assignment would declare it (in the run's frame).
+class RefillCells {
+ public:
+  explicit RefillCells(const std::vector<ExternalPair>& pairs) {
+    for (const FieldDescriptor& d : current_fields()) {
+      Value empty = empty_field_value(d);
+      empties_.emplace_back(cell(xb::trim(d.id()), empty), std::move(empty));
+    }
+    counter_ = cell("SAL_NB_UPD", Value(0));
+    for (const ExternalPair& p : pairs) targets_.push_back(p.target.empty() ? nullptr : xb::rt().vars.find(p.target));
+  }
+  void start_row() {
+    for (const auto& [c, empty] : empties_) *c = empty;
+    *counter_ = Value(0);
+    initial_values();
+  }
+  void assign(std::size_t i, const ExternalPair& p, Value v) {
+    if (targets_[i]) {
+      *targets_[i] = std::move(v);
+    } else if (!p.target.empty()) {
+      xb::rt().vars.assign(p.target, std::move(v));
+    }
+  }
+
+ private:
+  static std::shared_ptr<Value> cell(const std::string& name, const Value& initial) {
+    xb::VariableStore& vars = xb::rt().vars;
+    if (auto c = vars.find(name)) return c;
+    vars.assign(name, initial);
+    return vars.find(name);
+  }
+  std::vector<std::pair<std::shared_ptr<Value>, Value>> empties_;
+  std::shared_ptr<Value> counter_;
+  std::vector<std::shared_ptr<Value>> targets_;
+};
+
 void refill_empty(xb::table::WorkArea& area) {
   if (area.exclusive()) {
     area.zap();
@@ -93,6 +134,7 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
   std::optional<xb::table::BulkAppend> bulk;
   if (!area.readonly() && (area.exclusive() || area.file_locked())) bulk.emplace(area);
   RecordColumns columns = record_columns(area);  // found once for the whole run
+  RefillCells cells(pairs);
   bool all = true;
   std::vector<std::string> too_wide;  // said once, at the end
   each_row([&]() {
@@ -103,11 +145,10 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
       all = false;
       return false;
     }
-    init_fields();
-    for (const ExternalPair& p : pairs) {
+    cells.start_row();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
       if (source) xb::table::work_areas().select(source->number());
-      const Value v = p.source->call({});
-      if (!p.target.empty()) xb::rt().vars.assign(p.target, v);
+      cells.assign(i, pairs[i], pairs[i].source->call({}));
     }
     xb::table::work_areas().select(area.number());
     write_record_variables(area, columns, RecordWrite{true, &too_wide});
