@@ -27,11 +27,13 @@
 //   - EXT_FIST_ADAUGARE of a ";" text of every record (each field through
 //     TFLD) against reading its lines with H_GETLINE (target 3x), and, for
 //     scale, against splitting the lines and appending records by hand to a
-//     table with the same index keys;
+//     table with the same index keys, one append at a time and in batches
+//     (BulkAppend: the table layer's share of the import);
 //   - the peak resident memory (target under 150 MB).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,7 @@
 #include "xbase/functions.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/bulk_append.h"
 #include "xbase/table/transfer.h"
 #include "xbase/term/term.h"
 #include "xbase/variables.h"
@@ -423,7 +426,7 @@ void ops_bench_import(const OpsBenchRun& run) {
   write_ops_bench_text(*q, text);
   const std::string import_call = ops_bench_import_call();
   OpsBenchBest import;
-  double by_hand = 1e9;
+  double by_hand = 1e9, by_hand_batched = 1e9;
   long lines = 0;
   for (int i = 0; i < run.rounds; ++i) {
     t = Timer::now();
@@ -438,26 +441,29 @@ void ops_bench_import(const OpsBenchRun& run) {
     if (!xb::eval_text(import_call).logical_or(false)) show_messages();
     import.take(since(t), reading);
   }
-  {
+  for (const bool batched : {false, true}) {
     // For scale: the lines split and the records appended by hand, in a
-    // table of the same structure and index keys.
-    const std::string copy = run.root + "/HAND.DBF";
+    // table of the same structure and index keys (one append at a time,
+    // and in batches: the table layer's part of the import).
+    const std::string copy = run.root + (batched ? "/HANDB.DBF" : "/HAND.DBF");
     xb::table::create_table(copy, q->fields());
     xb::table::UseSpec spec;
     spec.path = copy;
-    spec.alias = "QHAND";
+    spec.alias = batched ? "QHANDB" : "QHAND";
     spec.new_area = true;
     xb::table::work_areas().use(spec);
     xb::table::WorkArea& h = xb::table::current_table();
     for (std::size_t k = 0; k < kOpsBenchKeys.size(); ++k) {
       xb::table::IndexSpec index;
-      index.path = run.root + "/HAND" + std::to_string(k + 1) + ".NTX";
+      index.path = run.root + (batched ? "/HANDB" : "/HAND") + std::to_string(k + 1) + ".NTX";
       index.key = kOpsBenchKeys[k];
       index.additive = true;
       h.create_index(index);
     }
     h.set_order(0);
     t = Timer::now();
+    std::optional<xb::table::BulkAppend> bulk;
+    if (batched) bulk.emplace(h);
     services::H_OPENINP(text);
     std::string line, end;
     while (services::H_GETLINE(line, end)) {
@@ -478,13 +484,16 @@ void ops_bench_import(const OpsBenchRun& run) {
       }
     }
     services::H_CLOSEINP();
+    if (bulk) bulk->finish();
     h.flush();
-    by_hand = since(t);
+    (batched ? by_hand_batched : by_hand) = since(t);
     xb::table::work_areas().close(h.number());
   }
   ops_bench_line("EXT_FIST_ADAUGARE", "reading the lines (H_GETLINE)", import, "3x");
   std::printf("  %-30s %8.3f s  (%ld lines; the import %.2fx of it)\n", "  splitting, appending by hand", by_hand,
               lines, import.a / by_hand);
+  std::printf("  %-30s %8.3f s  (%.2fx reading the lines; the import %.2fx of it)\n", "  the same in batches",
+              by_hand_batched, by_hand_batched / import.b, import.a / by_hand_batched);
 }
 
 // The centralisation against INDEX ON and a scan; the file is put back

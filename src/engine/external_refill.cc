@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/descriptor_load.h"
+#include "engine/calculation.h"
 #include "engine/engine_files.h"
 #include "engine/external_tables.h"
 #include "engine/record_fields.h"
@@ -19,6 +20,7 @@
 #include "xbase/runtime.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/bulk_append.h"
 #include "xbase/variables.h"
 
 namespace engine {
@@ -38,11 +40,13 @@ constexpr RefillTexts kTextTexts{"parametru conditie din ext_fisT_adaugare() !",
                                  "lista de parametri incorecta pentru functia ext_fisT_adaugare !"};
 
 // Where the next record of the engine file comes from: the next deleted
-// record in physical order, else a new one.
+// record in physical order, else a new one (once past the last, every
+// later record is new: batched appends count theirs a batch at a time).
 class RefillTarget {
  public:
   explicit RefillTarget(xb::table::WorkArea& area) : area_(area) {}
   bool next() {
+    if (appending_) return area_.append(false);
     const std::uint32_t last = area_.lastrec();
     for (; scan_ <= last; ++scan_) {
       area_.go_to(scan_);
@@ -52,13 +56,54 @@ class RefillTarget {
         return true;
       }
     }
-    scan_ = last + 2;
+    appending_ = true;
     return area_.append(false);
   }
 
  private:
   xb::table::WorkArea& area_;
   std::uint32_t scan_ = 1;
+  bool appending_ = false;
+};
+
+// The variables each row starts from, their cells found once per run: every
+// record variable at its field's empty value and SAL_NB_UPD at 0, as
+// init_fields() sets them (then the fields' initial values), and the cells
+// the pairs assign. A name not declared yet is declared here as the first
+// row's assignment would declare it (in the run's frame).
+class RefillCells {
+ public:
+  explicit RefillCells(const std::vector<ExternalPair>& pairs) {
+    for (const FieldDescriptor& d : current_fields()) {
+      Value empty = empty_field_value(d);
+      empties_.emplace_back(cell(xb::trim(d.id()), empty), std::move(empty));
+    }
+    counter_ = cell("SAL_NB_UPD", Value(0));
+    for (const ExternalPair& p : pairs) targets_.push_back(p.target.empty() ? nullptr : xb::rt().vars.find(p.target));
+  }
+  void start_row() {
+    for (const auto& [c, empty] : empties_) *c = empty;
+    *counter_ = Value(0);
+    initial_values();
+  }
+  void assign(std::size_t i, const ExternalPair& p, Value v) {
+    if (targets_[i]) {
+      *targets_[i] = std::move(v);
+    } else if (!p.target.empty()) {
+      xb::rt().vars.assign(p.target, std::move(v));
+    }
+  }
+
+ private:
+  static std::shared_ptr<Value> cell(const std::string& name, const Value& initial) {
+    xb::VariableStore& vars = xb::rt().vars;
+    if (auto c = vars.find(name)) return c;
+    vars.assign(name, initial);
+    return vars.find(name);
+  }
+  std::vector<std::pair<std::shared_ptr<Value>, Value>> empties_;
+  std::shared_ptr<Value> counter_;
+  std::vector<std::shared_ptr<Value>> targets_;
 };
 
 void refill_empty(xb::table::WorkArea& area) {
@@ -84,7 +129,12 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
   area.set_order(0);
   if (r.empty_first) refill_empty(area);
   RefillTarget target(area);
+  // New records go in batches, their index keys added a batch at a time,
+  // where the file is held whole (exclusive use or its file lock).
+  std::optional<xb::table::BulkAppend> bulk;
+  if (!area.readonly() && (area.exclusive() || area.file_locked())) bulk.emplace(area);
   RecordColumns columns = record_columns(area);  // found once for the whole run
+  RefillCells cells(pairs);
   bool all = true;
   std::vector<std::string> too_wide;  // said once, at the end
   each_row([&]() {
@@ -95,16 +145,16 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
       all = false;
       return false;
     }
-    init_fields();
-    for (const ExternalPair& p : pairs) {
+    cells.start_row();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
       if (source) xb::table::work_areas().select(source->number());
-      const Value v = p.source->call({});
-      if (!p.target.empty()) xb::rt().vars.assign(p.target, v);
+      cells.assign(i, pairs[i], pairs[i].source->call({}));
     }
     xb::table::work_areas().select(area.number());
     write_record_variables(area, columns, RecordWrite{true, &too_wide});
     return true;
   });
+  if (bulk) bulk->finish();
   area.flush();
   if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
   area.set_order(order);

@@ -20,7 +20,12 @@ std::string piece_by_separator(TextLineCursor& cursor, std::string_view separato
     return wanted == 1 ? line : std::string();
   }
   std::size_t start = 0;
-  for (int i = 1; i < wanted; ++i) {
+  int i = 1;
+  if (cursor.known_piece >= 1 && cursor.known_piece <= wanted && cursor.known_separator == separator) {
+    i = cursor.known_piece;
+    start = cursor.known_start;
+  }
+  for (; i < wanted; ++i) {
     const std::size_t at = line.find(separator, start);
     if (at == std::string::npos) {
       cursor.next = line.size();
@@ -28,6 +33,9 @@ std::string piece_by_separator(TextLineCursor& cursor, std::string_view separato
     }
     start = at + separator.size();
   }
+  cursor.known_piece = wanted;
+  cursor.known_start = start;
+  if (cursor.known_separator != separator) cursor.known_separator = separator;
   const std::size_t end = line.find(separator, start);
   if (end == std::string::npos) {
     cursor.next = line.size();

@@ -22,11 +22,18 @@ struct TextLineCursor {
   std::string line;
   int last_piece = 0;       // separator pieces: the number of the last taken
   std::size_t next = 0;     // the position after the last piece taken
+  // Where a separator piece taken before begins (piece 0: none), so that
+  // pieces taken in rising order are found from there rather than from the
+  // start of the line each time.
+  int known_piece = 0;
+  std::size_t known_start = 0;
+  std::string known_separator;
 
   void start(std::string text) {
     line = std::move(text);
     last_piece = 0;
     next = 0;
+    known_piece = 0;
   }
 };
 

@@ -25,6 +25,18 @@ TEST(TextPieces, BySeparator) {
 
   c.start("a::b::c");  // a separator of two characters
   EXPECT_EQ(piece_by_separator(c, "::", 2), "b");
+  // Pieces found from one taken before: rising, again, back, another
+  // separator on the same line, a new line.
+  c.start("p1;p2:x;p3;p4");
+  EXPECT_EQ(piece_by_separator(c, ";", 2), "p2:x");
+  EXPECT_EQ(piece_by_separator(c, ";", 4), "p4");
+  EXPECT_EQ(piece_by_separator(c, ";", 4), "p4");
+  EXPECT_EQ(piece_by_separator(c, ";", 3), "p3");
+  EXPECT_EQ(piece_by_separator(c, ":", 2), "x;p3;p4");
+  EXPECT_EQ(piece_by_separator(c, ";", 5), "");
+  EXPECT_EQ(piece_by_separator(c, ";", 1), "p1");
+  c.start("q1;q2");
+  EXPECT_EQ(piece_by_separator(c, ";", 2), "q2");
   c.start("abc");
   EXPECT_EQ(piece_by_separator(c, "", 1), "abc");
   EXPECT_EQ(piece_by_separator(c, "", 2), "");

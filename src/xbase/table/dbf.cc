@@ -166,7 +166,7 @@ void Dbf::claim_append(const Orphan& o, bool file_locked) {
   // change's record stays as it is on file, old or new: its keys go in.
   std::vector<char> record(static_cast<std::size_t>(header_.record_length));
   file_.read_exact(record.data(), record.size(), record_offset(header_, o.recno));
-  if (o.append && record[0] == dbf::kLive &&
+  if (o.append && !o.batch && record[0] == dbf::kLive &&
       std::all_of(record.begin() + 1, record.end(), [](char c) { return c == ' '; })) {
     const char deleted = dbf::kDeleted;
     file_.write_at(&deleted, 1, record_offset(header_, o.recno));
@@ -184,7 +184,11 @@ bool Dbf::holds(const Orphan& o) const {
 
 std::vector<std::uint32_t> Dbf::unkeyed_appends() const {
   std::vector<std::uint32_t> out;
-  for (const Orphan& o : unkeyed_) out.push_back(o.recno);
+  for (const Orphan& o : unkeyed_) {
+    out.push_back(o.recno);
+    // A batch: every record after its first, as far as the table goes.
+    for (std::uint32_t r = o.recno + 1; o.batch && r > o.recno && r <= header_.records; ++r) out.push_back(r);
+  }
   return out;
 }
 
@@ -211,6 +215,8 @@ void Dbf::let_go_append(std::uint32_t recno) {
 }
 
 bool Dbf::keys_pending(std::uint32_t recno) {
+  for (const std::uint32_t first : intents().announced_batches())
+    if (recno >= first) return true;
   const std::vector<std::uint32_t> pending = intents().announced();
   return std::find(pending.begin(), pending.end(), recno) != pending.end();
 }
@@ -220,6 +226,14 @@ bool Dbf::announce_append(std::uint32_t recno, OrderSet orders) {
   if (err == ENOSPC || err == EDQUOT || err == EIO) io_failure(true, intents().path(), err);
   if (err) return false;
   if (const int e = intents().begin_append(recno, orders)) io_failure(true, intents().path(), e);
+  return true;
+}
+
+bool Dbf::announce_append_batch(std::uint32_t first, OrderSet orders) {
+  const int err = intents().reserve();
+  if (err == ENOSPC || err == EDQUOT || err == EIO) io_failure(true, intents().path(), err);
+  if (err) return false;
+  if (const int e = intents().begin_append_batch(first, orders)) io_failure(true, intents().path(), e);
   return true;
 }
 

@@ -112,6 +112,9 @@ class Dbf {
   // the append goes on unguarded); raises on a full disk.
   bool announce_append(std::uint32_t recno, OrderSet orders);
   void end_append();
+  // announce_append() for a batch: every record from `first` to the end of
+  // the table (bulk_append.h). Ended by end_append().
+  bool announce_append_batch(std::uint32_t first, OrderSet orders);
   // Announces a change of record `recno`'s keys in the intent file until
   // end_key_change(), made after the record is written: a kill after its
   // index entries moved and before the record was written is completed by

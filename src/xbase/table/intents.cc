@@ -23,6 +23,7 @@ constexpr std::uint32_t kRecordMagic = 0x31494D56;   // "VMI1"
 constexpr std::uint32_t kRebuildMagic = 0x52494D56;  // "VMIR"
 constexpr std::uint32_t kAppendMagic = 0x41494D56;   // "VMIA"
 constexpr std::uint32_t kKeysMagic = 0x4B494D56;     // "VMIK"
+constexpr std::uint32_t kBatchMagic = 0x42494D56;    // "VMIB"
 constexpr int kReserveRounds = 5;  // tries when a last writer is removing the file
 
 std::uint64_t fnv(const void* data, std::size_t n, std::uint64_t h = 14695981039346656037ULL) {
@@ -178,6 +179,10 @@ int IntentLog::begin(std::uint32_t recno, const char* image, OrderSet orders) {
 
 int IntentLog::begin_append(std::uint32_t recno, OrderSet orders) { return announce(kAppendMagic, recno, orders); }
 
+int IntentLog::begin_append_batch(std::uint32_t first, OrderSet orders) {
+  return announce(kBatchMagic, first, orders);
+}
+
 int IntentLog::begin_key_change(std::uint32_t recno, OrderSet orders) { return announce(kKeysMagic, recno, orders); }
 
 int IntentLog::announce(std::uint32_t magic, std::uint32_t recno, OrderSet orders) {
@@ -225,8 +230,9 @@ std::vector<Orphan> IntentLog::orphans(std::uint32_t recno, bool claim) {
     } else if (magic == kRebuildMagic) {
       o.complete = true;
       o.orders = {dbf::get32(now + 8), dbf::get32(now + 12)};
-    } else if (magic == kAppendMagic || magic == kKeysMagic) {
-      o.append = magic == kAppendMagic;
+    } else if (magic == kAppendMagic || magic == kKeysMagic || magic == kBatchMagic) {
+      o.append = magic == kAppendMagic || magic == kBatchMagic;
+      o.batch = magic == kBatchMagic;
       o.key_change = magic == kKeysMagic;
       o.orders = {dbf::get32(now + 8), dbf::get32(now + 12)};
       o.complete = get64(now + 16) == identity_ && get64(now + 24) == fnv(now, 24);
@@ -271,6 +277,20 @@ std::vector<std::uint32_t> IntentLog::announced() {
     const std::uint8_t* h = page + k * kSlotHeader;
     const std::uint32_t magic = dbf::get32(h);
     if ((magic == kAppendMagic || magic == kKeysMagic) && get64(h + 16) == identity_ && get64(h + 24) == fnv(h, 24)) {
+      out.push_back(dbf::get32(h + 4));
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint32_t> IntentLog::announced_batches() {
+  std::vector<std::uint32_t> out;
+  if (!open(false)) return out;
+  std::uint8_t page[kPage];
+  const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
+  for (int k = 0; k < kSlots && (k + 1) * kSlotHeader <= got; ++k) {
+    const std::uint8_t* h = page + k * kSlotHeader;
+    if (dbf::get32(h) == kBatchMagic && get64(h + 16) == identity_ && get64(h + 24) == fnv(h, 24)) {
       out.push_back(dbf::get32(h + 4));
     }
   }

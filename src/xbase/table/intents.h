@@ -16,8 +16,10 @@
 //
 // Layout: page 0 holds 128 slot headers of 32 bytes
 //   magic u32 ("VMI1": a record image, "VMIR": a whole-table rebuild,
-//   "VMIA": an append whose keys are not all in yet, "VMIK": a change of a
-//   record's keys whose record is not written yet),
+//   "VMIA": an append whose keys are not all in yet, "VMIB": a batch of
+//   appends from the record named to the end of the table whose keys are
+//   not all in yet, "VMIK": a change of a record's keys whose record is not
+//   written yet),
 //   record number u32, record length u32 (for a rebuild, an append or a
 //   key change: the number of indexes its writer had open), 0 u32 (for
 //   those: a hash of those indexes' names), table identity u64 (the
@@ -73,6 +75,7 @@ struct Orphan {
   bool complete = false;     // the image is whole (checksum right)
   bool append = false;       // an append killed before its keys were all in
   bool key_change = false;   // a key change killed before its record was written
+  bool batch = false;        // an append (above) of every record from recno on
   OrderSet orders;           // a rebuild's or an append's writer's indexes
   std::vector<char> image;
 };
@@ -100,6 +103,9 @@ class IntentLog {
   int begin(std::uint32_t recno, const char* image, OrderSet orders = {});
   // Announces the append of record `recno` (no image). 0 or errno.
   int begin_append(std::uint32_t recno, OrderSet orders);
+  // Announces the append of records `first` to the end of the table, a
+  // batch whose keys go in together (no image). 0 or errno.
+  int begin_append_batch(std::uint32_t first, OrderSet orders);
   // Announces a change of record `recno`'s keys (no image). 0 or errno.
   int begin_key_change(std::uint32_t recno, OrderSet orders);
   // Clears this open's intent (a failure is left: replaying the intent
@@ -127,6 +133,8 @@ class IntentLog {
   // The records of announced appends and key changes, whoever announced
   // them (living or gone), looked at without locks.
   std::vector<std::uint32_t> announced();
+  // The first records of announced batches of appends, the same way.
+  std::vector<std::uint32_t> announced_batches();
 
   // A clean close: when no other open holds a slot and no intent is
   // pending, the file goes (the last writer takes it with it). Never raises.

@@ -145,6 +145,10 @@ class Ntx {
   // Adds an entry (keys shorter than the key size are padded with blanks).
   // An entry already present is left alone.
   void insert(std::string_view key, std::uint32_t recno);
+  // insert() of many entries, which come in (key, record) order, in the
+  // scope's one update: each leaf they go to is read and written once for
+  // as many of them as it has room for (ntx_bulk.cc).
+  void insert_sorted(const std::vector<std::pair<std::string, std::uint32_t>>& entries);
   // Removes an entry; false when it was not there.
   bool remove(std::string_view key, std::uint32_t recno);
 

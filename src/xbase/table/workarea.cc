@@ -228,6 +228,10 @@ void WorkArea::add_new_keys_or_none(const std::vector<KeyChange>& changes, std::
 
 void WorkArea::flush() {
   if (closed_) return;
+  if (batching_ && (batch_staged_ || !batch_queue_.empty())) {
+    flush_batch();
+    return;
+  }
   if (unkeyed_) {
     flush_append();
     return;
@@ -527,6 +531,7 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
 // ---- Appending and locks ------------------------------------------------------------
 
 bool WorkArea::append(bool release_locks) {
+  if (batching_) return batch_append();
   // In exclusive use the announcement of the append before goes only when
   // this one does not take its slot over (one write less an append; a kill
   // in between leaves an announcement of an append already whole, which

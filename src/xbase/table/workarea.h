@@ -153,6 +153,13 @@ class WorkArea {
   using WriteWatch = std::function<void(WorkArea&, std::uint32_t recno, std::string_view bytes)>;
   void watch_writes(WriteWatch watch) { write_watch_ = std::move(watch); }
 
+  // ---- Batched appends (bulk_append.h says how; BulkAppend runs them) ----
+  void begin_batch();
+  // Writes what is queued and ends the batching; `quiet` (a destructor):
+  // a failure drops the queued records instead of raising.
+  void end_batch(bool quiet = false);
+  bool batching() const { return batching_; }
+
   // ---- Orders ----
   int order_count() const { return static_cast<int>(orders_.size()); }
   int order() const { return order_; }
@@ -436,6 +443,18 @@ class WorkArea {
   bool stale_append_ = false;  // the slot still announces an append already keyed
   // flush() of the record appended last: keyed, then written when changed.
   void flush_append();
+  // Batched appends (bulk_append.cc): append() queues the record being
+  // filled (batch_staged_) and stands on a new one; flush() writes the
+  // queue out as one batch. A batch whose keys failed to go in (a full
+  // disk) is keyed again from batch_unkeyed_ before the next one.
+  bool batch_append();
+  void flush_batch();
+  void write_batch();
+  void settle_batch();
+  bool batching_ = false;
+  bool batch_staged_ = false;
+  std::vector<char> batch_queue_;
+  std::uint32_t batch_unkeyed_ = 0;
 };
 
 }  // namespace xb::table

@@ -1,5 +1,5 @@
 // A process killed just before each single file write of an operation in
-// turn: an append and a change of a record's keys (exclusive, and shared
+// turn: an append, a batch of appends and a change of a record's keys (exclusive, and shared
 // with another station that had the table open before the kill and appends
 // ten more records after it; the change on a record inside a page of the
 // file and on one that crosses a page), PACK and ZAP. The writes are counted through the runtime's file system; the
@@ -23,6 +23,7 @@
 
 #include "support/test_runtime.h"
 #include "xbase/table/areas.h"
+#include "xbase/table/bulk_append.h"
 #include "xbase/table/errors.h"
 #include "xbase/table/table_fixtures.h"
 
@@ -70,7 +71,16 @@ class KillPointFs final : public PosixFileSystem {
   long writes_ = 0;
 };
 
-enum class KillOp { ExclusiveAppend, SharedAppend, ExclusiveKeyChange, SharedKeyChange, Pack, Zap };
+enum class KillOp {
+  ExclusiveAppend,
+  SharedAppend,
+  ExclusiveBatch,
+  SharedBatch,
+  ExclusiveKeyChange,
+  SharedKeyChange,
+  Pack,
+  Zap
+};
 
 struct KillCase {
   const char* name;
@@ -78,7 +88,9 @@ struct KillCase {
   std::uint32_t changed = 0;  // the record a key change changes
 };
 
-bool kill_op_shared(KillOp op) { return op == KillOp::SharedAppend || op == KillOp::SharedKeyChange; }
+bool kill_op_shared(KillOp op) {
+  return op == KillOp::SharedAppend || op == KillOp::SharedBatch || op == KillOp::SharedKeyChange;
+}
 
 const char* const kKillIndexes[] = {"BYID.NTX", "BYGRP.NTX"};
 
@@ -155,6 +167,20 @@ void make_kill_table(const TempDir& dir) {
           a.flush();
           if (shared) a.unlock();
           break;
+        case KillOp::ExclusiveBatch:
+        case KillOp::SharedBatch: {
+          // Twelve records whose keys go in together (under the file lock
+          // when shared).
+          if (shared && !a.lock_file()) ::_exit(4);
+          BulkAppend bulk(a);
+          for (int n = 61; n <= 72; ++n) {
+            a.append(false);
+            fill_kill_record(n);
+          }
+          bulk.finish();
+          if (shared) a.unlock();
+          break;
+        }
         case KillOp::ExclusiveKeyChange:
         case KillOp::SharedKeyChange:
           a.go_to(kc.changed);
@@ -283,6 +309,8 @@ TEST(TableKillPoints, EveryWriteOfAnAppendAKeyChangePackAndZap) {
   const KillCase cases[] = {
       {"exclusive append", KillOp::ExclusiveAppend},
       {"shared append", KillOp::SharedAppend},
+      {"exclusive batch of appends", KillOp::ExclusiveBatch},
+      {"shared batch of appends", KillOp::SharedBatch},
       // Record 30 crosses the first 4 KiB page of the file; 12 does not.
       {"exclusive key change", KillOp::ExclusiveKeyChange, 12},
       {"exclusive key change, record across a page", KillOp::ExclusiveKeyChange, 30},
