@@ -269,6 +269,14 @@ std::vector<std::pair<std::uint32_t, std::vector<char>>> IntentLog::images(std::
 }
 
 std::vector<std::uint32_t> IntentLog::announced() {
+  return announced_records(kAppendMagic, kKeysMagic);
+}
+
+std::vector<std::uint32_t> IntentLog::announced_batches() {
+  return announced_records(kBatchMagic, kBatchMagic);
+}
+
+std::vector<std::uint32_t> IntentLog::announced_records(std::uint32_t kind, std::uint32_t other_kind) {
   std::vector<std::uint32_t> out;
   if (!open(false)) return out;
   std::uint8_t page[kPage];
@@ -276,21 +284,7 @@ std::vector<std::uint32_t> IntentLog::announced() {
   for (int k = 0; k < kSlots && (k + 1) * kSlotHeader <= got; ++k) {
     const std::uint8_t* h = page + k * kSlotHeader;
     const std::uint32_t magic = dbf::get32(h);
-    if ((magic == kAppendMagic || magic == kKeysMagic) && get64(h + 16) == identity_ && get64(h + 24) == fnv(h, 24)) {
-      out.push_back(dbf::get32(h + 4));
-    }
-  }
-  return out;
-}
-
-std::vector<std::uint32_t> IntentLog::announced_batches() {
-  std::vector<std::uint32_t> out;
-  if (!open(false)) return out;
-  std::uint8_t page[kPage];
-  const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
-  for (int k = 0; k < kSlots && (k + 1) * kSlotHeader <= got; ++k) {
-    const std::uint8_t* h = page + k * kSlotHeader;
-    if (dbf::get32(h) == kBatchMagic && get64(h + 16) == identity_ && get64(h + 24) == fnv(h, 24)) {
+    if ((magic == kind || magic == other_kind) && get64(h + 16) == identity_ && get64(h + 24) == fnv(h, 24)) {
       out.push_back(dbf::get32(h + 4));
     }
   }

@@ -141,6 +141,8 @@ class IntentLog {
   void close_clean();
 
  private:
+  // The records named by the valid slots of either kind, without locks.
+  std::vector<std::uint32_t> announced_records(std::uint32_t kind, std::uint32_t other_kind);
   // Opens the file when it is there (or creates it); false when it is not.
   bool open(bool create);
   // Whether the open file still is the one at path_ (a last writer may
