@@ -688,24 +688,6 @@ void WorkArea::tell_orders_file_held(bool held) {
   for (auto& o : orders_) o->ntx->set_table_held(held);
 }
 
-WorkArea::FileHold::FileHold(WorkArea& area) : area_(area) {
-  if (!area.mode_.shared || area.locks_.holds_file()) {
-    held_ = true;
-    return;
-  }
-  while (!area.locks_.lock_file()) {
-    if (!raise_retry(table_error(ErrorCode::Lock, sub::kLock, area.path(), "Lock failure"))) {
-      area.owner_.neterr = true;
-      return;
-    }
-  }
-  held_ = taken_ = true;
-}
-
-WorkArea::FileHold::~FileHold() {
-  if (taken_) area_.locks_.unlock_file();
-}
-
 std::vector<std::string> WorkArea::order_files() const {
   std::vector<std::string> out;
   for (const auto& o : orders_) out.push_back(o->ntx->path());

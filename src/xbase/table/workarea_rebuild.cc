@@ -17,6 +17,26 @@
 
 namespace xb::table {
 
+// The table's file lock for a rebuild in shared use: taken here unless the
+// area holds it already, asked again while the error block says retry.
+WorkArea::FileHold::FileHold(WorkArea& area) : area_(area) {
+  if (!area.mode_.shared || area.locks_.holds_file()) {
+    held_ = true;
+    return;
+  }
+  while (!area.locks_.lock_file()) {
+    if (!raise_retry(table_error(ErrorCode::Lock, sub::kLock, area.path(), "Lock failure"))) {
+      area.owner_.neterr = true;
+      return;
+    }
+  }
+  held_ = taken_ = true;
+}
+
+WorkArea::FileHold::~FileHold() {
+  if (taken_) area_.locks_.unlock_file();
+}
+
 void WorkArea::fill(Order& o, Ntx& ntx) {
   const ntx::Header& h = ntx.header();
   const std::size_t key_size = static_cast<std::size_t>(h.key_size);
