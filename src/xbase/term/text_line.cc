@@ -1,12 +1,13 @@
 #include "xbase/term/text_line.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <ostream>
 #include <stdexcept>
+
+#include "xbase/term/text_line_store.h"
 
 namespace xb {
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kTextLineGapMax = 64 << 10;
 // Room past the end given back to the allocator once it reaches this.
 constexpr std::size_t kTextLineGiveBack = 256 << 10;
+// An unused front this large may be lent out (text_store_give_front).
+constexpr std::size_t kTextLineLendMin = 64 << 10;
 constexpr std::size_t kTextLineMax = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t text_line_size(std::size_t n) {
@@ -24,12 +27,7 @@ std::uint32_t text_line_size(std::size_t n) {
   return static_cast<std::uint32_t>(n);
 }
 
-char* text_line_block(std::size_t n) {
-  if (n == 0) return nullptr;
-  char* p = static_cast<char*>(std::malloc(n));
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
+char* text_line_block(std::size_t n) { return text_store_take(n); }
 
 }  // namespace
 
@@ -54,7 +52,7 @@ TextLine& TextLine::operator=(const TextLine& other) {
 
 TextLine& TextLine::operator=(TextLine&& other) noexcept {
   if (&other == this) return *this;
-  std::free(data_);
+  text_store_give(data_, cap_);
   data_ = other.data_;
   cap_ = other.cap_;
   end_ = other.end_;
@@ -65,7 +63,7 @@ TextLine& TextLine::operator=(TextLine&& other) noexcept {
   return *this;
 }
 
-TextLine::~TextLine() { std::free(data_); }
+TextLine::~TextLine() { text_store_give(data_, cap_); }
 
 void TextLine::reserve_bytes(std::size_t n, bool exact) {
   if (n <= cap_) return;
@@ -74,9 +72,7 @@ void TextLine::reserve_bytes(std::size_t n, bool exact) {
   // constant on average.
   const std::size_t want =
       exact ? n : std::min(kTextLineMax, std::max(n, static_cast<std::size_t>(cap_) + cap_ / 2));
-  char* p = static_cast<char*>(std::realloc(data_, want));
-  if (p == nullptr) throw std::bad_alloc();
-  data_ = p;
+  data_ = text_store_resize(data_, cap_, want);
   cap_ = static_cast<std::uint32_t>(want);
 }
 
@@ -87,9 +83,11 @@ void TextLine::give_back_tail() {
     return;
   }
   // A smaller block: in place, or for a large one the pages beyond unmapped.
-  if (char* p = static_cast<char*>(std::realloc(data_, end_))) {
-    data_ = p;
+  try {
+    data_ = text_store_resize(data_, cap_, end_);
     cap_ = end_;
+  } catch (const std::bad_alloc&) {
+    // Kept as it is: the room is only not given back.
   }
 }
 
@@ -135,6 +133,15 @@ void TextLine::erase(std::size_t pos, std::size_t n) {
   if (pos >= size()) return;
   move_gap(pos);
   gap_size_ = static_cast<std::uint32_t>(gap_size_ + std::min(n, size() - pos));
+  // Bytes taken off the front of a huge line (rows cut from it): its pages
+  // there serve the blocks of those rows.
+  if (gap_ == 0 && gap_size_ >= kTextLineLendMin && cap_ >= kTextStoreMapMin) {
+    const std::size_t lent = text_store_give_front(data_, cap_, gap_size_);
+    data_ += lent;
+    cap_ = static_cast<std::uint32_t>(cap_ - lent);
+    end_ = static_cast<std::uint32_t>(end_ - lent);
+    gap_size_ = static_cast<std::uint32_t>(gap_size_ - lent);
+  }
   // Bytes taken off the front of a huge line, a piece at a time: once the
   // gap outgrows what is left, the rest closes up and the room goes back.
   if (gap_size_ > kTextLineGiveBack && gap_size_ > size()) {
@@ -161,7 +168,7 @@ void TextLine::resize(std::size_t n, char c) {
 }
 
 void TextLine::clear() {
-  std::free(data_);
+  text_store_give(data_, cap_);
   data_ = nullptr;
   cap_ = end_ = gap_ = gap_size_ = 0;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "xbase/term/text_line_store.h"
 #include "xbase/term/text_wrap.h"
 
 namespace xb {
@@ -21,6 +23,52 @@ int unfold_line_count(const TextBuffer& b) { return static_cast<int>(b.lines.siz
 
 void unfold_soft_sized(TextBuffer& b) {
   if (b.soft.size() < b.lines.size()) b.soft.resize(b.lines.size(), 0);
+}
+
+// The lines wrapping the unwrapped lines from line `r` on may still add
+// (about: a row for every line length of their bytes beyond the first).
+std::size_t unfold_rows_left(const TextBuffer& b, int r) {
+  const std::size_t length = static_cast<std::size_t>(std::max(1, b.line_length));
+  std::size_t rows = 0;
+  for (std::size_t i = static_cast<std::size_t>(std::max(0, r)); i < b.lines.size(); ++i) {
+    if (i < b.soft.size() && (b.soft[i] & kUnwrappedMark) != 0) rows += b.lines[i].size() / length;
+  }
+  return rows;
+}
+
+// Room for `more` lines more, the pages they take made present in pieces
+// of kUnfoldPresentStep: wrapping a page of rows then seldom stops on a
+// fresh page of the line vector. When the vector must grow it grows once
+// for about every row the text has still to give, so paging down a long
+// paragraph moves the lines rarely.
+constexpr std::uintptr_t kUnfoldPresentStep = 64 << 10;
+
+void unfold_make_room(TextBuffer& b, int r, std::size_t more) {
+  const std::size_t n = b.lines.size();
+  const auto step_end = [](const TextLine* p) {
+    return (reinterpret_cast<std::uintptr_t>(p) + kUnfoldPresentStep) & ~(kUnfoldPresentStep - 1);
+  };
+  const auto present_to = [&](std::uintptr_t from, std::uintptr_t to) {
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(b.lines.data() + b.lines.capacity());
+    to = std::min(to, end);
+    if (to > from) text_store_prefault(reinterpret_cast<void*>(from), to - from);
+  };
+  if (n + more > b.lines.capacity()) {
+    const std::size_t want = std::max({n + more, 2 * b.lines.capacity(), n + unfold_rows_left(b, r) + more});
+    std::vector<TextLine> grown;
+    grown.reserve(want);
+    b.soft.reserve(want);
+    b.lines.swap(grown);
+    present_to(reinterpret_cast<std::uintptr_t>(b.lines.data()), step_end(b.lines.data() + n + more));
+    std::move(grown.begin(), grown.end(), std::back_inserter(b.lines));
+    return;
+  }
+  // The piece holding the end is present already (made so when the end
+  // entered it); the pieces the new end enters are made present.
+  const std::uintptr_t done = step_end(b.lines.data() + n);
+  if (reinterpret_cast<std::uintptr_t>(b.lines.data() + n + more) >= done) {
+    present_to(done, step_end(b.lines.data() + n + more));
+  }
 }
 
 }  // namespace
@@ -172,6 +220,7 @@ void unfold_lines(TextBuffer& b, int r, long want) {
   // Then room made once after line i, and the rows put in from the last
   // back (each line's rows start at or after the line itself).
   const std::size_t more = static_cast<std::size_t>(next_row - i);
+  unfold_make_room(b, i, more);
   b.lines.insert(b.lines.begin() + i, more, TextLine());
   b.soft.insert(b.soft.begin() + i, more, 0);
   long to = next_row;

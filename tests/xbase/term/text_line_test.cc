@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace xb {
 namespace {
@@ -111,6 +112,37 @@ TEST(TextLine, AHugeLineHoldsLittleMoreThanItsBytes) {
   front.shrink_to_fit();
   EXPECT_EQ(front.capacity(), front_model.size());
   expect_same(front, front_model, 2);
+}
+
+// Rows cut off the front of a huge line one by one (as wrapping it does),
+// now and then a piece put back at its front: the rows and the line keep
+// every byte (the pages the front held serve the rows' blocks).
+TEST(TextLine, RowsCutOffTheFrontOfAHugeLineKeepEveryByte) {
+  std::string model(3 << 20, ' ');
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<char>('!' + (i * 7 + i / 4099) % 90);
+  TextLine line(model);
+  std::vector<TextLine> rows;
+  std::size_t taken = 0;
+  for (int cut = 1; model.size() - taken > 300000; ++cut) {
+    rows.push_back(line.piece(0, 78));
+    line.erase(0, 78);
+    taken += 78;
+    if (cut % 500 == 0) {
+      // The last row read goes back to the front (a wrap stopping there).
+      line.insert(0, rows.back().str());
+      rows.pop_back();
+      taken -= 78;
+      line.insert(30, "k");
+      model.insert(taken + 30, "k");
+    }
+  }
+  ASSERT_TRUE(line == model.substr(taken));
+  std::string joined;
+  for (const TextLine& r : rows) r.append_to(joined);
+  ASSERT_EQ(joined, model.substr(0, taken));
+  line.insert(line.size() / 2, std::string(100000, 'm'));
+  model.insert(taken + (model.size() - taken) / 2, std::string(100000, 'm'));
+  EXPECT_TRUE(line == model.substr(taken));
 }
 
 }  // namespace

@@ -224,5 +224,47 @@ TEST(TextUnfold, AnEditRewrapsAsAFreshWrapOfTheSameText) {
   }
 }
 
+// Paging through a paragraph of megabytes (its rows cut off the front of
+// one huge line, a page at a time, the line vector grown for the rows to
+// come) after typing at its start, back up, typing on the way: the rows
+// are those of a fresh wrap of the same text at every stop, and after
+// Ctrl PgDn with their soft ends.
+TEST(TextUnfold, PagingThroughAHugeParagraphGivesTheRowsOfAFreshWrap) {
+  const std::string text = unfold_restless_paragraph(230000);  // about 1.6 MB
+  TextBuffer b = make_text_buffer(text, 4, 78, true);
+  b.rows = 21;
+  b.cols = 78;
+  keep_in_view(b);
+  const auto same_as_fresh = [](const TextBuffer& lazy, const char* stop) {
+    const TextBuffer fresh = make_text_buffer(unfold_unwrapped_text(lazy), 4, 78, true);
+    ASSERT_EQ(buffer_text(lazy), buffer_text(fresh)) << stop;
+    ASSERT_EQ(line_texts(lazy), line_texts(fresh)) << stop;
+  };
+  for (int i = 0; i < 30; ++i) type_character(b, static_cast<char>('a' + i % 26));
+  keep_in_view(b);
+  for (int i = 0; i < 420; ++i) {
+    edit_key(b, key::kPgDn);
+    keep_in_view(b);
+  }
+  EXPECT_GE(b.top, 420 * 21 - 21);
+  same_as_fresh(b, "after PgDn");
+  for (int i = 0; i < 150; ++i) edit_key(b, key::kPgUp);
+  for (int i = 0; i < 5; ++i) type_character(b, 'q');
+  type_character(b, ' ');
+  for (int i = 0; i < 260; ++i) {
+    edit_key(b, key::kPgDn);
+    keep_in_view(b);
+  }
+  same_as_fresh(b, "after PgUp, typing and PgDn");
+  edit_key(b, key::kCtrlPgDn);
+  TextBuffer fresh = make_text_buffer(unfold_unwrapped_text(b), 4, 78, true);
+  unfold_all(fresh);
+  ASSERT_EQ(line_texts(b), line_texts(fresh));
+  for (int r = 0; r < static_cast<int>(b.lines.size()); ++r) {
+    ASSERT_FALSE(is_unwrapped(b, r)) << "Ctrl PgDn wraps every row";
+    ASSERT_EQ(is_soft(b, r), is_soft(fresh, r)) << "row " << r;
+  }
+}
+
 }  // namespace
 }  // namespace xb
