@@ -9,13 +9,15 @@
 // str cost what they return or look through, never the line's length
 // beyond it.
 //
-// Memory: a line is 24 bytes plus one heap block of its bytes (none when
-// empty), sized exactly when the line is made; a text of short lines pays
-// little more than its bytes. The gap a change opens grows by half the line
-// up to 64 KB, so a huge line does not double when typed in. Cutting a line
-// short (resize to less) moves no bytes and gives back the room once it is
-// large; erasing at the front of a huge line closes the gap once the gap
-// outgrows the bytes. A line holds at most 4 GB - 1 (std::length_error
+// Memory: a line is 24 bytes plus one block of its bytes (none when empty,
+// text_line_store.h: a short one rounded up to 16 bytes in a shared slab),
+// sized when the line is made; a text of short lines pays little more than
+// its bytes. The gap a change opens grows by half the line up to 64 KB, so
+// a huge line does not double when typed in. Cutting a line short (resize
+// to less) moves no bytes and gives back the room once it is large;
+// erasing at the front of a huge line lends the pages it held there to the
+// blocks of short lines (the rows cut from it) and closes the gap once the
+// gap outgrows the bytes. A line holds at most 4 GB - 1 (std::length_error
 // beyond).
 #pragma once
 

@@ -278,10 +278,6 @@ char* text_store_resize(char* p, std::size_t old_n, std::size_t n) {
   return q;
 }
 
-}  // namespace xb
-
-namespace xb {
-
 std::size_t text_store_give_front(char* p, std::size_t n, std::size_t unused) noexcept {
   if (p == nullptr || !text_store_mapped(n)) return 0;
   unused = std::min(unused, n - kTextStoreMapMin);  // the block stays mapped

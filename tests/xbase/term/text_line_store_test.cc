@@ -95,7 +95,9 @@ TEST(TextLineStore, TheFrontOfALargeBlockLentOutKeepsEveryByte) {
     }
     for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(p[i], store_test_byte(offset + i, 'c')) << round;
   }
+#ifndef __SANITIZE_ADDRESS__  // there every block is a malloc block
   EXPECT_GT(offset, 0U) << "some of the front was lent";
+#endif
   for (char* r : rows) {
     ASSERT_EQ(std::string(r, 80), std::string(80, 'r'));
     text_store_give(r, 80);
