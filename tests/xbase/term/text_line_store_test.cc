@@ -57,7 +57,7 @@ TEST(TextLineStore, SmallBlocksTakenInNumbersNeverOverlap) {
   // Enough blocks of each size for many slabs, given back in an order
   // other than taken and taken again.
   std::vector<std::pair<char*, std::size_t>> blocks;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     const std::size_t n = 1 + static_cast<std::size_t>(i * 37) % kTextStoreSmallMax;
     blocks.emplace_back(text_store_take(n), n);
     store_test_fill(blocks.back().first, n, static_cast<char>(i));

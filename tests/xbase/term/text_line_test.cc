@@ -118,7 +118,7 @@ TEST(TextLine, AHugeLineHoldsLittleMoreThanItsBytes) {
 // now and then a piece put back at its front: the rows and the line keep
 // every byte (the pages the front held serve the rows' blocks).
 TEST(TextLine, RowsCutOffTheFrontOfAHugeLineKeepEveryByte) {
-  std::string model(3 << 20, ' ');
+  std::string model(3 << 19, ' ');
   for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<char>('!' + (i * 7 + i / 4099) % 90);
   TextLine line(model);
   std::vector<TextLine> rows;

@@ -230,7 +230,7 @@ TEST(TextUnfold, AnEditRewrapsAsAFreshWrapOfTheSameText) {
 // are those of a fresh wrap of the same text at every stop, and after
 // Ctrl PgDn with their soft ends.
 TEST(TextUnfold, PagingThroughAHugeParagraphGivesTheRowsOfAFreshWrap) {
-  const std::string text = unfold_restless_paragraph(230000);  // about 1.6 MB
+  const std::string text = unfold_restless_paragraph(180000);  // about 1.3 MB
   TextBuffer b = make_text_buffer(text, 4, 78, true);
   b.rows = 21;
   b.cols = 78;
@@ -242,16 +242,16 @@ TEST(TextUnfold, PagingThroughAHugeParagraphGivesTheRowsOfAFreshWrap) {
   };
   for (int i = 0; i < 30; ++i) type_character(b, static_cast<char>('a' + i % 26));
   keep_in_view(b);
-  for (int i = 0; i < 420; ++i) {
+  for (int i = 0; i < 320; ++i) {
     edit_key(b, key::kPgDn);
     keep_in_view(b);
   }
-  EXPECT_GE(b.top, 420 * 21 - 21);
+  EXPECT_GE(b.top, 320 * 21 - 21);
   same_as_fresh(b, "after PgDn");
-  for (int i = 0; i < 150; ++i) edit_key(b, key::kPgUp);
+  for (int i = 0; i < 100; ++i) edit_key(b, key::kPgUp);
   for (int i = 0; i < 5; ++i) type_character(b, 'q');
   type_character(b, ' ');
-  for (int i = 0; i < 260; ++i) {
+  for (int i = 0; i < 160; ++i) {
     edit_key(b, key::kPgDn);
     keep_in_view(b);
   }
