@@ -292,6 +292,8 @@ void WorkArea::check_recent(Order& o) {
     std::uint32_t at;
     bool at_end, at_top, was_found;
     ~Back() {
+      // The records read together serve the check alone.
+      if (a.mode_.shared) a.dbf_->drop_cache();
       if (at_end || at > a.dbf_->record_count()) {
         a.to_phantom();
       } else {
@@ -321,6 +323,9 @@ void WorkArea::check_recent(Order& o) {
   // While every record seen from the end is missing, they are an append's
   // (or several) whose keys never went in.
   bool tail = true;
+  // Shared use: the last records in one read under one guard; one found
+  // missing is read again alone (drop_cache) before anything is decided.
+  if (mode_.shared && count > 0) dbf_->read_run(from, count - from + 1);
   for (std::uint32_t r = count; r >= from && r > 0; --r) {
     for (int tries = 0;; ++tries) {
       load(r);
