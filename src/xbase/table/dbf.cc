@@ -398,15 +398,16 @@ void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
   block_count_ = count;
 }
 
-void Dbf::read_run(std::uint32_t first, std::uint32_t count) {
+bool Dbf::read_run(std::uint32_t first, std::uint32_t count) {
   block_count_ = 0;
   run_ = false;
-  if (exclusive_ || count == 0 || first == 0 || first + count - 1 > header_.records) return;
+  if (exclusive_ || count == 0 || first == 0 || first + count - 1 > header_.records) return false;
   {
     const TransferGuard guard(file_, !file_held_, false, first, count);
     load_block(first, count);
   }
   run_ = true;
+  return true;
 }
 
 const char* Dbf::view(std::uint32_t recno) {

@@ -197,8 +197,9 @@ class Dbf {
   // it, in any order, until drop_cache() or a view() of another record.
   // For a caller that looks at a few records at once and reads again
   // singly what it needs fresh (the check of the last records at an index
-  // open). Exclusive use: nothing (view() reads blocks anyway).
-  void read_run(std::uint32_t first, std::uint32_t count);
+  // open). Exclusive use: nothing (view() reads blocks anyway). True when
+  // the records were read.
+  bool read_run(std::uint32_t first, std::uint32_t count);
   // Forgets cached records (another station may have written them).
   void drop_cache() {
     run_ = false;
