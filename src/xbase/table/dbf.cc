@@ -29,6 +29,10 @@ constexpr double kAheadAge = 0.05;
 // 4 KB (one read each), at most this many groups (8 MB).
 constexpr std::size_t kGroupBytes = 4096;
 constexpr std::size_t kGroups = 2048;
+// A header is at most this long (its length is a 16-bit number); most fit
+// in the first read.
+constexpr std::size_t kLongestHeader = 65536;
+constexpr std::size_t kFirstHeaderRead = 4096;
 
 std::int64_t record_offset(const dbf::Header& h, std::uint32_t recno) {
   return static_cast<std::int64_t>(h.header_length) + (static_cast<std::int64_t>(recno) - 1) * h.record_length;
@@ -52,10 +56,16 @@ Dbf::Dbf(File file, bool exclusive) : file_(std::move(file)), exclusive_(exclusi
   // The header is at most 32 + 32 x fields + 2 bytes and its length is a
   // 16-bit number. The size is taken after the read: another station may be
   // appending, and a count read later than the size could pass it.
-  std::vector<std::uint8_t> bytes(65536);
+  // A first read of a few fields' worth; the rest only for a header longer
+  // than that.
+  std::vector<std::uint8_t> bytes(kFirstHeaderRead);
   std::string problem;
   for (int attempt = 0; attempt < (exclusive_ ? 1 : 10); ++attempt) {
-    const std::size_t got = file_.read_at(bytes.data(), bytes.size(), 0);
+    std::size_t got = file_.read_at(bytes.data(), bytes.size(), 0);
+    if (got >= 10 && dbf::get16(bytes.data() + 8) > got && got == bytes.size()) {
+      bytes.resize(kLongestHeader);
+      got = file_.read_at(bytes.data(), bytes.size(), 0);
+    }
     const std::int64_t size = file_.size();
     if (size == 0) corrupt(file_.path(), "empty file");
     problem = dbf::parse_header(bytes.data(), got, size, header_);
@@ -388,8 +398,28 @@ void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
   block_count_ = count;
 }
 
+bool Dbf::read_run(std::uint32_t first, std::uint32_t count) {
+  block_count_ = 0;
+  run_ = false;
+  if (exclusive_ || count == 0 || first == 0 || first + count - 1 > header_.records) return false;
+  {
+    const TransferGuard guard(file_, !file_held_, false, first, count);
+    load_block(first, count);
+  }
+  run_ = true;
+  return true;
+}
+
 const char* Dbf::view(std::uint32_t recno) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  if (run_) {
+    if (block_count_ && recno >= block_first_ && recno < block_first_ + block_count_) {
+      last_read_ = 0;
+      return block_.data() + (recno - block_first_) * rl;
+    }
+    run_ = false;
+    block_count_ = 0;
+  }
   if (!exclusive_) {
     const bool forward = last_read_ && recno == last_read_ + 1;
     last_read_ = recno;

@@ -192,8 +192,17 @@ class Dbf {
     file_held_ = held;
     held_without_images_ = false;
   }
+  // Shared use: reads records first..first+count-1 (all counted) in one
+  // read under one transfer guard, and serves view() of any of them from
+  // it, in any order, until drop_cache() or a view() of another record.
+  // For a caller that looks at a few records at once and reads again
+  // singly what it needs fresh (the check of the last records at an index
+  // open). Exclusive use: nothing (view() reads blocks anyway). True when
+  // the records were read.
+  bool read_run(std::uint32_t first, std::uint32_t count);
   // Forgets cached records (another station may have written them).
   void drop_cache() {
+    run_ = false;
     block_count_ = 0;
     drop_groups();
   }
@@ -253,6 +262,7 @@ class Dbf {
   bool rebuild_pending_ = false;
   std::vector<Orphan> rebuild_;  // the claimed rebuild intent (writable opens)
   std::uint32_t ahead_ = 0;  // records in the last run read ahead (shared)
+  bool run_ = false;         // the block is a read_run()'s, served in any order
   double block_time_ = 0;    // when that run was read
   // Exclusive use: groups of records by group number, oldest first in the
   // order, for records reached out of sequence (index order, seeks).

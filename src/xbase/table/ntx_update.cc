@@ -292,6 +292,8 @@ void WorkArea::check_recent(Order& o) {
     std::uint32_t at;
     bool at_end, at_top, was_found;
     ~Back() {
+      // The records read together serve the check alone.
+      if (a.mode_.shared) a.dbf_->drop_cache();
       if (at_end || at > a.dbf_->record_count()) {
         a.to_phantom();
       } else {
@@ -321,6 +323,11 @@ void WorkArea::check_recent(Order& o) {
   // While every record seen from the end is missing, they are an append's
   // (or several) whose keys never went in.
   bool tail = true;
+  // Shared use: the last records in one read under one guard; one found
+  // missing is read again alone (drop_cache) before anything is decided.
+  // When every one of them is in the order, as is usual, nothing more is
+  // needed.
+  if (mode_.shared && count > 0 && dbf_->read_run(from, count - from + 1) && recent_all_keyed(o, from, count)) return;
   for (std::uint32_t r = count; r >= from && r > 0; --r) {
     for (int tries = 0;; ++tries) {
       load(r);
@@ -354,6 +361,23 @@ void WorkArea::check_recent(Order& o) {
       break;
     }
   }
+}
+
+bool WorkArea::recent_all_keyed(Order& o, std::uint32_t from, std::uint32_t count) {
+  // One hold of the index for all the look-ups (one look at its header);
+  // the records come from the run read before, so nothing is waited for
+  // while the index is held.
+  Ntx::Access hold(*o.ntx, false);
+  for (std::uint32_t r = count; r >= from && r > 0; --r) {
+    load(r);
+    if (!condition_of(o)) continue;
+    const std::string key = key_of(o);
+    Ntx::Cursor c;
+    bool exact = false;
+    o.ntx->seek_entry(c, key, r, exact);
+    if (!exact && !(o.ntx->header().unique && o.ntx->contains_key(key))) return false;
+  }
+  return true;
 }
 
 void WorkArea::key_into(Order& o, std::uint32_t recno) {

@@ -323,6 +323,9 @@ class WorkArea {
   // that did not announce appends); a read-only open steps over them. A
   // record missing before a keyed one is damage.
   void check_recent(Order& o);
+  // Whether records from..count, as the tail's run (Dbf::read_run) has
+  // them, are all in the order or left out by its condition.
+  bool recent_all_keyed(Order& o, std::uint32_t from, std::uint32_t count);
   // Puts record `recno`, loaded, into the order under its key when it is
   // not there (the caller holds what a write of the order needs).
   void key_into(Order& o, std::uint32_t recno);

@@ -193,14 +193,17 @@ TEST(NtxCheck, TheLastRecordsMissingFromAnIndexAreKeyedByAWritableOpenAndStepped
   work_areas().close_all();
   EXPECT_TRUE(x.code_index_holds("C040", 40));
   EXPECT_TRUE(x.code_index_holds("C039", 39));
-  // A record missing before a keyed one is damage, as before.
+  // A record missing before a keyed one is damage, as before, in either use.
   x.drop_entry(36);
-  ASSERT_TRUE(use(x.dir.file("KEYS.DBF")));
-  const Error e = error_of_call([&] { current_table().add_index(x.ntx("CODE"), field_key({"CODE"})); });
-  EXPECT_EQ(e.gen_code, ErrorCode::Corruption);
-  EXPECT_NE(e.description.find("record 36 is missing"), std::string::npos) << e.description;
-  // The other indexes of the table are whole.
-  EXPECT_TRUE(current_table().add_index(x.ntx("AMT"), field_key({"AMT"})));
+  for (const bool shared : {false, true}) {
+    ASSERT_TRUE(use(x.dir.file("KEYS.DBF"), "", shared));
+    const Error e = error_of_call([&] { current_table().add_index(x.ntx("CODE"), field_key({"CODE"})); });
+    EXPECT_EQ(e.gen_code, ErrorCode::Corruption) << shared;
+    EXPECT_NE(e.description.find("record 36 is missing"), std::string::npos) << e.description;
+    // The other indexes of the table are whole.
+    EXPECT_TRUE(current_table().add_index(x.ntx("AMT"), field_key({"AMT"})));
+    work_areas().close_all();
+  }
 }
 
 TEST(NtxCheck, AWholeOrderIsComparedWithTheTable) {

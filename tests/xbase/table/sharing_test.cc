@@ -274,6 +274,38 @@ TEST(SharingRuntimes, ASweepReadsAheadOnlyForItselfAndBriefly) {
   EXPECT_EQ(b.lastrec(), 41u);
 }
 
+// Opening an index in shared use checks the table's last records against
+// it, read together under one transfer guard; those records serve the check
+// alone: what another station writes afterwards is read fresh.
+TEST(SharingRuntimes, TheLastRecordsReadTogetherAtAnIndexOpenServeTheCheckAlone) {
+  TestRuntime a_rt;
+  TempDir dir;
+  make_table(dir);
+  ASSERT_TRUE(open_shared(dir));
+  WorkArea& a = current_table();
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(a.append());
+    set_field("CODE", Value("D" + std::to_string(i)));
+  }
+  a.unlock();
+  TestRuntime b_rt;
+  ASSERT_TRUE(open_shared(dir));
+  WorkArea& b = current_table();
+  for (const std::uint32_t recno : {15u, 10u}) {
+    {
+      RuntimeScope s(a_rt.runtime);
+      a.go_to(recno);
+      ASSERT_TRUE(a.lock_record(0, true));
+      set_field("AMOUNT", Value(static_cast<int>(recno)));
+      a.unlock();
+    }
+    b.go_to(recno);
+    EXPECT_EQ(field("AMOUNT").num(), recno) << recno;
+  }
+  EXPECT_TRUE(b.seek(Value("D11")));
+  EXPECT_EQ(b.recno(), 15u);
+}
+
 // Counts the locks placed in a table's record-lock range, and those on its
 // last byte (which only a file lock covers).
 class LockCounting final : public PosixFileSystem {
