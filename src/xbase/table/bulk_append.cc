@@ -152,10 +152,27 @@ void WorkArea::write_batch() {
       Order& o = *orders_[k];
       if (o.ntx->header().partial()) continue;
       keys[k].reserve(total);
+      // The key straight from the record bytes when the order has a plan
+      // that gives the expression's key on the batch's first record.
+      bool planned = o.plan.usable(), checked = false;
       for (std::size_t i = 0; i < total; ++i) {
         current_ = batch_queue_.data() + i * length;
         recno_ = first + static_cast<std::uint32_t>(i);
-        if (condition_of(o)) keys[k].emplace_back(key_of(o), recno_);
+        if (!condition_of(o)) continue;
+        if (!planned) {
+          keys[k].emplace_back(key_of(o), recno_);
+          continue;
+        }
+        std::string key = o.plan.key(current_, o.ntx->header(), o.type, o.ntx->path());
+        if (!checked) {
+          checked = true;
+          std::string evaluated = key_of(o);
+          if (evaluated != key) {
+            planned = false;
+            key = std::move(evaluated);
+          }
+        }
+        keys[k].emplace_back(std::move(key), recno_);
       }
     }
   }
