@@ -181,7 +181,10 @@ void WorkArea::write_batch() {
       write_watch_(*this, first + static_cast<std::uint32_t>(i),
                    std::string_view(batch_queue_.data() + i * length, length));
   }
-  for (auto& entries : keys) std::sort(entries.begin(), entries.end());
+  for (auto& entries : keys) {
+    // Keys that grow with the records (a counter, a date) come in order.
+    if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
+  }
   const bool keyed = std::any_of(keys.begin(), keys.end(), [](const auto& e) { return !e.empty(); });
   const bool announced = keyed && dbf_->announce_append_batch(first, order_set(order_files()));
   const std::size_t run = announced || !keyed ? total : kUnannouncedRun;
