@@ -441,6 +441,8 @@ void ops_bench_import(const OpsBenchRun& run) {
     if (!xb::eval_text(import_call).logical_or(false)) show_messages();
     import.take(since(t), reading);
   }
+  std::vector<char> types;  // the fields' types, looked up once
+  for (int n = 0; n < kOpsBenchFields; ++n) types.push_back(ops_bench_shape(n).type);
   for (const bool batched : {false, true}) {
     // For scale: the lines split and the records appended by hand, in a
     // table of the same structure and index keys (one append at a time,
@@ -472,7 +474,7 @@ void ops_bench_import(const OpsBenchRun& run) {
       for (int n = 0; n < kOpsBenchFields; ++n) {
         const std::size_t stop = std::min(line.find(';', at), line.size());
         const std::string piece = line.substr(at, stop - at);
-        const char type = ops_bench_shape(n).type;
+        const char type = types[static_cast<std::size_t>(n)];
         if (type == 'N') h.put(n, Value(std::atof(piece.c_str())));
         else if (type == 'D' && piece.size() == 8)
           h.put(n, Value(xb::Date::from_ymd(std::atoi(piece.substr(0, 4).c_str()),

@@ -152,10 +152,27 @@ void WorkArea::write_batch() {
       Order& o = *orders_[k];
       if (o.ntx->header().partial()) continue;
       keys[k].reserve(total);
+      // The key straight from the record bytes when the order has a plan
+      // that gives the expression's key on the batch's first record.
+      bool planned = o.plan.usable(), checked = false;
       for (std::size_t i = 0; i < total; ++i) {
         current_ = batch_queue_.data() + i * length;
         recno_ = first + static_cast<std::uint32_t>(i);
-        if (condition_of(o)) keys[k].emplace_back(key_of(o), recno_);
+        if (!condition_of(o)) continue;
+        if (!planned) {
+          keys[k].emplace_back(key_of(o), recno_);
+          continue;
+        }
+        std::string key = o.plan.key(current_, o.ntx->header(), o.type, o.ntx->path());
+        if (!checked) {
+          checked = true;
+          std::string evaluated = key_of(o);
+          if (evaluated != key) {
+            planned = false;
+            key = std::move(evaluated);
+          }
+        }
+        keys[k].emplace_back(std::move(key), recno_);
       }
     }
   }
@@ -164,7 +181,10 @@ void WorkArea::write_batch() {
       write_watch_(*this, first + static_cast<std::uint32_t>(i),
                    std::string_view(batch_queue_.data() + i * length, length));
   }
-  for (auto& entries : keys) std::sort(entries.begin(), entries.end());
+  for (auto& entries : keys) {
+    // Keys that grow with the records (a counter, a date) come in order.
+    if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
+  }
   const bool keyed = std::any_of(keys.begin(), keys.end(), [](const auto& e) { return !e.empty(); });
   const bool announced = keyed && dbf_->announce_append_batch(first, order_set(order_files()));
   const std::size_t run = announced || !keyed ? total : kUnannouncedRun;

@@ -170,6 +170,34 @@ void put_count_and_date(std::uint8_t* b, std::uint8_t version, Date today, std::
 
 // ---- Values ----------------------------------------------------------------
 
+bool put_exact_number(double v, int width, int decimals, char* out, bool& fits) {
+  static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+  if (decimals < 0) decimals = 0;
+  if (decimals > 14 || !std::isfinite(v)) return false;
+  const double scale = kScale[decimals];
+  const double k = std::nearbyint(v * scale);
+  if (!(std::fabs(k) < 1e14) || k / scale != v) return false;
+  auto units = static_cast<unsigned long long>(std::fabs(k));
+  const bool minus = units != 0 && v < 0;
+  char digits[24];  // lowest first
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units);
+  const int whole = count > decimals ? count - decimals : 1;
+  const int length = (minus ? 1 : 0) + whole + (decimals ? decimals + 1 : 0);
+  fits = length <= width;
+  if (!fits) return true;
+  int at = width - 1;
+  for (int i = 0; i < decimals; ++i) out[at--] = i < count ? digits[i] : '0';
+  if (decimals) out[at--] = '.';
+  for (int i = decimals; i < decimals + whole; ++i) out[at--] = i < count ? digits[i] : '0';
+  if (minus) out[at--] = '-';
+  while (at >= 0) out[at--] = ' ';
+  return true;
+}
+
 std::string format_number(double v, int width, int decimals) {
   if (!std::isfinite(v)) return {};
   if (decimals < 0) decimals = 0;
@@ -327,6 +355,8 @@ EncodeResult encode(const Field& f, const Value& value, char* record) {
     }
     case 'N': {
       if (!v.is_number()) return EncodeResult::WrongType;
+      if (bool fits = true; put_exact_number(v.num(), f.length, f.decimals, p, fits))
+        return fits ? EncodeResult::Ok : EncodeResult::TooWide;
       const std::string s = format_number(v.num(), f.length, f.decimals);
       if (s.empty()) return EncodeResult::TooWide;
       std::memcpy(p, s.data(), n);

@@ -106,6 +106,12 @@ EncodeResult encode(const Field& f, const Value& v, char* record);
 // The number as the field stores it: rounded half away from zero to
 // `decimals`, right-aligned in `width`. Empty when it does not fit.
 std::string format_number(double v, int width, int decimals);
+// format_number's short way, written straight into `width` bytes at `out`
+// (no text of its own): for a value that is exactly k / 10^decimals with k
+// of at most 14 digits, as the numbers a table reads back and most numbers
+// put are. False, with nothing written, for any other value (format_number
+// then); true with `fits` false, nothing written, when the text is too wide.
+bool put_exact_number(double v, int width, int decimals, char* out, bool& fits);
 // The number a field's text holds (blanks: 0).
 double parse_number(const char* text, std::size_t length);
 // "yyyymmdd", or 8 blanks for the empty date.

@@ -5,6 +5,7 @@
 #include "xbase/names.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/stdlib/dates.h"
+#include "xbase/stdlib/numbers.h"
 #include "xbase/table/ntx_key.h"
 
 namespace xb::table {
@@ -25,6 +26,15 @@ class Tokens {
     if (s_.substr(i_, punct.size()) != punct) return false;
     i_ += punct.size();
     return true;
+  }
+  // A whole number written in digits; -1 when there is none.
+  int whole() {
+    skip_blanks();
+    int v = -1;
+    while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_])) && v < 1000) {
+      v = (v < 0 ? 0 : v * 10) + (s_[i_++] - '0');
+    }
+    return v;
   }
   std::string_view name() {
     skip_blanks();
@@ -77,6 +87,18 @@ KeyPlan::KeyPlan(std::string_view expression, const std::vector<dbf::Field>& fie
       parts.push_back({upper ? Kind::Upper : Kind::Dtos, f});
       continue;
     }
+    if (iequals(word, "STR") && look.take("(")) {
+      // STR(number field, width[, decimals]), both written in digits.
+      t = look;
+      const dbf::Field* f = field_ref(t, fields);
+      if (!f || f->type != 'N' || !t.take(",")) return;
+      const int width = t.whole();
+      int decimals = -1;
+      if (t.take(",") && (decimals = t.whole()) < 0) return;
+      if (width < 1 || width > ntx::kMaxKeySize || decimals > 99 || !t.take(")")) return;
+      parts.push_back({Kind::Str, f, width, decimals});
+      continue;
+    }
     const dbf::Field* f = field_ref(t, fields);
     if (!f) return;
     parts.push_back({f->type == 'C' ? Kind::Raw : Kind::Value, f});
@@ -108,6 +130,17 @@ const std::string& KeyPlan::key(const char* record, const ntx::Header& h, char t
         for (const char c : raw) key_ += static_cast<char>(upper852(static_cast<unsigned char>(c)));
         break;
       case Kind::Dtos: key_ += dtos(dbf::parse_date(raw)); break;
+      case Kind::Str: {
+        const double v = dbf::parse_number(raw.data(), raw.size());
+        const std::size_t at = key_.size();
+        key_.resize(at + static_cast<std::size_t>(p.width));
+        bool fits = true;
+        if (!dbf::put_exact_number(v, p.width, p.decimals < 0 ? 0 : p.decimals, key_.data() + at, fits) || !fits) {
+          key_.resize(at);
+          key_ += str_number(Number{v, 0, 0}, p.width, p.decimals);
+        }
+        break;
+      }
       case Kind::Value: break;
     }
     if (key_.size() >= size) break;

@@ -147,7 +147,9 @@ class Ntx {
   void insert(std::string_view key, std::uint32_t recno);
   // insert() of many entries, which come in (key, record) order, in the
   // scope's one update: each leaf they go to is read and written once for
-  // as many of them as it has room for (ntx_bulk.cc).
+  // as many of them as it has room for (ntx_bulk.cc). A page that fills as
+  // a run of them goes past its last entry stays full, the run going on in
+  // a new page (median splits would leave every such page half empty).
   void insert_sorted(const std::vector<std::pair<std::string, std::uint32_t>>& entries);
   // Removes an entry; false when it was not there.
   bool remove(std::string_view key, std::uint32_t recno);
@@ -229,6 +231,9 @@ class Ntx {
     else n.right = page;
   }
   void fix_underflow(std::vector<std::pair<std::uint32_t, int>>& path, std::size_t level);
+  // insert(); `full_left`: a page that overflows by the entry going in last
+  // is split just before that entry, not at its median.
+  void insert_entry(std::string_view key, std::uint32_t recno, bool full_left);
   std::string padded(std::string_view key) const;
 
   File file_;

@@ -79,9 +79,10 @@ void Ntx::insert_sorted(const std::vector<std::pair<std::string, std::uint32_t>>
       ++taken;
     }
     if (taken) store(leaf);
-    // A full leaf: the next entry splits it the way insert() does.
+    // A full leaf: the next entry splits it the way insert() does, or
+    // just before itself when it goes in last (a run of rising keys).
     if (i < entries.size() && !taken) {
-      insert(entries[i].first, entries[i].second);
+      insert_entry(entries[i].first, entries[i].second, true);
       ++i;
     }
   }

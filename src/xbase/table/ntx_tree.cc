@@ -319,7 +319,9 @@ void Ntx::give_back_spare() {
   }
 }
 
-void Ntx::insert(std::string_view key_in, std::uint32_t recno) {
+void Ntx::insert(std::string_view key_in, std::uint32_t recno) { insert_entry(key_in, recno, false); }
+
+void Ntx::insert_entry(std::string_view key_in, std::uint32_t recno, bool full_left) {
   Access a(*this, true);
   const std::string key = padded(key_in);
   // Descend to the leaf, remembering where (key, recno) belongs on each page.
@@ -353,8 +355,15 @@ void Ntx::insert(std::string_view key_in, std::uint32_t recno) {
       store(n);
       return;
     }
-    // Split: the median goes up, the upper half moves to a new page.
-    const std::size_t m = n.items.size() / 2;
+    // Split: the median goes up, the upper half moves to a new page. With
+    // full_left the page keeps what comes before the item that came in, when
+    // that is at least half a page: that item goes up and the rest moves
+    // (the run of rising keys it leads goes on before the rest); or, when it
+    // came in last, the one before it goes up and the new page begins with it.
+    const std::size_t size = n.items.size();
+    std::size_t m = size / 2;
+    if (full_left && size >= 4 && pos + 1 == size) m = size - 2;
+    else if (full_left && static_cast<int>(pos) >= header_.half_page && pos + 1 < size) m = pos;
     Node right;
     right.offset = allocate();
     right.items.assign(n.items.begin() + static_cast<long>(m) + 1, n.items.end());

@@ -253,7 +253,7 @@ void WorkArea::plan_key(Order& o) {
   // One field alone is read as the expression reads it (dbf::decode). Joined
   // text must give the expression's keys: on the blank record and on one
   // whose fields hold mixed-case text (accented too), a date, a true
-  // logical and small numbers.
+  // logical and small numbers (negative where they have decimals).
   if (!plan.joins_text()) {
     o.plan = std::move(plan);
     return;
@@ -273,6 +273,13 @@ void WorkArea::plan_key(Order& o) {
       p[0] = 'T';
     } else if (f.type == 'N' && f.decimals == 0 && n > 0) {
       p[n - 1] = static_cast<char>('1' + i % 9);
+    } else if (f.type == 'N' && n >= static_cast<std::size_t>(f.decimals) + 3) {
+      // A negative number with its decimals: -7.55
+      char* d = p + n - f.decimals - 3;
+      d[0] = '-';
+      d[1] = static_cast<char>('1' + i % 9);
+      d[2] = '.';
+      std::fill_n(d + 3, f.decimals, '5');
     }
   }
   const std::vector<char>* images[] = {&blank, &sample};

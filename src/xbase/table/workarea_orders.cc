@@ -176,6 +176,7 @@ bool WorkArea::create_index(const IndexSpec& spec) {
   const std::string temp = f.path();
   Ntx::write_empty(f, h);
   auto order = open_order(std::make_unique<Ntx>(std::move(f), fresh_reads()), key, condition);
+  if (!spec.key_block) plan_key(*order);  // compiled from its text, as an open does
   try {
     fill(*order, *order->ntx);
   } catch (...) {

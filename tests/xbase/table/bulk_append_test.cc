@@ -144,6 +144,54 @@ TEST(BulkAppend, KeysBeforeBetweenAndAfterWithDuplicatesInEveryOrder) {
   EXPECT_EQ(bulk_walk(current_table(), 1).size(), static_cast<std::size_t>(20 + kAdded));
 }
 
+// Number keys made from the record bytes in a batch: exact and rounded
+// values, negative ones, a blank field and one too wide for its STR() width
+// (asterisks) land under the keys the expressions give, in an index made
+// here and in one opened from its file.
+TEST(BulkAppend, NumberKeysInABatchAreTheExpressionsKeys) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_TRUE(create_table(dir.file("BN.DBF"), {{"AMT", 'N', 10, 2}, {"CODE", 'C', 4, 0}}));
+  const std::vector<std::string> files = {dir.file("BNAMT.NTX"), dir.file("BNSTR.NTX")};
+  const char* keys[] = {"STR(AMT,10,2)", "STR(AMT,6)+CODE"};
+  const double amounts[] = {12.5, -0.5, 1234567.89, 0, -99999.99, 0.05, 7, 2.675, -12.345};
+  for (const bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened);
+    if (reopened) {
+      ASSERT_TRUE(::xb::testing::use(dir.file("BN.DBF"), "BN", false, false, files));
+    } else {
+      ASSERT_TRUE(::xb::testing::use(dir.file("BN.DBF")));
+      for (int i = 0; i < 2; ++i) {
+        IndexSpec s;
+        s.path = files[static_cast<std::size_t>(i)];
+        s.key = keys[i];
+        s.additive = true;
+        ASSERT_TRUE(current_table().create_index(s));
+      }
+    }
+    WorkArea& a = current_table();
+    {
+      BulkAppend bulk(a);
+      for (int j = 0; j < 300; ++j) {
+        ASSERT_TRUE(a.append(false));
+        if (j % 10 != 9) set_field("AMT", Value(amounts[j % 9]));
+        set_field("CODE", Value(std::to_string(j % 7)));
+        if (j == 150) a.go_to(1);  // the rest in a second batch
+      }
+      bulk.finish();
+    }
+    for (int n = 1; n <= 2; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(::xb::testing::error_of_call([&] { a.verify_order(n); }).gen_code, ErrorCode::None);
+      a.set_order(n);
+      std::size_t walked = 0;
+      for (a.go_top(); !a.eof(); a.skip(1)) ++walked;
+      EXPECT_EQ(walked, reopened ? 600u : 300u);
+    }
+    work_areas().close_all();
+  }
+}
+
 TEST(BulkAppend, ASharedOpenNeedsTheFileLock) {
   TestRuntime t;
   TempDir dir;

@@ -125,6 +125,22 @@ TEST(DbfFormat, FieldValuesAsStored) {
     const Value back = dbf::decode(c.field, rec.data());
     EXPECT_EQ(compare(back, c.field.type == 'C' ? Value(std::string(c.stored)) : back, true), 0);
   }
+  // Whatever way a number is written, it is format_number's text.
+  for (const int width : {1, 3, 5, 8, 12, 20}) {
+    for (const int decimals : {0, 1, 2, 4, 15}) {
+      if (decimals && decimals + 2 > width) continue;
+      const Field nf{"N", 'N', width, decimals, 1};
+      for (const double v : {0.0, -0.0, 0.5, -0.5, 7.0, -7.0, 0.05, 12.345, -12.345, 99.99, 100.0, 1234567.89,
+                             -99999.995, 1e13, 123456789012.5, 1e15, 2.5e-3, 1.0 / 3}) {
+        SCOPED_TRACE(std::to_string(width) + "." + std::to_string(decimals) + " " + std::to_string(v));
+        std::string rec(1 + static_cast<std::size_t>(width), '#');
+        const std::string text = dbf::format_number(v, width, decimals);
+        const auto r = dbf::encode(nf, Value(v), rec.data());
+        EXPECT_EQ(r, text.empty() ? dbf::EncodeResult::TooWide : dbf::EncodeResult::Ok);
+        EXPECT_EQ(rec.substr(1), text.empty() ? std::string(static_cast<std::size_t>(width), '#') : text);
+      }
+    }
+  }
   // Reading what other writers leave: blanks, zero dates, lower-case logicals.
   const Field n{"N", 'N', 6, 1, 1}, d{"D", 'D', 8, 0, 1}, l{"L", 'L', 1, 0, 1};
   EXPECT_EQ(dbf::decode(n, "       ").num(), 0);

@@ -52,6 +52,10 @@ TEST(KeyPlan, SimpleExpressionsGiveTheExpressionsKeyFromTheRecord) {
       {"DAY", 'D', 8, 0, "20240131"},
       {"AMT", 'N', 8, 2, ntx::numeric_key(12.5, 8, 2)},
       {"OK", 'L', 1, 0, "T"},
+      {"STR(AMT,8,2)", 'C', 8, 0, "   12.50"},
+      {"STR( AMT , 7 , 3 )", 'C', 7, 0, " 12.500"},
+      {"CONT+STR(AMT,10)", 'C', 16, 0, "4111          13"},  // rounded half away from zero
+      {"STR(AMT,4,2)+UM", 'C', 7, 0, "****USD"},           // too wide: as STR() shows it
   };
   for (const auto& c : cases) {
     KeyPlan plan(c.expression, fields, c.type);
@@ -67,10 +71,12 @@ TEST(KeyPlan, AnythingElseIsLeftToTheExpression) {
     const char* expression;
     char type;
   } cases[] = {
-      {"STR(AMT,8,2)", 'C'}, {"CONT+STR(AMT)", 'C'}, {"CONT+AMT", 'C'},  {"AMT+AMT", 'N'},     {"LEDGER->CONT", 'C'},
+      {"STR(CONT,8)", 'C'},  {"CONT+STR(AMT)", 'C'}, {"CONT+AMT", 'C'},  {"AMT+AMT", 'N'},     {"LEDGER->CONT", 'C'},
       {"M->CONT", 'C'},      {"NOTE", 'C'},          {"CONT+NOTE", 'C'}, {"UPPER(AMT)", 'C'},  {"DTOS(CONT)", 'C'},
       {"CONT-UM", 'C'},      {"CONT UM", 'C'},       {"CONT+", 'C'},     {"SUBSTR(CONT,1,2)", 'C'}, {"NOSUCH", 'C'},
       {"CONT", 'N'},         {"DAY", 'C'},           {"UPPE(NAME)", 'C'}, {"", 'C'},         {"(CONT)", 'C'},
+      {"STR(AMT,0)", 'C'},   {"STR(AMT,W)", 'C'},    {"STR(AMT,8,)", 'C'}, {"STR(AMT,8.5)", 'C'}, {"STR(AMT,-8)", 'C'},
+      {"STR(AMT,8", 'C'},    {"STR(AMT,8)", 'N'},    {"STR(AMT,999)", 'C'},
   };
   for (const auto& c : cases) EXPECT_FALSE(KeyPlan(c.expression, fields, c.type).usable()) << c.expression;
 }
