@@ -10,14 +10,14 @@ TextLineCursor* g_active_text_line = nullptr;
 
 }  // namespace
 
-std::string piece_by_separator(TextLineCursor& cursor, std::string_view separator, std::optional<int> n) {
+std::string_view piece_by_separator(TextLineCursor& cursor, std::string_view separator, std::optional<int> n) {
   const int wanted = n ? *n : cursor.last_piece + 1;
   cursor.last_piece = wanted;
-  const std::string& line = cursor.line;
+  const std::string_view line = cursor.line;
   if (wanted < 1) return {};
   if (separator.empty()) {
     cursor.next = line.size();
-    return wanted == 1 ? line : std::string();
+    return wanted == 1 ? line : std::string_view();
   }
   std::size_t start = 0;
   int i = 1;
@@ -27,7 +27,7 @@ std::string piece_by_separator(TextLineCursor& cursor, std::string_view separato
   }
   for (; i < wanted; ++i) {
     const std::size_t at = line.find(separator, start);
-    if (at == std::string::npos) {
+    if (at == std::string_view::npos) {
       cursor.next = line.size();
       return {};
     }
@@ -37,7 +37,7 @@ std::string piece_by_separator(TextLineCursor& cursor, std::string_view separato
   cursor.known_start = start;
   if (cursor.known_separator != separator) cursor.known_separator = separator;
   const std::size_t end = line.find(separator, start);
-  if (end == std::string::npos) {
+  if (end == std::string_view::npos) {
     cursor.next = line.size();
     return line.substr(start);
   }
@@ -45,7 +45,7 @@ std::string piece_by_separator(TextLineCursor& cursor, std::string_view separato
   return line.substr(start, end - start);
 }
 
-std::string piece_by_length(TextLineCursor& cursor, int length, std::optional<int> position) {
+std::string_view piece_by_length(TextLineCursor& cursor, int length, std::optional<int> position) {
   std::size_t start = cursor.next;
   if (position) {
     if (*position < 1) return {};
@@ -55,12 +55,12 @@ std::string piece_by_length(TextLineCursor& cursor, int length, std::optional<in
     cursor.next = std::max(start, cursor.next);
     return {};
   }
-  std::string out = cursor.line.substr(start, static_cast<std::size_t>(length));
+  const std::string_view out = std::string_view(cursor.line).substr(start, static_cast<std::size_t>(length));
   cursor.next = start + out.size();
   return out;
 }
 
-std::string without_quote(std::string piece, std::string_view quote) {
+std::string_view without_quote(std::string_view piece, std::string_view quote) {
   if (quote.empty() || piece.size() < 2 * quote.size()) return piece;
   if (piece.compare(0, quote.size(), quote) != 0) return piece;
   if (piece.compare(piece.size() - quote.size(), quote.size(), quote) != 0) return piece;

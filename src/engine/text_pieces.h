@@ -10,6 +10,7 @@
 //
 // The cursor lives only while a text import reads its file: the import
 // installs it with ActiveTextLine, and TFLD outside one stops the program.
+// Pieces are views into the cursor's line: they hold until the next start().
 #pragma once
 
 #include <optional>
@@ -29,17 +30,17 @@ struct TextLineCursor {
   std::size_t known_start = 0;
   std::string known_separator;
 
-  void start(std::string text) {
-    line = std::move(text);
+  void start(std::string_view text) {
+    line.assign(text);  // the line's storage is kept from one line to the next
     last_piece = 0;
     next = 0;
     known_piece = 0;
   }
 };
 
-std::string piece_by_separator(TextLineCursor& cursor, std::string_view separator, std::optional<int> n);
-std::string piece_by_length(TextLineCursor& cursor, int length, std::optional<int> position);
-std::string without_quote(std::string piece, std::string_view quote);
+std::string_view piece_by_separator(TextLineCursor& cursor, std::string_view separator, std::optional<int> n);
+std::string_view piece_by_length(TextLineCursor& cursor, int length, std::optional<int> position);
+std::string_view without_quote(std::string_view piece, std::string_view quote);
 
 // The cursor of the running text import, or nullptr outside one.
 TextLineCursor* active_text_line();
