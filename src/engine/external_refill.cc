@@ -1,7 +1,6 @@
 #include "engine/external_refill.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "engine/descriptor_load.h"
@@ -17,7 +16,7 @@
 #include "framework/services/end.h"
 #include "framework/services/table_access.h"
 #include "xbase/blanks.h"
-#include "xbase/io/text_parse.h"
+#include "xbase/io/text_line_reader.h"
 #include "xbase/runtime.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
@@ -212,26 +211,6 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const RefillC
   return all;
 }
 
-// The whole file, read at its size in one go (then on, should it grow).
-std::optional<std::string> refill_read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  std::error_code failed;
-  const std::uintmax_t size = std::filesystem::file_size(path, failed);
-  if (!failed && size > 0) {
-    text.resize(static_cast<std::size_t>(size));
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-  }
-  if (in) {
-    char block[4096];
-    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) return std::nullopt;
-  return text;
-}
-
 xb::table::WorkArea* refill_engine_area() {
   if (!load_descriptors()) return nullptr;
   return xb::table::work_areas().find(current_slot());
@@ -272,8 +251,10 @@ bool refill_from_text(const RefillRequest& r) {
   if (std::filesystem::path(path).extension().empty()) path += ".TXT";
   xb::table::WorkArea* area = refill_engine_area();
   if (!area) return false;
-  const std::optional<std::string> text = refill_read_text(path);
-  if (!text) return false;
+  // Opened before anything is emptied: a file that cannot be read leaves
+  // the engine file as it is. Its lines are read as they are taken.
+  xb::io::TextLineReader lines(path);
+  if (!lines.is_open()) return false;
   const bool had_lock = area->exclusive() || area->file_locked();
   if (!had_lock && !area->lock_file()) return false;
   struct RefillUnlock {
@@ -290,11 +271,12 @@ bool refill_from_text(const RefillRequest& r) {
   run.cursor = &cursor;
   for (const std::string& source : refill_pair_texts(r)) run.pieces.push_back(piece_pair(source));
   return refill_run(*area, r, condition, run, nullptr, [&](auto&& row) {
-    for (std::string_view line : xb::io::text_lines(*text)) {
+    std::string_view line;
+    while (lines.next(line)) {
       cursor.start(line);
       if (!row()) break;
     }
-  });
+  }) && !lines.failed();
 }
 
 void register_refill_functions(xb::Registry& r) {
