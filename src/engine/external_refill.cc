@@ -5,6 +5,7 @@
 
 #include "engine/descriptor_load.h"
 #include "engine/calculation.h"
+#include "engine/calculation_plan.h"
 #include "engine/engine_files.h"
 #include "engine/external_tables.h"
 #include "engine/record_fields.h"
@@ -79,12 +80,14 @@ class RefillCells {
       empties_.emplace_back(cell(xb::trim(d.id()), empty), std::move(empty));
     }
     counter_ = cell("SAL_NB_UPD", Value(0));
+    if (const std::shared_ptr<const CalculationPlan> plan = calculation_plan())
+      for (const PlannedField& f : plan->fields) initial_ = initial_ || (f.open && f.initial.is_block());
     for (const ExternalPair& p : pairs) targets_.push_back(p.target.empty() ? nullptr : xb::rt().vars.find(p.target));
   }
   void start_row() {
     for (const auto& [c, empty] : empties_) *c = empty;
     *counter_ = Value(0);
-    initial_values();
+    if (initial_) initial_values();
   }
   void assign(std::size_t i, const ExternalPair& p, Value v) {
     if (targets_[i]) {
@@ -114,6 +117,7 @@ class RefillCells {
   std::vector<std::pair<std::shared_ptr<Value>, Value>> empties_;
   std::shared_ptr<Value> counter_;
   std::vector<std::shared_ptr<Value>> targets_;
+  bool initial_ = false;  // some field has an initial value
 };
 
 void refill_empty(xb::table::WorkArea& area) {
