@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -23,18 +24,17 @@ struct TextLineCursor {
   std::string line;
   int last_piece = 0;       // separator pieces: the number of the last taken
   std::size_t next = 0;     // the position after the last piece taken
-  // Where a separator piece taken before begins (piece 0: none), so that
-  // pieces taken in rising order are found from there rather than from the
-  // start of the line each time.
-  int known_piece = 0;
-  std::size_t known_start = 0;
-  std::string known_separator;
+  // The line cut once at every separator of the kind last asked for (the
+  // positions where each one begins), so that any piece is found at once.
+  bool split = false;
+  std::string split_separator;
+  std::vector<std::size_t> separators;
 
   void start(std::string_view text) {
     line.assign(text);  // the line's storage is kept from one line to the next
     last_piece = 0;
     next = 0;
-    known_piece = 0;
+    split = false;
   }
 };
 

@@ -24,12 +24,15 @@ class TextLineReader {
 
  private:
   void fill();
+  std::size_t line_end(std::size_t from);
 
   std::ifstream in_;
   std::size_t block_;
   std::string buffer_;
   std::size_t at_ = 0;  // where the next line begins in buffer_
   bool end_ = false;    // the file is read to its end
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  std::size_t next_lf_ = kUnknown, next_cr_ = kUnknown;  // the next LF and CR found
   bool failed_ = false;
 };
 
