@@ -190,22 +190,23 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const RefillC
   RefillCells cells(pairs);
   bool all = true;
   std::vector<std::string> too_wide;  // said once, at the end
+  xb::table::WorkAreas& areas = xb::table::work_areas();
   each_row([&]() {
-    if (source) xb::table::work_areas().select(source->number());
+    if (source) areas.select(source->number());
     if (!condition.holds()) return true;
-    xb::table::work_areas().select(area.number());
+    areas.select(area.number());
     if (!target.next()) {
       all = false;
       return false;
     }
     cells.start_row();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (source) xb::table::work_areas().select(source->number());
+      if (source) areas.select(source->number());
       if (i < run.pieces.size() && run.pieces[i]) cells.take(i, pairs[i], *run.pieces[i], *run.cursor);
       else cells.assign(i, pairs[i], pairs[i].source->call({}));
     }
-    xb::table::work_areas().select(area.number());
-    write_record_variables(area, columns, RecordWrite{true, &too_wide});
+    areas.select(area.number());
+    write_record_variables_of_run(area, columns, RecordWrite{true, &too_wide});
     return true;
   });
   if (bulk) bulk->finish();

@@ -167,6 +167,10 @@ void write_record_variables(xb::table::WorkArea& area, RecordColumns& columns, c
   record_columns_write(area, columns, how);
 }
 
+void write_record_variables_of_run(xb::table::WorkArea& area, RecordColumns& columns, const RecordWrite& how) {
+  record_columns_write(area, columns, how);
+}
+
 void read_record_variables(xb::table::WorkArea& area) {
   RecordColumns columns = record_columns(area);
   record_columns_read(area, columns);

@@ -1,7 +1,6 @@
 #include "engine/text_pieces.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace engine {
 
@@ -18,11 +17,9 @@ void text_pieces_split(TextLineCursor& cursor, std::string_view separator) {
   const std::string_view line = cursor.line;
   cursor.separators.clear();
   if (separator.size() == 1) {
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, separator[0], static_cast<std::size_t>(end - p))));
-         ++p)
-      cursor.separators.push_back(static_cast<std::size_t>(p - begin));
+    const char c = separator[0];
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if (line[i] == c) cursor.separators.push_back(i);
   } else {
     for (std::size_t at = line.find(separator); at != std::string_view::npos; at = line.find(separator, at + separator.size()))
       cursor.separators.push_back(at);
