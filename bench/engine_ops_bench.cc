@@ -25,7 +25,9 @@
 //   - the DEL and TXT exports against copy_to_text, the XLSXML export of
 //     list 01 against H_DBF2XLSXML of the table (target 2x);
 //   - EXT_FIST_ADAUGARE of a ";" text of every record (each field through
-//     TFLD) against reading its lines with H_GETLINE (target 3x), and, for
+//     TFLD; once more with every source a formula run, in brackets, rather
+//     than a piece taken directly) against reading its lines with H_GETLINE
+//     (target 3x), and, for
 //     scale, against splitting the lines and appending records by hand to a
 //     table with the same index keys, one append at a time and in batches
 //     (BulkAppend: the table layer's share of the import);
@@ -212,15 +214,19 @@ void write_ops_bench_text(xb::table::WorkArea& q, const std::string& path) {
   std::fclose(f);
 }
 
-// EXT_FIST_ADAUGARE's pairs: each field from its piece of the line.
-std::string ops_bench_import_call() {
+// EXT_FIST_ADAUGARE's pairs: each field from its piece of the line; with
+// `evaluated` each source in brackets, so that the formula is run rather
+// than the piece taken directly (what any other source costs).
+std::string ops_bench_import_call(bool evaluated = false) {
   std::string pairs = "{";
   for (int n = 0; n < kOpsBenchFields; ++n) {
     const engine::FieldShape s = ops_bench_shape(n);
     const std::string piece = "TFLD(\";\", " + std::to_string(n + 1) + ")";
     if (n) pairs += ", ";
     pairs += "{'" + s.id + "', '";
+    if (evaluated) pairs += "(";
     pairs += s.type == 'N' ? "VAL(" + piece + ")" : s.type == 'D' ? "STOD(" + piece + ")" : piece;
+    if (evaluated) pairs += ")";
     pairs += "'}";
   }
   return "EXT_FIST_ADAUGARE('q_t', '.T.', " + pairs + "})";
@@ -425,7 +431,9 @@ void ops_bench_import(const OpsBenchRun& run) {
   const std::string text = run.dir + "QIMP.TXT";
   write_ops_bench_text(*q, text);
   const std::string import_call = ops_bench_import_call();
+  const std::string evaluated_call = ops_bench_import_call(true);
   OpsBenchBest import;
+  double evaluated = 1e9;
   double by_hand = 1e9, by_hand_batched = 1e9;
   long lines = 0;
   for (int i = 0; i < run.rounds; ++i) {
@@ -440,6 +448,10 @@ void ops_bench_import(const OpsBenchRun& run) {
     t = Timer::now();
     if (!xb::eval_text(import_call).logical_or(false)) show_messages();
     import.take(since(t), reading);
+    xb::table::work_areas().select(q->number());
+    t = Timer::now();
+    if (!xb::eval_text(evaluated_call).logical_or(false)) show_messages();
+    evaluated = std::min(evaluated, since(t));
   }
   std::vector<char> types;  // the fields' types, looked up once
   for (int n = 0; n < kOpsBenchFields; ++n) types.push_back(ops_bench_shape(n).type);
@@ -492,6 +504,8 @@ void ops_bench_import(const OpsBenchRun& run) {
     xb::table::work_areas().close(h.number());
   }
   ops_bench_line("EXT_FIST_ADAUGARE", "reading the lines (H_GETLINE)", import, "3x");
+  std::printf("  %-30s %8.3f s  (every source a formula run: %.2fx reading the lines)\n", "  the same, sources evaluated",
+              evaluated, evaluated / import.b);
   std::printf("  %-30s %8.3f s  (%ld lines; the import %.2fx of it)\n", "  splitting, appending by hand", by_hand,
               lines, import.a / by_hand);
   std::printf("  %-30s %8.3f s  (%.2fx reading the lines; the import %.2fx of it)\n", "  the same in batches",

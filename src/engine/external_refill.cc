@@ -1,14 +1,15 @@
 #include "engine/external_refill.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "engine/descriptor_load.h"
 #include "engine/calculation.h"
+#include "engine/calculation_plan.h"
 #include "engine/engine_files.h"
 #include "engine/external_tables.h"
 #include "engine/record_fields.h"
+#include "engine/piece_pairs.h"
 #include "engine/record_variables.h"
 #include "framework/ui/messages.h"
 #include "engine/text_pieces.h"
@@ -16,7 +17,7 @@
 #include "framework/services/end.h"
 #include "framework/services/table_access.h"
 #include "xbase/blanks.h"
-#include "xbase/io/text_parse.h"
+#include "xbase/io/text_line_reader.h"
 #include "xbase/runtime.h"
 #include "xbase/table/area_guard.h"
 #include "xbase/table/areas.h"
@@ -79,12 +80,14 @@ class RefillCells {
       empties_.emplace_back(cell(xb::trim(d.id()), empty), std::move(empty));
     }
     counter_ = cell("SAL_NB_UPD", Value(0));
+    if (const std::shared_ptr<const CalculationPlan> plan = calculation_plan())
+      for (const PlannedField& f : plan->fields) initial_ = initial_ || (f.open && f.initial.is_block());
     for (const ExternalPair& p : pairs) targets_.push_back(p.target.empty() ? nullptr : xb::rt().vars.find(p.target));
   }
   void start_row() {
     for (const auto& [c, empty] : empties_) *c = empty;
     *counter_ = Value(0);
-    initial_values();
+    if (initial_) initial_values();
   }
   void assign(std::size_t i, const ExternalPair& p, Value v) {
     if (targets_[i]) {
@@ -92,6 +95,16 @@ class RefillCells {
     } else if (!p.target.empty()) {
       xb::rt().vars.assign(p.target, std::move(v));
     }
+  }
+  // A piece pair's value, into its variable's own storage.
+  void take(std::size_t i, const ExternalPair& p, const PiecePair& piece, TextLineCursor& cursor) {
+    if (targets_[i]) {
+      take_piece(piece, cursor, *targets_[i]);
+      return;
+    }
+    Value v;
+    take_piece(piece, cursor, v);
+    assign(i, p, std::move(v));
   }
 
  private:
@@ -104,6 +117,7 @@ class RefillCells {
   std::vector<std::pair<std::shared_ptr<Value>, Value>> empties_;
   std::shared_ptr<Value> counter_;
   std::vector<std::shared_ptr<Value>> targets_;
+  bool initial_ = false;  // some field has an initial value
 };
 
 void refill_empty(xb::table::WorkArea& area) {
@@ -115,16 +129,55 @@ void refill_empty(xb::table::WorkArea& area) {
   area.flush();
 }
 
-bool refill_holds(const xb::BlockPtr& condition) {
-  const Value v = condition->call({});
-  return v.is_logical() && v.logical();
+bool refill_always(const Value& text) {
+  if (!text.is_string()) return false;
+  const std::string t = xb::trim(text.str());
+  return t == ".T." || t == ".t.";
 }
+
+// The condition, with the constant '.T.' (every row) known once per run.
+class RefillCondition {
+ public:
+  RefillCondition(const Value& text, const xb::BlockPtr& block)
+      : block_(block), always_(refill_always(text)) {}
+  bool holds() const {
+    if (always_) return true;
+    const Value v = block_->call({});
+    return v.is_logical() && v.logical();
+  }
+
+ private:
+  xb::BlockPtr block_;
+  bool always_;
+};
+
+// The source text of each pair, in the order external_pairs() reads them.
+std::vector<std::string> refill_pair_texts(const RefillRequest& r) {
+  std::vector<std::string> out;
+  const auto text = [](const Value& v) { return v.is_string() ? xb::trim(v.str()) : std::string(); };
+  if (r.targets.is_array()) {
+    for (const Value& item : r.targets.arr().items)
+      out.push_back(item.is_array() && item.arr().size() >= 2 ? text(item.arr().items[1]) : std::string());
+  } else {
+    out.push_back(text(r.source));
+  }
+  return out;
+}
+
+// The pairs of a run; in a text import, those that only take a piece of
+// the line are taken without their formulas.
+struct RefillPairs {
+  std::vector<ExternalPair> pairs;
+  std::vector<std::optional<PiecePair>> pieces;  // empty outside a text import
+  TextLineCursor* cursor = nullptr;
+};
 
 // Fills the engine file from the rows `each_row` walks: it calls its
 // callback once per source row with the source's area selected (or none).
 template <class Rows>
-bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::BlockPtr& condition,
-                const std::vector<ExternalPair>& pairs, xb::table::WorkArea* source, Rows&& each_row) {
+bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const RefillCondition& condition,
+                const RefillPairs& run, xb::table::WorkArea* source, Rows&& each_row) {
+  const std::vector<ExternalPair>& pairs = run.pairs;
   const int order = area.order();
   area.set_order(0);
   if (r.empty_first) refill_empty(area);
@@ -137,21 +190,23 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
   RefillCells cells(pairs);
   bool all = true;
   std::vector<std::string> too_wide;  // said once, at the end
+  xb::table::WorkAreas& areas = xb::table::work_areas();
   each_row([&]() {
-    if (source) xb::table::work_areas().select(source->number());
-    if (!refill_holds(condition)) return true;
-    xb::table::work_areas().select(area.number());
+    if (source) areas.select(source->number());
+    if (!condition.holds()) return true;
+    areas.select(area.number());
     if (!target.next()) {
       all = false;
       return false;
     }
     cells.start_row();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (source) xb::table::work_areas().select(source->number());
-      cells.assign(i, pairs[i], pairs[i].source->call({}));
+      if (source) areas.select(source->number());
+      if (i < run.pieces.size() && run.pieces[i]) cells.take(i, pairs[i], *run.pieces[i], *run.cursor);
+      else cells.assign(i, pairs[i], pairs[i].source->call({}));
     }
-    xb::table::work_areas().select(area.number());
-    write_record_variables(area, columns, RecordWrite{true, &too_wide});
+    areas.select(area.number());
+    write_record_variables_of_run(area, columns, RecordWrite{true, &too_wide});
     return true;
   });
   if (bulk) bulk->finish();
@@ -159,16 +214,6 @@ bool refill_run(xb::table::WorkArea& area, const RefillRequest& r, const xb::Blo
   if (const std::string said = too_wide_message(too_wide); !said.empty()) ui::H_MESERR(said, 0);
   area.set_order(order);
   return all;
-}
-
-std::optional<std::string> refill_read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return text;
 }
 
 xb::table::WorkArea* refill_engine_area() {
@@ -179,8 +224,8 @@ xb::table::WorkArea* refill_engine_area() {
 }  // namespace
 
 bool refill_from_table(const RefillRequest& r) {
-  const xb::BlockPtr condition = external_condition(r.condition, kTableTexts.condition);
-  const std::vector<ExternalPair> pairs = external_pairs(r.targets, r.source, kTableTexts.pairs);
+  const RefillCondition condition(r.condition, external_condition(r.condition, kTableTexts.condition));
+  RefillPairs run{external_pairs(r.targets, r.source, kTableTexts.pairs), {}, nullptr};
   const int slot = services::slot_of(r.alias);
   if (slot <= 0) services::H_END(1, "fisier inexistent " + r.alias);
   xb::table::WorkArea* area = refill_engine_area();
@@ -194,7 +239,7 @@ bool refill_from_table(const RefillRequest& r) {
   if (source) keep_source.emplace(*source);
   else if (source_tables.open(Value(r.alias), "")) source = xb::table::work_areas().find(slot);
   if (!source) return false;
-  const bool done = refill_run(*area, r, condition, pairs, source, [&](auto&& row) {
+  const bool done = refill_run(*area, r, condition, run, source, [&](auto&& row) {
     for (source->go_top(); !source->eof(); source->skip(1))
       if (!row()) break;
   });
@@ -204,15 +249,17 @@ bool refill_from_table(const RefillRequest& r) {
 }
 
 bool refill_from_text(const RefillRequest& r) {
-  const xb::BlockPtr condition = external_condition(r.condition, kTextTexts.condition);
-  const std::vector<ExternalPair> pairs = external_pairs(r.targets, r.source, kTextTexts.pairs);
+  const RefillCondition condition(r.condition, external_condition(r.condition, kTextTexts.condition));
+  RefillPairs run{external_pairs(r.targets, r.source, kTextTexts.pairs), {}, nullptr};
   std::string path = external_file_name(r.alias);
   if (path.empty()) services::H_END(1, "fisier inexistent " + r.alias);
   if (std::filesystem::path(path).extension().empty()) path += ".TXT";
   xb::table::WorkArea* area = refill_engine_area();
   if (!area) return false;
-  const std::optional<std::string> text = refill_read_text(path);
-  if (!text) return false;
+  // Opened before anything is emptied: a file that cannot be read leaves
+  // the engine file as it is. Its lines are read as they are taken.
+  xb::io::TextLineReader lines(path);
+  if (!lines.is_open()) return false;
   const bool had_lock = area->exclusive() || area->file_locked();
   if (!had_lock && !area->lock_file()) return false;
   struct RefillUnlock {
@@ -226,12 +273,15 @@ bool refill_from_text(const RefillRequest& r) {
   declare_record_variables(frame);
   TextLineCursor cursor;
   ActiveTextLine active(cursor);
-  return refill_run(*area, r, condition, pairs, nullptr, [&](auto&& row) {
-    for (std::string_view line : xb::io::text_lines(*text)) {
-      cursor.start(std::string(line));
+  run.cursor = &cursor;
+  for (const std::string& source : refill_pair_texts(r)) run.pieces.push_back(piece_pair(source));
+  return refill_run(*area, r, condition, run, nullptr, [&](auto&& row) {
+    std::string_view line;
+    while (lines.next(line)) {
+      cursor.start(line);
       if (!row()) break;
     }
-  });
+  }) && !lines.failed();
 }
 
 void register_refill_functions(xb::Registry& r) {

@@ -4,8 +4,10 @@
 // satisfies the condition; each pair {target field, source text} gives a
 // field its value (a text import reads the line's pieces with TFLD).
 //
-// The source is opened and read before anything is emptied: a missing
-// table or text file leaves the engine file as it was (false). With lEmpty
+// The source is opened before anything is emptied: a missing table or
+// text file leaves the engine file as it was (false). A text file's lines
+// are read as they are taken; a read that fails on the way stops the
+// import there (false). With lEmpty
 // (the default) the file is zapped when it is open exclusively, else every
 // record is marked deleted; deleted records are taken again (recalled) in
 // physical order before new ones are appended. The text variant holds the

@@ -40,10 +40,10 @@ Value helper_text_piece(Args& a) {
     services::H_END(1, "parametru caracter separator/lungime cimp in tFLD()");
   std::optional<int> n;
   if (a[1].is_number()) n = static_cast<int>(a.integer(1));
-  std::string piece = a[0].is_string() ? piece_by_separator(*cursor, a[0].str(), n)
-                                       : piece_by_length(*cursor, static_cast<int>(a.integer(0)), n);
-  if (a[2].is_string()) piece = without_quote(std::move(piece), a[2].str());
-  return Value(std::move(piece));
+  std::string_view piece = a[0].is_string() ? piece_by_separator(*cursor, a[0].str(), n)
+                                            : piece_by_length(*cursor, static_cast<int>(a.integer(0)), n);
+  if (a[2].is_string()) piece = without_quote(piece, a[2].str());
+  return Value(piece);
 }
 
 Value helper_date_span(Args& a) {

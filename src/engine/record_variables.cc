@@ -5,6 +5,7 @@
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
+#include "engine/field_text.h"
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
@@ -46,15 +47,16 @@ bool record_column_holds(xb::table::WorkArea& area, const RecordColumns::Field& 
       return raw.substr(0, s.size()) == s && raw.find_first_not_of(' ', s.size()) == std::string_view::npos;
     }
     case 'N': {
-      const xb::Value now = area.get(f.column);
       if (too_wide_marked(area, f.column)) {
+        const xb::Value now = area.get(f.column);
         const xb::Number& a = v.number();
         const xb::Number& b = now.number();
         return a.value == b.value && a.width == b.width && a.decimals == b.decimals;
       }
-      return xb::is_numeric_text(raw) && v.num() == now.num();  // a blank column takes its 0
+      return xb::is_numeric_text(raw) && v.num() == area.get(f.column).num();  // a blank column takes its 0
     }
     case 'D': {
+      if (raw.find_first_not_of(' ') == std::string_view::npos) return v.date().empty();  // a new record's blanks
       const xb::Value now = area.get(f.column);
       return now.date() == v.date() && (!now.date().empty() || xb::trimmed(raw).empty());
     }
@@ -165,6 +167,10 @@ void write_record_variables(xb::table::WorkArea& area, RecordColumns& columns, c
   record_columns_write(area, columns, how);
 }
 
+void write_record_variables_of_run(xb::table::WorkArea& area, RecordColumns& columns, const RecordWrite& how) {
+  record_columns_write(area, columns, how);
+}
+
 void read_record_variables(xb::table::WorkArea& area) {
   RecordColumns columns = record_columns(area);
   record_columns_read(area, columns);
@@ -179,13 +185,19 @@ bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& va
                       std::vector<std::string>& too_wide) {
   const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
   const xb::Value& v = value.deref();
+  if (f.type == 'D' && v.is_date()) {
+    char text[8];
+    field_date_text(v.date(), text);
+    area.put_raw(column, std::string_view(text, sizeof text));
+    return true;
+  }
   if (f.type != 'N' || !v.is_number()) {
     area.put(column, v);
     return true;
   }
-  const std::string text = xb::dbf::format_number(v.num(), f.length, f.decimals);
-  if (!text.empty()) {
-    area.put_raw(column, text);
+  char text[256];  // a numeric field is at most 255 wide
+  if (f.length <= 255 && field_number_text(v.num(), f.length, f.decimals, text)) {
+    area.put_raw(column, std::string_view(text, static_cast<std::size_t>(f.length)));
     return true;
   }
   put_too_wide_mark(area, column, too_wide);

@@ -88,6 +88,9 @@ struct RecordColumns {
 RecordColumns record_columns(xb::table::WorkArea& area);
 void read_record_variables(xb::table::WorkArea& area, RecordColumns& columns);
 void write_record_variables(xb::table::WorkArea& area, RecordColumns& columns, const RecordWrite& how = {});
+// The same, for a run that found `columns` itself and changes no descriptor
+// while it lasts (a text import): they are not checked again at each record.
+void write_record_variables_of_run(xb::table::WorkArea& area, RecordColumns& columns, const RecordWrite& how);
 
 // Puts `value` into column `column` of the current record; a number wider
 // than its field is kept as asterisks over the whole width (what STR shows

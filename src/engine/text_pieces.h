@@ -10,11 +10,13 @@
 //
 // The cursor lives only while a text import reads its file: the import
 // installs it with ActiveTextLine, and TFLD outside one stops the program.
+// Pieces are views into the cursor's line: they hold until the next start().
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -22,24 +24,23 @@ struct TextLineCursor {
   std::string line;
   int last_piece = 0;       // separator pieces: the number of the last taken
   std::size_t next = 0;     // the position after the last piece taken
-  // Where a separator piece taken before begins (piece 0: none), so that
-  // pieces taken in rising order are found from there rather than from the
-  // start of the line each time.
-  int known_piece = 0;
-  std::size_t known_start = 0;
-  std::string known_separator;
+  // The line cut once at every separator of the kind last asked for (the
+  // positions where each one begins), so that any piece is found at once.
+  bool split = false;
+  std::string split_separator;
+  std::vector<std::size_t> separators;
 
-  void start(std::string text) {
-    line = std::move(text);
+  void start(std::string_view text) {
+    line.assign(text);  // the line's storage is kept from one line to the next
     last_piece = 0;
     next = 0;
-    known_piece = 0;
+    split = false;
   }
 };
 
-std::string piece_by_separator(TextLineCursor& cursor, std::string_view separator, std::optional<int> n);
-std::string piece_by_length(TextLineCursor& cursor, int length, std::optional<int> position);
-std::string without_quote(std::string piece, std::string_view quote);
+std::string_view piece_by_separator(TextLineCursor& cursor, std::string_view separator, std::optional<int> n);
+std::string_view piece_by_length(TextLineCursor& cursor, int length, std::optional<int> position);
+std::string_view without_quote(std::string_view piece, std::string_view quote);
 
 // The cursor of the running text import, or nullptr outside one.
 TextLineCursor* active_text_line();

@@ -232,5 +232,68 @@ TEST(ExternalRefill, DeletedRecordsAreTakenAgainInPhysicalOrder) {
   EXPECT_FALSE(xb::table::work_areas().find("j_")->file_locked());
 }
 
+// Pairs that only take a piece of the line are taken without their
+// formulas: each import runs once so and once with every source in
+// brackets (evaluated), and both leave the same records and messages. The
+// lines have fewer pieces than pairs, a number too wide for J_02 (N 8.2),
+// a quote, pieces by length; later pairs read what earlier ones wrote and
+// go on from the piece they took last.
+TEST(ExternalRefill, PiecePairsTakeWhatTheirFormulasGive) {
+  const std::string text =
+      "A;1.5;20240229;*q*;k\r\n"
+      "B\r\n"
+      "C;123456789;x\r\n"
+      "D;-0.004;2024;'z';w;v\r\n"
+      ";;;;\r\n";
+  const std::vector<std::vector<std::string>> imports = {
+      {"{'J_01', 'TFLD(\";\", 1)'}", "{'J_02', 'VAL(TFLD(\";\", 2))'}", "{'V', 'STOD(TFLD(\";\", 3))'}",
+       "{'W', 'TFLD(\";\", 4, \"*\")'}", "{'J_01', 'LEFT(J_01, 1) + W + TFLD(\";\") + DTOS(V)'}"},
+      {"{'J_02', 'VAL( tfld ( \";\" , 2 ) )'}", "{'J_01', 'TFLD(\";\")'}", "{'', 'TFLD(1)'}",
+       "{'J_01', 'J_01 + TFLD(2) + TFLD(1, 1)'}"},
+      {"{'J_01', 'TFLD(2, 3)'}", "{'J_02', 'VAL(TFLD(3))'}", "{'J_01', 'J_01 + STR(J_02, 4)'}"},
+  };
+  for (const std::vector<std::string>& pairs : imports) {
+    std::vector<std::string> seen[2];
+    std::string said[2];
+    for (const bool evaluated : {false, true}) {
+      ExternalFixture f;
+      {
+        std::ofstream out(f.dir.path + "/IMPORT.TXT", std::ios::binary);
+        out << text;
+      }
+      std::string call = "EXT_FIST_ADAUGARE('imp', '.T.', {";
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        std::string pair = pairs[i];
+        if (evaluated) {
+          pair.insert(pair.find(", '") + 3, "(");
+          pair.insert(pair.size() - 2, ")");
+        }
+        call.append(i ? ", " : "").append(pair);
+      }
+      call += "})";
+      SCOPED_TRACE(call);
+      xb::PrivateFrame batch;
+      batch.declare("APELBAT", Value(true));
+      ui::H_SETBAT(Value(true), Value(), Value());
+      EXPECT_TRUE(eval_text(call).logical());
+      for (const Value& m : ui::H_MESBAT("*   .").arr().items) said[evaluated] += m.str() + "|";
+      ui::H_SETBAT(Value(false), Value(), Value());
+      xb::table::WorkArea& a = *xb::table::work_areas().find("j_");
+      for (std::uint32_t r = 1; r <= a.lastrec(); ++r) {
+        a.go_to(r);
+        seen[evaluated].push_back(std::string(a.raw(a.field_index("SJ_01"))) + "|" +
+                                  std::string(a.raw(a.field_index("SJ_02"))));
+      }
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(said[0], said[1]);
+    if (&pairs == &imports[0]) {
+      EXPECT_EQ(seen[0], (std::vector<std::string>{"Aqk2|    1.50", "B   |    0.00", "C   |********", "D'z'|    0.00",
+                                                   "    |    0.00"}));
+      EXPECT_NE(said[0].find("Valoare prea mare pentru cimp, marcat cu *: J_02|"), std::string::npos) << said[0];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine

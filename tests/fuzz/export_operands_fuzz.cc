@@ -33,7 +33,7 @@ void eo_pieces(std::string_view data) {
   for (std::size_t at = line.find(separator); at != std::string::npos; at = line.find(separator, at + separator.size()))
     ++pieces;
   for (int n = 1; n <= pieces; ++n) {
-    const std::string p = engine::piece_by_separator(numbered, separator, n);
+    const std::string p(engine::piece_by_separator(numbered, separator, n));
     eo_check(p == engine::piece_by_separator(following, separator, std::nullopt));
     if (n > 1) joined += separator;
     joined += p;
@@ -44,8 +44,8 @@ void eo_pieces(std::string_view data) {
   by_length.start(line);
   for (std::size_t i = 0; i < data.size() && i < 16; ++i) {
     const int len = static_cast<unsigned char>(data[i]) % 7 - 1;
-    const std::string p = (i % 3 == 0) ? engine::piece_by_length(by_length, len, static_cast<int>(i) - 2)
-                                       : engine::piece_by_length(by_length, len, std::nullopt);
+    const std::string_view p = (i % 3 == 0) ? engine::piece_by_length(by_length, len, static_cast<int>(i) - 2)
+                                            : engine::piece_by_length(by_length, len, std::nullopt);
     eo_check(p.size() <= static_cast<std::size_t>(len < 0 ? 0 : len));
   }
   eo_check(engine::without_quote(line, separator).size() <= line.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "xbase/runtime.h"
@@ -229,23 +230,35 @@ Value val(std::string_view text) {
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string number;
-  while (i < n && text[i] >= '0' && text[i] <= '9') number += text[i++];
-  const std::size_t integer_width = std::max<std::size_t>(3, number.size() + (negative ? 1 : 0));
-  int decimals = 0;
+  const std::size_t integer_from = i;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+  const std::string_view integer = text.substr(integer_from, i - integer_from);
+  const std::size_t integer_width = std::max<std::size_t>(3, integer.size() + (negative ? 1 : 0));
+  std::string_view fraction;
   if (i < n && text[i] == '.') {
-    ++i;
-    std::string fraction;
-    while (i < n && text[i] >= '0' && text[i] <= '9') fraction += text[i++];
-    if (!fraction.empty()) number += "." + fraction;
-    decimals = static_cast<int>(std::min<std::size_t>(fraction.size(), kMaxDecimals));
+    const std::size_t fraction_from = ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    fraction = text.substr(fraction_from, i - fraction_from);
   }
+  const int decimals = static_cast<int>(std::min<std::size_t>(fraction.size(), kMaxDecimals));
   const std::int8_t width = display_width(integer_width + (decimals > 0 ? static_cast<std::size_t>(decimals) + 1 : 0));
-  if (number.empty()) return Value::number(0, 0, 3);
-  if (number[0] == '.') number.insert(number.begin(), '0');
+  if (integer.empty() && fraction.empty()) return Value::number(0, 0, 3);
   double v = 0;
-  const auto res = std::from_chars(number.data(), number.data() + number.size(), v);
-  if (res.ec == std::errc::result_out_of_range) v = HUGE_VAL;
+  if (integer.size() + fraction.size() <= 15) {
+    // At most 15 digits: their integer is exact and so is the power of ten,
+    // so the quotient is the correctly rounded double of the decimal, as
+    // from_chars gives it.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t k = 0;
+    for (const char c : integer) k = k * 10 + static_cast<std::uint64_t>(c - '0');
+    for (const char c : fraction) k = k * 10 + static_cast<std::uint64_t>(c - '0');
+    v = static_cast<double>(k) / kPowers[fraction.size()];
+  } else {
+    std::string number(integer.empty() ? "0" : integer);
+    if (!fraction.empty()) number.append(1, '.').append(fraction);
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (res.ec == std::errc::result_out_of_range) v = HUGE_VAL;
+  }
   return Value::number(negative && v != 0 ? -v : v, decimals, width);
 }
 

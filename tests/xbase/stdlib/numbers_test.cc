@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "support/test_runtime.h"
 
@@ -147,6 +150,24 @@ TEST(Val, ReadsTheLeadingNumber) {
     EXPECT_EQ(v.number().decimals, c.decimals) << c.text;
   }
   EXPECT_FALSE(std::signbit(val("-0").num()));
+}
+
+// Short and long digit strings, split anywhere by the point, read as the
+// correctly rounded double of the decimal (what from_chars gives).
+TEST(Val, ReadsTheNearestDoubleOfTheDecimal) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits;
+    const int count = 1 + static_cast<int>(random() % 19);
+    for (int k = 0; k < count; ++k) digits += static_cast<char>('0' + random() % 10);
+    const std::size_t point = random() % (digits.size() + 1);
+    const std::string text = digits.substr(0, point) + "." + digits.substr(point);
+    double want = 0;
+    const std::string plain = (point == 0 ? "0" : "") + text;
+    std::from_chars(plain.data(), plain.data() + plain.size(), want);
+    EXPECT_EQ(val(text).num(), want) << text;
+    EXPECT_EQ(val("-" + text).num(), want == 0 ? 0.0 : -want) << text;
+  }
 }
 
 TEST(Val, NumericTextIsALexicalTest) {
