@@ -5,14 +5,19 @@
 #include "xbase/names.h"
 #include "xbase/stdlib/codepage.h"
 #include "xbase/stdlib/dates.h"
+#include "xbase/stdlib/numbers.h"
 #include "xbase/table/ntx_key.h"
 
 namespace xb::table {
 
 namespace {
 
+// The widths and decimals of STR a plan takes: what an index key can hold.
+constexpr int kKeyPlanStrWidth = 255;
+constexpr int kKeyPlanStrDecimals = 99;
+
 // Reads the key text a token at a time: names, and the punctuation of
-// `+`, `(`, `)` and `->`.
+// `+`, `,`, `(`, `)` and `->`, and whole numbers.
 class Tokens {
  public:
   explicit Tokens(std::string_view s) : s_(s) {}
@@ -25,6 +30,14 @@ class Tokens {
     if (s_.substr(i_, punct.size()) != punct) return false;
     i_ += punct.size();
     return true;
+  }
+  // A whole number written as digits: -1 when there is none.
+  int number() {
+    skip_blanks();
+    int n = 0;
+    const std::size_t start = i_;
+    while (i_ < s_.size() && i_ - start < 4 && std::isdigit(static_cast<unsigned char>(s_[i_]))) n = n * 10 + (s_[i_++] - '0');
+    return i_ > start ? n : -1;
   }
   std::string_view name() {
     skip_blanks();
@@ -69,6 +82,18 @@ KeyPlan::KeyPlan(std::string_view expression, const std::vector<dbf::Field>& fie
   do {
     Tokens look = t;
     const std::string_view word = look.name();
+    if (iequals(word, "STR") && look.take("(")) {
+      // STR(number field, width[, decimals]) with whole numbers written out.
+      t = look;
+      const dbf::Field* f = field_ref(t, fields);
+      if (!f || f->type != 'N' || !t.take(",")) return;
+      const int width = t.number();
+      int decimals = -1;
+      if (t.take(",") && (decimals = t.number()) < 0) return;
+      if (width < 1 || width > kKeyPlanStrWidth || decimals > kKeyPlanStrDecimals || !t.take(")")) return;
+      parts.push_back({Kind::Str, f, width, decimals});
+      continue;
+    }
     const bool upper = iequals(word, "UPPER"), dtos = iequals(word, "DTOS");
     if ((upper || dtos) && look.take("(")) {
       t = look;
@@ -108,6 +133,7 @@ const std::string& KeyPlan::key(const char* record, const ntx::Header& h, char t
         for (const char c : raw) key_ += static_cast<char>(upper852(static_cast<unsigned char>(c)));
         break;
       case Kind::Dtos: key_ += dtos(dbf::parse_date(raw)); break;
+      case Kind::Str: key_ += str_number(dbf::decode(*p.field, record).number(), p.width, p.decimals); break;
       case Kind::Value: break;
     }
     if (key_.size() >= size) break;

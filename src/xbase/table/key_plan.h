@@ -1,7 +1,8 @@
 // Index keys read straight from the record bytes, for the common key
 // expressions: field names joined with +, where each term is a character
-// field, UPPER() of one or DTOS() of a date field; or one field of any
-// type alone. The fields are found once, when the index is opened, and a
+// field, UPPER() of one, DTOS() of a date field or STR() of a number field
+// with its width (and decimals) written as whole numbers; or one field of
+// any type alone. The fields are found once, when the index is opened, and a
 // key is then made without evaluating the expression (no name look-ups,
 // no block call): what the table layer does on every landing of a walk or
 // seek, to check that the record holds the entry's key.
@@ -38,10 +39,12 @@ class KeyPlan {
   void disable() { parts_.clear(); }
 
  private:
-  enum class Kind { Raw, Upper, Dtos, Value };
+  enum class Kind { Raw, Upper, Dtos, Str, Value };
   struct Part {
     Kind kind;
     const dbf::Field* field;
+    int width = -1;  // STR's arguments (-1: not given)
+    int decimals = -1;
   };
   std::vector<Part> parts_;
   std::string key_;

@@ -52,6 +52,9 @@ TEST(KeyPlan, SimpleExpressionsGiveTheExpressionsKeyFromTheRecord) {
       {"DAY", 'D', 8, 0, "20240131"},
       {"AMT", 'N', 8, 2, ntx::numeric_key(12.5, 8, 2)},
       {"OK", 'L', 1, 0, "T"},
+      {"STR(AMT,8,2)", 'C', 8, 0, "   12.50"},
+      {"CONT+STR( amt , 10 , 1 )+UM", 'C', 19, 0, "4111        12.5USD"},
+      {"STR(AMT,3,2)", 'C', 3, 0, "***"},  // too narrow: what STR shows
   };
   for (const auto& c : cases) {
     KeyPlan plan(c.expression, fields, c.type);
@@ -67,7 +70,8 @@ TEST(KeyPlan, AnythingElseIsLeftToTheExpression) {
     const char* expression;
     char type;
   } cases[] = {
-      {"STR(AMT,8,2)", 'C'}, {"CONT+STR(AMT)", 'C'}, {"CONT+AMT", 'C'},  {"AMT+AMT", 'N'},     {"LEDGER->CONT", 'C'},
+      {"STR(AMT,8,2)", 'N'}, {"CONT+STR(AMT)", 'C'}, {"CONT+AMT", 'C'},  {"STR(CONT,6)", 'C'}, {"STR(AMT,8,)", 'C'},
+      {"STR(AMT,-8)", 'C'},  {"STR(AMT,8,2,1)", 'C'}, {"STR(AMT,0)", 'C'}, {"STR(AMT,LEN)", 'C'},  {"AMT+AMT", 'N'},     {"LEDGER->CONT", 'C'},
       {"M->CONT", 'C'},      {"NOTE", 'C'},          {"CONT+NOTE", 'C'}, {"UPPER(AMT)", 'C'},  {"DTOS(CONT)", 'C'},
       {"CONT-UM", 'C'},      {"CONT UM", 'C'},       {"CONT+", 'C'},     {"SUBSTR(CONT,1,2)", 'C'}, {"NOSUCH", 'C'},
       {"CONT", 'N'},         {"DAY", 'C'},           {"UPPE(NAME)", 'C'}, {"", 'C'},         {"(CONT)", 'C'},
