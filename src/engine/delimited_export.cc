@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xbase/blanks.h"
+#include "xbase/date.h"
 #include "xbase/stdlib/dates.h"
 #include "xbase/stdlib/numbers.h"
 
@@ -48,12 +49,29 @@ DelimitedNative delimited_native(std::string_view formula) {
 namespace {
 
 void delimited_quoted(std::string_view text, std::string& out) {
+  std::string_view rest = xb::rtrimmed(text);
   out += '"';
-  for (const char c : xb::rtrimmed(text)) {
-    if (c == '"') out += '"';
-    out += c;
+  // Runs without a quote go in whole; each quote is doubled.
+  for (std::size_t q = rest.find('"'); q != std::string_view::npos; q = rest.find('"')) {
+    out.append(rest.data(), q + 1);
+    out += '"';
+    rest.remove_prefix(q + 1);
   }
+  out.append(rest);
   out += '"';
+}
+
+// DTOS of a stored date whose bytes are a real date: the bytes themselves.
+bool delimited_stored_date(std::string_view bytes) {
+  if (bytes.size() != 8) return false;
+  int v[8];
+  for (int i = 0; i < 8; ++i) {
+    v[i] = bytes[static_cast<std::size_t>(i)] - '0';
+    if (v[i] < 0 || v[i] > 9) return false;
+  }
+  const int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], month = v[4] * 10 + v[5], day = v[6] * 10 + v[7];
+  // What Date::from_ymd takes, and then gives back as it was.
+  return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= xb::days_in_month(year, month);
 }
 
 // The number text of STR at `decimals` decimals, trimmed: optional minus,
@@ -88,6 +106,13 @@ bool delimited_native_append_stored(DelimitedNative kind, char type, int stored_
                                     int width, int decimals, std::string& out) {
   if (kind == DelimitedNative::quoted && type == 'C') {
     delimited_quoted(bytes, out);
+    return true;
+  }
+  if (kind == DelimitedNative::date && type == 'D') {
+    // A blank date is an empty one: nothing. Other bytes are read and made.
+    if (bytes.find_first_not_of(' ') == std::string_view::npos) return true;
+    if (!delimited_stored_date(bytes)) return false;
+    out += bytes;
     return true;
   }
   if (kind != DelimitedNative::number || type != 'N' || stored_decimals != decimals || decimals < 0 || width < 1 ||

@@ -46,9 +46,10 @@ DelimitedOutcome delimited_native_append(DelimitedNative kind, const xb::Value& 
                                          std::string& out);
 
 // The same from a field's stored bytes, where they already are that text:
-// a character field quoted, or a number field whose bytes are a number as
-// STR writes it at the field's decimals (right-aligned, no leading zeros,
-// no minus on zero, at most 14 digits, fitting `width`). False, nothing
+// a character field quoted, a number field whose bytes are a number as STR
+// writes it at the field's decimals (right-aligned, no leading zeros, no
+// minus on zero, at most 14 digits, fitting `width`), a date field blank
+// (nothing) or holding a real date as DTOS writes it. False, nothing
 // appended, otherwise: the value is then read and made as above.
 bool delimited_native_append_stored(DelimitedNative kind, char type, int stored_decimals, std::string_view bytes,
                                     int width, int decimals, std::string& out);

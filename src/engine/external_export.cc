@@ -159,6 +159,9 @@ std::map<std::string, std::string> external_delimited_formulas(const std::string
   return out;
 }
 
+// How much of the delimited text is gathered before it goes to the output.
+constexpr std::size_t kDelimitedBlock = 64 * 1024;
+
 bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedColumn>& columns,
                         const xb::BlockPtr& rows, const std::string& output, const std::string& format) {
   const std::map<std::string, std::string> texts = external_delimited_formulas(format);
@@ -190,6 +193,8 @@ bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedCol
     DelimitedNative native;
     xb::Value id;
     xb::Value name;
+    char stored_type;
+    int stored_decimals;
   };
   std::vector<DelimitedColumn> plan;
   for (const ExportedColumn& c : columns) {
@@ -197,8 +202,9 @@ bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedCol
     const std::string id = xb::trim(c.field.id());
     if (key.empty())
       services::H_END(1, "nu exista formula de traducere. Cimp: " + id + ", tip: " + std::string(1, c.field.type()));
+    const xb::dbf::Field& stored = area.fields()[static_cast<std::size_t>(c.column)];
     plan.push_back({c.column, c.field.width(), c.field.decimals(), blocks[key], delimited_native(texts.at(key)),
-                    xb::Value(id), xb::Value(c.field.description())});
+                    xb::Value(id), xb::Value(c.field.description()), stored.type, stored.decimals});
   }
   ExternalStaging staging(output);
   if (!staging.ready() || !services::H_OPENOUT(staging.file())) return external_abort("Fisier extern inaccesibil !");
@@ -209,6 +215,13 @@ bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedCol
   const std::shared_ptr<xb::Value> code_cell = xb::rt().vars.find("CODCIMP");
   const std::shared_ptr<xb::Value> name_cell = xb::rt().vars.find("DENUMIRECIMP");
   const std::string& sep = separator.str();
+  // Lines gather here and go to the output some at a time; before a formula
+  // runs, what is gathered goes first.
+  std::string lines;
+  const auto put_lines = [&lines] {
+    services::H_PUTLINE(lines, "");
+    lines.clear();
+  };
   std::string line;
   for (area.go_top(); !area.eof(); area.skip(1)) {
     if (rows && !rows->call({}).logical_or(false)) continue;
@@ -217,8 +230,7 @@ bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedCol
     for (const DelimitedColumn& c : plan) {
       const std::size_t mark = line.size();
       if (!first) line += sep;
-      const xb::dbf::Field& stored = area.fields()[static_cast<std::size_t>(c.column)];
-      if (delimited_native_append_stored(c.native, stored.type, stored.decimals, area.raw(c.column), c.width,
+      if (delimited_native_append_stored(c.native, c.stored_type, c.stored_decimals, area.raw(c.column), c.width,
                                          c.decimals, line)) {
         first = false;
         continue;
@@ -226,6 +238,7 @@ bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedCol
       const xb::Value v = c.native == DelimitedNative::nothing ? xb::Value() : area.get(c.column);
       DelimitedOutcome done = delimited_native_append(c.native, v, c.width, c.decimals, line);
       if (done == DelimitedOutcome::unhandled) {
+        put_lines();
         *code_cell = c.id;
         *name_cell = c.name;
         const xb::Value args[] = {v, xb::Value(c.width), xb::Value(c.decimals)};
@@ -246,8 +259,11 @@ bool external_delimited(xb::table::WorkArea& area, const std::vector<ExportedCol
       }
       first = false;
     }
-    services::H_PUTLINE(line);
+    lines += line;
+    lines += "\r\n";
+    if (lines.size() >= kDelimitedBlock) put_lines();
   }
+  put_lines();
   // The end of file's formula sees the last column's names, as after a record.
   if (!plan.empty()) {
     *code_cell = plan.back().id;

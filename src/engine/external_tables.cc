@@ -1,9 +1,11 @@
 #include "engine/external_tables.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/descriptor_load.h"
 #include "engine/engine_files.h"
+#include "engine/field_ids.h"
 #include "engine/record_variables.h"
 #include "framework/services/catalog.h"
 #include "framework/services/end.h"
@@ -72,9 +74,51 @@ bool external_find(xb::table::WorkArea& area, const xb::BlockPtr& what, const Va
   return area.seek(probe) && !area.eof();
 }
 
+bool external_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool external_plain_name(std::string_view s) {
+  return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) &&
+         std::all_of(s.begin(), s.end(), external_name_char);
+}
+
+// True when a source that read `v` where it was evaluated (`here`: the
+// current area, or none) only names a number kept marked with asterisks: a
+// column holding the mark (NAME, FIELD->NAME, ALIAS->NAME), or a variable
+// (NAME, M->NAME) noted as given a marked value, or the record variable of a
+// marked column of `records` (the caller's area) that still holds the very 0
+// that column reads as.
+bool external_marked_source(const ExternalPair& p, xb::table::WorkArea* here, xb::table::WorkArea* records,
+                            const Value& v) {
+  if (!v.deref().is_number() || v.deref().num() != 0) return false;
+  std::string_view name = p.text;
+  std::string alias;
+  if (const std::size_t arrow = name.find("->"); arrow != std::string_view::npos) {
+    alias = ext_table_lower(xb::trim(name.substr(0, arrow)));
+    name = xb::trimmed(name.substr(arrow + 2));
+  }
+  if (!external_plain_name(name) || (!alias.empty() && !external_plain_name(alias))) return false;
+  const bool variable = alias == "m" || alias == "memvar";
+  if (!variable) {
+    xb::table::WorkArea* area = alias.empty() || alias == "field" || alias == "_field"
+                                    ? here
+                                    : xb::table::work_areas().find(alias);
+    const int column = area ? area->field_index(name) : -1;
+    if (column >= 0) return !area->eof() && too_wide_marked(*area, column);
+    if (!alias.empty()) return false;
+  }
+  const std::string id(name);
+  if (marked_value_noted(id, v)) return true;
+  const int column = records ? records->field_index(field_column(id)) : -1;
+  if (column < 0 || records->eof() || !too_wide_marked(*records, column)) return false;
+  const xb::dbf::Field& f = records->fields()[static_cast<std::size_t>(column)];
+  const xb::Number& n = v.deref().number();
+  return n.width == f.length && n.decimals == f.decimals;
+}
+
 // Writes the pairs into the current row of `table`: each source evaluated
 // in `caller`'s area, the target a column of the table. The columns whose
-// numbers were too wide (kept as asterisks) are added to `too_wide`.
+// numbers were too wide (kept as asterisks), or that take a marked number
+// passed on unchanged, are added to `too_wide`.
 void external_write_pairs(xb::table::WorkArea& table, xb::table::WorkArea* caller, const std::vector<ExternalPair>& pairs,
                           std::vector<std::string>& too_wide) {
   for (const ExternalPair& p : pairs) {
@@ -82,7 +126,10 @@ void external_write_pairs(xb::table::WorkArea& table, xb::table::WorkArea* calle
     if (column < 0) services::H_END(1, "Cimpul " + p.target + " nu exista in fisierul " + xb::trim(table.path()));
     if (caller) xb::table::work_areas().select(caller->number());
     const Value v = p.source->call({});
-    put_column_value(table, column, v, too_wide);
+    if (table.fields()[static_cast<std::size_t>(column)].type == 'N' && external_marked_source(p, caller, caller, v))
+      put_too_wide_mark(table, column, too_wide);
+    else
+      put_column_value(table, column, v, too_wide);
   }
   bump_update_counter(table);
 }
@@ -134,7 +181,22 @@ Value external_read(Args& a) {
   for (const ExternalPair& p : pairs) {
     xb::table::work_areas().select(table.number());
     last = p.source->call({});
-    if (!p.target.empty()) assign_target(call.caller, p.target, last);
+    if (p.target.empty()) continue;
+    if (!external_marked_source(p, &table, call.caller, last)) {
+      assign_target(call.caller, p.target, last);
+      continue;
+    }
+    // A marked number read: a number column takes the mark, a variable the
+    // 0 and a note that it stands for the mark.
+    const int column = call.caller ? call.caller->field_index(p.target) : -1;
+    if (column >= 0 && call.caller->fields()[static_cast<std::size_t>(column)].type == 'N') {
+      std::vector<std::string> too_wide;
+      put_too_wide_mark(*call.caller, column, too_wide);
+      external_say_too_wide(too_wide);
+    } else {
+      assign_target(call.caller, p.target, last);
+      if (column < 0) note_marked_value(p.target, last);
+    }
   }
   return last;
 }
@@ -286,7 +348,7 @@ std::vector<ExternalPair> external_pairs(const Value& targets, const Value& sour
     if (!(target.is_nil() || target.is_string()) || !text.is_string()) services::H_END(1, fault);
     const xb::BlockPtr block = xb::try_compile(xb::trim(text.str()));
     if (!block) services::H_END(1, fault);
-    out.push_back({target.is_string() ? xb::trim(target.str()) : std::string(), block});
+    out.push_back({target.is_string() ? xb::trim(target.str()) : std::string(), block, xb::trim(text.str())});
   };
   if (targets.is_array()) {
     for (const Value& item : targets.arr().items) {

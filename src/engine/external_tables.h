@@ -19,6 +19,14 @@
 // Every row written gets NB_UPD + 1 where the table has it; a table open
 // shared is written under a record lock (H_RECLOCK) or appended with
 // H_ADDREC, with their retries.
+//
+// A number kept as asterisks (too wide for its column) reads as 0. Passed on
+// unchanged it stays the mark: a source that only names a marked column, or
+// a variable still holding the 0 such a column was read as, writes the mark
+// into a number column, named in the engine's message ("Valoare prea mare
+// pentru cimp, marcat cu *: ..."); EXT_CIT into a variable notes the
+// variable, so the record's write (or a later EXT_SCR) puts the mark while
+// it keeps that 0. A source that computes anything is written as usual.
 #pragma once
 
 #include <string>
@@ -35,6 +43,7 @@ namespace engine {
 struct ExternalPair {
   std::string target;  // "" = the value is read, not assigned
   xb::BlockPtr source;
+  std::string text;  // the source as written, trimmed
 };
 
 // The area of an external table, opened when needed ("E" for writing, ""

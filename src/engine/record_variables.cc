@@ -1,6 +1,7 @@
 #include "engine/record_variables.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
@@ -66,12 +67,29 @@ bool record_column_holds(xb::table::WorkArea& area, const RecordColumns::Field& 
   }
 }
 
+// The variables given a marked number, and the number each was given.
+struct MarkedValues {
+  std::vector<std::pair<std::string, xb::Number>> noted;
+};
+
+MarkedValues& marked_values() { return xb::rt().state<MarkedValues>(); }
+
+std::string marked_value_name(std::string_view variable) {
+  std::string name = xb::trim(variable);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 // One field's variable into its column.
 void record_put(xb::table::WorkArea& area, const RecordColumns::Field& f, const xb::Value& v,
-                std::vector<std::string>& too_wide) {
+                std::vector<std::string>& too_wide, const MarkedValues& marks) {
   if (v.is_nil()) return;
   if (!record_value_fits(f.type, v)) {
     ui::H_MESERR(f.id + " - tip cimp # tip valoare", 0);
+    return;
+  }
+  if (f.type == 'N' && !marks.noted.empty() && marked_value_noted(f.variable, v)) {
+    put_too_wide_mark(area, f.column, too_wide);
     return;
   }
   if (record_column_holds(area, f, v)) return;
@@ -131,6 +149,7 @@ void record_cells_current(RecordColumns& columns) {
 }
 
 void record_columns_read(xb::table::WorkArea& area, RecordColumns& columns) {
+  if (MarkedValues& marks = marked_values(); !marks.noted.empty()) marks.noted.clear();
   record_cells_current(columns);
   for (RecordColumns::Field& f : columns.fields) {
     if (f.column < 0) continue;
@@ -147,9 +166,10 @@ void record_columns_write(xb::table::WorkArea& area, RecordColumns& columns, con
   record_cells_current(columns);
   std::vector<std::string> here;
   std::vector<std::string>& too_wide = how.too_wide ? *how.too_wide : here;
+  const MarkedValues& marks = marked_values();
   for (const RecordColumns::Field& f : columns.fields) {
     if (f.column < 0 || !f.open || !f.cell) continue;
-    record_put(area, f, f.cell->deref(), too_wide);
+    record_put(area, f, f.cell->deref(), too_wide, marks);
   }
   if (how.bump_counter) bump_update_counter(area, columns.counter);
   if (const std::string said = too_wide_message(here); !said.empty()) ui::H_MESERR(said, 0);
@@ -214,6 +234,31 @@ void put_too_wide_mark(xb::table::WorkArea& area, int column, std::vector<std::s
   const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
   area.put_raw(column, std::string(static_cast<std::size_t>(f.length), '*'));
   if (std::find(too_wide.begin(), too_wide.end(), f.name) == too_wide.end()) too_wide.push_back(f.name);
+}
+
+void note_marked_value(const std::string& variable, const xb::Value& value) {
+  const xb::Value& v = value.deref();
+  if (!v.is_number()) return;
+  std::vector<std::pair<std::string, xb::Number>>& noted = marked_values().noted;
+  const std::string name = marked_value_name(variable);
+  for (auto& n : noted)
+    if (n.first == name) {
+      n.second = v.number();
+      return;
+    }
+  noted.emplace_back(name, v.number());
+}
+
+bool marked_value_noted(const std::string& variable, const xb::Value& value) {
+  const xb::Value& v = value.deref();
+  if (!v.is_number()) return false;
+  const std::string name = marked_value_name(variable);
+  for (const auto& [noted, was] : marked_values().noted) {
+    if (noted != name) continue;
+    const xb::Number& now = v.number();
+    return now.value == was.value && now.width == was.width && now.decimals == was.decimals;
+  }
+  return false;
 }
 
 std::string too_wide_message(const std::vector<std::string>& columns) {

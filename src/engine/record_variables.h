@@ -106,6 +106,12 @@ bool too_wide_marked(xb::table::WorkArea& area, int column);
 // `too_wide`.
 void put_too_wide_mark(xb::table::WorkArea& area, int column, std::vector<std::string>& too_wide);
 
+// A variable given a number its source holds marked with asterisks (read as
+// 0): while it holds that very 0 (its width and decimals too), its field is
+// written as the mark. The notes go when record variables are read again.
+void note_marked_value(const std::string& variable, const xb::Value& value);
+bool marked_value_noted(const std::string& variable, const xb::Value& value);
+
 // The message naming the fields whose numbers were kept as asterisks ("" for
 // none): their DBF column names, the field id without the leading "S".
 std::string too_wide_message(const std::vector<std::string>& columns);

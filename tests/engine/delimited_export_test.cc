@@ -93,7 +93,11 @@ TEST(DelimitedExport, StoredBytesTakenAsTheyStandOnlyWhenTheyAreTheText) {
       {'N', 12, 2, "            ", false},  {'N', 12, 2, "************", false},
       {'N', 12, 2, "    3.50    ", false},  {'N', 8, 0, "     1.5", false},
       {'C', 8, 0, "a\"b\"    ", true},     {'C', 4, 0, "    ", true},
-      {'D', 8, 0, "20240305", false},
+      {'D', 8, 0, "20240305", true},       {'D', 8, 0, "        ", true},
+      {'D', 8, 0, "00010101", true},       {'D', 8, 0, "20240229", true},
+      {'D', 8, 0, "20230229", false},      {'D', 8, 0, "00000101", false},
+      {'D', 8, 0, "20241301", false},      {'D', 8, 0, "2024030 ", false},
+      {'D', 8, 0, "2024-3-5", false},
   };
   for (const Case& c : cases) {
     const DelimitedNative kind = c.type == 'C' ? DelimitedNative::quoted : c.type == 'N' ? DelimitedNative::number

@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include "engine/descriptor_load.h"
+#include "engine/record_variables.h"
 #include "engine/register.h"
 #include "engine_fixture.h"
 #include "framework/services/table_access.h"
@@ -160,6 +162,63 @@ TEST(ExternalTables, ANumberTooWideIsMarkedOnceAndTheRowsKept) {
     }
     EXPECT_EQ(starred, c.starred);
     EXPECT_EQ(rows, c.rows);
+  }
+}
+
+// A number kept as asterisks reads as 0; passed on unchanged it stays the
+// mark (named in the message), while a formula's value is written as usual.
+TEST(ExternalTables, AMarkedNumberPassedOnUnchangedStaysTheMark) {
+  struct Case {
+    const char* call;
+    const char* alias;  // where the result is read
+    std::uint32_t row;
+    const char* column;
+    const char* stored;
+    bool said;  // the field named in the message
+  };
+  // X_ row K2 and J_ record 1 hold marked amounts; the caller stands on J_ record 1.
+  const Case cases[] = {
+      {"EXT_CIT('x_', '\"K2\"', 'SJ_02', 'SX_02')", "j_", 1, "SJ_02", "********", true},
+      {"EXT_CIT('x_', '\"K2\"', 'SJ_02', 'x_->SX_02')", "j_", 1, "SJ_02", "********", true},
+      {"EXT_CIT('x_', '\"K2\"', 'SJ_02', 'SX_02 + 1')", "j_", 1, "SJ_02", "    1.00", false},
+      {"EXT_CIT('x_', '\"K1\"', 'SJ_02', 'SX_02')", "j_", 1, "SJ_02", "    1.00", false},
+      {"EXT_CIT('x_', '\"K2\"', 'J_02', 'SX_02')", "j_", 2, "SJ_02", "********", true},  // the record's write
+      {"EXT_SCR('x_', '\"K1\"', 'SX_02', 'SJ_02')", "x_", 1, "SX_02", "********", true},
+      {"EXT_SCR('x_', '\"K1\"', 'SX_02', 'J_02')", "x_", 1, "SX_02", "********", true},
+      {"EXT_SCR('x_', '\"K1\"', 'SX_02', 'SJ_02 * 2')", "x_", 1, "SX_02", "    0.00", false},
+      {"EXT_ADAUGA('x_', {{'SX_01', '\"N1\"'}, {'SX_02', 'SJ_02'}})", "x_", 4, "SX_02", "********", true},
+      {"EXT_ADAUGA('x_', {{'SX_01', '\"N1\"'}, {'SX_02', '0'}})", "x_", 4, "SX_02", "    0.00", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ExternalFixture f;
+    eval_text("EXT_SCR('x_', '\"ZZ\"', 'SX_02', '0')");  // opens X_ for writing, writes nothing
+    for (const char* alias : {"x_", "j_"}) {
+      xb::table::WorkArea& a = *xb::table::work_areas().find(alias);
+      a.go_to(alias == std::string("x_") ? 2 : 1);
+      a.put_raw(a.field_index(alias == std::string("x_") ? "SX_02" : "SJ_02"), "********");
+      a.flush();
+    }
+    xb::table::WorkArea& notes = *xb::table::work_areas().find("j_");
+    // The engine's record variables of the record the caller stands on.
+    const bool variables = std::string(c.call).find("'J_02'") != std::string::npos;
+    notes.go_to(variables && std::string(c.call).starts_with("EXT_CIT") ? 2 : 1);
+    xb::PrivateFrame frame;
+    frame.declare("APELBAT", Value(true));
+    ASSERT_TRUE(load_descriptors());
+    declare_record_variables(frame);
+    read_record_variables(notes);
+    ui::H_SETBAT(Value(true), Value(), Value());
+    eval_text(c.call);
+    if (variables) write_record_variables(notes);
+    std::string said;
+    for (const Value& m : ui::H_MESBAT("*   .").arr().items) said += m.str() + "|";
+    ui::H_SETBAT(Value(false), Value(), Value());
+    const std::string message = "marcat cu *: " + std::string(c.column).substr(1);
+    EXPECT_EQ(said.find(message) != std::string::npos, c.said) << said;
+    xb::table::WorkArea& a = *xb::table::work_areas().find(c.alias);
+    a.go_to(c.row);
+    EXPECT_EQ(std::string(a.raw(a.field_index(c.column))), c.stored);
   }
 }
 

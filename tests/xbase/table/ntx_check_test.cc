@@ -121,6 +121,8 @@ TEST(NtxCheck, KeysReadFromTheRecordReportAnEntryWhoseRecordChanged) {
       {"UPPER(CODE)+DTOS(DAY)", "DAY", Value(Date{2470000}), Value("C012")},
       {"AMT", "AMT", Value::number(99.5, 2), Value::number(12 * 1.5 - 20, 2)},
       {"DAY", "DAY", Value(Date{2470000}), Value(Date{2460012})},
+      {"STR(AMT,10,2)", "AMT", Value::number(99.5, 2), Value("     -2.00")},
+      {"CODE+STR(AMT,6)", "AMT", Value::number(99.5, 2), Value("C012")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
