@@ -257,8 +257,11 @@ bool H_EDITFILE(const std::string& path, const Value& title, const Value& line_l
   if (ui::upper(flags).find_first_of("LP") != std::string::npos) {
     add_listing_keys(w, shown_title, settings->items[4], settings->items[5]);
   }
+  // The window stays on the screen between its runs, so that a refused
+  // save is told over the user's text.
+  const ui::BegunWindow shown(w);
   for (;;) {
-    if (!ui::H_POPUPWINDOW(w).logical_or(false)) return false;
+    if (!ui::H_RUNWINDOW().logical_or(false)) return false;
     const std::string edited = ui::memo_text(w);
     const std::optional<std::string> bytes = edited_file_bytes(original, edited);
     if (!bytes) return true;  // nothing changed: nothing written

@@ -132,9 +132,11 @@ bool H_PRINT() {
   commands->items.push_back(ui::H_NEWBCMD(Value("Esc-revenire "), ui::returning(Value(false))));
 
   xb::Screen& s = xb::screen();
+  // The browse starts on "Data - Ora", so that it keeps order 2 (newest
+  // first): on a column of another order it would take that one instead.
   const Value browse = ui::browse::H_NEWFILEWINDOW(
       "", Value(6), Value(0), Value(s.max_row() - 1), Value(s.max_col()), Value(""), Value("FILE"),
-      list_columns(appl), ui::make_record({Value("lst"), Value(1), Value(1), Value(2)}));
+      list_columns(appl), ui::make_record({Value("lst"), Value(4), Value(1), Value(2)}));
   const Value bar = ui::H_NEWMENUBAR("", Value(1), Value(0), Value(), Value(s.max_col()), Value("Utilitar de imprimare"),
                                      Value("MENU"), Value(commands), Value(xb::make_array({Value(1), Value(1)})));
   ui::H_SETEXITKEY(bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));

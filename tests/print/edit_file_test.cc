@@ -310,6 +310,24 @@ TEST(EditFile, ASaveRefusedReopensTheWindowOnTheUsersText) {
   EXPECT_NE(shown.find("mine base"), std::string::npos) << shown;
 }
 
+// While the refusal is shown, the window stands under it with the user's
+// text (the message does not leave the user looking at the screen below).
+TEST(EditFile, TheRefusalShowsOverTheUsersText) {
+  testing::PrintDir p;
+  EditDir d;
+  d.write("base\r\n");
+  constexpr int kF12 = -41;
+  ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(kF12), "", ui::native([&d](std::span<const Value>) {
+                                    EXPECT_TRUE(xb::io::memo_write(d.path, "theirs\r\n"));
+                                    return Value();
+                                  })));
+  p.t.terminal->script().keys("mine ").key("F12").key("Ctrl+W");
+  EXPECT_THROW(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"), xb::ScriptExhausted);
+  const std::string shown = p.t.terminal->dump();
+  EXPECT_NE(shown.find("Modificari de alt utilizator. MODIFICARE ABANDONATA !"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("mine base"), std::string::npos) << shown;
+}
+
 TEST(FormatHelp, ShownInAViewingMemoWindow) {
   testing::PrintDir p;
   ASSERT_TRUE(xb::io::memo_write(p.lists + "FORMAT.HLP", "Densitati: 10 cpi\r\nFormat: A4\r\n\x1a"));

@@ -531,7 +531,11 @@ Value memo_user_function(std::span<const Value> args, bool edit_modes) {
   if (exit_key(c, k)) return Value(xb::kUdfNothing);
   if (function_key(c, k)) return Value(xb::kUdfNothing);
   if (c.edit) {
-    if (const int r = edit_mode_key(c, k); r >= 0) return Value(r);
+    if (const int r = edit_mode_key(c, k); r >= 0) {
+      // A line drawn or a mark typed here moved the cursor: the status says so now.
+      if (r == xb::kUdfNothing) paint_status(c.w, e->buffer, c.s);
+      return Value(r);
+    }
   }
   // A key no set of the editor holds, that nothing here took: refused.
   if (xb::memo_key_set(k) == xb::MemoKeySet::kNone && k != key::kF1 && k != key::kNone) {

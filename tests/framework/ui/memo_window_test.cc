@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "framework/ui/drivers.h"
 #include "framework/ui/mouse.h"
 #include "framework/ui/ui_support.h"
 #include "framework/ui/window.h"
 #include "xbase/registry.h"
+#include "xbase/term/headless_terminal.h"
 
 namespace ui {
 namespace {
@@ -157,6 +159,27 @@ TEST(MemoWindowKeys, ArrowsDrawLinesWithKeysTypedAhead) {
     EXPECT_EQ(m.text(), k.text) << k.mode;
     EXPECT_FALSE(m.setting(4).logical_or(true));
     EXPECT_FALSE(m.setting(3).logical_or(true));
+  }
+}
+
+// The status on the title row follows what the drawing and the markup keys
+// moved: once the last key is handled it shows where the cursor stands.
+TEST(MemoWindowKeys, TheStatusFollowsTheDrawingAndTheMarkup) {
+  Console c;
+  const struct {
+    std::vector<const char*> keys;
+    const char* status;
+  } cases[] = {{{"F2", "Right", "Right", "Down", "Down"}, "Lin:  3 Col:  3"}, {{"Alt+B", "Alt+I"}, "Lin:  1 Col:  3"}};
+  for (const auto& k : cases) {
+    MemoRun m("", Value(true));
+    for (const char* key : k.keys) c.script().key(key);
+    std::string screen = "(nothing waited for a key)";
+    try {
+      m.run();
+    } catch (const xb::ScriptExhausted& e) {
+      screen = e.dump;
+    }
+    EXPECT_NE(screen.find(k.status), std::string::npos) << k.keys.back() << "\n" << screen;
   }
 }
 

@@ -89,14 +89,18 @@ TEST(NotesAndListsTerminal, AnotherStationsSaveInBetweenIsNotOverwritten) {
       << second.screen();
   first.run("send-keys -t memoa C-w");
   ASSERT_TRUE(first.wait_for("Modificari de alt utilizator. MODIFICARE ABANDONATA !", 10)) << first.screen();
+  // The message stands over the window with the user's text.
+  EXPECT_NE(first.screen().find("unu note"), std::string::npos) << first.screen();
   // The message drops keys typed while it beeps: Enter until it goes.
   ASSERT_TRUE(xb::testing::poll_until(
       [&] {
         first.run("send-keys -t memoa Enter");
-        return first.wait_for("unu note", 1);
+        return xb::testing::poll_until(
+            [&] { return first.screen().find("MODIFICARE ABANDONATA") == std::string::npos; }, 1);
       },
       10))
       << first.screen();
+  EXPECT_NE(first.screen().find("unu note"), std::string::npos) << first.screen();
   EXPECT_NE(first.screen().find("VARMOLT.NOT"), std::string::npos) << first.screen();
   EXPECT_EQ(xb::testing::read_bytes(notes), "doi note\n");
   first.run("send-keys -t memoa Escape");

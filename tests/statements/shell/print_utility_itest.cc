@@ -86,10 +86,27 @@ TEST(PrintUtility, ListsNewestFirstAndTheApplicationFilterFixed) {
   ASSERT_NE(veche, std::string::npos) << r.dump;
   EXPECT_LT(bilant, jurnal);
   EXPECT_LT(jurnal, veche);
-  // "J" typed under "Id.lista" keeps JURNAL alone.
-  const testing::Run j = run_headless(testing::varmolt_binary(), {d.dir()}, "F8\n\"J\"\n");
+  // "J" typed under "Id.lista" (two columns left of where the browse
+  // starts) keeps JURNAL alone.
+  const testing::Run j = run_headless(testing::varmolt_binary(), {d.dir()}, "F8\nCtrl+Left\nCtrl+Left\n\"J\"\n");
   EXPECT_NE(j.dump.find("JURNAL"), std::string::npos) << j.dump;
   EXPECT_EQ(j.dump.find("BILANT"), std::string::npos) << j.dump;
+  // Newest first whatever the codes' order: VECHE made the newest list.
+  {
+    xb::testing::TestRuntime t;
+    const std::string lists = d.dir() + "/LISTE/";
+    ASSERT_TRUE(xb::testing::use(lists + "LST.DBF", "LST", false, false,
+                                 {lists + "LST1", lists + "LST2", lists + "LST3"}));
+    xb::table::WorkArea& a = xb::table::current_table();
+    for (a.go_top(); !a.eof() && a.get(a.field_index("LISTCODE")).str_or().rfind("VECHE", 0) != 0; a.skip(1)) {
+    }
+    ASSERT_FALSE(a.eof());
+    a.put(a.field_index("LDATE"), Value(xb::Date::from_ymd(2026, 12, 31)));
+    a.commit();
+    xb::table::work_areas().close_all();
+  }
+  const testing::Run moved = run_headless(testing::varmolt_binary(), {d.dir()}, "F8\n");
+  EXPECT_LT(moved.dump.find("B  VECHE "), moved.dump.find("B  BILANT ")) << moved.dump;
 }
 
 TEST(PrintUtility, APageRangePrintedAgain) {

@@ -424,6 +424,17 @@ Value paint(std::span<const Value> args) {
   return Value();
 }
 
+// The browse's frame: the plain frame, then what it covered of the column
+// lines, and the close mark over them.
+Value browse_frame(std::span<const Value> args) {
+  Window w(args[0]);
+  FRAMEWINDOW(args[0], args.size() > 1 ? args[1].str_or() : std::string(),
+              args.size() > 2 ? args[2].str_or() : std::string());
+  paint_frame_junctions(columns_of(w), layout_of(w, columns_of(w)));
+  if (H_MEXIT(args[0])) xb::screen().put(w.top(), w.right() - 3, " X ", xb::screen().attr());
+  return Value();
+}
+
 Value run(std::span<const Value> args) {
   Window w(args[0]);
   DocContext doc(w, Window(w.data_at(kUnderMenu)).valid() ? "filemenu" : "fscroll");
@@ -629,6 +640,7 @@ Value H_NEWFILEWINDOW(const std::string& type, const Value& top, const Value& le
   w.set_data_at(kUnderMenu, Value(false));
   Key(element(w.exit_keys(), 1)).set_help("Esc        - Revenire fara selectie");
   if (Key help = find_key(w.func_keys(), kShiftF1); help.valid()) help.set_action(browse_help_action());
+  w.put(Window::kFrameBlock, native(browse_frame));
   w.put(Window::kCreate1, native(geometry));
   w.put(Window::kCreate2, native(paint));
   return w.value();

@@ -64,6 +64,24 @@ void paint_headings(const std::vector<Column>& columns, const Layout& l) {
   }
 }
 
+void paint_frame_junctions(const std::vector<Column>& columns, const Layout& l) {
+  xb::Screen& s = xb::screen();
+  const xb::Attr a = s.attr();
+  for (int row : {l.heading_row + 1, l.filter_row - 1}) {
+    if (row <= l.heading_row) continue;
+    s.put(row, l.left, static_cast<unsigned char>(0xC3), a);
+    s.put(row, l.right, static_cast<unsigned char>(0xB4), a);
+  }
+  if (l.heading_row - 1 != l.top) return;  // under a title the junctions are inside
+  bool first = true;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].hidden()) continue;
+    const int col = l.client_col + l.offsets[i];
+    if (!first && col - 1 < l.right) s.put(l.top, col - 1, static_cast<unsigned char>(0xC2), a);
+    first = false;
+  }
+}
+
 void paint_line(BrowseModel& m, const Layout& l, int line, bool highlighted) {
   if (line < 1 || line > l.data_lines) return;
   xb::Screen& s = xb::screen();

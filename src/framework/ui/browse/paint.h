@@ -17,6 +17,10 @@ namespace ui::browse {
 void paint_frame(BrowseModel& m, const Layout& l, const std::string& title);
 // The heading row, the separators with their junctions.
 void paint_headings(const std::vector<Column>& columns, const Layout& l);
+// What a window's frame covers of the browse, drawn again over a frame just
+// drawn, in the frame's colour: the column junctions on the top border and
+// the ends of the separators.
+void paint_frame_junctions(const std::vector<Column>& columns, const Layout& l);
 // The data lines as the model holds them (what each showed when the set
 // was read); reads no record.
 void paint_lines(BrowseModel& m, const Layout& l);

@@ -36,12 +36,12 @@ struct FileMenu {
   std::vector<std::string> ran;  // "<command> <CODE>"
   Value browse, bar;
 
-  FileMenu() {
+  explicit FileMenu(const Value& title = Value("CODURI")) {
     testing::codes_table(dir);
     testing::load_colours(dir);
     const Value code = xb::eval_text("H_NEWFCOLUMN('Cod ', {|| CODE}, '', '', {|v, t| H_FDOT(v, t)}, '', 1)");
     const Value name = xb::eval_text("H_NEWFCOLUMN('NAME                ', {|| NAME}, , , {|v, t| H_FNAME(v, t)})");
-    browse = H_NEWFILEWINDOW("", Value(6), Value(), Value(), Value(), Value("CODURI"), Value(),
+    browse = H_NEWFILEWINDOW("", Value(6), Value(), Value(), Value(), title, Value(),
                              make_record({code, name}), Value());
     bar =
         H_NEWMENUBAR("", Value(1), Value(), Value(), Value(), Value(), Value(),
@@ -78,6 +78,27 @@ TEST(FileMenu, EnterOnALineRunsTheHighlightedCommandOnIt) {
   EXPECT_FALSE(f.run().logical_or(true));
   EXPECT_EQ(f.ran, (std::vector<std::string>{"Unu 1003", "Doi 1004"}));
   EXPECT_EQ(f.c.tones(150), 0);
+}
+
+// The frame drawn again as the browse takes and gives back the keys keeps
+// the column junctions on the top border and the ends of the separators.
+TEST(FileMenu, TheFrameKeepsTheColumnJunctions) {
+  for (const Value& title : {Value("CODURI"), Value()}) {
+    FileMenu f(title);
+    std::vector<std::string> seen;
+    H_SETFUNCKEY(f.browse, H_NEWKEY(Value(xb::key::f_key(10)), "F10        - Meniu", native([&](std::span<const Value>) {
+                                      const Window w(f.browse);
+                                      const int separator = w.top() + (title.is_nil() ? 2 : 4);
+                                      seen = {f.c.bytes(w.top(), w.left(), 7),
+                                              f.c.bytes(separator, w.left(), 1) + f.c.bytes(separator, w.right(), 1)};
+                                      return Value();
+                                    })));
+    f.c.script().wait(0.1).key("Down").wait(0.1).key("F10").wait(0.1).key("Esc");
+    f.run();
+    // "Cod " is 4 wide: the second column's junction at 5.
+    const std::string border = title.is_nil() ? "\xDA\xC4\xC4\xC4\xC4\xC2\xC4" : "\xDA\xC4\xC4\xC4\xC4\xC4\xC4";
+    EXPECT_EQ(seen, (std::vector<std::string>{border, "\xC3\xB4"})) << title.str_or();
+  }
 }
 
 TEST(FileMenu, TypedFilterThenTheBarMovesFromTheBrowse) {
