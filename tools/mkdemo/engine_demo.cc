@@ -85,7 +85,8 @@ void add_engine_demo(const std::string& dir) {
                engine_demo_tfl("2", "02", "Sarcini", {{"FILC", "J_02C"}, {"FILV", "'SAR'"}}),
                engine_demo_tfl("3", "01", "Nota",
                                {{"TIPF", "VMAS"}, {"OPER1", "IF(X_SUBOPER == '>', !EMPTY(J_A1), .T.)"}}),
-               engine_demo_tfl("3", "02", "Adaugare rapida", {{"TIPF", "a#"}})});
+               engine_demo_tfl("3", "02", "Adaugare rapida",
+                               {{"TIPF", "a#"}, {"FILC", "J_02C"}, {"FILV", "'OBS'"}})});
   write_index(d + "TFL.DBF", d + "TFL1.NTX", std::string(engine::kTflKey));
 
   const char* kinds[] = {"OBS", "UPG", "SAR"};

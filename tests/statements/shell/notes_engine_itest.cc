@@ -3,7 +3,8 @@
 // tasks; a view pages with PgDn; an edit saves (and the browse shows it);
 // F10 in the browse runs an operation on the browsed note;
 // an emptied subject is refused and the record stays byte for byte; the
-// quick add saves two notes, the second starting with the first's type; a
+// quick add saves two notes, the second starting with the first's type (the
+// screen's filter value), and is not offered under the tasks window; a
 // delete asks and logs; " Configurare " -> "Notite" offers the operation,
 // which runs and is logged. Two stations under tmux: the second save of one
 // note is refused.
@@ -74,12 +75,19 @@ TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
 TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
   NotesDemo d;
   const testing::Run add = d.run(
-      "Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\nEnter\n\"SAR\"\nEnter\n\"2\"\nEnter\n"
+      "Ctrl+F1\nwait 0.3\nRight\nRight\nRight\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\nEnter\nEnter\n\"2\"\nEnter\n"
       "\"Prima adaugata\"\nEnter\nwait 0.3\n");
   EXPECT_TRUE(notes_show(add.dump, "ADAUGARE NOTA / Adaugare rapida")) << add.dump;
-  EXPECT_TRUE(notes_show(add.dump, "Tip                 : SAR")) << add.dump;  // carried into the second
+  EXPECT_TRUE(notes_show(add.dump, "Tip                 : OBS")) << add.dump;  // the screen's filter value, again
   EXPECT_TRUE(notes_show(add.dump, "Numar               :     12")) << add.dump;
   EXPECT_TRUE(notes_show(d.notes(), "Prima adaugata")) << add.dump;
+
+  // Under window 02 (the tasks) the quick add, kept for observations, is not offered.
+  const testing::Run tasks_add =
+      d.run("Ctrl+F1\nwait 0.3\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\nRight\nRight\nRight\nEnter\nwait 0.3\n");
+  EXPECT_TRUE(notes_show(tasks_add.dump, "Notite / Sarcini")) << tasks_add.dump;
+  EXPECT_TRUE(notes_show(tasks_add.dump, "01 Nota")) << tasks_add.dump;
+  EXPECT_FALSE(notes_show(tasks_add.dump, "Adaugare rapida")) << tasks_add.dump;
 
   const std::string log_before = d.log();
   // The screen has a memo: Enter on it asks.
