@@ -288,6 +288,16 @@ TEST(EditFile, CopyCutAndPasteThroughTheClipboard) {
   EXPECT_EQ(platform::clipboard_text(), "abc\r\nabc\r\n");
 }
 
+// F12, pressed while the window runs, stands for another station saving
+// the file between the read and Ctrl W.
+void edit_file_other_station_saves_on_f12(EditDir& d) {
+  constexpr int kF12 = -41;
+  ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(kF12), "", ui::native([&d](std::span<const Value>) {
+                                    EXPECT_TRUE(xb::io::memo_write(d.path, "theirs\r\n"));
+                                    return Value();
+                                  })));
+}
+
 // Another station saves between the read and Ctrl W (here through a global
 // key pressed while the window runs): the message, the window open again on
 // the user's text, and Ctrl W there refused again; the other save stands.
@@ -295,11 +305,7 @@ TEST(EditFile, ASaveRefusedReopensTheWindowOnTheUsersText) {
   testing::PrintDir p;
   EditDir d;
   d.write("base\r\n");
-  constexpr int kF12 = -41;
-  ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(kF12), "", ui::native([&d](std::span<const Value>) {
-                                    EXPECT_TRUE(xb::io::memo_write(d.path, "theirs\r\n"));
-                                    return Value();
-                                  })));
+  edit_file_other_station_saves_on_f12(d);
   p.t.terminal->script().keys("mine ").key("F12").key("Ctrl+W");
   p.t.terminal->script().key("Enter");  // the message
   p.t.terminal->script().key("Ctrl+W");
@@ -316,11 +322,7 @@ TEST(EditFile, TheRefusalShowsOverTheUsersText) {
   testing::PrintDir p;
   EditDir d;
   d.write("base\r\n");
-  constexpr int kF12 = -41;
-  ui::H_SETGLOBALKEY(ui::H_NEWKEY(Value(kF12), "", ui::native([&d](std::span<const Value>) {
-                                    EXPECT_TRUE(xb::io::memo_write(d.path, "theirs\r\n"));
-                                    return Value();
-                                  })));
+  edit_file_other_station_saves_on_f12(d);
   p.t.terminal->script().keys("mine ").key("F12").key("Ctrl+W");
   EXPECT_THROW(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"), xb::ScriptExhausted);
   const std::string shown = p.t.terminal->dump();
