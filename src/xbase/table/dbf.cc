@@ -60,13 +60,14 @@ Dbf::Dbf(File file, bool exclusive) : file_(std::move(file)), exclusive_(exclusi
   // than that.
   std::vector<std::uint8_t> bytes(kFirstHeaderRead);
   std::string problem;
+  std::int64_t size = 0;
   for (int attempt = 0; attempt < (exclusive_ ? 1 : 10); ++attempt) {
     std::size_t got = file_.read_at(bytes.data(), bytes.size(), 0);
     if (got >= 10 && dbf::get16(bytes.data() + 8) > got && got == bytes.size()) {
       bytes.resize(kLongestHeader);
       got = file_.read_at(bytes.data(), bytes.size(), 0);
     }
-    const std::int64_t size = file_.size();
+    size = file_.size();
     if (size == 0) corrupt(file_.path(), "empty file");
     problem = dbf::parse_header(bytes.data(), got, size, header_);
     // A count caught halfway through another station's header write reads
@@ -75,7 +76,7 @@ Dbf::Dbf(File file, bool exclusive) : file_(std::move(file)), exclusive_(exclusi
     rt().clock().sleep(0.001);
   }
   if (!problem.empty()) corrupt(file_.path(), problem);
-  recover_at_open();
+  recover_at_open(size);
 }
 
 bool Dbf::crosses_page(std::uint32_t recno) const {
@@ -93,8 +94,8 @@ IntentLog& Dbf::intents() {
   return *intents_;
 }
 
-void Dbf::recover_at_open() {
-  cut_tail();
+void Dbf::recover_at_open(std::int64_t size) {
+  cut_tail(size);
   const bool writable = file_.writable();
   for (const Orphan& o : intents().orphans(0, writable)) {
     crash_signs_ = true;
@@ -121,12 +122,13 @@ void Dbf::recover_at_open() {
   }
 }
 
-void Dbf::cut_tail() {
+void Dbf::cut_tail(std::int64_t size) {
   // An append killed before its count leaves the record behind the end
   // mark. An append in progress leaves it there too, for a moment, holding
   // the header lock all along: only bytes still there once that lock is
-  // free are debris (a crash sign), and only then are they cut off.
-  const std::int64_t size = file_.size();
+  // free are debris (a crash sign), and only then are they cut off. The
+  // size taken with the header will do for the first look: shared, every
+  // finding is made again under the header lock.
   const std::int64_t end = record_offset(header_, header_.records + 1);
   if (size <= end + 1) return;
   if (exclusive_) {

@@ -228,8 +228,9 @@ class Dbf {
   bool crosses_page(std::uint32_t recno) const;
   IntentLog& intents();
   // The open's look for crash debris (see the top).
-  void recover_at_open();
-  void cut_tail();
+  // `size` is the file's size taken right after the header was read.
+  void recover_at_open(std::int64_t size);
+  void cut_tail(std::int64_t size);
   void cut_past_count();
   void replay(const Orphan& o);
   // An append intent found at open: claimed for the work area to key it.

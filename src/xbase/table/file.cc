@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <unordered_map>
+#include <utility>
 
 #include "xbase/names.h"
 #include "xbase/table/errors.h"
@@ -239,44 +241,79 @@ std::string replace_extension(const std::string& path, const std::string& ext) {
 
 namespace {
 
-// The spellings a name usually has on disk besides its own: the extension
-// in capitals (a table asked as "cmps" + ".dbf" is CMPS.DBF), the whole name
-// in capitals, the whole name in small letters.
-std::vector<std::string> find_file_spellings(const std::string& name) {
-  std::vector<std::string> out;
-  const auto add = [&](std::string s) {
-    if (s != name && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(std::move(s));
+// The spellings a name usually has on disk, its own first: the extension in
+// capitals (a table asked as "cmps" + ".dbf" is CMPS.DBF), the whole name in
+// capitals, the whole name in small letters. Each with the number of its rule.
+std::vector<std::pair<int, std::string>> find_file_spellings(const std::string& name) {
+  std::vector<std::pair<int, std::string>> out;
+  const auto add = [&](int rule, std::string s) {
+    for (const auto& o : out)
+      if (o.second == s) return;
+    out.emplace_back(rule, std::move(s));
   };
+  add(0, name);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) {
     std::string s = name;
     for (std::size_t i = dot; i < s.size(); ++i) s[i] = ascii_upper(s[i]);
-    add(std::move(s));
+    add(1, std::move(s));
   }
   std::string upper = name;
   std::string lower = name;
   for (char& c : upper) c = ascii_upper(c);
   for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  add(std::move(upper));
-  add(std::move(lower));
+  add(2, std::move(upper));
+  add(3, std::move(lower));
   return out;
+}
+
+// The rule that found the last file of each directory: the files of one
+// directory are mostly spelled alike, so it is tried first next time. Only
+// an order of trying: a spelling is taken only when it exists now.
+std::unordered_map<std::string, int>& find_file_rules() {
+  thread_local std::unordered_map<std::string, int> rules;
+  return rules;
 }
 
 }  // namespace
 
 std::string find_file(FileSystem& fs, const std::string& path) {
   if (path.empty()) return {};
-  if (fs.exists(path)) return path;
   const std::size_t start = last_component(path);
   const std::string dir = start ? path.substr(0, start) : std::string();
   const std::string name = path.substr(start);
-  // A likely spelling that exists as a file is one the listing below would
-  // match too: a stat instead of reading the whole directory. (Several files
-  // whose names differ only in case: which one is taken was never defined,
-  // the listing's order being the directory's.)
-  for (const std::string& spelling : find_file_spellings(name)) {
+  std::vector<std::pair<int, std::string>> spellings = find_file_spellings(name);
+  auto& rules = find_file_rules();
+  const auto known = rules.find(dir);
+  if (known != rules.end()) {
+    std::stable_partition(spellings.begin(), spellings.end(),
+                          [&](const std::pair<int, std::string>& s) { return s.first == known->second; });
+  }
+  const auto remember = [&](int rule) {
+    if (known != rules.end()) {
+      known->second = rule;
+      return;
+    }
+    if (rules.size() >= 256) rules.clear();
+    rules.emplace(dir, rule);
+  };
+  // A likely spelling that exists is one the listing below would match too:
+  // a stat instead of reading the whole directory. (Several files whose
+  // names differ only in case: which one is taken was never defined, the
+  // listing's order being the directory's.)
+  for (const auto& [rule, spelling] : spellings) {
+    if (rule == 0) {
+      if (fs.exists(path)) {
+        remember(0);
+        return path;
+      }
+      continue;
+    }
     struct ::stat st {};
-    if (fs.stat(dir + spelling, &st) == 0 && !S_ISDIR(st.st_mode)) return dir + spelling;
+    if (fs.stat(dir + spelling, &st) == 0 && !S_ISDIR(st.st_mode)) {
+      remember(rule);
+      return dir + spelling;
+    }
   }
   std::vector<DirEntry> entries;
   if (fs.list(dir.empty() ? "." : dir, entries) < 0) return {};

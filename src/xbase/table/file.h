@@ -103,7 +103,9 @@ std::string replace_extension(const std::string& path, const std::string& ext);
 // The existing file a name refers to: the name itself, else the entry of
 // its directory whose name matches the last component without regard to
 // case (files made on other systems differ in case). Directories are taken
-// as given. Empty when none exists.
+// as given. Empty when none exists. The spelling that last worked in a
+// directory is tried first there (per thread); which of several files whose
+// names differ only in case is taken is not defined.
 std::string find_file(FileSystem& fs, const std::string& path);
 // The last path component.
 std::string base_name(const std::string& path);

@@ -74,7 +74,9 @@ void Ntx::begin(bool write, bool optimistic) {
     if (!write && optimistic && held_view_) {
       // Nobody changes the index while the table's file lock is held.
       unlocked_ = true;
-    } else if (!write && optimistic && header_unchanged()) {
+    } else if (!write && optimistic && cache_.count(header_.root) && header_unchanged()) {
+      // (Without the root page cached the first page read takes the lock
+      // anyway: then it is taken at once, and the header read once.)
       unlocked_ = true;
       held_view_ = table_held_;
     } else {

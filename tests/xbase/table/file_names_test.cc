@@ -2,7 +2,10 @@
 // spellings are tried by name, the directory is read only for the others,
 // and a directory of a matching name is never taken for a file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,7 +26,12 @@ class ListingCountFs final : public PosixFileSystem {
     ++listings;
     return PosixFileSystem::list(dir, out);
   }
+  int stat(const std::string& path, struct ::stat* st) override {
+    ++stats;
+    return PosixFileSystem::stat(path, st);
+  }
   int listings = 0;
+  int stats = 0;
 };
 
 TEST(TableFileNames, UsualSpellingsAreFoundWithoutReadingTheDirectory) {
@@ -55,6 +63,36 @@ TEST(TableFileNames, UsualSpellingsAreFoundWithoutReadingTheDirectory) {
     EXPECT_EQ(found, c.found.empty() ? std::string() : dir.path + "/" + c.found);
     EXPECT_EQ(fs.listings > 0, c.listed);
   }
+}
+
+// The spelling that worked in a directory is tried first there, and only
+// tried: another station renaming the file to another case between two
+// looks finds it still, by name, and the other files keep their spelling.
+TEST(TableFileNames, TheSpellingThatWorkedIsTriedFirstAndOnlyTried) {
+  TempDir dir;
+  write_bytes(dir.path + "/CMPS.DBF", "x");
+  write_bytes(dir.path + "/CMPS1.NTX", "x");
+  ListingCountFs fs;
+  EXPECT_EQ(find_file(fs, dir.path + "/CMPS.dbf"), dir.path + "/CMPS.DBF");
+  fs.stats = 0;
+  EXPECT_EQ(find_file(fs, dir.path + "/CMPS1.ntx"), dir.path + "/CMPS1.NTX");
+  EXPECT_EQ(fs.stats, 1);
+
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    const std::string from = dir.path + "/CMPS.DBF";
+    const std::string to = dir.path + "/cmps.dbf";
+    ::_exit(std::rename(from.c_str(), to.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(find_file(fs, dir.path + "/CMPS.dbf"), dir.path + "/cmps.dbf");
+  EXPECT_EQ(find_file(fs, dir.path + "/CMPS1.ntx"), dir.path + "/CMPS1.NTX");
+  EXPECT_EQ(find_file(fs, dir.path + "/cmps.dbf"), dir.path + "/cmps.dbf");
+  EXPECT_EQ(fs.listings, 0);
 }
 
 }  // namespace
