@@ -106,7 +106,13 @@ bool total_row() {
   return i >= 0 && !xb::is_empty(a->get(i));
 }
 
-Value beep_action() { return ui::tables::action([] { return ui::H_BEEPKEY(); }); }
+// A beep, and the window goes on.
+Value beep_action() {
+  return ui::tables::action([] {
+    ui::H_BEEPKEY();
+    return true;
+  });
+}
 
 // One run of the bar and the browse over one window of the file; a chosen
 // window ends it and is run next.
@@ -315,11 +321,8 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
   for (const TflRow& r : tfl_rows(code, kTflWindow)) {
     if (!row_visible(r)) continue;
     window_items.push_back(ui::H_NEWPCMD(Value(item_text(r)), ui::tables::action([self, r] {
-                                           // The pull-down and the bar close; the window
-                                           // is shown by the next run.
+                                           // Shown by the next run.
                                            self->next_window = r;
-                                           xb::keyboard().put(xb::key::kEsc);
-                                           xb::keyboard().put(xb::key::kEsc);
                                            return true;
                                          })));
   }
@@ -333,8 +336,11 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
       if (!del && row_visible(r) && tipf_has(r, 'S')) del = r;
     const int area = run.area;
     commands.push_back(ui::H_NEWBCMD(Value("Stergere"), ui::tables::action([del, area] {
-                                       if (!del || !on_record() || !row_filter_holds(*del, area)) return ui::H_BEEPKEY();
-                                       delete_record(del->nr, del->denum);
+                                       if (!del || !on_record() || !row_filter_holds(*del, area)) {
+                                         ui::H_BEEPKEY();
+                                       } else {
+                                         delete_record(del->nr, del->denum);
+                                       }
                                        return true;
                                      })));
   }
@@ -349,6 +355,10 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
   // frame of a wider window under it showing at its sides.
   run.bar = ui::H_NEWMENUBAR("", Value(1), Value(0), Value(), Value(s.max_col()), Value(title), Value(),
                              Value(xb::make_array(std::move(commands))), bar_state);
+  // Enter ends the bar and its pull-downs (they take the bar's exit keys):
+  // the chosen action runs with both closed, and the bar comes back after it
+  // with the pull-down shut and the command and option last chosen current.
+  ui::H_SETEXITKEY(run.bar, ui::H_NEWKEY(Value(xb::key::kEnter), "Enter      - Acceptare", ui::returning(Value(true))));
   ui::H_SETEXITKEY(run.bar, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   ui::H_SETEXITKEY(run.browse, ui::H_NEWKEY(Value(xb::key::kEsc), "Esc        - Revenire", ui::returning(Value(false))));
   const Value f10 = operations_key(run.browse, run.area);
@@ -357,7 +367,14 @@ std::optional<TflRow> run_window(const std::optional<TflRow>& window, const Valu
   xb::PrivateFrame frame;
   frame.declare("X_WFILE", run.browse);
   xb::keyboard().clear();
-  ui::browse::H_FILEMENU(run.browse, run.bar, Value());
+  for (;;) {
+    const Value answer = ui::browse::H_FILEMENU(run.browse, run.bar, Value());
+    if (answer.is_logical() && !answer.logical()) break;
+    if (!answer.is_logical()) continue;
+    xb::table::work_areas().select(run.area);
+    const Value result = ui::run_chosen_command(ui::Window(run.bar));
+    if (run.next_window || (result.is_logical() && !result.logical())) break;
+  }
   xb::keyboard().clear();
   return run.next_window;
 }

@@ -3,7 +3,11 @@
 // (H_FILEMENU), with the columns of window 01 and the commands whose TFL
 // rows exist: "Fereastra" (browse windows), "Vizual.", "Modif.",
 // "Adaugare", "Stergere" (record screens with V, M/m, A/a, S) and always
-// "Esc-revenire". The items of the record commands are rebuilt each time
+// "Esc-revenire". Enter is an exit key of the bar and so of its pull-downs:
+// the bar ends on the chosen command or option, its action runs, and the
+// bar and browse run again (a pull-down is shut after each action; Enter
+// opens it again on the option last chosen) until an action answers false
+// or Esc. The items of the record commands are rebuilt each time
 // the command is highlighted, so that they follow the current record's row
 // filters; an add is offered only with the window's filter (or none). A
 // window with FILC/FILV filters the browse on that field (a hidden column)

@@ -395,6 +395,15 @@ Value run(std::span<const Value> args) {
       }
       continue;
     }
+    if (exit.valid() && !mouse && !from_pulldown && !highlight_done) {
+      // An exit key typed before the highlighted command's block ran: the
+      // block runs first (it builds what the command offers), then the key
+      // is taken again; Enter then opens the pull-down it built.
+      highlight_done = true;
+      highlight(cur);
+      again = key;
+      continue;
+    }
     if (exit.valid() && (!mouse || from_pulldown)) {
       return finish(pulldown_shown ? pulldown_result : xb::eval(exit.action(), {}));
     }
@@ -470,6 +479,13 @@ bool bar_has_highlight_blocks(const Window& bar) {
     if (BCmd(element(bar.items(), i)).on_highlight().is_block()) return true;
   }
   return false;
+}
+
+Value run_chosen_command(const Window& bar) {
+  const BCmd cmd(element(bar.items(), static_cast<std::size_t>(bar.state_at(1).num_or(1))));
+  Value action = cmd.action();
+  if (cmd.drops()) action = PCmd(element(action, static_cast<std::size_t>(bar.state_at(2).num_or(1)))).action();
+  return action.is_block() ? xb::eval(action, {}) : Value(true);
 }
 
 }  // namespace ui

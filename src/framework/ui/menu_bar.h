@@ -41,4 +41,9 @@ bool bar_is_attached(const Window& bar);
 void repaint_attached_browse(const Window& bar);
 bool bar_has_highlight_blocks(const Window& bar);
 
+// For a bar that ended on an exit key: runs what its state chose (the
+// current command's block, or for a pull-down command its current option's
+// block) and gives its result; true when the choice has no block.
+Value run_chosen_command(const Window& bar);
+
 }  // namespace ui

@@ -189,13 +189,7 @@ Value configuration_pull_down() {
 
 }  // namespace
 
-Value run_chosen(const ui::Window& bar) {
-  const Value commands = bar.items();
-  const ui::BCmd cmd(ui::element(commands, static_cast<std::size_t>(bar.state_at(1).num_or(1))));
-  Value action = cmd.action();
-  if (cmd.drops()) action = ui::PCmd(ui::element(action, static_cast<std::size_t>(bar.state_at(2).num_or(1)))).action();
-  return action.is_block() ? xb::eval(action, {}) : Value(true);
-}
+Value run_chosen(const ui::Window& bar) { return ui::run_chosen_command(bar); }
 
 void run_menu_loop(const Value& bar, bool clear_keyboard) {
   for (;;) {

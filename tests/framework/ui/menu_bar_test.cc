@@ -178,6 +178,37 @@ TEST(MenuBar, OnDemandBarsRunBlocksOpenOnEnterAndRunOnHighlightBlocks) {
   EXPECT_EQ(element(state, 1).num(), 3);
 }
 
+// With Enter an exit key of the bar (and so of its pull-downs), Enter typed
+// before the highlighted command's block ran still opens the pull-down that
+// block builds; Enter on an option then ends both, and the state tells the
+// option, which run_chosen_command runs.
+TEST(MenuBar, AnEnterExitKeyOpensThePullDownTheHighlightBlockBuilds) {
+  Console c;
+  std::vector<std::string> log;
+  const Value alta = H_NEWBCMD(Value(" Alta "), make_record({H_NEWPCMD(Value("Veche"), noting("veche", &log))}));
+  std::weak_ptr<xb::Array> weak = alta.array();
+  alta.arr().items[3] = native([weak, &log](std::span<const Value>) {
+    log.push_back("lumina alta");
+    if (auto cmd = weak.lock()) {
+      cmd->items[1] = make_record({H_NEWPCMD(Value("Unu"), noting("unu", &log, Value(true))),
+                                   H_NEWPCMD(Value("Doi"), noting("doi", &log, Value(true)))});
+    }
+    return Value();
+  });
+  const Value commands = make_record({H_NEWBCMD(Value(" Lista "), noting("lista", &log, Value(true))), alta});
+  const Value state = make_record({Value(1), Value(1)});
+  const Value bar = H_NEWMENUBAR("", Value(), Value(), Value(), Value(), Value(), Value(), commands, state);
+  H_SETEXITKEY(bar, H_NEWKEY(Value(xb::key::kEnter), "Enter      - Acceptare", returning(Value(true))));
+  active_caller();
+  c.script().key("Right").key("Enter").key("Down").key("Enter");
+  EXPECT_TRUE(H_POPUPWINDOW(bar).logical_or(false));
+  EXPECT_EQ(log, (std::vector<std::string>{"lumina alta"}));
+  EXPECT_EQ(element(state, 1).num(), 2);
+  EXPECT_EQ(element(state, 2).num(), 2);
+  EXPECT_TRUE(run_chosen_command(Window(bar)).logical_or(false));
+  EXPECT_EQ(log, (std::vector<std::string>{"lumina alta", "doi"}));
+}
+
 TEST(MenuBar, EscEndsTheBarAndTheScreenComesBack) {
   Console c;
   c.mouse_on();

@@ -53,15 +53,16 @@ TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
   EXPECT_TRUE(notes_show(view.dump, "Verificare balanta")) << view.dump;
   EXPECT_TRUE(notes_show(view.dump, "Nota 2: Verificare balanta.")) << view.dump;  // the memo under the form
 
-  // An emptied subject is refused by its validation: Esc leaves the record as it was.
+  // An emptied subject is refused by its validation: Esc leaves the record as
+  // it was (and the bar comes back with its pull-down shut: Esc leaves it).
   const std::string before = d.notes();
   d.run("Ctrl+F1\nwait 0.3\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEnter\nEnter\nEnter\nCtrl+Y\nCtrl+W\nwait 0.2\nEsc\n"
-        "wait 0.2\nEsc\nEsc\nEsc\n");
+        "wait 0.2\nEsc\nEsc\n");
   EXPECT_EQ(d.notes(), before);
 
   const testing::Run edit = d.run(
       "Ctrl+F1\nwait 0.3\nRight\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEnter\nEnter\nEnter\nCtrl+Y\n\"Subiect nou\"\nCtrl+W\n"
-      "wait 0.3\n\"D\"\nwait 0.3\nEsc\nwait 0.3\n");
+      "wait 0.3\n\"D\"\nwait 0.3\n");
   EXPECT_TRUE(notes_show(d.notes(), "Subiect nou")) << edit.dump;
   EXPECT_TRUE(notes_show(edit.dump, "     1 2026.01.02 UPG     1.00       0.00 Subiect nou")) << edit.dump;
 
@@ -70,6 +71,30 @@ TEST(NotesEngine, CtrlF1BrowsesViewsAndEditsTheNotes) {
   const testing::Run f10 =
       d.run("Ctrl+F1\nwait 0.3\nDown\nwait 0.3\nF10\nwait 0.3\nEnter\nwait 0.3\nLeft\nEnter\nwait 0.5\n");
   EXPECT_TRUE(notes_show(f10.dump, "     2 2026.02.04 SAR     3.00     150.00 Verificare balanta")) << f10.dump;
+}
+
+// An option chosen with Enter runs once: the bar comes back with its
+// pull-down shut, Enter opens it again on the option last chosen, and only a
+// second Enter runs that option again.
+TEST(NotesEngine, EnterAfterAnOptionReopensItsPullDown) {
+  NotesDemo d;
+  const std::string view = "Ctrl+F1\nwait 0.3\nRight\nEnter\nwait 0.2\nEnter\nwait 0.3\nEsc\nwait 0.3\nEnter\nwait 0.3\n";
+  const std::string tasks = "Ctrl+F1\nwait 0.3\nEnter\nwait 0.2\nDown\nEnter\nwait 0.3\nEnter\nwait 0.3\n";
+  const struct {
+    const char* how;
+    std::string keys;
+    std::vector<const char*> shown, not_shown;
+  } cases[] = {
+      {"a view, then Enter", view, {"Notite / Toate", "01 Nota"}, {"VIZUALIZARE"}},
+      {"a view, then Enter twice", view + "Enter\nwait 0.3\n", {"VIZUALIZARE NOTA / Nota"}, {}},
+      {"window 02, then Enter", tasks, {"Notite / Sarcini", "01 Toate", "02 Sarcini"}, {"UPG"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testing::Run r = d.run(c.keys);
+    for (const char* text : c.shown) EXPECT_TRUE(notes_show(r.dump, text)) << text << "\n" << r.dump;
+    for (const char* text : c.not_shown) EXPECT_FALSE(notes_show(r.dump, text)) << text << "\n" << r.dump;
+  }
 }
 
 TEST(NotesEngine, QuickAddCarriesTheTypeAndADeleteIsLogged) {
