@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "xbase/table/areas.h"
 #include "xbase/table/errors.h"
 #include "xbase/table/intents.h"
 
