@@ -137,7 +137,7 @@ void WorkArea::put(int index, const Value& value) {
   ensure_writable();
   if (eof_) return;  // the phantom record takes no values
   own();
-  if (!dirty_) original_ = buffer_;
+  keep_original();
   if (f.type == 'M') {
     const Value& v = value.deref();
     if (!v.is_string()) data_error(false, path(), f.name);
@@ -178,11 +178,12 @@ void WorkArea::put_raw(int index, std::string_view bytes) {
   ensure_writable();
   if (eof_) return;
   own();
-  if (!dirty_) original_ = buffer_;
+  keep_original();
   const std::size_t width = static_cast<std::size_t>(f.length);
-  std::string field(bytes.substr(0, width));
-  field.resize(width, ' ');
-  std::copy(field.begin(), field.end(), buffer_.begin() + f.offset);
+  const std::size_t taken = std::min(width, bytes.size());
+  char* to = buffer_.data() + f.offset;
+  std::memmove(to, bytes.data(), taken);  // bytes may be this record's own
+  std::memset(to + taken, ' ', width - taken);
   dirty_ = true;
 }
 
@@ -190,7 +191,7 @@ void WorkArea::remove() {
   ensure_writable();
   if (eof_) return;
   own();
-  if (!dirty_) original_ = buffer_;
+  keep_original();
   buffer_[0] = dbf::kDeleted;
   dirty_ = true;
 }
@@ -199,7 +200,7 @@ void WorkArea::recall() {
   ensure_writable();
   if (eof_) return;
   own();
-  if (!dirty_) original_ = buffer_;
+  keep_original();
   buffer_[0] = dbf::kLive;
   dirty_ = true;
 }

@@ -407,6 +407,12 @@ class WorkArea {
       ++records_read_;
     }
   }
+  // The record as it was before its first change, for the keys it leaves
+  // and to put back on a failed write. A record staged for a batch is new:
+  // its batch writes it whole and never reads this.
+  void keep_original() {
+    if (!dirty_ && !batch_staged_) original_ = buffer_;
+  }
   // Makes the record buffer the area's own copy, before a change.
   void own() {
     ensure_loaded();
