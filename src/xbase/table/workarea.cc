@@ -173,18 +173,23 @@ void WorkArea::put(int index, const Value& value) {
 }
 
 void WorkArea::put_raw(int index, std::string_view bytes) {
+  char* to = field_to_write(index);
+  if (!to) return;
+  const std::size_t width = static_cast<std::size_t>(fields()[static_cast<std::size_t>(index)].length);
+  const std::size_t taken = std::min(width, bytes.size());
+  std::memmove(to, bytes.data(), taken);  // bytes may be this record's own
+  std::memset(to + taken, ' ', width - taken);
+}
+
+char* WorkArea::field_to_write(int index) {
   const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
   if (f.type == 'M') data_error(false, path(), f.name);
   ensure_writable();
-  if (eof_) return;
+  if (eof_) return nullptr;
   own();
   keep_original();
-  const std::size_t width = static_cast<std::size_t>(f.length);
-  const std::size_t taken = std::min(width, bytes.size());
-  char* to = buffer_.data() + f.offset;
-  std::memmove(to, bytes.data(), taken);  // bytes may be this record's own
-  std::memset(to + taken, ' ', width - taken);
   dirty_ = true;
+  return buffer_.data() + f.offset;
 }
 
 void WorkArea::remove() {
