@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
@@ -205,10 +206,16 @@ bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& va
                       std::vector<std::string>& too_wide) {
   const xb::dbf::Field& f = area.fields().at(static_cast<std::size_t>(column));
   const xb::Value& v = value.deref();
+  // Dates and numbers are written as their stored text straight into the
+  // record's bytes.
   if (f.type == 'D' && v.is_date()) {
-    char text[8];
-    field_date_text(v.date(), text);
-    area.put_raw(column, std::string_view(text, sizeof text));
+    if (f.length == 8) {
+      if (char* to = area.field_to_write(column)) field_date_text(v.date(), to);
+    } else {
+      char text[8];
+      field_date_text(v.date(), text);
+      area.put_raw(column, std::string_view(text, sizeof text));
+    }
     return true;
   }
   if (f.type != 'N' || !v.is_number()) {
@@ -217,7 +224,7 @@ bool put_column_value(xb::table::WorkArea& area, int column, const xb::Value& va
   }
   char text[256];  // a numeric field is at most 255 wide
   if (f.length <= 255 && field_number_text(v.num(), f.length, f.decimals, text)) {
-    area.put_raw(column, std::string_view(text, static_cast<std::size_t>(f.length)));
+    if (char* to = area.field_to_write(column)) std::memcpy(to, text, static_cast<std::size_t>(f.length));
     return true;
   }
   put_too_wide_mark(area, column, too_wide);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "xbase/table/areas.h"
 #include "xbase/table/errors.h"
 #include "xbase/table/intents.h"
 
@@ -41,6 +42,9 @@ void WorkArea::end_batch(bool quiet) {
   struct Off {
     WorkArea& a;
     ~Off() {
+      // A staged record left changed (its batch failed) is an ordinary new
+      // one again: it started blank.
+      if (a.batch_staged_ && a.dirty_) a.original_.assign(a.buffer_.size(), ' ');
       a.batching_ = false;
       a.batch_staged_ = false;
       a.batch_queue_.clear();

@@ -137,7 +137,7 @@ void WorkArea::put(int index, const Value& value) {
   ensure_writable();
   if (eof_) return;  // the phantom record takes no values
   own();
-  if (!dirty_) original_ = buffer_;
+  keep_original();
   if (f.type == 'M') {
     const Value& v = value.deref();
     if (!v.is_string()) data_error(false, path(), f.name);
@@ -173,24 +173,30 @@ void WorkArea::put(int index, const Value& value) {
 }
 
 void WorkArea::put_raw(int index, std::string_view bytes) {
+  char* to = field_to_write(index);
+  if (!to) return;
+  const std::size_t width = static_cast<std::size_t>(fields()[static_cast<std::size_t>(index)].length);
+  const std::size_t taken = std::min(width, bytes.size());
+  std::memmove(to, bytes.data(), taken);  // bytes may be this record's own
+  std::memset(to + taken, ' ', width - taken);
+}
+
+char* WorkArea::field_to_write(int index) {
   const dbf::Field& f = fields().at(static_cast<std::size_t>(index));
   if (f.type == 'M') data_error(false, path(), f.name);
   ensure_writable();
-  if (eof_) return;
+  if (eof_) return nullptr;
   own();
-  if (!dirty_) original_ = buffer_;
-  const std::size_t width = static_cast<std::size_t>(f.length);
-  std::string field(bytes.substr(0, width));
-  field.resize(width, ' ');
-  std::copy(field.begin(), field.end(), buffer_.begin() + f.offset);
+  keep_original();
   dirty_ = true;
+  return buffer_.data() + f.offset;
 }
 
 void WorkArea::remove() {
   ensure_writable();
   if (eof_) return;
   own();
-  if (!dirty_) original_ = buffer_;
+  keep_original();
   buffer_[0] = dbf::kDeleted;
   dirty_ = true;
 }
@@ -199,7 +205,7 @@ void WorkArea::recall() {
   ensure_writable();
   if (eof_) return;
   own();
-  if (!dirty_) original_ = buffer_;
+  keep_original();
   buffer_[0] = dbf::kLive;
   dirty_ = true;
 }

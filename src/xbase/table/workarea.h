@@ -130,6 +130,10 @@ class WorkArea {
   // Puts stored bytes back into a field other than a memo (a before-image
   // kept by the undo journal), cut or padded with blanks to its width.
   void put_raw(int index, std::string_view bytes);
+  // The bytes of a field other than a memo in the current record, for the
+  // caller to overwrite whole with stored text (checked as put_raw checks;
+  // nullptr on the phantom record, which takes no values).
+  char* field_to_write(int index);
   void remove();
   void recall();
   // Adds a blank record and stands on it (locked in shared mode; with
@@ -406,6 +410,12 @@ class WorkArea {
       loaded_ = true;
       ++records_read_;
     }
+  }
+  // The record as it was before its first change, for the keys it leaves
+  // and to put back on a failed write. A record staged for a batch is new:
+  // its batch writes it whole and never reads this.
+  void keep_original() {
+    if (!dirty_ && !batch_staged_) original_ = buffer_;
   }
   // Makes the record buffer the area's own copy, before a change.
   void own() {
