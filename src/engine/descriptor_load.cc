@@ -1,5 +1,7 @@
 #include "engine/descriptor_load.h"
 
+#include <cstring>
+#include <forward_list>
 #include <unordered_map>
 
 #include "engine/catalog_layouts.h"
@@ -95,46 +97,69 @@ class DescriptorCatalogLock {
   bool taken_ = false;
 };
 
-// The catalogs' column positions, found once per load (-1 when the column
-// is missing).
+// A catalog column as the load reads it: a character column straight from
+// the record's bytes at its offset, any other through the table's decoding;
+// index -1 when the catalog lacks it.
+struct CatalogColumn {
+  int index = -1;
+  bool character = false;
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
+CatalogColumn catalog_column(const xb::table::WorkArea& a, std::string_view name) {
+  CatalogColumn c;
+  c.index = a.field_index(name);
+  if (c.index < 0) return c;
+  const xb::dbf::Field& f = a.fields()[static_cast<std::size_t>(c.index)];
+  c.character = f.type == 'C';
+  c.offset = static_cast<std::size_t>(f.offset);
+  c.length = static_cast<std::size_t>(f.length);
+  return c;
+}
+
+// The catalogs' columns, found once per load.
 struct DescriptorColumns {
-  int comp, denum, tip, lge, lgz, cond, rubr, fisn, fval, fini, ff, tf, fg, tg, ll, desch;
-  int headings[4];
-  std::vector<int> exports;  // E1COND-EJCOND
-  int f_comp, f_fexp, f_tipf, f_fcalc;
+  CatalogColumn comp, denum, tip, lge, lgz, cond, rubr, fisn, fval, fini, ff, tf, fg, tg, ll, desch;
+  CatalogColumn headings[4];
+  std::vector<CatalogColumn> exports;  // E1COND-EJCOND
+  CatalogColumn f_comp, f_fexp, f_tipf, f_fcalc;
 
   DescriptorColumns(xb::table::WorkArea& c, xb::table::WorkArea& f)
-      : comp(c.field_index("COMP")),
-        denum(c.field_index("DENUM")),
-        tip(c.field_index("TIP")),
-        lge(c.field_index("LGE")),
-        lgz(c.field_index("LGZ")),
-        cond(c.field_index("COND")),
-        rubr(c.field_index("RUBR")),
-        fisn(c.field_index("FISN")),
-        fval(c.field_index("FVAL")),
-        fini(c.field_index("FINI")),
-        ff(c.field_index("FF")),
-        tf(c.field_index("TF")),
-        fg(c.field_index("FG")),
-        tg(c.field_index("TG")),
-        ll(c.field_index("LL")),
-        desch(c.field_index("DESCH")),
-        headings{c.field_index("TL1"), c.field_index("TL2"), c.field_index("TL3"), c.field_index("TL4")},
-        f_comp(f.field_index("COMP")),
-        f_fexp(f.field_index("FEXP")),
-        f_tipf(f.field_index("TIPF")),
-        f_fcalc(f.field_index("FCALC")) {
-    for (const std::string& code : export_codes()) exports.push_back(c.field_index(export_condition_column(code)));
+      : comp(catalog_column(c, "COMP")),
+        denum(catalog_column(c, "DENUM")),
+        tip(catalog_column(c, "TIP")),
+        lge(catalog_column(c, "LGE")),
+        lgz(catalog_column(c, "LGZ")),
+        cond(catalog_column(c, "COND")),
+        rubr(catalog_column(c, "RUBR")),
+        fisn(catalog_column(c, "FISN")),
+        fval(catalog_column(c, "FVAL")),
+        fini(catalog_column(c, "FINI")),
+        ff(catalog_column(c, "FF")),
+        tf(catalog_column(c, "TF")),
+        fg(catalog_column(c, "FG")),
+        tg(catalog_column(c, "TG")),
+        ll(catalog_column(c, "LL")),
+        desch(catalog_column(c, "DESCH")),
+        headings{catalog_column(c, "TL1"), catalog_column(c, "TL2"), catalog_column(c, "TL3"),
+                 catalog_column(c, "TL4")},
+        f_comp(catalog_column(f, "COMP")),
+        f_fexp(catalog_column(f, "FEXP")),
+        f_tipf(catalog_column(f, "TIPF")),
+        f_fcalc(catalog_column(f, "FCALC")) {
+    for (const std::string& code : export_codes()) exports.push_back(catalog_column(c, export_condition_column(code)));
   }
 };
 
 // The data table's column positions by name (the first of a name counts,
-// as in field_index), looked up once per field.
+// as in field_index), looked up once per field. The names are the table's
+// own, which outlive the load.
 class DescriptorDataColumns {
  public:
   explicit DescriptorDataColumns(const xb::table::WorkArea& data) {
     const std::vector<xb::dbf::Field>& fields = data.fields();
+    positions_.reserve(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) positions_.emplace(fields[i].name, static_cast<int>(i));
   }
   // 1-based; 0 when the table has no such column.
@@ -144,26 +169,87 @@ class DescriptorDataColumns {
   }
 
  private:
-  std::unordered_map<std::string, int, xb::NameHash, xb::NameEqual> positions_;
+  std::unordered_map<std::string_view, int, xb::NameHash, xb::NameEqual> positions_;
 };
 
-// A character column's text without its trailing blanks, taken from the
-// record's bytes: the catalogs' formula columns are thousands of blanks wide.
-bool descriptor_character(xb::table::WorkArea& a, int i) {
-  return a.fields()[static_cast<std::size_t>(i)].type == 'C';
+// A block of blanks to compare column bytes with.
+constexpr std::size_t kBlankBlock = 256;
+const char* descriptor_blanks() {
+  static const std::string blanks(kBlankBlock, ' ');
+  return blanks.data();
 }
 
-xb::Value descriptor_column(xb::table::WorkArea& a, int i) {
-  if (i < 0) return xb::Value();
-  if (descriptor_character(a, i)) return xb::Value(xb::rtrimmed(a.raw(i)));
-  xb::Value v = a.get(i);
-  if (v.is_string()) return xb::Value(xb::rtrim(v.str()));
-  return v;
+// Whether the bytes are all blanks.
+bool all_blank(std::string_view s, const char* blanks) {
+  while (s.size() > kBlankBlock) {
+    if (std::memcmp(s.data() + s.size() - kBlankBlock, blanks, kBlankBlock) != 0) return false;
+    s.remove_suffix(kBlankBlock);
+  }
+  return std::memcmp(s.data(), blanks, s.size()) == 0;
 }
 
-std::string descriptor_text(xb::table::WorkArea& a, int i) {
-  if (i >= 0 && descriptor_character(a, i)) return std::string(xb::rtrimmed(a.raw(i)));
-  return descriptor_column(a, i).str_or();
+// The text without its trailing blanks. Most catalog columns are empty, and
+// the formula columns are thousands of blanks wide: whole blocks of blanks
+// are stepped over first.
+std::string_view wide_rtrimmed(std::string_view s, const char* blanks) {
+  while (s.size() >= kBlankBlock && std::memcmp(s.data() + s.size() - kBlankBlock, blanks, kBlankBlock) == 0) {
+    s.remove_suffix(kBlankBlock);
+  }
+  if (s.size() <= kBlankBlock && std::memcmp(s.data(), blanks, s.size()) == 0) return s.substr(0, 0);
+  return xb::rtrimmed(s);
+}
+
+// The current row of a catalog, read column by column from its record bytes.
+class CatalogRowReader {
+ public:
+  explicit CatalogRowReader(xb::table::WorkArea& a) : area_(a), bytes_(a.record_bytes()), blanks_(descriptor_blanks()) {}
+
+  // The column's text without trailing blanks; "" when the catalog lacks the
+  // column or it holds no text.
+  std::string_view text(const CatalogColumn& c) {
+    if (c.index < 0) return {};
+    if (c.character) return wide_rtrimmed(bytes(c), blanks_);
+    const xb::Value v = area_.get(c.index);
+    if (!v.is_string()) return {};
+    return kept_.emplace_front(xb::rtrim(v.str()));
+  }
+  // The column's value, texts without trailing blanks; NIL when missing.
+  xb::Value value(const CatalogColumn& c) {
+    if (c.index < 0) return xb::Value();
+    if (c.character) return xb::Value(wide_rtrimmed(bytes(c), blanks_));
+    xb::Value v = area_.get(c.index);
+    if (v.is_string()) return xb::Value(xb::rtrim(v.str()));
+    return v;
+  }
+  // The column's bytes as stored, for character columns; its value's text
+  // (not trimmed) for others; "" when missing.
+  std::string stored(const CatalogColumn& c) {
+    if (c.index < 0) return {};
+    if (c.character) return std::string(bytes(c));
+    return area_.get(c.index).str_or();
+  }
+  // Whether a character column's first n bytes are all blanks.
+  bool blank_start(const CatalogColumn& c, std::size_t n) const {
+    return all_blank(bytes(c).substr(0, n), blanks_);
+  }
+
+ private:
+  std::string_view bytes(const CatalogColumn& c) const { return bytes_.substr(c.offset, c.length); }
+
+  xb::table::WorkArea& area_;
+  std::string_view bytes_;
+  const char* blanks_;
+  std::forward_list<std::string> kept_;  // texts of other columns, alive with the reader
+};
+
+// An id column's text padded (or cut) to six.
+std::string descriptor_id(CatalogRowReader& row, const CatalogColumn& c) { return xb::padded(row.text(c), 6); }
+
+// The same as a value; a blank id (most condition fields) is a copy of
+// `blank`, six blanks.
+xb::Value descriptor_id_value(CatalogRowReader& row, const CatalogColumn& c, const xb::Value& blank) {
+  if (c.character && row.blank_start(c, 6)) return blank;
+  return xb::Value(descriptor_id(row, c));
 }
 
 // One CMPF calculation row of a field, as read: its condition and formula.
@@ -181,24 +267,45 @@ std::unordered_map<std::string, std::vector<StoredFormula>> descriptor_stored_fo
   cmpf.set_order(1);
   if (!catalog_lookup(Catalog::Formulas, code).found) return out;
   for (; !cmpf.eof(); cmpf.skip(1)) {
-    const std::string comp = descriptor_text(cmpf, col.f_comp);
+    CatalogRowReader row(cmpf);
+    const std::string_view comp = row.text(col.f_comp);
     if (comp.compare(0, code.size(), code) != 0) break;
     if (cmpf.deleted()) continue;
-    if (xb::padded(descriptor_text(cmpf, col.f_fexp), 2) != "  ") continue;
+    // The first two characters of FEXP blank (or absent): a calculation row.
+    if (row.text(col.f_fexp).substr(0, 2).find_first_not_of(' ') != std::string_view::npos) continue;
     StoredFormula f;
-    f.condition = xb::padded(col.f_tipf < 0 ? std::string() : cmpf.get(col.f_tipf).str_or(), 30);
-    f.text = descriptor_text(cmpf, col.f_fcalc);
+    f.condition = xb::padded(row.stored(col.f_tipf), 30);
+    f.text = std::string(row.text(col.f_fcalc));
     out[xb::padded(comp, 6)].push_back(std::move(f));
   }
   return out;
 }
 
+// The stored texts of the load translated for record work: the declared
+// codes and the current file's code taken once, the current file's own ids
+// kept as they are without asking for an import.
+class RecordWorkTranslation {
+ public:
+  RecordWorkTranslation() : codes_(declared_codes()), current_(current_code()) {}
+  std::string operator()(std::string_view text) const {
+    return translate_ids(text, codes_, [this](std::string_view id) {
+      return id.substr(0, 2) == current_ ? std::string(id) : import_call(id);
+    });
+  }
+
+ private:
+  FileCodes codes_;
+  std::string current_;
+};
+
 // The formulas of a field: {condition, block} per stored row.
-xb::Value descriptor_formulas(const std::vector<StoredFormula>* stored, bool* failed) {
+xb::Value descriptor_formulas(const std::vector<StoredFormula>* stored, const RecordWorkTranslation& translate,
+                              bool* failed) {
   std::vector<xb::Value> pairs;
   if (stored) {
+    pairs.reserve(stored->size());
     for (const StoredFormula& f : *stored) {
-      xb::Value block = text_block(translate_for_record_work(f.text), failed);
+      xb::Value block = text_block(translate(f.text), failed);
       pairs.emplace_back(xb::make_array({xb::Value(f.condition), std::move(block)}));
     }
   }
@@ -211,37 +318,49 @@ struct DescriptorSources {
   const DescriptorColumns& col;
   std::vector<std::string> leads;
   std::unordered_map<std::string, std::vector<StoredFormula>> formulas;
+  RecordWorkTranslation translate;
+  xb::Value blank_id = xb::Value(std::string(6, ' '));
 };
 
-FieldDescriptor descriptor_of_row(DescriptorSources& s, bool* failed) {
-  xb::table::WorkArea& c = s.cmps;
+// The descriptor of the current CMPS row: its 43 slots in order (see
+// field_descriptor.h), built in one array.
+xb::Value descriptor_of_row(DescriptorSources& s, bool* failed) {
+  CatalogRowReader row(s.cmps);
   const DescriptorColumns& col = s.col;
-  FieldDescriptor d = FieldDescriptor::create();
-  const std::string id = xb::padded(descriptor_text(c, col.comp), 6);
-  d.set_id(id);
-  const std::string type = descriptor_text(c, col.tip);
-  d.set_type(type.empty() ? ' ' : type[0]);
-  d.set_width(static_cast<int>(descriptor_column(c, col.lge).num_or(0)));
-  d.set_decimals(static_cast<int>(descriptor_column(c, col.lgz).num_or(0)));
-  d.set_condition_field(xb::padded(descriptor_text(c, col.cond), 6));
-  const std::string rubric = descriptor_text(c, col.rubr);
-  const std::string table = descriptor_text(c, col.fisn);
-  if (!xb::trimmed(rubric).empty()) d.set_reference('D', rubric);
-  else if (!xb::trimmed(table).empty()) d.set_reference('N', xb::padded(table, 4));
-  else d.set_reference(' ', "");
-  const ValidationSplit check = split_validation(descriptor_text(c, col.fval));
-  d.set_validation(check.op.empty() ? xb::Value() : text_block(translate_for_record_work(check.expression), failed),
-                   check.op);
-  d.set_initial_value(text_block(descriptor_text(c, col.fini), failed));
-  d.set_window_marks(descriptor_text(c, col.ff));
-  d.set_column_title(descriptor_text(c, col.tf));
-  d.set_screen_marks(descriptor_text(c, col.fg));
-  d.set_screen_label(descriptor_text(c, col.tg));
-  d.set_list_marks(descriptor_text(c, col.ll));
-  for (int line = 1; line <= 4; ++line) d.set_list_heading(line, descriptor_text(c, col.headings[line - 1]));
+  std::vector<xb::Value> d;
+  d.reserve(FieldDescriptor::kSlots);
+  const std::string id = descriptor_id(row, col.comp);
+  d.emplace_back(id);                                                                         // 1
+  const std::string_view type = row.text(col.tip);
+  d.emplace_back(std::string(1, type.empty() ? ' ' : type[0]));                               // 2
+  d.emplace_back(static_cast<int>(row.value(col.lge).num_or(0)));                             // 3
+  d.emplace_back(static_cast<int>(row.value(col.lgz).num_or(0)));                             // 4
+  d.push_back(descriptor_id_value(row, col.cond, s.blank_id));                                // 5
+  const std::string_view rubric = row.text(col.rubr);
+  const std::string_view table = row.text(col.fisn);
+  if (!xb::trimmed(rubric).empty()) {                                                         // 6, 7
+    d.emplace_back(std::string(1, 'D'));
+    d.emplace_back(rubric);
+  } else if (!xb::trimmed(table).empty()) {
+    d.emplace_back(std::string(1, 'N'));
+    d.emplace_back(xb::padded(table, 4));
+  } else {
+    d.emplace_back(std::string(1, ' '));
+    d.emplace_back(std::string());
+  }
+  const ValidationSplit check = split_validation(row.text(col.fval));
+  d.emplace_back(check.op.empty() ? xb::Value() : text_block(s.translate(check.expression), failed));  // 8
+  d.emplace_back(check.op);                                                                   // 9
+  d.emplace_back(text_block(row.text(col.fini), failed));                                     // 10
+  d.emplace_back(row.text(col.ff));                                                           // 11
+  d.emplace_back(row.text(col.tf));                                                           // 12
+  d.emplace_back(row.text(col.fg));                                                           // 13
+  d.emplace_back(row.text(col.tg));                                                           // 14
+  d.emplace_back(row.text(col.ll));                                                           // 15
+  for (const CatalogColumn& heading : col.headings) d.emplace_back(row.text(heading));        // 16-19
   const auto stored = s.formulas.find(id);
-  d.set_formulas(descriptor_formulas(stored == s.formulas.end() ? nullptr : &stored->second, failed));
-  d.set_column(s.data.position(field_column(id)));
+  d.push_back(descriptor_formulas(stored == s.formulas.end() ? nullptr : &stored->second, s.translate, failed));  // 20
+  d.emplace_back(s.data.position(field_column(id)));                                          // 21
   xb::Value order;
   for (std::size_t n = 0; n < s.leads.size(); ++n) {
     if (!s.leads[n].empty() && s.leads[n] == id) {
@@ -249,19 +368,20 @@ FieldDescriptor descriptor_of_row(DescriptorSources& s, bool* failed) {
       break;
     }
   }
-  d.set_index_order(order);
-  d.set_open(descriptor_column(c, col.desch).logical_or(false));
-  d.set_description(descriptor_text(c, col.denum));
-  for (std::size_t n = 0; n < col.exports.size(); ++n) {
-    const int i = col.exports[n];
-    if (i >= 0 && descriptor_character(c, i)) {
-      d.set_export_condition(n, xb::Value(xb::padded(xb::rtrimmed(c.raw(i)), 6)));
-      continue;
+  d.push_back(std::move(order));                                                              // 22
+  d.emplace_back(row.value(col.desch).logical_or(false));                                     // 23
+  d.emplace_back(row.text(col.denum));                                                        // 24
+  for (const CatalogColumn& e : col.exports) {                                                // 25-43
+    if (e.index < 0) {
+      d.emplace_back();
+    } else if (e.character) {
+      d.push_back(descriptor_id_value(row, e, s.blank_id));
+    } else {
+      const xb::Value v = row.value(e);
+      d.push_back(v.is_nil() ? v : xb::Value(xb::padded(v.str_or(), 6)));
     }
-    const xb::Value v = descriptor_column(c, i);
-    d.set_export_condition(n, v.is_nil() ? v : xb::Value(xb::padded(v.str_or(), 6)));
   }
-  return d;
+  return xb::Value(xb::make_array(std::move(d)));
 }
 
 std::vector<std::string> index_lead_fields_of(xb::table::WorkArea& area, const std::string& code) {
@@ -282,7 +402,7 @@ std::string descriptor_lower(std::string s) {
 }  // namespace
 
 xb::Value text_block(std::string_view text, bool* failed) {
-  const std::string t = xb::rtrim(text);
+  const std::string_view t = xb::rtrimmed(text);
   if (xb::trimmed(t).empty()) return xb::Value();
   xb::BlockPtr b = xb::try_compile(t);
   if (!b) {
@@ -337,16 +457,15 @@ bool load_descriptors() {
     const DescriptorColumns columns(*cmps, *cmpf);
     const DescriptorDataColumns data_columns(*data);
     DescriptorSources sources{*cmps, data_columns, columns, index_lead_fields_of(*data, code),
-                              descriptor_stored_formulas(*cmpf, columns, code)};
+                              descriptor_stored_formulas(*cmpf, columns, code), RecordWorkTranslation()};
     cmps->set_order(1);
     const bool any = catalog_lookup(Catalog::Fields, code).found;
     for (; any && !cmps->eof(); cmps->skip(1)) {
-      if (descriptor_text(*cmps, columns.comp).compare(0, code.size(), code) != 0) break;
+      if (CatalogRowReader(*cmps).text(columns.comp).compare(0, code.size(), code) != 0) break;
       if (cmps->deleted()) continue;
       bool failed = false;
-      FieldDescriptor d = descriptor_of_row(sources, &failed);
-      if (failed) faulty.push_back(xb::trim(d.id()));
-      list.push_back(d.value());
+      list.push_back(descriptor_of_row(sources, &failed));
+      if (failed) faulty.push_back(xb::trim(FieldDescriptor(list.back()).id()));
     }
   }
   lock_cmpf.release();
