@@ -245,11 +245,15 @@ class CatalogRowReader {
 // An id column's text padded (or cut) to six.
 std::string descriptor_id(CatalogRowReader& row, const CatalogColumn& c) { return xb::padded(row.text(c), 6); }
 
-// The same as a value; a blank id (most condition fields) is a copy of
-// `blank`, six blanks.
-xb::Value descriptor_id_value(CatalogRowReader& row, const CatalogColumn& c, const xb::Value& blank) {
-  if (c.character && row.blank_start(c, 6)) return blank;
-  return xb::Value(descriptor_id(row, c));
+// The same appended to a descriptor's slots; a blank id (most condition
+// fields) is a copy of `blank`, six blanks.
+void push_descriptor_id(std::vector<xb::Value>& d, CatalogRowReader& row, const CatalogColumn& c,
+                        const xb::Value& blank) {
+  if (c.character && row.blank_start(c, 6)) {
+    d.push_back(blank);
+  } else {
+    d.emplace_back(descriptor_id(row, c));
+  }
 }
 
 // One CMPF calculation row of a field, as read: its condition and formula.
@@ -305,8 +309,11 @@ xb::Value descriptor_formulas(const std::vector<StoredFormula>* stored, const Re
   if (stored) {
     pairs.reserve(stored->size());
     for (const StoredFormula& f : *stored) {
-      xb::Value block = text_block(translate(f.text), failed);
-      pairs.emplace_back(xb::make_array({xb::Value(f.condition), std::move(block)}));
+      std::vector<xb::Value> pair;
+      pair.reserve(2);
+      pair.emplace_back(f.condition);
+      pair.push_back(text_block(translate(f.text), failed));
+      pairs.emplace_back(xb::make_array(std::move(pair)));
     }
   }
   return xb::Value(xb::make_array(std::move(pairs)));
@@ -335,7 +342,7 @@ xb::Value descriptor_of_row(DescriptorSources& s, bool* failed) {
   d.emplace_back(std::string(1, type.empty() ? ' ' : type[0]));                               // 2
   d.emplace_back(static_cast<int>(row.value(col.lge).num_or(0)));                             // 3
   d.emplace_back(static_cast<int>(row.value(col.lgz).num_or(0)));                             // 4
-  d.push_back(descriptor_id_value(row, col.cond, s.blank_id));                                // 5
+  push_descriptor_id(d, row, col.cond, s.blank_id);                                           // 5
   const std::string_view rubric = row.text(col.rubr);
   const std::string_view table = row.text(col.fisn);
   if (!xb::trimmed(rubric).empty()) {                                                         // 6, 7
@@ -375,7 +382,7 @@ xb::Value descriptor_of_row(DescriptorSources& s, bool* failed) {
     if (e.index < 0) {
       d.emplace_back();
     } else if (e.character) {
-      d.push_back(descriptor_id_value(row, e, s.blank_id));
+      push_descriptor_id(d, row, e, s.blank_id);
     } else {
       const xb::Value v = row.value(e);
       d.push_back(v.is_nil() ? v : xb::Value(xb::padded(v.str_or(), 6)));
