@@ -11,7 +11,8 @@
 // 01 shows eight columns and filters the kind "SAR" through order 2.
 // Prints, each against its baseline in the same run, never asserted:
 //   - the descriptor load (best of five) against compiling the same stored
-//     texts, translated, alone;
+//     texts, translated, alone; with the catalogs open, broken down into
+//     walking the catalogs' rows and the rest of building the descriptors;
 //   - the file window's first screen (bar and browse built, painted and
 //     ended by a scripted Esc; processor time, best of three and the first
 //     run) against H_NEWFILEWINDOW built and run with the same columns and
@@ -276,6 +277,7 @@ int main(int argc, char** argv) {
   // The same load with CMPS and CMPF already open, as a catalog editor has
   // them: what opening the two catalogs costs the load.
   double load_open = 1e9;
+  double walk = 1e9;
   {
     services::TableUse catalogs;
     if (!catalogs.open(Value(xb::make_array({Value("cmps"), Value("cmpf")})), "WW")) return 1;
@@ -286,10 +288,29 @@ int main(int argc, char** argv) {
       if (!engine::load_descriptors()) return 1;
       load_open = std::min(load_open, since(t));
     }
+    // A breakdown: the file's CMPS and CMPF rows walked in key order under
+    // the file locks the load takes, nothing read from them (the table
+    // layer's share of the load).
+    for (int i = 0; i < loads; ++i) {
+      t = Timer::now();
+      for (std::string_view alias : {engine::kCmpsAlias, engine::kCmpfAlias}) {
+        xb::table::WorkArea& a = *xb::table::work_areas().find(alias);
+        const int comp = a.field_index("COMP");
+        if (!a.lock_file()) return 1;
+        a.set_order(1);
+        for (a.seek(Value("Q_"), true); !a.eof(); a.skip(1)) {
+          if (a.raw(comp).substr(0, 2) != "Q_") break;
+        }
+        a.unlock();
+      }
+      walk = std::min(walk, since(t));
+    }
     catalogs.close();
     xb::table::work_areas().select(q.number());
   }
   std::printf("    with the catalogs open    %8.3f ms  (%.2fx)\n", load_open * 1e3, load_open / compile);
+  std::printf("    of which the rows walked  %8.3f ms; building the descriptors %8.3f ms\n", walk * 1e3,
+              (load_open - compile - walk) * 1e3);
 
   // The first screen of the file window against the plain browse; the
   // window's rows are read from TFL, open as the engine's entry leaves it.
