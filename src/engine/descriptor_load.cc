@@ -202,7 +202,8 @@ std::string_view wide_rtrimmed(std::string_view s, const char* blanks) {
 // The current row of a catalog, read column by column from its record bytes.
 class CatalogRowReader {
  public:
-  explicit CatalogRowReader(xb::table::WorkArea& a) : area_(a), bytes_(a.record_bytes()), blanks_(descriptor_blanks()) {}
+  explicit CatalogRowReader(xb::table::WorkArea& a)
+      : area_(a), bytes_(a.record_bytes()), blanks_(descriptor_blanks()) {}
 
   // The column's text without trailing blanks; "" when the catalog lacks the
   // column or it holds no text.
