@@ -149,7 +149,20 @@ struct DescriptorColumns {
         f_tipf(catalog_column(f, "TIPF")),
         f_fcalc(catalog_column(f, "FCALC")) {
     for (const std::string& code : export_codes()) exports.push_back(catalog_column(c, export_condition_column(code)));
+    // The export columns CMPS has, when they are character columns side by
+    // side in the record (as the catalog lays them out): one run of bytes.
+    for (const CatalogColumn& e : exports) {
+      if (e.index < 0) continue;
+      if (!e.character || (exports_length > 0 && e.offset != exports_offset + exports_length)) {
+        exports_length = 0;
+        break;
+      }
+      if (exports_length == 0) exports_offset = e.offset;
+      exports_length += e.length;
+    }
   }
+  std::size_t exports_offset = 0;
+  std::size_t exports_length = 0;  // 0: no such run
 };
 
 // The data table's column positions by name (the first of a name counts,
@@ -232,6 +245,11 @@ class CatalogRowReader {
   // Whether a character column's first n bytes are all blanks.
   bool blank_start(const CatalogColumn& c, std::size_t n) const {
     return all_blank(bytes(c).substr(0, n), blanks_);
+  }
+  // Whether the record's bytes from `offset` on, `length` of them, are all
+  // blanks.
+  bool blank_run(std::size_t offset, std::size_t length) const {
+    return all_blank(bytes_.substr(offset, length), blanks_);
   }
 
  private:
@@ -379,9 +397,13 @@ xb::Value descriptor_of_row(DescriptorSources& s, bool* failed) {
   d.push_back(std::move(order));                                                              // 22
   d.emplace_back(row.value(col.desch).logical_or(false));                                     // 23
   d.emplace_back(row.text(col.denum));                                                        // 24
-  for (const CatalogColumn& e : col.exports) {                                                // 25-43
+  // 25-43; usually all blank, told by one look at their run of bytes.
+  const bool exports_blank = col.exports_length > 0 && row.blank_run(col.exports_offset, col.exports_length);
+  for (const CatalogColumn& e : col.exports) {
     if (e.index < 0) {
       d.emplace_back();
+    } else if (exports_blank) {
+      d.push_back(s.blank_id);
     } else if (e.character) {
       push_descriptor_id(d, row, e, s.blank_id);
     } else {
