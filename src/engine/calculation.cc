@@ -19,8 +19,8 @@ namespace engine {
 namespace {
 
 struct CalculationState {
-  std::string marks;        // "X" per descriptor without an applicable formula
-  std::string calculating;  // the field being calculated
+  std::string marks;             // "X" per descriptor without an applicable formula
+  std::string_view calculating;  // the field being calculated (its plan's text)
 };
 
 CalculationState& calculation_state() { return xb::rt().state<CalculationState>(); }
@@ -32,11 +32,12 @@ xb::ArrayPtr calculation_descriptors() {
   return list.is_array() ? list.array() : nullptr;
 }
 
-// Clears the field being calculated on every way out.
+// Clears the field being calculated on every way out (before the plan
+// holding its text is let go).
 class CalculatingField {
  public:
   explicit CalculatingField(CalculationState& state) : state_(state) {}
-  ~CalculatingField() { state_.calculating.clear(); }
+  ~CalculatingField() { state_.calculating = {}; }
   CalculatingField(const CalculatingField&) = delete;
   CalculatingField& operator=(const CalculatingField&) = delete;
   void set(const std::string& id) { state_.calculating = id; }
@@ -62,19 +63,31 @@ void calculation_store(const PlannedField& f, xb::Value v, bool fit) {
   } else if (fit && (f.type == 'C' || f.type == 'T')) {
     v = xb::Value(xb::padded(v.str_or(), static_cast<std::size_t>(std::max(f.width, 0))));
   }
-  xb::rt().vars.assign(f.variable, std::move(v));
+  if (xb::Value* cell = planned_cell(f.variable, f.variable_cell)) {
+    *cell = std::move(v);
+  } else {
+    xb::rt().vars.assign(f.variable, std::move(v));
+  }
 }
 
-// The first formula of the field that applies to the record, or null.
+// The first formula of the field that applies to the record, or null. The
+// condition field's value is read once: nothing runs between the formulas.
 const xb::Value* calculation_formula(const PlannedField& f) {
+  const std::string* value = nullptr;
+  bool read = false;
   for (const PlannedFormula& p : f.formulas) {
-    const std::string& condition = p.condition;
-    if (!condition.empty() && condition[0] == '~') return &p.block;
+    if (p.always) return &p.block;
     if (f.condition_variable.empty()) continue;
-    const xb::Value current = xb::rt().vars.get(f.condition_variable).deref();
-    if (!current.is_string()) continue;
-    const std::string& value = current.str();
-    if (condition.compare(0, value.size(), value) == 0 && condition.size() >= value.size()) return &p.block;
+    if (!read) {
+      read = true;
+      if (const xb::Value* cell = planned_cell(f.condition_variable, f.condition_cell)) {
+        const xb::Value& current = cell->deref();
+        if (current.is_string()) value = &current.str();
+      }
+    }
+    if (!value) continue;
+    const std::string& condition = p.condition;
+    if (condition.compare(0, value->size(), *value) == 0 && condition.size() >= value->size()) return &p.block;
   }
   return nullptr;
 }
@@ -111,7 +124,7 @@ void set_no_formula_mark(int descriptor, bool marked) {
 
 std::string no_formula_marks() { return calculation_state().marks; }
 
-std::string field_being_calculated() { return calculation_state().calculating; }
+std::string field_being_calculated() { return std::string(calculation_state().calculating); }
 
 void calculate_record(CalcMode mode, std::string_view id) {
   const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
@@ -188,8 +201,9 @@ std::string record_messages(bool all) {
   std::vector<std::string> texts;
   for (const PlannedField& f : plan->fields) {
     if (!f.open || !f.error_field) continue;
-    const xb::Value v = xb::rt().vars.get(f.variable).deref();
-    const std::string text = v.is_string() ? xb::rtrim(v.str()) : std::string();
+    const xb::Value* cell = planned_cell(f.variable, f.variable_cell);
+    const xb::Value* v = cell ? &cell->deref() : nullptr;
+    const std::string text = v && v->is_string() ? xb::rtrim(v->str()) : std::string();
     if (xb::trimmed(text).empty()) continue;
     texts.push_back(text[0] == '*' ? text : "*** " + text);
   }

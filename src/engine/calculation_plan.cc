@@ -8,6 +8,7 @@
 #include "engine/field_ids.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
+#include "xbase/variables.h"
 
 namespace engine {
 
@@ -43,13 +44,24 @@ PlannedField calculation_plan_field(const FieldDescriptor& d, const std::string&
     for (const xb::Value& pair : formulas.arr().items) {
       const xb::Value& p = pair.deref();
       if (!p.is_array() || p.arr().size() < 2) continue;
-      f.formulas.push_back({p.arr().at1(1).str_or(), p.arr().at1(2)});
+      std::string condition = p.arr().at1(1).str_or();
+      const bool always = !condition.empty() && condition[0] == '~';
+      f.formulas.push_back({std::move(condition), p.arr().at1(2), always});
     }
   }
   return f;
 }
 
 }  // namespace
+
+xb::Value* planned_cell(const std::string& name, PlannedCell& kept) {
+  const xb::VariableStore& vars = xb::rt().vars;
+  if (kept.bindings != vars.bindings()) {
+    kept.cell = vars.find(name);
+    kept.bindings = vars.bindings();
+  }
+  return kept.cell.get();
+}
 
 std::shared_ptr<const CalculationPlan> calculation_plan() {
   FileEntry entry = current_entry();

@@ -10,8 +10,15 @@
 // list loaded again, or another file's, gets a plan of its own. The engine
 // never changes a loaded list in place; a list grown or shrunk by a stored
 // expression is planned again.
+//
+// The cells of the fields' variables and condition variables are found the
+// first time they are used and kept while the runtime's variables keep
+// their bindings (xb::VariableStore::bindings); a variable declared or
+// released, or a frame ended, since they were found makes them be found
+// again at their next use, so a cell kept is always the one the name finds.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +30,18 @@ namespace engine {
 struct PlannedFormula {
   std::string condition;  // the condition value as stored (C30)
   xb::Value block;        // the compiled formula, or NIL
+  bool always = false;    // the condition begins with "~"
 };
+
+// A variable's cell as last found (see above).
+struct PlannedCell {
+  std::uint64_t bindings = 0;  // the bindings it was found under; 0 never
+  std::shared_ptr<xb::Value> cell;
+};
+
+// The visible cell of `name` (null when no variable has that name), found
+// again only when the bindings changed since `kept` was found.
+xb::Value* planned_cell(const std::string& name, PlannedCell& kept);
 
 struct PlannedField {
   std::string id;        // as in the descriptor (padded to six)
@@ -39,6 +57,8 @@ struct PlannedField {
   std::string condition_variable;  // the condition field's id trimmed, "" = none
   std::vector<PlannedFormula> formulas;
   xb::Value initial;
+  mutable PlannedCell variable_cell;   // the cell of `variable`
+  mutable PlannedCell condition_cell;  // the cell of `condition_variable`
 };
 
 struct CalculationPlan {

@@ -37,7 +37,10 @@ void VariableStore::assign(std::string_view name, Value v) {
 
 void VariableStore::declare_public(std::string_view name, Value initial) {
   Entry& e = entry(name);
-  if (!e.public_cell) e.public_cell = std::make_shared<Value>(std::move(initial));
+  if (!e.public_cell) {
+    e.public_cell = std::make_shared<Value>(std::move(initial));
+    ++bindings_;
+  }
 }
 
 void VariableStore::declare_private(std::string_view name, Value initial) {
@@ -57,6 +60,7 @@ void VariableStore::declare_private_in(std::size_t frame, std::string_view name,
   auto pos = std::find_if(e.privates.begin(), e.privates.end(), [&](const Binding& b) { return b.frame > frame; });
   e.privates.insert(pos, Binding{frame, std::make_shared<Value>(std::move(initial))});
   frames_[frame].push_back(upper_name(name));
+  ++bindings_;
 }
 
 void VariableStore::release(std::string_view name) {
@@ -64,6 +68,7 @@ void VariableStore::release(std::string_view name) {
   if (it == vars_.end()) return;
   Entry& e = it->second;
   const std::size_t top = frames_.size() - 1;
+  ++bindings_;
   if (!e.privates.empty() && e.privates.back().frame == top) {
     e.privates.pop_back();
     auto& names = frames_[top];
@@ -87,6 +92,7 @@ std::size_t VariableStore::push_frame() {
 
 void VariableStore::pop_frame(std::size_t depth) {
   // Frames are strictly nested; popping an outer frame pops the inner ones too.
+  if (frames_.size() > depth && frames_.size() > 1) ++bindings_;
   while (frames_.size() > depth && frames_.size() > 1) {
     const std::size_t frame = frames_.size() - 1;
     for (const std::string& name : frames_.back()) {

@@ -11,6 +11,7 @@
 //   xb::PrivateFrame frame{"X_OPER", "XB_SIT"};
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ class VariableStore {
   void pop_frame(std::size_t depth);
   std::size_t depth() const { return frames_.size(); }
 
+  // Changes whenever the cell some name finds may have changed: a variable
+  // declared or released, or a frame popped. A cell found while it stays
+  // the same is still the cell find() gives for that name, so a caller
+  // that uses the same names over and over may keep the cells it found.
+  std::uint64_t bindings() const { return bindings_; }
+
  private:
   struct Binding {
     std::size_t frame;
@@ -69,6 +76,7 @@ class VariableStore {
 
   Map vars_;
   std::vector<std::vector<std::string>> frames_;  // names declared per frame
+  std::uint64_t bindings_ = 1;
 };
 
 // Opens a frame of PRIVATE variables on the running runtime for the lifetime

@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "xbase/compile.h"
 #include "xbase/term/headless_terminal.h"
+#include "xbase/variables.h"
 
 namespace engine {
 namespace {
@@ -111,6 +112,33 @@ TEST(Calculation, ADescriptorListLoadedAgainIsCalculatedByItsOwnFormulas) {
   xb::rt().vars.assign("J_08", Value(std::string()));
   calculate_record(CalcMode::NotEntered, "");
   EXPECT_EQ(f.var("J_08").str(), "cd        ");
+}
+
+// The variables found by one calculation are kept for the next only while
+// no variable was declared or released and no frame ended since: fields and
+// a condition field hidden by a frame opened later are the ones read and
+// calculated, and the hidden ones again once that frame has ended.
+TEST(Calculation, TheVariablesAFrameHidesAndShowsAgainAreTheOnesCalculated) {
+  CalcFixture f;
+  f.record(2, "A  ");
+  calculate_record(CalcMode::NotEntered, "");
+  EXPECT_DOUBLE_EQ(f.var("J_03").num(), 5.11);
+  EXPECT_EQ(record_messages(false), "");
+  xb::rt().vars.assign("J_03", Value(0));
+  {
+    xb::PrivateFrame frame;
+    frame.declare("J_01", Value(200));
+    frame.declare("J_02", Value("B  "));  // the formula of "B" gives NIL: the initial value
+    frame.declare("J_03", Value(0));
+    frame.declare("J_Z1", Value(""));
+    calculate_record(CalcMode::NotEntered, "");
+    EXPECT_DOUBLE_EQ(f.var("J_03").num(), 7);
+    EXPECT_EQ(record_messages(false), "** prea mare");
+  }
+  EXPECT_EQ(f.var("J_03").num(), 0);  // the hidden variables were left alone
+  EXPECT_EQ(record_messages(false), "");
+  calculate_record(CalcMode::NotEntered, "");
+  EXPECT_DOUBLE_EQ(f.var("J_03").num(), 5.11);
 }
 
 TEST(Calculation, OnlyTheFieldsAfterTheOneGiven) {

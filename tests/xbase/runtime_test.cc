@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "support/test_runtime.h"
 
 namespace xb {
@@ -63,6 +67,43 @@ TEST(Variables, FrameDeclaredLaterStillGoesToItsOwnFrame) {
     outer.declare("X", Value(1));
   }
   EXPECT_EQ(rt().vars.get("x").num(), 1);
+}
+
+// Callers keep the cells they found while bindings() stays the same: every
+// step that may make a name find another cell changes it, and while it is
+// unchanged each name still finds the cell it found before.
+TEST(Variables, BindingsChangeWheneverANameMayFindAnotherCell) {
+  TestRuntime t;
+  VariableStore& v = rt().vars;
+  v.declare_public("A", Value(1));
+  PrivateFrame outer{"B"};
+  std::optional<PrivateFrame> inner;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool changes;
+  } const steps[] = {
+      {"assign a visible variable", [&] { v.assign("a", Value(2)); }, false},
+      {"declare again in its frame", [&] { outer.declare("B", Value(3)); }, false},
+      {"open a frame", [&] { inner.emplace(); }, false},
+      {"hide a public", [&] { inner->declare("A", Value(4)); }, true},
+      {"assign an unknown name", [&] { v.assign("C", Value(5)); }, true},
+      {"release the hiding private", [&] { v.release("A"); }, true},
+      {"declare a public", [&] { v.declare_public("D"); }, true},
+      {"declare that public again", [&] { v.declare_public("D", Value(6)); }, false},
+      {"end the frame", [&] { inner.reset(); }, true},
+      {"release a public", [&] { v.release("D"); }, true},
+  };
+  const char* const names[] = {"A", "B", "C", "D"};
+  for (const Step& step : steps) {
+    const std::uint64_t before = v.bindings();
+    std::vector<std::shared_ptr<Value>> cells;
+    for (const char* name : names) cells.push_back(v.find(name));
+    step.run();
+    EXPECT_EQ(v.bindings() != before, step.changes) << step.what;
+    if (v.bindings() != before) continue;
+    for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(v.find(names[i]), cells[i]) << step.what;
+  }
 }
 
 TEST(Registry, CallsByNameWithClassicArguments) {

@@ -170,8 +170,35 @@ std::string str_number(const Number& n, int width, int decimals) {
   return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
 }
 
+namespace {
+
+// The short way of round_half_away, for |value| * 10^decimals below 2^31
+// whose fraction lies clearly off one half: the shortest form scaled lies
+// within about 2^-21 of the product computed (half a binary step of the
+// value, times 10^decimals, and the product's own rounding), so it rounds to
+// the same whole number k; k / 10^decimals, two exact doubles divided, is
+// the double nearest to that decimal, as reading its digits back gives.
+// False (nothing set) for any other value.
+bool round_half_away_short(double value, int decimals, double& out) {
+  static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+  if (decimals < 0 || decimals > 14) return false;
+  const double scale = kScale[decimals];
+  const double x = std::fabs(value) * scale;
+  if (!(x < 2147483648.0)) return false;
+  const double whole = std::floor(x);
+  const double fraction = x - whole;
+  if (std::fabs(fraction - 0.5) <= 0x1p-18) return false;
+  const double k = fraction > 0.5 ? whole + 1 : whole;
+  const double r = k / scale;
+  out = value < 0 && r != 0 ? -r : r;
+  return true;
+}
+
+}  // namespace
+
 double round_half_away(double value, int decimals) {
   if (!std::isfinite(value)) return value;
+  if (double r; round_half_away_short(value, decimals, r)) return r;
   Decimal d = shortest_decimal(value);
   round_decimal(d, std::clamp(decimals, -400, 400));
   const double r = to_double(d);

@@ -90,6 +90,43 @@ TEST(Round, DecimalHalfAwayFromZero) {
   EXPECT_FALSE(std::signbit(round_half_away(-0.004, 2)));
 }
 
+// ROUND's result is the double its rounded shortest form reads back as,
+// the digits decimal_text writes: checked on random values of many sizes
+// and on values a few binary steps either side of a half (where a product
+// with 10^decimals alone would round the wrong way).
+TEST(Round, TheDoubleTheRoundedDigitsReadBackAs) {
+  TestRuntime t;
+  const auto check = [](double value, int decimals) {
+    bool negative = false;
+    const std::string text = decimal_text(value, decimals, negative);
+    double want = 0;
+    std::from_chars(text.data(), text.data() + text.size(), want);
+    if (negative) want = -want;
+    const double got = round_half_away(value, decimals);
+    EXPECT_EQ(got, want) << std::hexfloat << value << " to " << decimals << " (" << text << ")";
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << value;
+  };
+  std::mt19937_64 random(20261214);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int i = 0; i < 40000; ++i) {
+    const int decimals = static_cast<int>(random() % 9);
+    const double size = std::pow(10.0, static_cast<int>(random() % 13) - 4);
+    check(unit(random) * size, decimals);
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(random() % 9);
+    const double scale = std::pow(10.0, decimals);
+    const double units = static_cast<double>(random() % 2000000000ULL) * (i % 2 ? -1 : 1);
+    double value = (units + (units < 0 ? -0.5 : 0.5)) / scale;
+    for (int step = 0; step < 4; ++step) value = std::nextafter(value, 0.0);
+    for (int step = 0; step < 8; ++step, value = std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL)) {
+      check(value, decimals);
+    }
+  }
+  for (double value : {0.0, -0.0, 1e-320, -1e-320, 2147483647.5, 2147483648.5, 0.4999999999999999, 1.125, 2.675})
+    for (int decimals = 0; decimals <= 14; ++decimals) check(value, decimals);
+}
+
 TEST(Round, DecimalTextAndTrimmedForm) {
   TestRuntime t;
   bool negative = true;
