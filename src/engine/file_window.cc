@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/services/error_site.h"
 #include "engine/catalog_layouts.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
@@ -267,6 +268,7 @@ Value browse_columns(const std::string& nr, const Value& browse) {
     if (filter_field == nullptr) {
       ui::H_MESERR("Cimpul:" + row->filc + " absent sau inchis", 0.0);
     } else {
+      const services::ErrorSite site(row_site(*row, "FILV"));
       const Value value = xb::eval_text(row->filv);
       Value c = column_of(*filter_field, xb::rtrim(filter_field->column_title()));
       c.arr().items[ui::browse::FColumn::kFlags - 1] = Value("N");
