@@ -12,6 +12,7 @@
 #include "engine/operation_window.h"
 #include "engine/related_files.h"
 #include "engine/tfl_rows.h"
+#include "framework/services/error_site.h"
 #include "framework/services/access.h"
 #include "framework/services/catalog.h"
 #include "framework/services/event_log.h"
@@ -55,6 +56,7 @@ Value run_stored(const std::string& text) {
 bool hook(const std::string& nr) {
   const std::optional<TflRow> row = tfl_row(current_code(), kTflHooks, nr);
   if (!row || xb::trim(row->oper[0]).empty()) return true;
+  const services::ErrorSite site(row_site(*row, "OPER1"));
   return run_stored(row->oper[0]).logical_or(true);
 }
 
@@ -90,13 +92,19 @@ Value run_operation_row(const TflRow& row, bool no_ask) {
   services::H_LOGUNLOCK();
   ui::H_MESHLP("Asteptati !");
   Value result(true);
-  run_stored(row.oper[0]);
+  {
+    const services::ErrorSite site(row_site(row, "OPER1"));
+    run_stored(row.oper[0]);
+  }
   if (pass && xb::rt().vars.get("X_ARTCALC").logical_or(true)) {
     std::vector<Value> indexes;
     for (const int i : progress) indexes.emplace_back(i);
     result = ui::run_operation("SAL_CALCN", {Value(xb::make_array(std::move(indexes)))});
   }
-  run_stored(row.oper[5]);
+  {
+    const services::ErrorSite site(row_site(row, "OPER6"));
+    run_stored(row.oper[5]);
+  }
   services::H_LOG(">", Value(), row.denum);
   xb::keyboard().clear();
   return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/services/error_site.h"
 #include "engine/catalog_layouts.h"
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
@@ -86,7 +87,9 @@ Value column_of(const FieldDescriptor& d, const std::string& heading_in) {
       return ui::tables::column(heading, column, order ? "H_FDOT(v, t)" : "H_FNAME(UPPER(v), t)", order,
                                          order ? "C" : "", column_help(d));
     case 'C': return ui::tables::column(heading, column, "H_FDOT(v, t)", order, "", column_help(d));
-    default: return ui::tables::column(heading, "LEFT(" + column + ", 40)", "", 0);
+    // A memo, or a type the catalogue does not know: its text, whatever the
+    // column's own type.
+    default: return ui::tables::column(heading, "LEFT(TRANSFORM(" + column + ", ''), 40)", "", 0);
   }
 }
 
@@ -261,10 +264,11 @@ Value browse_columns(const std::string& nr, const Value& browse) {
     f.value = row->filv;
     const FieldDescriptor* filter_field = nullptr;
     for (const FieldDescriptor& d : fields)
-      if (d.open() && xb::trim(d.id()) == row->filc) filter_field = &d;
+      if (d.open() && d.column() > 0 && xb::trim(d.id()) == row->filc) filter_field = &d;
     if (filter_field == nullptr) {
       ui::H_MESERR("Cimpul:" + row->filc + " absent sau inchis", 0.0);
     } else {
+      const services::ErrorSite site(row_site(*row, "FILV"));
       const Value value = xb::eval_text(row->filv);
       Value c = column_of(*filter_field, xb::rtrim(filter_field->column_title()));
       c.arr().items[ui::browse::FColumn::kFlags - 1] = Value("N");
@@ -273,7 +277,9 @@ Value browse_columns(const std::string& nr, const Value& browse) {
     }
   }
   for (const FieldDescriptor& d : fields) {
-    if (!d.open() || FieldDescriptor::mark(d.window_marks(), n) != 'X') continue;
+    // A field whose column is missing from the table is left out (its
+    // record screens name it).
+    if (!d.open() || d.column() <= 0 || FieldDescriptor::mark(d.window_marks(), n) != 'X') continue;
     cols->items.push_back(column_of(d, xb::rtrim(d.column_title())));
   }
   if (browse.is_array()) ui::Window(browse).set_state_at(2, Value(1));

@@ -14,6 +14,7 @@
 #include "engine/operation_progress.h"
 #include "engine/record_variables.h"
 #include "framework/services/access.h"
+#include "framework/services/error_site.h"
 #include "framework/services/event_log.h"
 #include "framework/services/table_access.h"
 #include "framework/ui/drivers.h"
@@ -45,6 +46,11 @@ struct OperationRow {
   std::vector<std::string> explanations;  // EXPL1-EXPL4
   std::string filc, filv;
 };
+
+// The operation's per-record formulas as a stored text's site.
+std::string operation_site(const std::string& number) {
+  return current_code() + " " + tfl_kind_label(kTflOperation) + " " + number + " OPER2-OPER5";
+}
 
 std::string operation_text(xb::table::WorkArea& a, const std::string& column) {
   const int i = a.field_index(column);
@@ -214,6 +220,7 @@ int run_operation_pass(const std::vector<int>& progress) {
       progress_fields.emplace_back(descriptors[static_cast<std::size_t>(i - 1)]);
   const std::optional<OperationRow> row = read_operation_row(current_code(), operation_number());
   if (!row) return -1;
+  const services::ErrorSite site(operation_site(operation_number()));
   xb::PrivateFrame frame;
   declare_record_variables(frame);
   frame.declare("SAL_OPMODE", Value("W"));
@@ -273,6 +280,7 @@ bool run_operation_on_record(const std::string& number, bool from_screen) {
     ui::H_MESERR("Modificari de alt utilizator. OPERATIE ABANDONATA !", 0);
     return true;
   }
+  const services::ErrorSite site(operation_site(number));
   xb::rt().vars.assign("X_NROPER", Value(number));
   // Reading the row leaves the catalog's area current: the access test is
   // the engine file's.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/services/error_site.h"
 #include "engine/calculation.h"
 #include "engine/descriptor_picture.h"
 #include "engine/engine_files.h"
@@ -80,7 +81,10 @@ std::string rubric_check(const FieldDescriptor& d) {
 bool combined_check(const FieldDescriptor& d, const std::function<bool()>& own) {
   const std::string op = d.validation_op();
   const Value& block = d.validation();
-  auto field = [&] { return !block.is_block() || xb::eval(block, {}).logical_or(false); };
+  auto field = [&] {
+    const services::ErrorSite site("Cimpul " + xb::trim(d.id()) + " FVAL");
+    return !block.is_block() || xb::eval(block, {}).logical_or(false);
+  };
   if (op == ".AND.~") return own() && field();
   if (op == ".OR.~") return own() || field();
   if (op == "~.AND.") return field() && own();

@@ -11,6 +11,7 @@
 #include "engine/record_form.h"
 #include "engine/record_memo.h"
 #include "engine/tfl_rows.h"
+#include "framework/services/error_site.h"
 #include "framework/services/access.h"
 #include "framework/services/end.h"
 #include "framework/services/event_log.h"
@@ -50,8 +51,9 @@ Value check_block(const TflRow& row) {
   return Value(xb::compile(translate_for_record_work(row.oper[0])));
 }
 
-bool run_check(const Value& check, const char* stage) {
+bool run_check(const Value& check, const char* stage, const std::string& site) {
   xb::rt().vars.assign("X_SUBOPER", Value(std::string(stage)));
+  const services::ErrorSite named(site);
   return !check.is_block() || xb::eval(check, {}).logical_or(false);
 }
 
@@ -69,7 +71,7 @@ std::vector<int> related_areas() {
   return areas;
 }
 
-services::SaveSteps save_steps(const Value& check, const std::string& title) {
+services::SaveSteps save_steps(const Value& check, const std::string& title, const std::string& site) {
   services::SaveSteps s;
   s.log_text = title;
   const std::vector<int> related = related_areas();
@@ -96,8 +98,8 @@ services::SaveSteps save_steps(const Value& check, const std::string& title) {
     std::string alias = current_code();
     for (char& c : alias) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     s.journal_alias = alias;
-    s.verify_before = [check] { return run_check(check, "<"); };
-    s.verify_after = [check] { return run_check(check, ">"); };
+    s.verify_before = [check, site] { return run_check(check, "<", site); };
+    s.verify_after = [check, site] { return run_check(check, ">", site); };
   }
   s.after_write = [] {
     xb::rt().vars.assign("X_SUBOPER", Value(std::string()));
@@ -270,7 +272,7 @@ bool edit_record(int mode, const std::string& nr, const std::string& title_in) {
       break;
     }
     services::save_edit(record_counter_read(), [] { write_with_counter(services::next_counter(record_counter_read())); },
-                        save_steps(check, title));
+                        save_steps(check, title, row_site(row, "OPER1")));
     repaint_browse_on(xb::table::current_table().recno());
     if (mode != 2 || !walk_browse(row, 1)) break;
   }
@@ -304,7 +306,8 @@ bool add_records(int mode, const std::string& nr, const std::string& title_in) {
     run_screen_command(nr);
     const RecordForm form = build_form(row, title);
     if (!read_screen(form) || !ask_save(row)) break;
-    const SaveResult r = services::add_record({}, [] { write_with_counter(0); }, save_steps(check, title));
+    const SaveResult r =
+        services::add_record({}, [] { write_with_counter(0); }, save_steps(check, title, row_site(row, "OPER1")));
     if (r == SaveResult::Saved) around.added();
     first = false;
     if (mode != 2) break;
@@ -331,10 +334,11 @@ bool delete_record(const std::string& nr, const std::string& title_in) {
   }
   if (!confirmed) ViewLog viewed(title);
   if (confirmed && !current_period_refused()) {
-    services::SaveSteps steps = save_steps(check, title);
+    const std::string site = row_site(row, "OPER1");
+    services::SaveSteps steps = save_steps(check, title, site);
     // Another engine file naming the record refuses the delete, before the
     // check formula's "<".
-    steps.verify_before = [check] { return references_allow_delete() && run_check(check, "<"); };
+    steps.verify_before = [check, site] { return references_allow_delete() && run_check(check, "<", site); };
     if (services::delete_record(record_counter_read(), steps) == SaveResult::Saved && file_browse().is_array()) {
       ui::browse::settle_browse(file_browse());
     }

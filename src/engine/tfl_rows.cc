@@ -108,4 +108,11 @@ bool row_filter_holds(const TflRow& row, int area) {
   return holds;
 }
 
+std::string row_site(const TflRow& row, const char* column) {
+  std::string s = xb::trim(row.code);
+  s.append(" ").append(tfl_kind_label(row.kind.empty() ? kTflHooks : row.kind[0]));
+  s.append(" ").append(row.nr).append(" ").append(column);
+  return s;
+}
+
 }  // namespace engine

@@ -39,5 +39,8 @@ bool has_row_filter(const TflRow& row);
 bool row_filter_holds(const TflRow& row, int area);
 // TIPF holds the letter (exactly as given).
 bool tipf_has(const TflRow& row, char letter);
+// The row as a stored text's site (services::ErrorSite): code, kind label,
+// number and column, e.g. "J_ FISIER 02 FILV".
+std::string row_site(const TflRow& row, const char* column);
 
 }  // namespace engine

@@ -248,7 +248,9 @@ bool H_EDITFILE(const std::string& path, const Value& title, const Value& line_l
     return false;
   }
   const std::string original = std::move(file.bytes);
-  auto settings = xb::make_array({Value("E"), Value(0), Value(false), Value(true),
+  // Mode "E", TABs kept (tab width 0), no word wrap, overwrite (Ins
+  // switches to inserting).
+  auto settings = xb::make_array({Value("E"), Value(0), Value(false), Value(false),
                                   line_length.is_number() && line_length.num() >= 1 ? line_length : Value(),
                                   page_length.is_number() && page_length.num() >= 1 ? page_length : Value(66)});
   const Value shown_title = title.is_string() ? title : Value(path);

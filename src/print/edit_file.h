@@ -7,7 +7,8 @@
 //     directory, a device, no read right) opens no window: "Eroare DOS
 //     <code> ptr. fisierul <NAME>" on the help row, false.
 //   - The window: rows 1 to the last but one, mode "E", every TAB byte kept,
-//     no word wrap, insert on. Esc leaves with false and writes nothing.
+//     no word wrap, overwrite (Ins switches to inserting). Esc leaves with
+//     false and writes nothing.
 //   - Ctrl W saves: an unchanged text writes nothing (the file keeps its
 //     bytes and date); a text of more than 60000 characters is refused
 //     ("Text prea lung, modificare nereusita !"). Otherwise the file is

@@ -55,7 +55,8 @@ bool reprint_list(const ListRow& row);
 // The page range of the dialog checked: "" when valid, else the message.
 std::string page_range_error(int first, int last, int pages);
 // The re-print job alone, without the dialog: pages first..last of the list
-// to the printer. False when the file is missing (message shown).
+// to the printer. False when the file is missing or cannot be read ("Eroare
+// DOS <code> ptr. fisierul <NAME>"), with the message shown.
 bool reprint_pages(const ListRow& row, int first, int last);
 
 // View and delete of the current list (the browse's row).

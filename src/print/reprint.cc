@@ -2,8 +2,7 @@
 // sends pages first..last of the file to the printer, with the list's own
 // initialisation sequence.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "framework/services/blanks.h"
 #include "framework/ui/drivers.h"
@@ -21,8 +20,11 @@
 #include "print/print_utility.h"
 #include "print/reprint_pages.h"
 #include "xbase/blanks.h"
+#include "xbase/io/file_error.h"
+#include "xbase/io/files.h"
 #include "xbase/io/printer.h"
 #include "xbase/runtime.h"
+#include "xbase/stdlib/codepage.h"
 #include "xbase/term/get.h"
 #include "xbase/term/keys.h"
 #include "xbase/term/term.h"
@@ -73,10 +75,6 @@ std::string four_digits(int n) {
   return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ').append(s);
 }
 
-std::string read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Writes the selected lines; a form feed ends a page through H_EJECT (the
 // object has no eject mode: a form feed). Esc between lines interrupts.
@@ -122,6 +120,13 @@ bool reprint_pages(const ListRow& row, int first, int last) {
     ui::H_MESERR("Fisierul " + (path.empty() ? row.code : path) + " nu exista", 0.0);
     return false;
   }
+  // A file that cannot be read prints nothing and says so.
+  const std::optional<std::string> read = xb::io::memo_read(path);
+  if (!read) {
+    ui::H_MESERR("Eroare DOS " + std::to_string(xb::io::ferror_code()) + " ptr. fisierul " + xb::upper852(path), 0.0);
+    return false;
+  }
+  const std::string& bytes = *read;
   NewPrint n;
   n.destination = Value("P");
   n.code = Value(row.code);
@@ -134,7 +139,6 @@ bool reprint_pages(const ListRow& row, int first, int last) {
   n.left_even = Value(0);
   PrintObject o = H_NEWPRINT(n);
   o.set_margins(0, 0, 0, 0);
-  const std::string bytes = read_whole_file(path);
   const std::size_t lseq = std::min<std::size_t>(static_cast<std::size_t>(row.lseq), bytes.size());
   o.set_init_sequence(bytes.substr(0, lseq));
   const std::string_view body = std::string_view(bytes).substr(lseq);

@@ -17,6 +17,7 @@
 #include "framework/services/table_access.h"
 #include "framework/ui/messages.h"
 #include "xbase/compile.h"
+#include "framework/services/error_handler.h"
 #include "xbase/table/areas.h"
 #include "xbase/term/headless_terminal.h"
 #include "xbase/term/screen_text.h"
@@ -62,6 +63,7 @@ struct PassFixture {
              op("08", {"", "J_06 := 9"}, "", "", ""),
              op("09", {"", "J_06 := 8"}, "", "", "D")};
     c.tfl[c.tfl.size() - 2].oper.insert(c.tfl[c.tfl.size() - 2].oper.end(), {"", "", "", ""});
+    c.tfl.push_back(op("12", {"", "NU_EXISTA_RUTINA()"}));
     std::vector<testing::FixtureRow> rows = {
         {{"SJ_01", Value(1)}, {"SJ_02", Value("SAR")}, {"SJ_05", Value(2)}},
         {{"SJ_01", Value(2)}, {"SJ_02", Value("UPG")}, {"SJ_05", Value(3)}, {"SJ_06", Value(9)}},
@@ -120,6 +122,16 @@ TEST(OperationPass, RecomputesEveryRecordAndCountsTheOnesWithMessages) {
     shown = e.dump;  // waiting for a key under the message
   }
   EXPECT_NE(shown.find("Nr. articole cu erori/avertismente in Notite:   1"), std::string::npos) << shown;
+}
+
+// A per-record formula that fails when run ends the program naming the
+// operation's row.
+TEST(OperationPass, AFormulaThatFailsEndsNamingTheOperation) {
+  PassFixture f;
+  services::install_error_handler();
+  const services::testing::Ending e = services::testing::run_to_end(f.host.t, [&] { f.pass("12"); });
+  EXPECT_EQ(e.code, 3);
+  EXPECT_NE(e.console.find("NU_EXISTA_RUTINA (J_ OPERATIE 12 OPER2-OPER5)"), std::string::npos) << e.console;
 }
 
 // SAL_CALCN answers true when the pass ran to its end, false when it could

@@ -210,17 +210,18 @@ TEST(EditFile, AFileThatCannotBeReadOpensNoWindow) {
   }
 }
 
+// The window opens overwriting; Ins switches to inserting.
 TEST(EditFile, TypedTextSavedWithCtrlW) {
   testing::PrintDir p;
   EditDir d;
-  d.write("a\tb\nc\n");
-  p.t.terminal->script().keys("XY").key("Ctrl+W");
+  d.write("abc\tx\nc\n");
+  p.t.terminal->script().keys("XY").key("Ins").keys("Z").key("Ctrl+W");
   EXPECT_TRUE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
-  EXPECT_EQ(d.bytes(), "XYa\tb\nc\n");
+  EXPECT_EQ(d.bytes(), "XYZc\tx\nc\n");
   // Esc writes nothing.
   p.t.terminal->script().keys("ZZ").key("Esc");
   EXPECT_FALSE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"));
-  EXPECT_EQ(d.bytes(), "XYa\tb\nc\n");
+  EXPECT_EQ(d.bytes(), "XYZc\tx\nc\n");
 }
 
 // A file whose lines end with a lone CR opens as lines and is written back
@@ -229,7 +230,7 @@ TEST(EditFile, ALoneCrFileKeepsItsLineEnds) {
   testing::PrintDir p;
   EditDir d;
   d.write("one\rtwo\r");
-  p.t.terminal->script().key("Down").keys("2").key("Ctrl+W");
+  p.t.terminal->script().key("Down").key("Ins").keys("2").key("Ctrl+W");
   EXPECT_TRUE(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), ""));
   EXPECT_EQ(d.bytes(), "one\r2two\r");
 }
@@ -257,7 +258,7 @@ TEST(EditFile, AltLAndF10PrintTheTextBeingEdited) {
   });
   xb::rt().registry = registry;
   xb::rt().vars.declare_public("H_APPLIDNT", Value(xb::make_array({Value("Firma"), Value("VARMOLT"), Value("1.0")})));
-  p.t.terminal->script().keys("new ").key("Alt+L").keys("x").key("F10").key("Enter").key("Home").key("Esc");
+  p.t.terminal->script().key("Ins").keys("new ").key("Alt+L").keys("x").key("F10").key("Enter").key("Home").key("Esc");
   EXPECT_FALSE(H_EDITFILE(d.path, Value("Nota"), Value(40), Value(30), "L"));
   EXPECT_EQ(d.bytes(), "stored\n");
   ASSERT_EQ(printed.size(), 2u);
@@ -306,7 +307,7 @@ TEST(EditFile, ASaveRefusedReopensTheWindowOnTheUsersText) {
   EditDir d;
   d.write("base\r\n");
   edit_file_other_station_saves_on_f12(d);
-  p.t.terminal->script().keys("mine ").key("F12").key("Ctrl+W");
+  p.t.terminal->script().key("Ins").keys("mine ").key("F12").key("Ctrl+W");
   p.t.terminal->script().key("Enter");  // the message
   p.t.terminal->script().key("Ctrl+W");
   p.t.terminal->script().key("Enter");
@@ -323,7 +324,7 @@ TEST(EditFile, TheRefusalShowsOverTheUsersText) {
   EditDir d;
   d.write("base\r\n");
   edit_file_other_station_saves_on_f12(d);
-  p.t.terminal->script().keys("mine ").key("F12").key("Ctrl+W");
+  p.t.terminal->script().key("Ins").keys("mine ").key("F12").key("Ctrl+W");
   EXPECT_THROW(H_EDITFILE(d.path, Value("Note"), Value(80), Value(60), "P"), xb::ScriptExhausted);
   const std::string shown = p.t.terminal->dump();
   EXPECT_NE(shown.find("Modificari de alt utilizator. MODIFICARE ABANDONATA !"), std::string::npos) << shown;

@@ -4,8 +4,10 @@
 // built-in print command.
 #include "print/print_utility.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "print/list_catalog.h"
 #include "print_fixture.h"
 #include "support/loopback.h"
+#include "xbase/filesystem.h"
 #include "xbase/runtime.h"
 #include "xbase/table/areas.h"
 
@@ -130,6 +133,20 @@ TEST(PrintUtilityReprint, AMissingFileOrABadCodeIsReportedAndNothingPrinted) {
     EXPECT_NE(shown.find("Fisierul "), std::string::npos) << code;
     EXPECT_NE(shown.find(std::string(code) == "NOFILE" ? "NOFILE.LST nu exista" : " nu exista"), std::string::npos);
   }
+  EXPECT_FALSE(std::filesystem::exists(u.printed_path()));
+}
+
+// A list file there but not readable (no read right) prints nothing and says
+// so with the file's error; it is not taken for an empty list.
+TEST(PrintUtilityReprint, AFileThatCannotBeReadIsReportedAndNothingPrinted) {
+  UtilityDir u;
+  u.write_list("R1", kInit + kFiveCrLf);
+  auto fs = std::make_unique<xb::FaultyFileSystem>();
+  fs->fail("R1.LST", EACCES);
+  xb::rt().set_fs(std::move(fs));
+  u.d.t.terminal->script().key("Enter");
+  EXPECT_FALSE(reprint_pages(row_of("B", "R1", 5, 2), 1, 1));
+  EXPECT_NE(u.d.t.terminal->dump().find("Eroare DOS 5 ptr. fisierul "), std::string::npos) << u.d.t.terminal->dump();
   EXPECT_FALSE(std::filesystem::exists(u.printed_path()));
 }
 

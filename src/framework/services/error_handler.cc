@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "framework/services/end.h"
+#include "framework/services/error_site.h"
 #include "framework/services/netuse.h"
 #include "framework/ui/guards.h"
 #include "framework/ui/input.h"
@@ -151,7 +152,8 @@ xb::Value H_ERROR(const xb::Value& error_object) {
     throw xb::Break{error_object};
   }
   if (handler_state().catch_depth > 0) throw UnhandledError{e};
-  H_END(3, fatal_error_text(e));
+  const std::string site = current_error_site();
+  H_END(3, fatal_error_text(e) + (site.empty() ? std::string() : " (" + site + ")"));
 }
 
 UnhandledErrorCatch::UnhandledErrorCatch() { ++handler_state().catch_depth; }

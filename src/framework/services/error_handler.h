@@ -16,7 +16,9 @@
 //   open, too many open files             H_END(1, the message on file handles)
 //   create/open, access denied            H_END(1, "Acces nepermis in retea. (name)")
 //   printer error that may be retried     the printer question (below)
-//   anything else                         H_END(3, the error's description)
+//   anything else                         H_END(3, the error's description
+//                                         and the stored text's site, when one
+//                                         runs: error_site.h)
 //
 // "Fails quietly" and "tried again" only apply to errors whose operation
 // allows them (the error's canDefault / canRetry); otherwise the rule is

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/services/blanks.h"
+#include "framework/services/error_site.h"
 #include "framework/services/gcmd_table.h"
 #include "framework/services/script/message_window.h"
 #include "framework/services/script/run_state.h"
@@ -94,7 +95,9 @@ bool confirmed(const Command& c) {
 // title, and the run's messages name the command and the section.
 bool run_script(const Command& c, const std::string& script, std::string& status) {
   script::INITMSG(trim(c.name));
-  script::name_next_run(trim(c.code) + (c.section.empty() ? std::string() : "/" + c.section));
+  const std::string run_name = trim(c.code) + (c.section.empty() ? std::string() : "/" + c.section);
+  script::name_next_run(run_name);
+  const ErrorSite site("Comanda generala " + run_name);
   auto cell = std::make_shared<xb::Value>(xb::Value(status));
   const xb::Value result = xb::call("PRG_EXEC", {xb::Value(script), xb::make_ref(cell)});
   status = cell->str_or();

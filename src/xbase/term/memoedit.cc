@@ -42,7 +42,10 @@ Value memoedit(Args& a) {
   if (!user.is_nil() && !user.is_string() && !user.is_logical()) {
     argument_error("<cUserFunction> Argument type error");
   }
-  const int line_length = number_arg(a, 7, 254, "<nLineLength>");
+  // A line length below 1 (a stored expression's slip) takes the default.
+  constexpr int kDefaultLineLength = 254;
+  const int given_length = number_arg(a, 7, kDefaultLineLength, "<nLineLength>");
+  const int line_length = given_length < 1 ? kDefaultLineLength : given_length;
   const int tab_size = number_arg(a, 8, 3, "<nTabSize>");
   const int text_row = number_arg(a, 9, 1, "<nTextBuffRow>");
   const int text_col = number_arg(a, 10, 0, "<nTextBuffColumn>");

@@ -8,7 +8,9 @@
 // Defaults: text "", top 0, left 0, bottom and right the screen's last row
 // and column, edit mode true, line length 254 (the width of the widest
 // line the parameter texts hold), tab size 3, text row 1, text column 0,
-// window row 0, window column the text column. An argument of the wrong type
+// window row 0, window column the text column; a line length below 1 takes
+// the default, a tab size of 0 or less keeps every TAB byte (memo_editor.h),
+// a rectangle past the screen is clipped. An argument of the wrong type
 // raises BASE/1127 "<cString> Argument type error" (with the argument's own
 // name), a rectangle upside down "<nTop,nLeft,nRight,nBottom> Argument
 // error".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/services/catalog_fixture.h"
+#include "framework/services/error_site.h"
 #include "framework/services/service_fixture.h"
 #include "xbase/compile.h"
 #include "xbase/runtime.h"
@@ -148,6 +149,27 @@ TEST(ErrorHandler, AnythingElseEndsWithCodeThreeAndTheRoutinesFromWhereItArose) 
   EXPECT_EQ(e.code, 3);
   EXPECT_EQ(e.console,
             "\n\nEROARE:  BASE/1001  Undefined function: X_NECUNOSCUT\nApelat din A_DOUA(20)  \nApelat din PRIMA(10)  \n");
+}
+
+// A stored text running at a site (a catalogue row, a field, a general
+// command): the fatal end names the innermost site after the error; outside
+// every site nothing is added.
+TEST(ErrorHandler, TheEndNamesTheSiteOfTheStoredTextThatFailed) {
+  Handled t;
+  const testing::Ending named = run_to_end(t, [] {
+    const ErrorSite outer("Comanda generala J_INCR");
+    const ErrorSite inner("J_ FISIER 02 FILV");
+    xb::eval_text("X_NECUNOSCUT(1)");
+  });
+  EXPECT_EQ(named.code, 3);
+  EXPECT_NE(named.console.find("Undefined function: X_NECUNOSCUT (J_ FISIER 02 FILV)\n"), std::string::npos)
+      << named.console;
+  {
+    const ErrorSite gone("Cimpul J_A1 FVAL");
+  }
+  EXPECT_EQ(current_error_site(), "");
+  const testing::Ending plain = run_to_end(t, [] { xb::eval_text("X_NECUNOSCUT(2)"); });
+  EXPECT_NE(plain.console.find("Undefined function: X_NECUNOSCUT\n"), std::string::npos) << plain.console;
 }
 
 TEST(ErrorHandler, LockFailuresAreRetriedForTenSecondsThenAskedAbout) {

@@ -69,7 +69,8 @@ TEST(NotesAndListsTerminal, AnotherStationsSaveInBetweenIsNotOverwritten) {
   TerminalDemo demo(true);
   ASSERT_TRUE(demo.ready);
   const std::string notes = demo.dir() + "/VARMOLT.NOT";
-  std::ofstream(notes, std::ios::binary) << "note\n";
+  // The editor opens overwriting: the typed words take the leading blanks.
+  std::ofstream(notes, std::ios::binary) << "    note\n";
   xb::testing::TmuxPane first(demo.root.path, "memoa");
   xb::testing::TmuxPane second(demo.root.path, "memob");
   first.run("new-session -d -x 80 -y 25 -s memoa " + quoted(testing::terminal_command(demo.dir(), "STATION=01")));

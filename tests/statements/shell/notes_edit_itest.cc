@@ -1,6 +1,6 @@
-// Ctrl F1 on the demo, headless: the notes file opens in the editor, typed
-// text is saved with Ctrl W with the file's TABs and lone-LF line ends
-// kept; Esc writes nothing.
+// Ctrl F1 on the demo, headless: the notes file opens in the editor
+// (overwriting), typed text is saved with Ctrl W with the file's TABs and
+// lone-LF line ends kept; Esc writes nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,12 +23,12 @@ TEST(NotesEdit, CtrlF1EditsAndSavesTheNotesFile) {
   EXPECT_EQ(esc.code, 0) << esc.dump;
   EXPECT_EQ(xb::testing::read_bytes(notes), "Notite\n\tcu tab\n");
   const testing::Run typed = testing::run_headless(testing::varmolt_binary(), {demo}, "Ctrl+F1\nwait 0.3\n\"abc\"\n");
-  EXPECT_NE(typed.dump.find("abcNotite"), std::string::npos) << typed.dump;
+  EXPECT_NE(typed.dump.find("abcite"), std::string::npos) << typed.dump;
   EXPECT_NE(typed.dump.find("    cu tab"), std::string::npos) << typed.dump;
   const testing::Run saved = testing::run_headless(
       testing::varmolt_binary(), {demo}, "Ctrl+F1\nwait 0.3\n\"abc\"\nCtrl+W\nwait 0.3\nEsc\nEnter\n");
   EXPECT_EQ(saved.code, 0) << saved.dump;
-  EXPECT_EQ(xb::testing::read_bytes(notes), "abcNotite\n\tcu tab\n");
+  EXPECT_EQ(xb::testing::read_bytes(notes), "abcite\n\tcu tab\n");
 }
 
 // Alt B, then F2 and the arrows draw a single-line box over the text; Ctrl W

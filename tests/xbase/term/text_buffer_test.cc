@@ -205,6 +205,33 @@ TEST_F(MemoEdit, CtrlWGivesTheEditedTextAndEscTheOldOne) {
   EXPECT_EQ(screen().row(), 8);
 }
 
+// Arguments a stored expression may give that are odd but not wrong: a
+// rectangle past the screen is clipped to it, negative line lengths and tab
+// sizes take the defaults (a tab size of 0 or less keeps the TAB), a user
+// function that names no routine is none.
+TEST_F(MemoEdit, OddArgumentsAreTakenAsFarAsTheyMakeSense) {
+  rt().vars.declare_public("T", Value(std::string("ab\tc\r\nsecond")));
+  const std::vector<const char*> calls = {
+      "MEMOEDIT(T, -5, -9, 999, 999)",
+      "MEMOEDIT(T, 2, 2, 8, 40, .T., , -7, -3)",
+      "MEMOEDIT(T, 2, 2, 8, 40, .T., 'NU_EXISTA_RUTINA')",
+      "MEMOEDIT(T, 2, 2, 8, 40, .T., '')",
+      "MEMOEDIT(T, 2, 2, 8, 40, .T., , 0, 0)",
+  };
+  for (const char* call : calls) {
+    // Typed at the start (over "a" or before it, as the runtime's insert
+    // setting stands), the rest kept.
+    const Value got = run(call, {Value("X"), Value(key::kCtrlW)});
+    ASSERT_TRUE(got.is_string()) << call;
+    EXPECT_EQ(got.str().rfind('X', 0), 0u) << call << ": " << got.str();
+    EXPECT_NE(got.str().find("b"), std::string::npos) << call << ": " << got.str();
+    EXPECT_NE(got.str().find("\r\nsecond"), std::string::npos) << call << ": " << got.str();
+    EXPECT_EQ(got.str().find('\x8d'), std::string::npos) << call << ": no line is wrapped";
+    EXPECT_LE(screen().row(), screen().max_row()) << call;
+    EXPECT_LE(screen().col(), screen().max_col()) << call;
+  }
+}
+
 TEST_F(MemoEdit, WrongArgumentsRaiseTheArgumentError) {
   struct Case {
     const char* call;
