@@ -52,7 +52,7 @@ TextLine& TextLine::operator=(const TextLine& other) {
 
 TextLine& TextLine::operator=(TextLine&& other) noexcept {
   if (&other == this) return *this;
-  text_store_give(data_, cap_);
+  if (data_ != nullptr) text_store_give(data_, cap_);
   data_ = other.data_;
   cap_ = other.cap_;
   end_ = other.end_;
