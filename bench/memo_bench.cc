@@ -256,8 +256,14 @@ void ratios(const std::string& name, bool wrap, const KeyFigures& large, const K
               large.middle / std::max(small.middle, 1e-9), large.back / std::max(small.back, 1e-9));
 }
 
-__attribute__((noinline)) void keys_pgdn(xb::TextBuffer& b) { per_key(b, xb::key::kPgDn, 1000); }
-__attribute__((noinline)) void keys_pgup(xb::TextBuffer& b) { per_key(b, xb::key::kPgUp, 1000); }
+__attribute__((noinline)) double keys_pgdn(xb::TextBuffer& b) { return per_key(b, xb::key::kPgDn, 1000); }
+__attribute__((noinline)) double keys_pgup(xb::TextBuffer& b) { return per_key(b, xb::key::kPgUp, 1000); }
+
+long minor_faults() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
 
 // The keys of figures() up to the PgUp, on `path` with word wrap on.
 void keys_alone(const std::string& path) {
@@ -268,12 +274,16 @@ void keys_alone(const std::string& path) {
   drawn(b);
   double first = 0;
   typed_per_key(b, 1000, first);
-  keys_pgdn(b);
+  long faults = minor_faults();
+  const double pgdn = keys_pgdn(b);
+  const long pgdn_faults = minor_faults() - faults;
   const int down = std::abs(g_row_after - g_row_before);
   xb::edit_key(b, xb::key::kCtrlPgDn);
   drawn(b);
-  keys_pgup(b);
-  std::printf("%s: PgDn moved %d rows, PgUp %d rows\n", path.c_str(), down, std::abs(g_row_after - g_row_before));
+  faults = minor_faults();
+  const double pgup = keys_pgup(b);
+  std::printf("%s: PgDn %.4f ms per key, %d rows moved, %ld page faults; PgUp %.4f ms per key, %d rows, %ld page faults\n",
+              path.c_str(), pgdn, down, pgdn_faults, pgup, std::abs(g_row_after - g_row_before), minor_faults() - faults);
 }
 
 }  // namespace

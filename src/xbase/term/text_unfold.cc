@@ -21,6 +21,10 @@ constexpr long kUnfoldBatchMax = 8192;
 // A batch gives at least this share of the lines after it in rows, so that
 // moving those lines costs each row wrapped a few moves at most.
 constexpr long kUnfoldMoveShare = 16;
+// Once this many rows are wrapped a batch gives at least as many, so that
+// paging through a huge last line (nothing after it to move) does not pay
+// a batch's setting up for every key.
+constexpr long kUnfoldBatchMin = 512;
 
 int unfold_line_count(const TextBuffer& b) { return static_cast<int>(b.lines.size()); }
 
@@ -124,7 +128,17 @@ struct UnfoldCarried {
 
 }  // namespace
 
-std::size_t wrap_piece_end(const TextLine& s, std::size_t at, int length) { return unfold_piece_end(s, at, length); }
+std::size_t wrap_piece_end(const TextLine& s, std::size_t at, int length) {
+  const std::size_t len = static_cast<std::size_t>(std::max(1, length));
+  if (s.size() - at <= len) return s.size();
+  // The piece read in place unless the line's gap falls inside it.
+  const std::string_view piece = s.view(at, len);
+  if (piece.size() != len) return unfold_piece_end(s, at, length);
+  for (std::size_t j = len; j > 0; --j) {
+    if (piece[j - 1] == ' ') return at + j;
+  }
+  return at + len;
+}
 
 void for_each_row(const TextBuffer& b, const TextRowVisitor& row) {
   std::string carried;
@@ -238,13 +252,9 @@ void unfold_lines(TextBuffer& b, int r, long want) {
   if (cut_rows > 0) {
     TextLine& line = b.lines[static_cast<std::size_t>(next_row)];
     const std::size_t* cut = ends.data() + first_end[static_cast<std::size_t>(i - r)];
-    std::size_t at = 0;
-    for (long k = 0; k < cut_rows; ++k) {
-      b.lines[static_cast<std::size_t>(to - cut_rows + k)] = line.piece(at, cut[k] - at);
-      b.soft[static_cast<std::size_t>(to - cut_rows + k)] = 1;
-      at = cut[k];
-    }
-    line.erase(0, at);  // the rest stays unwrapped
+    line.pieces(0, cut, static_cast<std::size_t>(cut_rows), &b.lines[static_cast<std::size_t>(to - cut_rows)]);
+    std::fill_n(b.soft.begin() + (to - cut_rows), cut_rows, 1);
+    line.erase(0, cut[cut_rows - 1]);  // the rest stays unwrapped
     to -= cut_rows;
   }
   for (int j = i; j-- > r;) {
@@ -383,8 +393,8 @@ void unfold_to(TextBuffer& b, int through) {
       // The batch grows with the rows already wrapped and with the lines
       // after them (what one more batch would move), up to its maximum.
       const long after = n - r;
-      const long batch = std::min(
-          kUnfoldBatchMax, std::max({2L * std::max(1, b.rows) + 1, static_cast<long>(std::min(r, n - r)), after / kUnfoldMoveShare}));
+      const long batch = std::min(kUnfoldBatchMax, std::max({2L * std::max(1, b.rows) + 1, std::min(static_cast<long>(r), after),
+                                                             after / kUnfoldMoveShare, std::min(static_cast<long>(r), kUnfoldBatchMin)}));
       want = std::max(static_cast<long>(through), r + batch);
     }
     if (goes_on(b, r)) {
