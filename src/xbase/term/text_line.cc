@@ -243,6 +243,10 @@ void TextLine::pieces(std::size_t pos, const std::size_t* ends, std::size_t coun
   text_store_take_each(sizes.data(), count, blocks.data());
   for (std::size_t k = 0, at = pos; k < count; at = ends[k++]) {
     TextLine out;
+    if (sizes[k] == 0) {
+      to[k] = std::move(out);
+      continue;
+    }
     out.data_ = blocks[k];
     out.cap_ = out.end_ = out.gap_ = static_cast<std::uint32_t>(sizes[k]);
     char* into = out.data_;
