@@ -3,6 +3,7 @@
 // MEMOEDIT open them), on a headless 25 x 80 screen.
 //
 //   memo_bench [MB]   (default 10; texts made once, reused)
+//   memo_bench [MB] --keys T1|T2|S1|S2   (the paging keys alone, for counting)
 //
 // T1: lines of 100 bytes ending CR LF; T2: one line without any line end.
 // For each, and for a 100 KB text of the same shape, it prints: one read of
@@ -20,6 +21,15 @@
 // typing in the middle and Backspace on each 10 MB text against the same
 // key on its 100 KB text (the ratio), with word wrap off and on, and the
 // first screen of each 10 MB text with word wrap on against wrap off.
+//
+// PgDn and PgUp are also given per row the cursor moved (the 100 KB texts
+// reach their end within a few dozen keys and then only redraw). With
+// --keys the named text (S1, S2: the 100 KB ones) is opened with word wrap
+// on and gets, as above, 1,000 characters typed at the start, 1,000 PgDn,
+// Ctrl PgDn and 1,000 PgUp, the paging keys in functions of their own
+// (keys_pgdn, keys_pgup) so that an instruction count can be taken of them
+// alone:
+//   valgrind --tool=callgrind --toggle-collect='*keys_pgdn*' memo_bench 10 --keys T2
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,13 +73,25 @@ void drawn(xb::TextBuffer& b) {
   xb::paint_buffer(b, 2, 1, xb::screen().attr());
 }
 
+// The cursor's row before and after the last per_key run.
+int g_row_before = 0, g_row_after = 0;
+
 double per_key(xb::TextBuffer& b, int key, int times) {
+  g_row_before = b.row;
   const auto t = Timer::now();
   for (int i = 0; i < times; ++i) {
     xb::edit_key(b, key);
     drawn(b);
   }
+  g_row_after = b.row;
   return since(t) * 1e3 / times;
+}
+
+// Microseconds per row the cursor moved in the last per_key run of `ms`
+// per key over `times` keys.
+double per_row_us(double ms, int times) {
+  const int moved = std::abs(g_row_after - g_row_before);
+  return moved == 0 ? 0 : ms * 1e3 * times / moved;
 }
 
 // Per key after the first one, whose time (the cursor's line opened at the
@@ -121,12 +143,16 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
   double start_first = 0, middle_first = 0;
   const double start_typed = typed_per_key(b, 1000, start_first);
   const double pgdn = per_key(b, xb::key::kPgDn, 1000);
+  const double pgdn_row = per_row_us(pgdn, 1000);
+  const int pgdn_rows = std::abs(g_row_after - g_row_before);
   t = Timer::now();
   xb::edit_key(b, xb::key::kCtrlPgDn);
   drawn(b);
   const double first_ctrl_pgdn = since(t) * 1e3;
   const long ctrl_pgdn_peak = bench::peak_mb();
   const double pgup = per_key(b, xb::key::kPgUp, 1000);
+  const double pgup_row = per_row_us(pgup, 1000);
+  const int pgup_rows = std::abs(g_row_after - g_row_before);
   t = Timer::now();
   xb::edit_key(b, xb::key::kCtrlPgUp);
   drawn(b);
@@ -169,6 +195,8 @@ KeyFigures figures(const std::string& name, const std::string& path, bool wrap) 
       name.c_str(), wrap ? "on" : "off", read_ms, replace_ms, first_ms, first_ms / std::max(read_ms, 1e-6),
       start_typed, start_first, pgdn, pgup, ctrl_pgdn, first_ctrl_pgdn, typed, middle_first, back, reformat_ms, cut_ms, paste_ms, save_ms,
       save_ms / std::max(replace_ms, 1e-6), joined_save_ms, join_ms, first_peak, ctrl_pgdn_peak, streamed_peak);
+  std::printf("%s, wrap %s, per row moved: PgDn %.3f us (%d rows), PgUp %.3f us (%d rows)\n", name.c_str(),
+              wrap ? "on" : "off", pgdn_row, pgdn_rows, pgup_row, pgup_rows);
   std::fflush(stdout);
   return KeyFigures{start_typed, typed, back};
 }
@@ -228,6 +256,36 @@ void ratios(const std::string& name, bool wrap, const KeyFigures& large, const K
               large.middle / std::max(small.middle, 1e-9), large.back / std::max(small.back, 1e-9));
 }
 
+__attribute__((noinline)) double keys_pgdn(xb::TextBuffer& b) { return per_key(b, xb::key::kPgDn, 1000); }
+__attribute__((noinline)) double keys_pgup(xb::TextBuffer& b) { return per_key(b, xb::key::kPgUp, 1000); }
+
+long minor_faults() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// The keys of figures() up to the PgUp, on `path` with word wrap on.
+void keys_alone(const std::string& path) {
+  const std::string text = xb::io::memo_read(path).value_or("");
+  xb::TextBuffer b = xb::make_text_buffer(text, 0, kCols, true);
+  b.rows = kRows;
+  b.cols = kCols;
+  drawn(b);
+  double first = 0;
+  typed_per_key(b, 1000, first);
+  long faults = minor_faults();
+  const double pgdn = keys_pgdn(b);
+  const long pgdn_faults = minor_faults() - faults;
+  const int down = std::abs(g_row_after - g_row_before);
+  xb::edit_key(b, xb::key::kCtrlPgDn);
+  drawn(b);
+  faults = minor_faults();
+  const double pgup = keys_pgup(b);
+  std::printf("%s: PgDn %.4f ms per key, %d rows moved, %ld page faults; PgUp %.4f ms per key, %d rows, %ld page faults\n",
+              path.c_str(), pgdn, down, pgdn_faults, pgup, std::abs(g_row_after - g_row_before), minor_faults() - faults);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,6 +301,11 @@ int main(int argc, char** argv) {
   make_text(t2, mb << 20, false);
   make_text(s1, 100 << 10, true);
   make_text(s2, 100 << 10, false);
+  if (argc > 3 && std::string(argv[2]) == "--keys") {
+    const std::string which = argv[3];
+    keys_alone(which == "T1" ? t1 : which == "T2" ? t2 : which == "S1" ? s1 : s2);
+    return 0;
+  }
   KeyFigures f[2][4];
   for (const bool wrap : {false, true}) {
     f[wrap][0] = figures_apart("T1 100 KB", s1, wrap);

@@ -1,6 +1,7 @@
 #include "xbase/term/text_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -629,17 +630,29 @@ void paint_buffer(const TextBuffer& b, int top, int left, Attr attr) { paint_buf
 
 void paint_buffer(const TextBuffer& b, int top, int left, Attr attr, Attr selected) {
   Screen& s = screen();
+  std::string shown;  // one row's cells, the same room for every row
+  shown.reserve(static_cast<std::size_t>(b.cols));
   for (int r = 0; r < b.rows; ++r) {
     const std::size_t at = static_cast<std::size_t>(b.top + r);
-    std::string shown;
+    shown.clear();
     if (at < b.lines.size()) {
       const TextLine& line_text = b.lines[at];
       // Only the part the window shows is opened (a 10 MB line costs its
       // shown part, not its length), unless TABs shift the columns.
-      const std::size_t from = b.has_tabs ? 0 : std::min(line_text.size(), static_cast<std::size_t>(b.left));
-      const std::size_t limit = static_cast<std::size_t>(b.cols + (b.has_tabs ? b.left : 0));
-      shown = shown_line(b, line_text.substr(from, limit), limit);  // a byte shows as one cell or more
-      if (b.has_tabs) shown = static_cast<int>(shown.size()) > b.left ? shown.substr(static_cast<std::size_t>(b.left)) : "";
+      if (b.has_tabs) {
+        const std::size_t limit = static_cast<std::size_t>(b.cols + b.left);
+        shown = shown_line(b, line_text.substr(0, limit), limit);  // a byte shows as one cell or more
+        shown = static_cast<int>(shown.size()) > b.left ? shown.substr(static_cast<std::size_t>(b.left)) : "";
+      } else {
+        // Without TABs a byte is a cell: the bytes shown copied as they
+        // are, chr(0) then given its glyph.
+        line_text.append_to(shown, static_cast<std::size_t>(b.left), static_cast<std::size_t>(b.cols));
+        if (b.keep_tabs && shown.find('\t') != std::string::npos) {
+          shown = shown_line(b, shown, static_cast<std::size_t>(b.cols));  // a TAB typed as a character
+        } else {
+          if (std::memchr(shown.data(), '\0', shown.size()) != nullptr) std::replace(shown.begin(), shown.end(), '\0', kHeldNul);
+        }
+      }
     }
     shown.resize(static_cast<std::size_t>(b.cols), ' ');
     s.put(top + r, left, shown, attr);

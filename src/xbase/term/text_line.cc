@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 #include "xbase/term/text_line_store.h"
 
@@ -52,7 +53,7 @@ TextLine& TextLine::operator=(const TextLine& other) {
 
 TextLine& TextLine::operator=(TextLine&& other) noexcept {
   if (&other == this) return *this;
-  text_store_give(data_, cap_);
+  if (data_ != nullptr) text_store_give(data_, cap_);
   data_ = other.data_;
   cap_ = other.cap_;
   end_ = other.end_;
@@ -233,6 +234,42 @@ TextLine TextLine::piece(std::size_t pos, std::size_t n) const {
     std::memcpy(to, data_ + from + gap_size_, end - from);
   }
   return out;
+}
+
+void TextLine::pieces(std::size_t pos, const std::size_t* ends, std::size_t count, TextLine* to) const {
+  std::vector<std::size_t> sizes(count);
+  std::vector<char*> blocks(count);
+  for (std::size_t k = 0, at = pos; k < count; at = ends[k++]) sizes[k] = ends[k] - at;
+  text_store_take_each(sizes.data(), count, blocks.data());
+  for (std::size_t k = 0, at = pos; k < count; at = ends[k++]) {
+    TextLine out;
+    if (sizes[k] == 0) {
+      to[k] = std::move(out);
+      continue;
+    }
+    out.data_ = blocks[k];
+    out.cap_ = out.end_ = out.gap_ = static_cast<std::uint32_t>(sizes[k]);
+    char* into = out.data_;
+    const std::size_t end = ends[k];
+    if (at < gap_) {
+      const std::size_t n = std::min<std::size_t>(end, gap_) - at;
+      std::memcpy(into, data_ + at, n);
+      into += n;
+    }
+    if (end > gap_) {
+      const std::size_t from = std::max<std::size_t>(at, gap_);
+      std::memcpy(into, data_ + from + gap_size_, end - from);
+    }
+    to[k] = std::move(out);
+  }
+}
+
+std::string_view TextLine::view(std::size_t pos, std::size_t n) const {
+  if (pos >= size()) return {};
+  const std::size_t end = n >= size() - pos ? size() : pos + n;
+  if (end <= gap_) return {data_ + pos, end - pos};
+  if (pos >= gap_) return {data_ + pos + gap_size_, end - pos};
+  return {};
 }
 
 std::size_t TextLine::find(char c, std::size_t from) const {

@@ -67,9 +67,16 @@ class TextLine {
   std::string substr(std::size_t pos, std::size_t n = npos) const;
   // The same as a line of its own (one block, exactly sized).
   TextLine piece(std::size_t pos, std::size_t n = npos) const;
+  // Pieces [pos, ends[0]), [ends[0], ends[1]), ... [ends[count - 2],
+  // ends[count - 1]) (ends rising, within the line) into to[0], ...,
+  // to[count - 1]: as many piece() calls, their blocks taken at once.
+  void pieces(std::size_t pos, const std::size_t* ends, std::size_t count, TextLine* to) const;
   std::size_t find(char c, std::size_t from = 0) const;
   std::size_t rfind(char c, std::size_t from = npos) const;
   std::string str() const { return substr(0); }
+  // Bytes [pos, pos + n) (cut at the end) in place, when the gap does not
+  // fall among them; else an empty view.
+  std::string_view view(std::size_t pos, std::size_t n) const;
   void append_to(std::string& out) const;
   // Bytes [pos, pos + n) (cut at the end) appended to `out`.
   void append_to(std::string& out, std::size_t pos, std::size_t n) const;

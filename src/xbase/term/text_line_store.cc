@@ -170,9 +170,8 @@ void text_slab_unlink(TextSlabClass& c, TextSlab* s) {
   s->listed = false;
 }
 
-char* text_slab_take(std::size_t n) {
-  TextStoreState& state = text_store_state();
-  const std::lock_guard<std::mutex> hold(state.lock);
+// A small block, the store's lock held.
+char* text_slab_take_held(TextStoreState& state, std::size_t n) {
   TextSlabClass& c = state.classes[text_store_class(n)];
   TextSlab* s = c.with_room;
   if (s == nullptr) {
@@ -197,9 +196,14 @@ char* text_slab_take(std::size_t n) {
   return p;
 }
 
-void text_slab_give(char* p, std::size_t n) noexcept {
+char* text_slab_take(std::size_t n) {
   TextStoreState& state = text_store_state();
   const std::lock_guard<std::mutex> hold(state.lock);
+  return text_slab_take_held(state, n);
+}
+
+// Gives back a small block, the store's lock held.
+void text_slab_give_held(TextStoreState& state, char* p, std::size_t n) noexcept {
   TextSlabClass& c = state.classes[text_store_class(n)];
   TextSlab* s = text_slab_of(p);
   std::memcpy(p, &s->free_head, sizeof(char*));
@@ -215,6 +219,12 @@ void text_slab_give(char* p, std::size_t n) noexcept {
   } else {
     text_slab_drop(state, s);
   }
+}
+
+void text_slab_give(char* p, std::size_t n) noexcept {
+  TextStoreState& state = text_store_state();
+  const std::lock_guard<std::mutex> hold(state.lock);
+  text_slab_give_held(state, p, n);
 }
 
 }  // namespace
@@ -240,6 +250,23 @@ char* text_store_take(std::size_t n) {
   char* p = static_cast<char*>(std::malloc(n));
   if (p == nullptr) throw std::bad_alloc();
   return p;
+}
+
+void text_store_take_each(const std::size_t* sizes, std::size_t count, char** blocks) {
+  std::size_t k = 0;
+  try {
+    if (kTextStoreSlabs) {
+      TextStoreState& state = text_store_state();
+      const std::lock_guard<std::mutex> hold(state.lock);
+      for (; k < count && (sizes[k] == 0 || text_store_small(sizes[k])); ++k) {
+        blocks[k] = sizes[k] == 0 ? nullptr : text_slab_take_held(state, sizes[k]);
+      }
+    }
+    for (; k < count; ++k) blocks[k] = text_store_take(sizes[k]);
+  } catch (const std::bad_alloc&) {
+    while (k-- > 0) text_store_give(blocks[k], sizes[k]);
+    throw;
+  }
 }
 
 void text_store_give(char* p, std::size_t n) noexcept {

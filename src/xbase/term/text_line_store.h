@@ -28,6 +28,11 @@ inline constexpr std::size_t kTextStoreMapMin = 1 << 20;
 
 // A block of `n` bytes (null for 0); throws std::bad_alloc.
 char* text_store_take(std::size_t n);
+// Blocks for `count` lines at once, block k of sizes[k] bytes into
+// blocks[k] (null for 0): the same as as many text_store_take, the small
+// ones taken under one hold of the store's lock. Throws std::bad_alloc,
+// nothing then taken.
+void text_store_take_each(const std::size_t* sizes, std::size_t count, char** blocks);
 // Gives back block `p` of `n` bytes (null and 0 do nothing).
 void text_store_give(char* p, std::size_t n) noexcept;
 // Block `p` of `old_n` bytes made `n` bytes long, its first min(old_n, n)

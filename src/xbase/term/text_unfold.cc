@@ -17,7 +17,14 @@ namespace {
 // Rows wrapped in one go past the ones needed: enough that paging down a
 // long text moves the lines after them rarely, few enough that a change
 // folding them back stays cheap.
-constexpr long kUnfoldBatchMax = 4096;
+constexpr long kUnfoldBatchMax = 8192;
+// A batch gives at least this share of the lines after it in rows, so that
+// moving those lines costs each row wrapped a few moves at most.
+constexpr long kUnfoldMoveShare = 16;
+// Once this many rows are wrapped a batch gives at least as many, so that
+// paging through a huge last line (nothing after it to move) does not pay
+// a batch's setting up for every key.
+constexpr long kUnfoldBatchMin = 512;
 
 int unfold_line_count(const TextBuffer& b) { return static_cast<int>(b.lines.size()); }
 
@@ -121,7 +128,17 @@ struct UnfoldCarried {
 
 }  // namespace
 
-std::size_t wrap_piece_end(const TextLine& s, std::size_t at, int length) { return unfold_piece_end(s, at, length); }
+std::size_t wrap_piece_end(const TextLine& s, std::size_t at, int length) {
+  const std::size_t len = static_cast<std::size_t>(std::max(1, length));
+  if (s.size() - at <= len) return s.size();
+  // The piece read in place unless the line's gap falls inside it.
+  const std::string_view piece = s.view(at, len);
+  if (piece.size() != len) return unfold_piece_end(s, at, length);
+  for (std::size_t j = len; j > 0; --j) {
+    if (piece[j - 1] == ' ') return at + j;
+  }
+  return at + len;
+}
 
 void for_each_row(const TextBuffer& b, const TextRowVisitor& row) {
   std::string carried;
@@ -174,13 +191,14 @@ std::vector<std::size_t> wrap_piece_starts(const TextLine& line, int length) {
 
 namespace {
 
-// `line` cut at `starts` into rows to[0], to[1], ...: from the last piece
-// back, the line cut short as each piece leaves it, so a huge line and its
-// rows are not held whole at once.
-void unfold_fill_pieces(TextLine line, const std::vector<std::size_t>& starts, TextLine* to) {
-  for (std::size_t k = starts.size(); k-- > 1;) {
-    to[k] = line.piece(starts[k]);
-    line.resize(starts[k]);
+// `line` cut into `pieces` rows to[0], to[1], ...: piece k ends at
+// ends[k] (the last at the line's end), each begins where the one before
+// ended. From the last piece back, the line cut short as each piece leaves
+// it, so a huge line and its rows are not held whole at once.
+void unfold_fill_pieces(TextLine line, const std::size_t* ends, std::size_t pieces, TextLine* to) {
+  for (std::size_t k = pieces; k-- > 1;) {
+    to[k] = line.piece(ends[k - 1]);
+    line.resize(ends[k - 1]);
   }
   if (line.capacity() >= line.size() + 16) line.shrink_to_fit();
   to[0] = std::move(line);
@@ -194,18 +212,25 @@ void unfold_lines(TextBuffer& b, int r, long want) {
   unfold_soft_sized(b);
   // First the rows each line gives, counted: lines [r, i) become rows
   // [r, next_row); when `cut_rows` is not 0, line i gives that many rows
-  // from its start and the rest of it stays unwrapped.
+  // from its start and the rest of it stays unwrapped. Where each piece
+  // ends is kept (`ends`, from `first_end` on for line r + k), so that no
+  // piece is looked for twice.
+  std::vector<std::size_t> ends;
+  std::vector<std::size_t> first_end;
   int i = r;
   long next_row = r;
   long cut_rows = 0;
   while (i < n && next_row <= want) {
     if (goes_on(b, i)) break;  // a run of its own (unfold_run)
     const TextLine& line = b.lines[static_cast<std::size_t>(i)];
+    first_end.push_back(ends.size());
     if ((b.soft[static_cast<std::size_t>(i)] & kUnwrappedMark) != 0) {
       std::size_t end = wrap_piece_end(line, 0, length);
+      ends.push_back(end);
       long pieces = 0;
       while (end < line.size() && next_row <= want) {
         end = wrap_piece_end(line, end, length);
+        ends.push_back(end);
         ++next_row;
         ++pieces;
       }
@@ -226,14 +251,10 @@ void unfold_lines(TextBuffer& b, int r, long want) {
   long to = next_row;
   if (cut_rows > 0) {
     TextLine& line = b.lines[static_cast<std::size_t>(next_row)];
-    std::size_t at = 0;
-    for (long k = 0; k < cut_rows; ++k) {
-      const std::size_t end = wrap_piece_end(line, at, length);
-      b.lines[static_cast<std::size_t>(to - cut_rows + k)] = line.piece(at, end - at);
-      b.soft[static_cast<std::size_t>(to - cut_rows + k)] = 1;
-      at = end;
-    }
-    line.erase(0, at);  // the rest stays unwrapped
+    const std::size_t* cut = ends.data() + first_end[static_cast<std::size_t>(i - r)];
+    line.pieces(0, cut, static_cast<std::size_t>(cut_rows), &b.lines[static_cast<std::size_t>(to - cut_rows)]);
+    std::fill_n(b.soft.begin() + (to - cut_rows), cut_rows, 1);
+    line.erase(0, cut[cut_rows - 1]);  // the rest stays unwrapped
     to -= cut_rows;
   }
   for (int j = i; j-- > r;) {
@@ -244,11 +265,12 @@ void unfold_lines(TextBuffer& b, int r, long want) {
       b.soft[static_cast<std::size_t>(to)] = bits;
       continue;
     }
-    const std::vector<std::size_t> starts = wrap_piece_starts(b.lines[static_cast<std::size_t>(j)], length);
-    to -= static_cast<long>(starts.size());
-    unfold_fill_pieces(std::move(b.lines[static_cast<std::size_t>(j)]), starts, &b.lines[static_cast<std::size_t>(to)]);
-    std::fill_n(b.soft.begin() + to, starts.size() - 1, 1);
-    b.soft[static_cast<std::size_t>(to) + starts.size() - 1] = static_cast<char>(bits & 1);
+    const std::size_t from = first_end[static_cast<std::size_t>(j - r)];
+    const std::size_t pieces = (j + 1 - r < static_cast<int>(first_end.size()) ? first_end[static_cast<std::size_t>(j + 1 - r)] : ends.size()) - from;
+    to -= static_cast<long>(pieces);
+    unfold_fill_pieces(std::move(b.lines[static_cast<std::size_t>(j)]), ends.data() + from, pieces, &b.lines[static_cast<std::size_t>(to)]);
+    std::fill_n(b.soft.begin() + to, pieces - 1, 1);
+    b.soft[static_cast<std::size_t>(to) + pieces - 1] = static_cast<char>(bits & 1);
   }
   b.unwrapped_from = static_cast<int>(next_row);
 }
@@ -370,8 +392,9 @@ void unfold_to(TextBuffer& b, int through) {
     if (want < 0) {
       // The batch grows with the rows already wrapped and with the lines
       // after them (what one more batch would move), up to its maximum.
-      const long batch =
-          std::min(kUnfoldBatchMax, std::max(2L * std::max(1, b.rows) + 1, static_cast<long>(std::min(r, n - r))));
+      const long after = n - r;
+      const long batch = std::min(kUnfoldBatchMax, std::max({2L * std::max(1, b.rows) + 1, std::min(static_cast<long>(r), after),
+                                                             after / kUnfoldMoveShare, std::min(static_cast<long>(r), kUnfoldBatchMin)}));
       want = std::max(static_cast<long>(through), r + batch);
     }
     if (goes_on(b, r)) {
@@ -390,7 +413,8 @@ std::vector<std::size_t> split_into_rows(TextBuffer& b, int row) {
   b.unwrapped_from = std::min(b.unwrapped_from, row + 1);
   b.lines.insert(b.lines.begin() + row + 1, more, TextLine());
   b.soft.insert(b.soft.begin() + row + 1, more, 1);
-  unfold_fill_pieces(std::move(b.lines[static_cast<std::size_t>(row)]), starts, &b.lines[static_cast<std::size_t>(row)]);
+  unfold_fill_pieces(std::move(b.lines[static_cast<std::size_t>(row)]), starts.data() + 1, starts.size(),
+                     &b.lines[static_cast<std::size_t>(row)]);
   b.soft[static_cast<std::size_t>(row)] = 1;
   b.soft[static_cast<std::size_t>(row) + more] = end_soft;
   return starts;

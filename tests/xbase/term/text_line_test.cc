@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xb {
@@ -55,6 +57,23 @@ TEST(TextLine, EveryOperationAsAPlainStringWhereverTheGapIs) {
           std::string part = "|";
           line.append_to(part, at, n + 3);
           ASSERT_EQ(part, "|" + model.substr(at, n + 3)) << step;
+        }
+        {
+          // In place unless the gap falls inside.
+          const std::string_view in_place = line.view(at, n + 3);
+          if (!in_place.empty()) {
+            ASSERT_EQ(in_place, model.substr(at, n + 3)) << step;
+          }
+          // The rest cut into pieces (an empty one first) taken at once.
+          std::vector<std::size_t> ends{at};
+          while (ends.back() < model.size()) ends.push_back(std::min(model.size(), ends.back() + n + 1));
+          std::vector<TextLine> pieces(ends.size());
+          line.pieces(at, ends.data(), ends.size(), pieces.data());
+          for (std::size_t k = 0; k < ends.size(); ++k) {
+            const std::size_t from = k == 0 ? at : ends[k - 1];
+            ASSERT_EQ(pieces[k].str(), model.substr(from, ends[k] - from)) << step << " piece " << k;
+            ASSERT_EQ(pieces[k].capacity(), ends[k] - from) << step << " piece " << k;
+          }
         }
         break;
     }

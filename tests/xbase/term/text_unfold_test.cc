@@ -266,5 +266,68 @@ TEST(TextUnfold, PagingThroughAHugeParagraphGivesTheRowsOfAFreshWrap) {
   }
 }
 
+// Many lines ending hard, some short, some empty, some of many rows (cut
+// where a batch of wrapped rows ends, the rest left for the next batch):
+// paging down to the end and back up wraps them batch by batch, and at
+// every stop the rows wrapped so far are those of a fresh wrap of the whole
+// text, their soft ends included; an edit between the pages changes
+// nothing of that.
+TEST(TextUnfold, PagingThroughManyLinesWrapsEachBatchAsAFreshWrap) {
+  std::mt19937 rng(38);
+  std::string text;
+  for (int l = 0; l < 700; ++l) {
+    const int kind = static_cast<int>(rng() % 10);
+    const int words = kind == 0 ? 0 : kind < 4 ? 2 : kind < 9 ? 6 + static_cast<int>(rng() % 30) : 150;
+    for (int w = 0; w < words; ++w) {
+      text.append(1 + rng() % 8, static_cast<char>('a' + rng() % 26));
+      text += ' ';
+    }
+    if (l % 97 == 5) text += std::string(45, 'W');  // a word longer than the line length
+    text += "\r\n";
+  }
+  TextBuffer fresh = make_text_buffer(text, 4, 20, true);
+  unfold_all(fresh);
+  fresh.rows = 100000;  // nothing folded back when typed in
+  fresh.cols = 20;
+  TextBuffer b = make_text_buffer(text, 4, 20, true);
+  b.rows = 3;
+  b.cols = 20;
+  keep_in_view(b);
+  ASSERT_LT(b.lines.size(), fresh.lines.size()) << "rows wrapped ahead of the window";
+  // Rows [from, the first not wrapped yet) against the fresh wrap.
+  const auto same_rows = [&](int from, const char* stop) {
+    for (int r = from; r < b.unwrapped_from && r < static_cast<int>(b.lines.size()); ++r) {
+      ASSERT_LT(r, static_cast<int>(fresh.lines.size())) << stop;
+      ASSERT_EQ(b.lines[static_cast<std::size_t>(r)], fresh.lines[static_cast<std::size_t>(r)]) << stop << ", row " << r;
+      ASSERT_EQ(is_soft(b, r), is_soft(fresh, r)) << stop << ", row " << r;
+    }
+  };
+  int batches = 0;
+  for (int last = -1; b.row != last;) {
+    last = b.row;
+    const int before = b.unwrapped_from;
+    edit_key(b, key::kPgDn);
+    keep_in_view(b);
+    if (b.unwrapped_from != before) ++batches;
+    same_rows(std::max(0, before - 1), "paging down");
+  }
+  same_rows(0, "at the end");
+  EXPECT_GT(batches, 5) << "the rows came in batches";
+  EXPECT_EQ(b.lines.size(), fresh.lines.size());
+  for (int i = 0; i < 40; ++i) edit_key(b, key::kPgUp);
+  same_rows(0, "paging up");
+  ASSERT_EQ(line_texts(b), line_texts(fresh));
+  // A line typed into the middle and the same keys on the whole wrap.
+  b.row = fresh.row = static_cast<int>(fresh.lines.size()) / 2;
+  b.col = fresh.col = 0;
+  for (const char c : std::string("more words typed here ")) {
+    type_character(b, c);
+    type_character(fresh, c);
+  }
+  same_rows(0, "after typing");
+  ASSERT_EQ(line_texts(b), line_texts(fresh));
+  EXPECT_EQ(buffer_text(b), buffer_text(fresh));
+}
+
 }  // namespace
 }  // namespace xb
