@@ -313,7 +313,10 @@ void WorkArea::check_recent(Order& o) {
   const std::uint32_t count = dbf_->record_count();
   const bool writable = !mode_.readonly;
   if (writable) {
-    for (const std::uint32_t r : dbf_->unkeyed_appends()) {
+    const std::vector<std::uint32_t> claimed = dbf_->unkeyed_appends();
+    // Their repair reads and writes: not under the hold the index's open took.
+    if (!claimed.empty()) o.ntx->end_opening();
+    for (const std::uint32_t r : claimed) {
       if (r > count) continue;
       const KeyRepairHold hold(locks_, r, mode_.shared);
       if (!hold.held()) {
