@@ -88,6 +88,11 @@ class CountingFs final : public xb::PosixFileSystem {
     note("size", fd);
     return PosixFileSystem::size(fd);
   }
+  int fstat(int fd, struct ::stat* st) override {
+    ++counts.calls;
+    note("fstat", fd);
+    return PosixFileSystem::fstat(fd, st);
+  }
   int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) override {
     ++counts.calls;
     ++counts.locks;

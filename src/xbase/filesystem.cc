@@ -77,6 +77,8 @@ std::int64_t PosixFileSystem::size(int fd) {
   return st.st_size;
 }
 
+int PosixFileSystem::fstat(int fd, struct ::stat* st) { return result(::fstat(fd, st)); }
+
 int PosixFileSystem::lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) {
   struct flock fl {};
   fl.l_type = type;

@@ -47,6 +47,9 @@ class FileSystem {
   virtual int truncate(int fd, std::int64_t size) = 0;
   virtual int sync(int fd) = 0;
   virtual std::int64_t size(int fd) = 0;
+  // What stat() gives, for the open file itself (its size and identity in
+  // one call, whatever has become of its name since it was opened).
+  virtual int fstat(int fd, struct ::stat* st) = 0;
   // fcntl with an open-file-description lock (F_OFD_SETLK / F_OFD_SETLKW):
   // `type` is F_RDLCK, F_WRLCK or F_UNLCK.
   virtual int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) = 0;
@@ -86,6 +89,7 @@ class PosixFileSystem : public FileSystem {
   int truncate(int fd, std::int64_t size) override;
   int sync(int fd) override;
   std::int64_t size(int fd) override;
+  int fstat(int fd, struct ::stat* st) override;
   int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) override;
   int lock_held(int fd, short type, std::int64_t start, std::int64_t len, LockHeld& held) override;
   int stat(const std::string& path, struct ::stat* st) override;

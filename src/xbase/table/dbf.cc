@@ -67,7 +67,10 @@ Dbf::Dbf(File file, bool exclusive) : file_(std::move(file)), exclusive_(exclusi
       bytes.resize(kLongestHeader);
       got = file_.read_at(bytes.data(), bytes.size(), 0);
     }
-    size = file_.size();
+    // The size and the file's identity (which its intents name) in one call.
+    const struct ::stat st = file_.status();
+    size = st.st_size;
+    identity_ = static_cast<std::uint64_t>(st.st_ino);
     if (size == 0) corrupt(file_.path(), "empty file");
     problem = dbf::parse_header(bytes.data(), got, size, header_);
     // A count caught halfway through another station's header write reads
@@ -86,26 +89,28 @@ bool Dbf::crosses_page(std::uint32_t recno) const {
 
 IntentLog& Dbf::intents() {
   held_without_images_ = false;
-  if (!intents_) {
-    struct ::stat st {};
-    const std::uint64_t identity = file_.fs().stat(file_.path(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
-    intents_ = std::make_unique<IntentLog>(file_.fs(), file_.path(), identity, header_.record_length);
-  }
+  if (!intents_) intents_ = std::make_unique<IntentLog>(file_.fs(), file_.path(), identity_, header_.record_length);
   return *intents_;
 }
 
 void Dbf::recover_at_open(std::int64_t size) {
   cut_tail(size);
   const bool writable = file_.writable();
+  // A read-only open only notes what it finds, for its index opens: it
+  // looks when they first ask, or with the read of the last records an
+  // index open makes (a later look sees whatever this one would have).
+  if (!writable) {
+    open_look_pending_ = true;
+    return;
+  }
   for (const Orphan& o : intents().orphans(0, writable)) {
     crash_signs_ = true;
     if (o.recno == 0 && !o.append) {
       // A PACK or ZAP killed before its indexes were built again.
       rebuild_pending_ = true;
-      if (writable) rebuild_.push_back(o);
+      rebuild_.push_back(o);
       continue;
     }
-    if (!writable) continue;
     if (o.append || o.key_change) {
       claim_append(o);
       continue;
@@ -120,6 +125,19 @@ void Dbf::recover_at_open(std::int64_t size) {
     replay(o);
     if (!exclusive_ && o.recno) file_.lock(F_OFD_SETLK, F_UNLCK, lock_at, 1);
   }
+}
+
+void Dbf::note_orphans(const std::vector<Orphan>& gone) {
+  open_look_pending_ = false;
+  for (const Orphan& o : gone) {
+    crash_signs_ = true;
+    // A PACK or ZAP killed before its indexes were built again.
+    if (o.recno == 0 && !o.append) rebuild_pending_ = true;
+  }
+}
+
+void Dbf::look_at_open() {
+  if (open_look_pending_) note_orphans(intents().orphans(0, false));
 }
 
 void Dbf::cut_tail(std::int64_t size) {
@@ -183,6 +201,7 @@ void Dbf::claim_append(const Orphan& o, bool file_locked) {
     const char deleted = dbf::kDeleted;
     file_.write_at(&deleted, 1, record_offset(header_, o.recno));
     block_count_ = 0;
+    held_single_ = 0;
     drop_groups();
   }
   if (lock_record) file_.lock(F_OFD_SETLK, F_UNLCK, lock_at, 1);
@@ -309,6 +328,7 @@ void Dbf::replay(const Orphan& o) {
       file_.write_at(o.image.data(), o.image.size(), record_offset(header_, o.recno));
     }
     block_count_ = 0;
+    held_single_ = 0;
   }
   intents().clear(o);
 }
@@ -389,13 +409,13 @@ std::uint32_t Dbf::refresh_count() {
   }
 }
 
-void Dbf::load_block(std::uint32_t first, std::uint32_t count) {
+void Dbf::load_block(std::uint32_t first, std::uint32_t count, bool open_look) {
   // Shared callers hold the records' transfer guard.
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   block_.resize(rl * count);
   const std::size_t got = file_.read_at(block_.data(), rl * count, record_offset(header_, first));
   if (got < rl * count) corrupt(file_.path(), "file cut short");
-  apply_intents(first, count, block_.data());
+  apply_intents(first, count, block_.data(), open_look);
   block_first_ = first;
   block_count_ = count;
 }
@@ -406,7 +426,7 @@ bool Dbf::read_run(std::uint32_t first, std::uint32_t count) {
   if (exclusive_ || count == 0 || first == 0 || first + count - 1 > header_.records) return false;
   {
     const TransferGuard guard(file_, !file_held_, false, first, count);
-    load_block(first, count);
+    load_block(first, count, true);
   }
   run_ = true;
   return true;
@@ -447,8 +467,12 @@ const char* Dbf::view(std::uint32_t recno) {
   }
   last_read_ = recno;
   if (exclusive_) return from_group(recno);
+  // Holding the file, nobody else writes: a record read again (a seek
+  // landing where the area stood) is the one read under this hold.
+  if (held_single_ == recno && file_held_) return single_.data();
   single_.resize(rl);
   read(recno, single_.data());
+  held_single_ = file_held_ ? recno : 0;
   return single_.data();
 }
 
@@ -459,6 +483,7 @@ const char* Dbf::view_held(std::uint32_t recno) {
   single_.resize(static_cast<std::size_t>(header_.record_length));
   file_.read_exact(single_.data(), single_.size(), record_offset(header_, recno));
   apply_intents(recno, 1, single_.data());
+  held_single_ = file_held_ ? recno : 0;
   return single_.data();
 }
 
@@ -526,18 +551,29 @@ void Dbf::read(std::uint32_t recno, char* out) {
   apply_intents(recno, 1, out);
 }
 
-void Dbf::apply_intents(std::uint32_t first, std::uint32_t count, char* records) {
+void Dbf::apply_intents(std::uint32_t first, std::uint32_t count, char* records, bool open_look) {
   if (exclusive_ || count == 0) return;
+  // The open's own look, when still to be made, is made with this one.
+  open_look = open_look && open_look_pending_;
   // Only a record that crosses a page can be split by a kill.
   const std::int64_t begin = record_offset(header_, first);
   const std::int64_t end = record_offset(header_, first + count);
-  if (begin / kPageBytes == (end - 1) / kPageBytes) return;
+  if (begin / kPageBytes == (end - 1) / kPageBytes && !open_look) return;
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
-  if (file_held_ && held_without_images_) return;
+  if (file_held_ && held_without_images_ && !open_look) return;
   const std::uint32_t last = first + count - 1;
   // Holding the file, every image is asked for at once: none, and none can
   // come while the lock lasts.
-  const auto images = intents().images(file_held_ ? 1 : first, file_held_ ? 0xFFFFFFFFu : last);
+  const std::uint32_t from = file_held_ ? 1 : first;
+  const std::uint32_t to = file_held_ ? 0xFFFFFFFFu : last;
+  IntentLog::Images images;
+  if (open_look) {
+    std::vector<Orphan> gone;
+    images = intents().look(from, to, gone);
+    note_orphans(gone);
+  } else {
+    images = intents().images(from, to);
+  }
   if (file_held_ && images.empty()) held_without_images_ = true;
   for (const auto& [recno, image] : images) {
     if (recno >= first && recno <= last && crosses_page(recno)) std::memcpy(records + (recno - first) * rl, image.data(), rl);
@@ -546,6 +582,7 @@ void Dbf::apply_intents(std::uint32_t first, std::uint32_t count, char* records)
 
 void Dbf::write(std::uint32_t recno, const char* record) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
+  held_single_ = 0;
   bool announced = false;
   if (crosses_page(recno)) {
     prepare_write(recno);
@@ -572,6 +609,7 @@ std::uint32_t Dbf::append(const char* record, bool left_deleted) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   const std::uint32_t recno = header_.records + 1;
   const std::int64_t at = record_offset(header_, recno);
+  held_single_ = 0;
   std::vector<char> bytes(rl + 1);
   std::memcpy(bytes.data(), record, rl);
   // The first byte stays the end mark until the record is whole: readers
@@ -616,6 +654,7 @@ std::uint32_t Dbf::append_block(const char* records, std::size_t count) {
   const std::size_t rl = static_cast<std::size_t>(header_.record_length);
   const std::uint32_t first = header_.records + 1;
   const std::int64_t at = record_offset(header_, first);
+  held_single_ = 0;
   std::vector<char> bytes(rl * count + 1);
   std::memcpy(bytes.data(), records, rl * count);
   for (std::size_t i = 0; i < count; ++i) bytes[i * rl] = static_cast<char>(dbf::kDeleted);
@@ -679,11 +718,11 @@ void Dbf::rewrite(const std::function<const char*()>& next) {
   header_.records = count;
   date_written_ = note_date(header_, rt().clock().today());
   block_count_ = 0;
+  held_single_ = 0;
   last_read_ = 0;
-  if (intents_) {
-    struct ::stat st {};
-    intents_->rebind(fs.stat(path, &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0);
-  }
+  struct ::stat st {};
+  identity_ = fs.fstat(file_.fd(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+  if (intents_) intents_->rebind(identity_);
   drop_groups();
 }
 

@@ -27,6 +27,9 @@
 // counted records (an append killed before its count) are cut off, and
 // intents whose writer is gone are completed or discarded. Either, seen by
 // any open, is a crash sign (crash_signs()): the caller checks the indexes.
+// A read-only open looks for such intents when first asked (crash_signs(),
+// rebuild_pending()) or with its first read_run(), whichever comes first:
+// only its index opens ask, and a later look finds all an earlier one would.
 // Until a writable station completes an intent, readers that take no lock
 // (shared and read-only opens) read the record as the intent has it, never
 // half written: a record that crosses a page, read alone or in a run, is
@@ -100,7 +103,10 @@ class Dbf {
   void recover(std::uint32_t recno, bool claim_appends = false);
   // Whether this open found signs of a process killed while writing (see
   // above): the indexes may be out of step with the table.
-  bool crash_signs() const { return crash_signs_; }
+  bool crash_signs() {
+    look_at_open();
+    return crash_signs_;
+  }
   // Notes a whole-table rebuild (PACK, ZAP) in the intent file until
   // end_rebuild(), so that a kill in between is a crash sign for the next
   // open. Raises on a full disk before anything is changed.
@@ -148,7 +154,10 @@ class Dbf {
   // the indexes were built again: the work area builds each order it opens
   // anew (a read-only one privately); rebuild_done() clears the intent when
   // the writer's indexes are all among `index_paths` (the orders built).
-  bool rebuild_pending() const { return rebuild_pending_; }
+  bool rebuild_pending() {
+    look_at_open();
+    return rebuild_pending_;
+  }
   void rebuild_done(const std::vector<std::string>& index_paths);
   // Gives back the claim on the rebuild (the orders could not be built
   // here): a later open builds them. This open still builds each order it
@@ -188,9 +197,12 @@ class Dbf {
   // intent: reads go without the transfer guard, and once the intent file
   // was found without record images it is not looked at again until the
   // lock goes or this open uses its intents for anything else.
+  // A record read while the lock is held is served again from what was
+  // read until the lock goes or this open writes.
   void set_file_held(bool held) {
     file_held_ = held;
     held_without_images_ = false;
+    held_single_ = 0;
   }
   // Shared use: reads records first..first+count-1 (all counted) in one
   // read under one transfer guard, and serves view() of any of them from
@@ -200,6 +212,10 @@ class Dbf {
   // open). Exclusive use: nothing (view() reads blocks anyway). True when
   // the records were read.
   bool read_run(std::uint32_t first, std::uint32_t count);
+  // Whether a read_run() of exactly these records still serves view().
+  bool holds_run(std::uint32_t first, std::uint32_t count) const {
+    return run_ && block_count_ == count && block_first_ == first;
+  }
   // Forgets cached records (another station may have written them).
   void drop_cache() {
     run_ = false;
@@ -208,7 +224,9 @@ class Dbf {
   }
 
  private:
-  void load_block(std::uint32_t first, std::uint32_t count);
+  // `open_look`: a read-only open's look for a killed writer's intents
+  // (recover_at_open) is made with this read when still to be made.
+  void load_block(std::uint32_t first, std::uint32_t count, bool open_look = false);
   // view() of the next record of a forward sweep in shared use.
   const char* read_ahead(std::uint32_t recno);
   // view() of a record reached otherwise in exclusive use.
@@ -243,9 +261,14 @@ class Dbf {
   // every intent at open), under the records' transfer guard or the file
   // lock, so that no completion of the intent comes between the read and
   // this look.
-  void apply_intents(std::uint32_t first, std::uint32_t count, char* records);
+  void apply_intents(std::uint32_t first, std::uint32_t count, char* records, bool open_look = false);
+  // A read-only open's look for the intents of killed writers (crash signs,
+  // a rebuild left undone), made when first needed.
+  void look_at_open();
+  void note_orphans(const std::vector<Orphan>& gone);
 
   File file_;
+  std::uint64_t identity_ = 0;  // the file's inode, which its intents name
   dbf::Header header_;
   bool exclusive_;
   bool file_held_ = false;
@@ -253,11 +276,13 @@ class Dbf {
   int date_written_ = 0;  // the day (yyyymmdd) last written into the header
   std::vector<char> block_;
   std::vector<char> single_;  // view() of a record outside the block
+  std::uint32_t held_single_ = 0;  // the record single_ holds, read while the file is held
   std::uint32_t block_first_ = 0;
   std::uint32_t block_count_ = 0;
   std::uint32_t last_read_ = 0;
   std::unique_ptr<IntentLog> intents_;
   bool crash_signs_ = false;
+  bool open_look_pending_ = false;  // read-only: the open's look not made yet
   bool key_change_announced_ = false;  // this open's slot holds a key change
   std::vector<Orphan> unkeyed_;  // claimed append intents of killed writers
   bool rebuild_pending_ = false;

@@ -63,6 +63,13 @@ std::int64_t File::size() const {
   return s;
 }
 
+struct ::stat File::status() const {
+  struct ::stat st {};
+  const int r = fs_->fstat(fd_, &st);
+  if (r < 0) io_failure(false, path_, -r);
+  return st;
+}
+
 void File::truncate(std::int64_t size) const {
   const int r = fs_->truncate(fd_, size);
   if (r < 0) io_failure(true, path_, -r);

@@ -7,6 +7,8 @@
 // before the runtime's services go).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +42,8 @@ class File {
   // a short write). Part of the bytes may have reached the file then.
   int try_write_at(const void* buf, std::size_t n, std::int64_t offset) const;
   std::int64_t size() const;
+  // The file's status (size, inode) in one call; raises as size() does.
+  struct ::stat status() const;
   void truncate(std::int64_t size) const;
   void sync() const;
   void close();

@@ -79,7 +79,7 @@ std::int64_t IntentLog::image_offset(int slot) const {
 
 bool IntentLog::still_there() {
   struct ::stat mine {}, named {};
-  if (::fstat(file_.fd(), &mine) != 0) return false;
+  if (fs_.fstat(file_.fd(), &mine) != 0) return false;
   return fs_.stat(path_, &named) == 0 && named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
 }
 
@@ -207,6 +207,20 @@ std::vector<Orphan> IntentLog::orphans(std::uint32_t recno, bool claim) {
   if (!open(false)) return out;
   std::uint8_t page[kPage] = {};
   if (fs_.pread(file_.fd(), page, sizeof page, 0) <= 0) return out;
+  return orphans_in(page, recno, claim);
+}
+
+IntentLog::Images IntentLog::look(std::uint32_t first, std::uint32_t last, std::vector<Orphan>& gone) {
+  if (!open(false)) return {};
+  std::uint8_t page[kPage] = {};
+  const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
+  if (got <= 0) return {};
+  gone = orphans_in(page, 0, false);
+  return images_in(page, got, first, last);
+}
+
+std::vector<Orphan> IntentLog::orphans_in(const std::uint8_t* page, std::uint32_t recno, bool claim) {
+  std::vector<Orphan> out;
   const short kind = claim && file_.writable() ? F_WRLCK : F_RDLCK;
   for (int k = 0; k < kSlots; ++k) {
     const std::uint8_t* h = page + k * kSlotHeader;
@@ -247,11 +261,15 @@ std::vector<Orphan> IntentLog::orphans(std::uint32_t recno, bool claim) {
   return out;
 }
 
-std::vector<std::pair<std::uint32_t, std::vector<char>>> IntentLog::images(std::uint32_t first, std::uint32_t last) {
-  std::vector<std::pair<std::uint32_t, std::vector<char>>> out;
-  if (!open(false)) return out;
+IntentLog::Images IntentLog::images(std::uint32_t first, std::uint32_t last) {
+  if (!open(false)) return {};
   std::uint8_t page[kPage];
   const long got = fs_.pread(file_.fd(), page, sizeof page, 0);
+  return images_in(page, got, first, last);
+}
+
+IntentLog::Images IntentLog::images_in(const std::uint8_t* page, long got, std::uint32_t first, std::uint32_t last) {
+  Images out;
   const std::uint32_t n = static_cast<std::uint32_t>(record_length_);
   for (int k = 0; k < kSlots && (k + 1) * kSlotHeader <= got; ++k) {
     const std::uint8_t* h = page + k * kSlotHeader;

@@ -129,7 +129,12 @@ class IntentLog {
   // record a writer was killed in the middle of is read as its image. The
   // caller reads the record first, then asks (the intent is written before
   // the record, so one that tore it is seen).
-  std::vector<std::pair<std::uint32_t, std::vector<char>>> images(std::uint32_t first, std::uint32_t last);
+  using Images = std::vector<std::pair<std::uint32_t, std::vector<char>>>;
+  Images images(std::uint32_t first, std::uint32_t last);
+  // images() and orphans(0, false) from one look at the file (a read-only
+  // open's look for a killed writer made with the read of its first
+  // records): the intents whose writer is gone go to `gone`.
+  Images look(std::uint32_t first, std::uint32_t last, std::vector<Orphan>& gone);
   // The records of announced appends and key changes, whoever announced
   // them (living or gone), looked at without locks.
   std::vector<std::uint32_t> announced();
@@ -141,6 +146,9 @@ class IntentLog {
   void close_clean();
 
  private:
+  // orphans() and images() over the file's first page, read by the caller.
+  std::vector<Orphan> orphans_in(const std::uint8_t* page, std::uint32_t recno, bool claim);
+  Images images_in(const std::uint8_t* page, long got, std::uint32_t first, std::uint32_t last);
   // The records named by the valid slots of either kind, without locks.
   std::vector<std::uint32_t> announced_records(std::uint32_t kind, std::uint32_t other_kind);
   // Opens the file when it is there (or creates it); false when it is not.

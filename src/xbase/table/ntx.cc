@@ -35,13 +35,39 @@ using dbf::put32;
 
 }  // namespace
 
-Ntx::Ntx(File file, bool shared) : file_(std::move(file)), shared_(shared) {
+Ntx::Ntx(File file, bool shared, bool held) : file_(std::move(file)), shared_(shared) {
+  // Held: the header is the one the lock protects (a failure below closes
+  // the file, and the lock goes with it).
+  const bool hold = shared_ && held;
+  if (hold) lock_index(false);
   size_ = file_.size();
   std::uint8_t head[ntx::kPageSize] = {};
   file_.read_at(head, sizeof head, 0);
   const std::string problem = ntx::parse_header(head, size_, header_);
   if (!problem.empty()) corrupt(file_.path(), problem);
   header_seen_ = rt().clock().monotonic();
+  if (hold) {
+    // As begin() leaves a read scope that has just checked the header.
+    opening_ = true;
+    depth_ = 1;
+    writing_ = false;
+    root_before_ = header_.root;
+    next_new_ = kFirstNewPage;
+  }
+}
+
+Ntx& Ntx::ready_for(bool write) {
+  // A change is made under the write lock of a scope of its own: the
+  // open's read hold ends first.
+  if (write && opening_ && depth_ == 1) end_opening();
+  return *this;
+}
+
+void Ntx::end_opening() {
+  if (!opening_) return;
+  opening_ = false;
+  --depth_;
+  unlock_index();
 }
 
 Ntx::~Ntx() {
@@ -57,7 +83,9 @@ Ntx::~Ntx() {
 // ---- Access ------------------------------------------------------------------
 
 Ntx::Access::Access(Ntx& ntx, bool write, bool optimistic)
-    : ntx_(ntx), outer_(ntx.depth_ == 0), exceptions_(std::uncaught_exceptions()) {
+    : ntx_(ntx.ready_for(write)),
+      outer_(ntx.depth_ == 0),
+      exceptions_(std::uncaught_exceptions()) {
   if (outer_) ntx_.begin(write, optimistic);
   ++ntx_.depth_;
 }

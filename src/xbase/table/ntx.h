@@ -74,7 +74,13 @@ namespace xb::table {
 
 class Ntx {
  public:
-  Ntx(File file, bool shared);
+  // `held` (shared use): the header is read under the index's read lock,
+  // which stays held as one read Access until end_opening() (or the first
+  // write Access, which ends it first), so that the checks that follow an
+  // open look at the index under the same hold as its header: an opener
+  // reads the header once. The opener ends it before anything it may wait
+  // for (see WorkArea::add_index).
+  Ntx(File file, bool shared, bool held = false);
   // Puts the pages this open freed and kept for its next updates on the
   // file's free list.
   ~Ntx();
@@ -136,6 +142,9 @@ class Ntx {
   // Whether the table's file lock is held by this open's work area (see
   // above). Set once the lock is taken, cleared before it goes.
   void set_table_held(bool held);
+  // Ends the hold an open with `held` took (nothing otherwise).
+  void end_opening();
+  bool opening() const { return opening_; }
 
   // Inside a write Access: this update may write the leaves it changes in
   // place one by one (see above). For updates whose every entry the table's
@@ -175,6 +184,8 @@ class Ntx {
   };
   using Page = std::array<std::uint8_t, ntx::kPageSize>;
 
+  // The open's hold ended before a write Access (see the constructor).
+  Ntx& ready_for(bool write);
   void begin(bool write, bool optimistic);
   void end(bool keep);
   void lock_index(bool write);
@@ -295,6 +306,7 @@ class Ntx {
   bool table_held_ = false;  // the table's file lock is held (shared use)
   bool held_view_ = false;   // and the header was looked at since it was taken
   int depth_ = 0;  // nesting of Access scopes
+  bool opening_ = false;  // the open's hold is the outermost scope
   bool locked_ = false;    // the scope holds the index lock
   bool unlocked_ = false;  // a read scope running on the cache without it
   bool writing_ = false;

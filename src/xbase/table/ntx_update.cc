@@ -313,7 +313,10 @@ void WorkArea::check_recent(Order& o) {
   const std::uint32_t count = dbf_->record_count();
   const bool writable = !mode_.readonly;
   if (writable) {
-    for (const std::uint32_t r : dbf_->unkeyed_appends()) {
+    const std::vector<std::uint32_t> claimed = dbf_->unkeyed_appends();
+    // Their repair reads and writes: not under the hold the index's open took.
+    if (!claimed.empty()) o.ntx->end_opening();
+    for (const std::uint32_t r : claimed) {
       if (r > count) continue;
       const KeyRepairHold hold(locks_, r, mode_.shared);
       if (!hold.held()) {
@@ -330,11 +333,18 @@ void WorkArea::check_recent(Order& o) {
   // While every record seen from the end is missing, they are an append's
   // (or several) whose keys never went in.
   bool tail = true;
-  // Shared use: the last records in one read under one guard; one found
-  // missing is read again alone (drop_cache) before anything is decided.
-  // When every one of them is in the order, as is usual, nothing more is
-  // needed.
-  if (mode_.shared && count > 0 && dbf_->read_run(from, count - from + 1) && recent_all_keyed(o, from, count)) return;
+  // Shared use: the last records in one read under one guard (read by
+  // add_index before it opened the index, unless something came between);
+  // one found missing is read again alone (drop_cache) before anything is
+  // decided. When every one of them is in the order, as is usual, nothing
+  // more is needed.
+  if (mode_.shared && count > 0 &&
+      (dbf_->holds_run(from, count - from + 1) || dbf_->read_run(from, count - from + 1)) &&
+      recent_all_keyed(o, from, count))
+    return;
+  // The slow way waits for other stations and may write: the index is no
+  // longer held as its open held it.
+  o.ntx->end_opening();
   for (std::uint32_t r = count; r >= from && r > 0; --r) {
     for (int tries = 0;; ++tries) {
       load(r);
@@ -370,10 +380,17 @@ void WorkArea::check_recent(Order& o) {
   }
 }
 
+void WorkArea::read_recent() {
+  const std::uint32_t count = dbf_->record_count();
+  if (count == 0) return;
+  const std::uint32_t from = count > kRecentRecords ? count - kRecentRecords + 1 : 1;
+  dbf_->read_run(from, count - from + 1);
+}
+
 bool WorkArea::recent_all_keyed(Order& o, std::uint32_t from, std::uint32_t count) {
-  // One hold of the index for all the look-ups (one look at its header);
-  // the records come from the run read before, so nothing is waited for
-  // while the index is held.
+  // One hold of the index for all the look-ups (one look at its header, or
+  // none under the hold its open took); the records come from the run read
+  // before, so nothing is waited for while the index is held.
   Ntx::Access hold(*o.ntx, false);
   for (std::uint32_t r = count; r >= from && r > 0; --r) {
     load(r);

@@ -676,6 +676,9 @@ bool WorkArea::lock_record(std::uint32_t recno, bool release_others) {
 bool WorkArea::lock_file() {
   flush();
   if (!locks_.lock_file()) return false;
+  // From here until the lock goes no other station writes a record, appends
+  // (the count is read without its transfer guard) or changes an index.
+  dbf_->set_file_held(true);
   // The station holding the whole file completes what a killed writer left:
   // record writes, and appends whose keys never went in (into this area's
   // orders, at once).
@@ -683,9 +686,6 @@ bool WorkArea::lock_file() {
   dbf_->recover(0, keys);
   refresh_after_lock();
   if (keys) key_claimed_appends();
-  // From here until the lock goes no other station writes a record or
-  // changes an index.
-  dbf_->set_file_held(true);
   tell_orders_file_held(true);
   return true;
 }

@@ -327,6 +327,9 @@ class WorkArea {
   // that did not announce appends); a read-only open steps over them. A
   // record missing before a keyed one is damage.
   void check_recent(Order& o);
+  // Shared use: the table's last records (those check_recent() looks at)
+  // in one read (Dbf::read_run), made before an index is opened.
+  void read_recent();
   // Whether records from..count, as the tail's run (Dbf::read_run) has
   // them, are all in the order or left out by its condition.
   bool recent_all_keyed(Order& o, std::uint32_t from, std::uint32_t count);

@@ -94,9 +94,28 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key, bool unchecked) 
     if (!found.empty()) {
       const int fd = open_file(dbf_->file().fs(), found, !mode_.readonly);
       if (fd >= 0) {
-        orders_.push_back(open_order(std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads()),
-                                     key, nullptr));
+        // Shared use: the last records, which the check below looks at, are
+        // read first, before the index is held (a read-only open looks for
+        // a killed writer's intents with this read). The index is then read
+        // and checked under one hold of its lock, ended before anything
+        // that may wait or write.
+        const bool checked = fresh_reads() && !unchecked;
+        if (checked) read_recent();
+        orders_.push_back(open_order(
+            std::make_unique<Ntx>(File(dbf_->file().fs(), fd, found, !mode_.readonly), fresh_reads(), checked), key,
+            nullptr));
+        struct EndOpening {
+          WorkArea& area;
+          Ntx* ntx;
+          ~EndOpening() {
+            for (const auto& o : area.orders_)
+              if (o->ntx.get() == ntx) ntx->end_opening();
+            // The records read first served the check alone.
+            if (area.mode_.shared) area.dbf_->drop_cache();
+          }
+        } end_opening{*this, orders_.back()->ntx.get()};
         if (dbf_->rebuild_pending()) {
+          end_opening.ntx->end_opening();
           bool built = false;
           try {
             built = build_after_crash(*orders_.back());
@@ -110,6 +129,13 @@ bool WorkArea::add_index(const std::string& name, BlockPtr key, bool unchecked) 
           }
         } else if (!unchecked) {
           check_recent(*orders_.back());
+          // The first order's first entry, which the move to the top that
+          // follows an open looks for, read under the same hold.
+          if (order_ == 0 && end_opening.ntx->opening()) {
+            Ntx::Cursor top;
+            end_opening.ntx->first(top);
+          }
+          end_opening.ntx->end_opening();
           // After a crash the whole order is compared with the table.
           if (dbf_->crash_signs()) verify_order(order_count());
         }

@@ -147,6 +147,56 @@ TEST(FileLockReads, AWalkOrSeekUnderTheFileLockReadsNoIndexHeaderAndNoCachedPage
   }
 }
 
+// Shared opens, read-only and writable: an index open reads the index's
+// header once, under the one hold of its lock that also serves the check of
+// the table's last records and the first leaf, so the move to the top that
+// follows only looks at the header (no lock, no page). Then, under the
+// file lock, the count is read without a transfer guard, and a record read
+// again (a seek landing where the area stands) is not read from the file
+// again; after the lock goes it is.
+TEST(FileLockReads, AnIndexOpenReadsItsHeaderOnceAndTheFileLockSparesRereads) {
+  for (const bool readonly : {false, true}) {
+    SCOPED_TRACE(readonly ? "read-only" : "writable");
+    TestRuntime t;
+    TempDir dir;
+    make_held_table(dir);
+    ReadCountingFs& fs = count_reads(t);
+    ASSERT_TRUE(open_held(dir, readonly, false));
+    WorkArea& a = current_table();
+    auto counted = [&](auto&& fn) {
+      fs.counts = {};
+      fn();
+      return fs.counts;
+    };
+    ReadCountingFs::Counts c = counted([&] { ASSERT_TRUE(a.add_index(dir.file("HELDCODE.NTX"), field_key({"CODE"}))); });
+    EXPECT_EQ(c.index_header_reads, 1);
+    EXPECT_EQ(c.index_locks, 2);
+    c = counted([&] { a.go_top(); });
+    EXPECT_EQ(c.index_headers, 1);
+    EXPECT_EQ(c.index_pages, 0);
+    EXPECT_EQ(c.index_locks, 0);
+
+    const std::uint32_t r = 123;
+    a.go_to(r);
+    c = counted([&] { ASSERT_TRUE(a.lock_file()); });
+    EXPECT_EQ(c.locks, 1);
+    c = counted([&] {
+      EXPECT_EQ(field("CODE").str(), held_code(r));
+      EXPECT_TRUE(a.seek(Value(held_code(r))));
+      EXPECT_EQ(a.recno(), r);
+      EXPECT_EQ(field("CODE").str(), held_code(r));
+    });
+    EXPECT_EQ(c.table_reads, 1);
+    a.unlock();
+    c = counted([&] {
+      EXPECT_TRUE(a.seek(Value(held_code(r))));
+      EXPECT_EQ(field("CODE").str(), held_code(r));
+    });
+    EXPECT_EQ(c.table_reads, 1);
+    work_areas().close_all();
+  }
+}
+
 // Station B appended five records with no index open (the index lacks
 // them). While A holds the file lock, B's REINDEX (and settling keys) is
 // refused or waited for and the index file stays as it is; once A lets go

@@ -185,7 +185,9 @@ class Station {
 
 // The machine's file system, counting what the reads of tables and indexes
 // cost: index header looks (the 12 bytes at 0 read alone), index pages,
-// table reads and lock calls of every file.
+// table reads and lock calls of every file; apart, every read of an index's
+// header (the whole first page at its open too) and the lock calls on
+// indexes.
 class ReadCountingFs final : public PosixFileSystem {
  public:
   struct Counts {
@@ -193,6 +195,8 @@ class ReadCountingFs final : public PosixFileSystem {
     int index_pages = 0;
     int table_reads = 0;
     int locks = 0;
+    int index_header_reads = 0;
+    int index_locks = 0;
   };
   Counts counts;
 
@@ -208,6 +212,7 @@ class ReadCountingFs final : public PosixFileSystem {
   long pread(int fd, void* buf, std::size_t n, std::int64_t offset) override {
     const auto it = kinds_.find(fd);
     const char kind = it == kinds_.end() ? '?' : it->second;
+    if (kind == 'N' && offset == 0) ++counts.index_header_reads;
     if (kind == 'N' && offset == 0 && n == 12) ++counts.index_headers;
     else if (kind == 'N') ++counts.index_pages;
     else if (kind == 'D') ++counts.table_reads;
@@ -215,6 +220,8 @@ class ReadCountingFs final : public PosixFileSystem {
   }
   int lock(int fd, int cmd, short type, std::int64_t start, std::int64_t len) override {
     ++counts.locks;
+    const auto it = kinds_.find(fd);
+    if (it != kinds_.end() && it->second == 'N') ++counts.index_locks;
     return PosixFileSystem::lock(fd, cmd, type, start, len);
   }
 
