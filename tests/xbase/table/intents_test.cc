@@ -17,6 +17,7 @@
 #include "xbase/table/areas.h"
 #include "xbase/table/errors.h"
 #include "xbase/table/intents.h"
+#include "xbase/table/crossing_table.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace xb::table {
@@ -32,33 +33,7 @@ using ::xb::testing::TestRuntime;
 using ::xb::testing::use;
 using ::xb::testing::write_bytes;
 
-constexpr int kHeader = 32 + 2 * 32 + 1;
-constexpr int kRecord = 1 + 6 + 200;
-constexpr std::uint32_t kRecords = 30;
-// The first record that crosses a 4 KiB page of the file.
-constexpr std::uint32_t kCrossing = (4096 - kHeader) / kRecord + 1;
-static_assert(kHeader + (kCrossing - 1) * kRecord < 4096 && kHeader + kCrossing * kRecord > 4096);
-
-std::string code_of(std::uint32_t n) { return std::string("C").append(std::to_string(n)); }
-std::string pad_of(std::uint32_t n, int version) { return std::string(200, static_cast<char>('a' + (n + version) % 26)); }
-
-// T.DBF with kRecords records (CODE "C<n>", PAD of version 0) and BYCODE.NTX.
-void make_table(const TempDir& dir) {
-  ASSERT_TRUE(create_table(dir.file("T.DBF"), {{"CODE", 'C', 6, 0}, {"PAD", 'C', 200, 0}}));
-  ASSERT_TRUE(use(dir.file("T.DBF")));
-  WorkArea& a = current_table();
-  for (std::uint32_t n = 1; n <= kRecords; ++n) {
-    ASSERT_TRUE(a.append());
-    set_field("CODE", Value(code_of(n)));
-    set_field("PAD", Value(pad_of(n, 0)));
-  }
-  IndexSpec s;
-  s.path = dir.file("BYCODE");
-  s.key = "CODE";
-  s.key_block = field_key({"CODE"});
-  ASSERT_TRUE(a.create_index(s));
-  work_areas().close_all();
-}
+using namespace crossing;
 
 std::string image_of(std::uint32_t n, const std::string& code, int version) {
   std::string r = " " + code;

@@ -15,6 +15,7 @@
 #include "support/test_runtime.h"
 #include "xbase/table/areas.h"
 #include "xbase/table/errors.h"
+#include "xbase/table/crossing_table.h"
 #include "xbase/table/table_fixtures.h"
 
 namespace xb::table {
@@ -29,33 +30,7 @@ using ::xb::testing::TempDir;
 using ::xb::testing::TestRuntime;
 using ::xb::testing::use;
 
-constexpr int kHeader = 32 + 2 * 32 + 1;
-constexpr int kRecord = 1 + 6 + 200;
-constexpr std::uint32_t kRecords = 30;
-// The first record that crosses a 4 KiB page of the file.
-constexpr std::uint32_t kCrossing = (4096 - kHeader) / kRecord + 1;
-constexpr std::int64_t kCrossingAt = kHeader + std::int64_t{kCrossing - 1} * kRecord;
-static_assert(kCrossingAt < 4096 && kCrossingAt + kRecord > 4096);
-
-std::string code_of(std::uint32_t n) { return "C" + std::to_string(n); }
-std::string pad_of(std::uint32_t n, int version) { return std::string(200, static_cast<char>('a' + (n + version) % 26)); }
-
-void make_table(const TempDir& dir) {
-  ASSERT_TRUE(create_table(dir.file("T.DBF"), {{"CODE", 'C', 6, 0}, {"PAD", 'C', 200, 0}}));
-  ASSERT_TRUE(use(dir.file("T.DBF")));
-  WorkArea& a = current_table();
-  for (std::uint32_t n = 1; n <= kRecords; ++n) {
-    ASSERT_TRUE(a.append());
-    set_field("CODE", Value(code_of(n)));
-    set_field("PAD", Value(pad_of(n, 0)));
-  }
-  IndexSpec s;
-  s.path = dir.file("BYCODE");
-  s.key = "CODE";
-  s.key_block = field_key({"CODE"});
-  ASSERT_TRUE(a.create_index(s));
-  work_areas().close_all();
-}
+using namespace crossing;
 
 // The machine's file system, killing its process in the middle of the
 // write of the record that crosses the page: the part before the page goes
