@@ -58,6 +58,13 @@ TEST(KeyPlan, SimpleExpressionsGiveTheExpressionsKeyFromTheRecord) {
       {"STR(AMT,4,2)+UM", 'C', 7, 0, "****USD"},           // too wide: as STR() shows it
       {"CONT+STR( amt , 10 , 1 )+UM", 'C', 19, 0, "4111        12.5USD"},
       {"STR(AMT,3,2)", 'C', 3, 0, "***"},  // too narrow: what STR shows
+      // Character fields joined as a catalogue's order joins them: the
+      // stored bytes, case and accents kept, cut or padded to the key.
+      {"CONT+UM+NAME", 'C', 14, 0, "4111  USDab\x82z "},
+      {"CONT+UM+NAME", 'C', 8, 0, "4111  US"},
+      {"CONT+UM+NAME", 'C', 17, 0, "4111  USDab\x82z    "},
+      {"NAME+FIELD->CONT+UPPER(NAME)+UM", 'C', 19, 0, "ab\x82z 4111  AB\x90Z USD"},
+      {"UM+STR(AMT,6,1)+CONT+DTOS(DAY)", 'C', 23, 0, "USD  12.54111  20240131"},
   };
   for (const auto& c : cases) {
     KeyPlan plan(c.expression, fields, c.type);
@@ -80,6 +87,10 @@ TEST(KeyPlan, AnythingElseIsLeftToTheExpression) {
       {"CONT", 'N'},         {"DAY", 'C'},           {"UPPE(NAME)", 'C'}, {"", 'C'},         {"(CONT)", 'C'},
       {"STR(AMT,0)", 'C'},   {"STR(AMT,W)", 'C'},    {"STR(AMT,8,)", 'C'}, {"STR(AMT,8.5)", 'C'}, {"STR(AMT,-8)", 'C'},
       {"STR(AMT,8", 'C'},    {"STR(AMT,8)", 'N'},    {"STR(AMT,999)", 'C'},
+      // Joined text the expression makes otherwise: a memo, another
+      // table's field, a date or logical added raw, grouping, a number key.
+      {"CONT+UM+NOTE", 'C'}, {"CONT+LEDGER->UM", 'C'}, {"CONT+UM+DAY", 'C'}, {"CONT+UM+OK", 'C'},
+      {"CONT+(UM+NAME)", 'C'}, {"CONT++UM", 'C'},    {"CONT+UM+NAME", 'N'}, {"CONT+UM+", 'C'},
   };
   for (const auto& c : cases) EXPECT_FALSE(KeyPlan(c.expression, fields, c.type).usable()) << c.expression;
 }
