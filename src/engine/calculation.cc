@@ -8,6 +8,7 @@
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
+#include "framework/services/error_site.h"
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
@@ -32,18 +33,26 @@ xb::ArrayPtr calculation_descriptors() {
   return list.is_array() ? list.array() : nullptr;
 }
 
-// Clears the field being calculated on every way out (before the plan
-// holding its text is let go).
+// What of a field runs, as an error that ends the program names it.
+constexpr std::string_view kFormulaSite = "CMPF";
+constexpr std::string_view kInitialSite = "FINI";
+
+// The field being calculated and the error site naming it; both are given
+// back on every way out (before the plan holding their texts is let go).
 class CalculatingField {
  public:
   explicit CalculatingField(CalculationState& state) : state_(state) {}
   ~CalculatingField() { state_.calculating = {}; }
   CalculatingField(const CalculatingField&) = delete;
   CalculatingField& operator=(const CalculatingField&) = delete;
-  void set(const std::string& id) { state_.calculating = id; }
+  void set(const std::string& id, std::string_view text) {
+    state_.calculating = id;
+    site_.name(id, text);
+  }
 
  private:
   CalculationState& state_;
+  services::FieldErrorSite site_;
 };
 
 xb::Value calculation_run(const xb::Value& block) {
@@ -148,12 +157,15 @@ void calculate_record(CalcMode mode, std::string_view id) {
     const PlannedField& f = fields[i];
     if (!f.open) continue;
     if (mode == CalcMode::NotEntered && f.entered) continue;
-    calculating.set(f.variable);
+    calculating.set(f.variable, kFormulaSite);
     const xb::Value* formula = calculation_formula(f);
     calculation_mark(state, i, f.has_formulas && !formula);
     if (!formula) continue;
     xb::Value v = calculation_run(*formula);
-    if (v.is_nil()) v = calculation_run(f.initial);
+    if (v.is_nil() && f.initial.is_block()) {
+      calculating.set(f.variable, kInitialSite);
+      v = calculation_run(f.initial);
+    }
     if (v.is_nil()) v = planned_empty_value(f);
     calculation_store(f, std::move(v), true);
   }
@@ -162,8 +174,10 @@ void calculate_record(CalcMode mode, std::string_view id) {
 void initial_values() {
   const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
   if (!plan) return;
+  services::FieldErrorSite site;
   for (const PlannedField& f : plan->fields) {
     if (!f.open || !f.initial.is_block()) continue;
+    site.name(f.variable, kInitialSite);
     xb::Value v = calculation_run(f.initial);
     if (v.is_nil()) continue;  // no initial value for this record
     calculation_store(f, std::move(v), false);
