@@ -20,11 +20,18 @@ namespace engine {
 namespace {
 
 struct CalculationState {
-  std::string marks;             // "X" per descriptor without an applicable formula
-  std::string_view calculating;  // the field being calculated (its plan's text)
+  std::string marks;  // "X" per descriptor without an applicable formula
+  // The innermost calculation's field being calculated (its plan's text).
+  const std::string_view* calculating = nullptr;
+  services::ErrorSites* sites = nullptr;  // the runtime's, kept once found
 };
 
 CalculationState& calculation_state() { return xb::rt().state<CalculationState>(); }
+
+services::ErrorSites& calculation_sites(CalculationState& state) {
+  if (!state.sites) state.sites = &services::error_sites();
+  return *state.sites;
+}
 
 // The descriptors of the current file, loaded when needed; null when none.
 xb::ArrayPtr calculation_descriptors() {
@@ -37,21 +44,28 @@ xb::ArrayPtr calculation_descriptors() {
 constexpr std::string_view kFormulaSite = "CMPF";
 constexpr std::string_view kInitialSite = "FINI";
 
-// The field being calculated and the error site naming it; both are given
-// back on every way out (before the plan holding their texts is let go).
+// The field being calculated and the error site naming it, for the
+// calculation's time: a calculation run by a formula has its own, and the
+// outer one is named again when it ends. Both are given back on every way
+// out, before the plan holding the texts is let go.
 class CalculatingField {
  public:
-  explicit CalculatingField(CalculationState& state) : state_(state) {}
-  ~CalculatingField() { state_.calculating = {}; }
+  explicit CalculatingField(CalculationState& state)
+      : state_(state), outer_(state.calculating), site_(calculation_sites(state), id_, kFormulaSite) {
+    state_.calculating = &id_;
+  }
+  ~CalculatingField() { state_.calculating = outer_; }
   CalculatingField(const CalculatingField&) = delete;
   CalculatingField& operator=(const CalculatingField&) = delete;
-  void set(const std::string& id, std::string_view text) {
-    state_.calculating = id;
-    site_.name(id, text);
-  }
+  void set(const std::string& id) { id_ = id; }
+  // Names the field's initial value (run when its formula gave NIL) or,
+  // back, its formula. An error leaving the initial value leaves the walk.
+  void running_initial(bool initial) { site_.set_text(initial ? kInitialSite : kFormulaSite); }
 
  private:
   CalculationState& state_;
+  const std::string_view* outer_;
+  std::string_view id_;
   services::FieldErrorSite site_;
 };
 
@@ -133,7 +147,10 @@ void set_no_formula_mark(int descriptor, bool marked) {
 
 std::string no_formula_marks() { return calculation_state().marks; }
 
-std::string field_being_calculated() { return std::string(calculation_state().calculating); }
+std::string field_being_calculated() {
+  const std::string_view* id = calculation_state().calculating;
+  return id ? std::string(*id) : std::string();
+}
 
 void calculate_record(CalcMode mode, std::string_view id) {
   const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
@@ -157,14 +174,15 @@ void calculate_record(CalcMode mode, std::string_view id) {
     const PlannedField& f = fields[i];
     if (!f.open) continue;
     if (mode == CalcMode::NotEntered && f.entered) continue;
-    calculating.set(f.variable, kFormulaSite);
+    calculating.set(f.variable);
     const xb::Value* formula = calculation_formula(f);
     calculation_mark(state, i, f.has_formulas && !formula);
     if (!formula) continue;
     xb::Value v = calculation_run(*formula);
     if (v.is_nil() && f.initial.is_block()) {
-      calculating.set(f.variable, kInitialSite);
+      calculating.running_initial(true);
       v = calculation_run(f.initial);
+      calculating.running_initial(false);
     }
     if (v.is_nil()) v = planned_empty_value(f);
     calculation_store(f, std::move(v), true);
@@ -174,10 +192,11 @@ void calculate_record(CalcMode mode, std::string_view id) {
 void initial_values() {
   const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
   if (!plan) return;
-  services::FieldErrorSite site;
+  std::string_view running;  // the field whose initial value runs
+  const services::FieldErrorSite site(calculation_sites(calculation_state()), running, kInitialSite);
   for (const PlannedField& f : plan->fields) {
     if (!f.open || !f.initial.is_block()) continue;
-    site.name(f.variable, kInitialSite);
+    running = f.variable;
     xb::Value v = calculation_run(f.initial);
     if (v.is_nil()) continue;  // no initial value for this record
     calculation_store(f, std::move(v), false);

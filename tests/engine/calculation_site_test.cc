@@ -30,11 +30,12 @@ struct SiteCase {
   const char* site;     // the site named; "" = none (the operation's row inside one)
 };
 
-// J_06 is calculated by a formula that fails for "SAR" and by one giving
-// NIL for "UPG" (then its initial value is taken); the initial values of
-// J_05 and J_06 fail while X_ESEC is true.
+// J_06 is calculated by a formula that fails for "SAR", by one giving NIL
+// for "UPG" (then its initial value is taken) and by one that fails after
+// a calculation of its own for "NES"; the initial values of J_05 and J_06
+// fail while X_ESEC is true.
 struct SiteFixture {
-  SiteFixture(const std::string& operation_formula) {
+  explicit SiteFixture(const std::string& operation_formula) {
     static std::once_flag once;
     std::call_once(once, [] { register_engine_functions(*xb::process_registry()); });
     testing::EngineCatalogs c;
@@ -44,7 +45,10 @@ struct SiteFixture {
     j06.cond = "J_02";
     j06.fini = "IIF(X_ESEC, NU_EXISTA_FINI6(), NIL)";
     c.cmps = {testing::cmps_row("J_01", 'N', 6), testing::cmps_row("J_02", 'C', 3), j05, j06};
-    c.cmpf = {{"J_06", "SAR", "NU_EXISTA_CMPF()"}, {"J_06", "UPG", "NIL"}, {"J_06", testing::CmpfRow().condition, "0"}};
+    c.cmpf = {{"J_06", "SAR", "NU_EXISTA_CMPF()"},
+              {"J_06", "UPG", "NIL"},
+              {"J_06", "NES", "(ART_CALCUL('J_06'), NU_EXISTA_NES())"},
+              {"J_06", testing::CmpfRow().condition, "0"}};
     testing::TflRow op = testing::tfl_row("J_", kTflOperation, "20", "Operatia 20");
     op.oper = {"", operation_formula};
     op.tipf = "-";
@@ -72,6 +76,7 @@ TEST(CalculationSite, AFieldsFormulaOrInitialValueThatFailsEndsNamingTheField) {
   const std::vector<SiteCase> cases = {
       {"formula of the field", "(J_02 := 'SAR', ART_RECALCUL())", "NU_EXISTA_CMPF", "Cimpul J_06 CMPF"},
       {"formula after a field", "(J_02 := 'SAR', ART_CALCUL('J_05'))", "NU_EXISTA_CMPF", "Cimpul J_06 CMPF"},
+      {"formula after a calculation it ran", "(J_02 := 'NES', ART_RECALCUL())", "NU_EXISTA_NES", "Cimpul J_06 CMPF"},
       {"initial value after a NIL formula", "(J_02 := 'UPG', X_ESEC := .T., ART_RECALCUL())", "NU_EXISTA_FINI6",
        "Cimpul J_06 FINI"},
       {"initial values of an add", "(X_ESEC := .T., SAL_INIT())", "NU_EXISTA_FINI5", "Cimpul J_05 FINI"},

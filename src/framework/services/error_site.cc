@@ -7,20 +7,19 @@
 
 namespace services {
 
-// One site: its whole text, or a field's id and the text of it that runs.
+// One site: its whole text, or a field site that is named when asked.
 struct Site {
   std::string text;
-  std::string_view field;
-  std::string_view field_text;
+  const FieldErrorSite* field = nullptr;
 };
 
 struct ErrorSites {
   std::vector<Site> stack;
 };
 
-namespace {
-
 ErrorSites& error_sites() { return xb::rt().state<ErrorSites>(); }
+
+namespace {
 
 void leave(ErrorSites& s) {
   if (!s.stack.empty()) s.stack.pop_back();
@@ -28,29 +27,29 @@ void leave(ErrorSites& s) {
 
 }  // namespace
 
-ErrorSite::ErrorSite(std::string what) { error_sites().stack.push_back({std::move(what), {}, {}}); }
+ErrorSite::ErrorSite(std::string what) { error_sites().stack.push_back({std::move(what), nullptr}); }
 
 ErrorSite::~ErrorSite() { leave(error_sites()); }
 
-FieldErrorSite::FieldErrorSite() : sites_(error_sites()), index_(sites_.stack.size()) { sites_.stack.emplace_back(); }
+FieldErrorSite::FieldErrorSite(ErrorSites& sites, const std::string_view& id, std::string_view text)
+    : sites_(sites), id_(id), text_(text) {
+  sites_.stack.push_back({{}, this});
+}
 
 FieldErrorSite::~FieldErrorSite() { leave(sites_); }
 
-void FieldErrorSite::name(std::string_view id, std::string_view text) {
-  if (index_ >= sites_.stack.size()) return;
-  Site& s = sites_.stack[index_];
-  s.field = id;
-  s.field_text = text;
+std::string FieldErrorSite::named() const {
+  if (id_.empty()) return {};
+  std::string out = "Cimpul ";
+  out.append(id_).append(" ").append(text_);
+  return out;
 }
 
 std::string current_error_site() {
   const ErrorSites& s = error_sites();
   for (auto it = s.stack.rbegin(); it != s.stack.rend(); ++it) {
-    if (!it->text.empty()) return it->text;
-    if (it->field.empty()) continue;
-    std::string out = "Cimpul ";
-    out.append(it->field).append(" ").append(it->field_text);
-    return out;
+    std::string text = it->field ? it->field->named() : it->text;
+    if (!text.empty()) return text;
   }
   return {};
 }

@@ -12,7 +12,6 @@
 // are kept per runtime and given back on every way out, a break included.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,23 +29,31 @@ class ErrorSite {
 
 // The site of a walk over fields whose texts run one after the other (a
 // record's calculation): it names "Cimpul " + id + " " + text, e.g.
-// "Cimpul J_A1 CMPF". It keeps views only, so opening it and moving it from
-// field to field builds no text and allocates nothing (the text is built
-// when an error asks for it); the id and text named must outlive the
-// naming. Until name() is called it names nothing and the site around it
-// is named instead.
+// "Cimpul J_A1 CMPF", where id is what `id` views when an error asks, so
+// the walk moves it from field to field by moving its own view. It keeps
+// views only: opening it and walking build no text and allocate nothing
+// (the text is built when an error asks for it). While `id` is empty it
+// names nothing and the site around it is named instead. `id`, and what it
+// and the text view, must outlive the site.
 class FieldErrorSite {
  public:
-  FieldErrorSite();
+  // `sites` is the runtime's (error_sites()), which a hot caller may keep.
+  FieldErrorSite(ErrorSites& sites, const std::string_view& id, std::string_view text);
   ~FieldErrorSite();
   FieldErrorSite(const FieldErrorSite&) = delete;
   FieldErrorSite& operator=(const FieldErrorSite&) = delete;
-  void name(std::string_view id, std::string_view text);
+  void set_text(std::string_view text) { text_ = text; }
+  // "Cimpul " + id + " " + text, or "" while id is empty.
+  std::string named() const;
 
  private:
   ErrorSites& sites_;
-  std::size_t index_;
+  const std::string_view& id_;
+  std::string_view text_;
 };
+
+// The runtime's sites.
+ErrorSites& error_sites();
 
 // The innermost site, "" outside every site.
 std::string current_error_site();
