@@ -8,6 +8,7 @@
 #include "engine/engine_files.h"
 #include "engine/field_descriptor.h"
 #include "engine/field_ids.h"
+#include "framework/services/error_site.h"
 #include "framework/ui/messages.h"
 #include "xbase/blanks.h"
 #include "xbase/runtime.h"
@@ -19,11 +20,18 @@ namespace engine {
 namespace {
 
 struct CalculationState {
-  std::string marks;             // "X" per descriptor without an applicable formula
-  std::string_view calculating;  // the field being calculated (its plan's text)
+  std::string marks;  // "X" per descriptor without an applicable formula
+  // The innermost calculation's field being calculated (its plan's text).
+  const std::string_view* calculating = nullptr;
+  services::ErrorSites* sites = nullptr;  // the runtime's, kept once found
 };
 
 CalculationState& calculation_state() { return xb::rt().state<CalculationState>(); }
+
+services::ErrorSites& calculation_sites(CalculationState& state) {
+  if (!state.sites) state.sites = &services::error_sites();
+  return *state.sites;
+}
 
 // The descriptors of the current file, loaded when needed; null when none.
 xb::ArrayPtr calculation_descriptors() {
@@ -32,18 +40,33 @@ xb::ArrayPtr calculation_descriptors() {
   return list.is_array() ? list.array() : nullptr;
 }
 
-// Clears the field being calculated on every way out (before the plan
-// holding its text is let go).
+// What of a field runs, as an error that ends the program names it.
+constexpr std::string_view kFormulaSite = "CMPF";
+constexpr std::string_view kInitialSite = "FINI";
+
+// The field being calculated and the error site naming it, for the
+// calculation's time: a calculation run by a formula has its own, and the
+// outer one is named again when it ends. Both are given back on every way
+// out, before the plan holding the texts is let go.
 class CalculatingField {
  public:
-  explicit CalculatingField(CalculationState& state) : state_(state) {}
-  ~CalculatingField() { state_.calculating = {}; }
+  explicit CalculatingField(CalculationState& state)
+      : state_(state), outer_(state.calculating), site_(calculation_sites(state), id_, kFormulaSite) {
+    state_.calculating = &id_;
+  }
+  ~CalculatingField() { state_.calculating = outer_; }
   CalculatingField(const CalculatingField&) = delete;
   CalculatingField& operator=(const CalculatingField&) = delete;
-  void set(const std::string& id) { state_.calculating = id; }
+  void set(const std::string& id) { id_ = id; }
+  // Names the field's initial value (run when its formula gave NIL) or,
+  // back, its formula. An error leaving the initial value leaves the walk.
+  void running_initial(bool initial) { site_.set_text(initial ? kInitialSite : kFormulaSite); }
 
  private:
   CalculationState& state_;
+  const std::string_view* outer_;
+  std::string_view id_;
+  services::FieldErrorSite site_;
 };
 
 xb::Value calculation_run(const xb::Value& block) {
@@ -124,7 +147,10 @@ void set_no_formula_mark(int descriptor, bool marked) {
 
 std::string no_formula_marks() { return calculation_state().marks; }
 
-std::string field_being_calculated() { return std::string(calculation_state().calculating); }
+std::string field_being_calculated() {
+  const std::string_view* id = calculation_state().calculating;
+  return id ? std::string(*id) : std::string();
+}
 
 void calculate_record(CalcMode mode, std::string_view id) {
   const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
@@ -153,7 +179,11 @@ void calculate_record(CalcMode mode, std::string_view id) {
     calculation_mark(state, i, f.has_formulas && !formula);
     if (!formula) continue;
     xb::Value v = calculation_run(*formula);
-    if (v.is_nil()) v = calculation_run(f.initial);
+    if (v.is_nil() && f.initial.is_block()) {
+      calculating.running_initial(true);
+      v = calculation_run(f.initial);
+      calculating.running_initial(false);
+    }
     if (v.is_nil()) v = planned_empty_value(f);
     calculation_store(f, std::move(v), true);
   }
@@ -162,8 +192,11 @@ void calculate_record(CalcMode mode, std::string_view id) {
 void initial_values() {
   const std::shared_ptr<const CalculationPlan> plan = calculation_plan();
   if (!plan) return;
+  std::string_view running;  // the field whose initial value runs
+  const services::FieldErrorSite site(calculation_sites(calculation_state()), running, kInitialSite);
   for (const PlannedField& f : plan->fields) {
     if (!f.open || !f.initial.is_block()) continue;
+    running = f.variable;
     xb::Value v = calculation_run(f.initial);
     if (v.is_nil()) continue;  // no initial value for this record
     calculation_store(f, std::move(v), false);
