@@ -74,6 +74,11 @@ std::vector<dbf::Field> named(std::vector<std::string> names) {
 TEST(FieldNames, EveryNameFindsWhatTheScanFinds) {
   std::vector<std::string> many;
   for (int i = 1; i <= 2048; ++i) many.push_back("F" + std::to_string(i));
+  std::vector<std::string> every_byte;  // alone, in the first and in the second half of a packed name
+  for (int b = 0; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    every_byte.insert(every_byte.end(), {one, "AB" + one + "C", "ABCDEFGHI" + one, "ABCDEFGHIJKLMN" + one});
+  }
   const struct {
     const char* what;
     std::vector<dbf::Field> fields;
@@ -90,6 +95,7 @@ TEST(FieldNames, EveryNameFindsWhatTheScanFinds) {
               std::string(300, 'Z')})},
       {"an empty name", named({"X", "", "Y", ""})},
       {"many", named(many)},
+      {"every byte", named(every_byte)},
   };
   for (const auto& c : cases) {
     const FieldNames names(c.fields);
