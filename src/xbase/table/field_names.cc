@@ -10,19 +10,6 @@ namespace {
 
 constexpr std::size_t kFewestSlots = 4;
 
-// The eight bytes of `word` with 'a'..'z' made upper case, every other byte
-// (those from 0x80 included) as it is. Each byte's low seven bits plus 0x1F
-// and plus 0x05 stay inside the byte: the top bit of the first sum says
-// ">= 'a'", of the second "> 'z'".
-std::uint64_t upper_bytes(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t low7 = word & (0x7F * kOnes);
-  const std::uint64_t from_a = low7 + (0x80 - 'a') * kOnes;
-  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * kOnes;
-  const std::uint64_t lower = from_a & ~past_z & ~word & (0x80 * kOnes);
-  return word ^ (lower >> 2);  // 0x80 >> 2: the 0x20 that makes a letter lower case
-}
-
 }  // namespace
 
 FieldNames::FieldNames() : slots_(kFewestSlots), shift_(64 - 2) {}
@@ -58,14 +45,14 @@ FieldNames::FieldNames(const std::vector<dbf::Field>& fields) {
 }
 
 FieldNames::Packed FieldNames::pack(std::string_view name) {
+  // Byte by byte: cheaper for names this short than a copy and word-wise
+  // upper-casing (measured).
   unsigned char bytes[16] = {};
-  if (!name.empty()) std::memcpy(bytes, name.data(), name.size());
-  bytes[15] = static_cast<unsigned char>(name.size());  // below 'a': no letter
+  for (std::size_t i = 0; i < name.size(); ++i) bytes[i] = static_cast<unsigned char>(ascii_upper(name[i]));
+  bytes[15] = static_cast<unsigned char>(name.size());
   Packed p;
   std::memcpy(&p.head, bytes, 8);
   std::memcpy(&p.tail, bytes + 8, 8);
-  p.head = upper_bytes(p.head);
-  p.tail = upper_bytes(p.tail);
   return p;
 }
 
