@@ -79,6 +79,7 @@ Dbf::Dbf(File file, bool exclusive) : file_(std::move(file)), exclusive_(exclusi
     rt().clock().sleep(0.001);
   }
   if (!problem.empty()) corrupt(file_.path(), problem);
+  names_ = FieldNames(header_.fields);
   recover_at_open(size);
 }
 
@@ -374,13 +375,6 @@ void Dbf::end_rebuild() {
 
 bool Dbf::has_memo() const {
   return std::any_of(header_.fields.begin(), header_.fields.end(), [](const dbf::Field& f) { return f.type == 'M'; });
-}
-
-int Dbf::field_index(std::string_view name) const {
-  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-    if (iequals(header_.fields[i].name, name)) return static_cast<int>(i);
-  }
-  return -1;
 }
 
 bool Dbf::holds(std::uint64_t records, std::int64_t size) const {

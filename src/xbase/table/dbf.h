@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "xbase/table/dbf_format.h"
+#include "xbase/table/field_names.h"
 #include "xbase/table/file.h"
 #include "xbase/table/intents.h"
 
@@ -71,8 +72,9 @@ class Dbf {
   const std::vector<dbf::Field>& fields() const { return header_.fields; }
   int record_length() const { return header_.record_length; }
   bool has_memo() const;
-  // Index of a field by name (case-insensitive), or -1.
-  int field_index(std::string_view name) const;
+  // Index of a field by name (case-insensitive; the first of two fields
+  // named alike), or -1.
+  int field_index(std::string_view name) const { return names_.find(name); }
 
   std::uint32_t record_count() const { return header_.records; }
   // Re-reads the record count from the header (another station may have
@@ -269,7 +271,10 @@ class Dbf {
 
   File file_;
   std::uint64_t identity_ = 0;  // the file's inode, which its intents name
+  // Read once, by the constructor, which builds names_ from its fields:
+  // nothing else assigns the field list (a structure change opens anew).
   dbf::Header header_;
+  FieldNames names_;
   bool exclusive_;
   bool file_held_ = false;
   bool held_without_images_ = false;  // file held, and the intent file had no images
